@@ -1,0 +1,41 @@
+# Helpers shared by every target: warnings, sanitizers and the one-library-per-subsystem rule.
+
+# Warnings are errors in our own code; third-party headers come in as SYSTEM and stay quiet.
+function(gale_set_target_options target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+    if(GALE_SANITIZE)
+        target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-sanitize-recover=undefined
+                                                 -fno-omit-frame-pointer)
+        target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+    endif()
+    if(GALE_TSAN)
+        target_compile_options(${target} PRIVATE -fsanitize=thread -fno-omit-frame-pointer)
+        target_link_options(${target} PRIVATE -fsanitize=thread)
+    endif()
+endfunction()
+
+# gale_add_subsystem(name) makes gale_<name> with the alias gale::<name> from every source in the
+# calling folder (internal/ included). The engine root is the public include directory, so headers
+# are included as "core/Ref.h".
+function(gale_add_subsystem name)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+    add_library(gale_${name} STATIC ${sources})
+    add_library(gale::${name} ALIAS gale_${name})
+    target_include_directories(gale_${name} PUBLIC ${PROJECT_SOURCE_DIR}/engine)
+    gale_set_target_options(gale_${name})
+endfunction()
+
+# gale_add_test_suite(name LIBS ...) builds one GoogleTest executable from tests/<name>/*.cpp
+# and registers every test with CTest.
+function(gale_add_test_suite name)
+    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
+    add_executable(${name}_tests ${sources})
+    target_link_libraries(${name}_tests PRIVATE ${ARG_LIBS} gale_test_support GTest::gtest_main GTest::gmock)
+    gale_set_target_options(${name}_tests)
+    gtest_discover_tests(${name}_tests
+        WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+        PROPERTIES ENVIRONMENT "GALE_FIXTURES=${CMAKE_CURRENT_SOURCE_DIR}/fixtures"
+        DISCOVERY_TIMEOUT 60)
+endfunction()

@@ -1,0 +1,123 @@
+#include "core/Ref.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace gale {
+
+class ScriptEngineProtocol {
+public:
+    virtual ~ScriptEngineProtocol() = default;
+};
+
+namespace {
+unsigned int g_lastObjectID = 0;
+AutoreleasePoolManager* g_poolManager = nullptr;
+ScriptEngineManager* g_scriptEngineManager = nullptr;
+} // namespace
+
+Ref::Ref() : _ID(++g_lastObjectID) {}
+
+// With no script engine installed there is nothing to tell on destruction.
+Ref::~Ref() = default;
+
+void Ref::release() {
+    if (--_referenceCount == 0) {
+        delete this;
+    }
+}
+
+Ref* Ref::autorelease() {
+    AutoreleasePoolManager::getInstance()->getCurrentPool()->addObject(this);
+    return this;
+}
+
+AutoreleasePool::AutoreleasePool() : AutoreleasePool("gale autorelease pool") {}
+
+AutoreleasePool::AutoreleasePool(std::string name) : _name(std::move(name)) {
+    _managedObjectArray.reserve(150);
+    AutoreleasePoolManager::getInstance()->push(this);
+}
+
+AutoreleasePool::~AutoreleasePool() {
+    clear();
+    if (g_poolManager) {
+        g_poolManager->pop();
+    }
+}
+
+void AutoreleasePool::addObject(Ref* object) { _managedObjectArray.push_back(object); }
+
+void AutoreleasePool::clear() {
+    // Take the list first: destructors that run here may autorelease new objects into this pool,
+    // and those must neither be lost nor disturb this pass.
+    std::vector<Ref*> releasing;
+    releasing.reserve(150);
+    std::swap(releasing, _managedObjectArray);
+    for (Ref* object : releasing) {
+        object->release();
+    }
+}
+
+bool AutoreleasePool::contains(const Ref* object) const {
+    return std::find(_managedObjectArray.begin(), _managedObjectArray.end(), object) != _managedObjectArray.end();
+}
+
+AutoreleasePoolManager* AutoreleasePoolManager::getInstance() {
+    if (!g_poolManager) {
+        g_poolManager = new AutoreleasePoolManager();
+        // The default pool pushes itself and lives until the manager is destroyed.
+        new AutoreleasePool("gale autorelease pool");
+    }
+    return g_poolManager;
+}
+
+void AutoreleasePoolManager::destroyInstance() {
+    delete g_poolManager;
+    g_poolManager = nullptr;
+}
+
+AutoreleasePoolManager::AutoreleasePoolManager() { _releasePoolStack.reserve(10); }
+
+AutoreleasePoolManager::~AutoreleasePoolManager() {
+    while (!_releasePoolStack.empty()) {
+        delete _releasePoolStack.back(); // pops itself
+    }
+}
+
+AutoreleasePool* AutoreleasePoolManager::getCurrentPool() const { return _releasePoolStack.back(); }
+
+bool AutoreleasePoolManager::isObjectInPools(const Ref* object) const {
+    return std::any_of(_releasePoolStack.begin(), _releasePoolStack.end(),
+                       [object](const AutoreleasePool* pool) { return pool->contains(object); });
+}
+
+void AutoreleasePoolManager::push(AutoreleasePool* pool) { _releasePoolStack.push_back(pool); }
+
+void AutoreleasePoolManager::pop() {
+    if (!_releasePoolStack.empty()) {
+        _releasePoolStack.pop_back();
+    }
+}
+
+ScriptEngineManager* ScriptEngineManager::getInstance() {
+    if (!g_scriptEngineManager) {
+        g_scriptEngineManager = new ScriptEngineManager();
+    }
+    return g_scriptEngineManager;
+}
+
+void ScriptEngineManager::destroyInstance() {
+    delete g_scriptEngineManager;
+    g_scriptEngineManager = nullptr;
+}
+
+ScriptEngineManager::~ScriptEngineManager() { delete _scriptEngine; }
+
+bool ScriptEngineManager::sendNodeEvent(void*, int) { return false; }
+bool ScriptEngineManager::sendNodeEventUnlessSuppressed(void*, int) { return false; }
+bool ScriptEngineManager::sendNodeEventAlways(void*, int) { return false; }
+
+const char* galeVersion() { return "gale 1.0"; }
+
+} // namespace gale

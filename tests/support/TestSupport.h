@@ -1,0 +1,26 @@
+// Helpers shared by every test suite: fixture paths and a temporary folder.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace gale::test {
+
+/// Full path of a file under tests/fixtures.
+std::string fixturePath(const std::string& name);
+
+/// A fresh empty folder under the system's temporary folder, removed with its contents on destruction.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return _path; }
+    std::string file(const std::string& name) const { return (_path / name).string(); }
+
+private:
+    std::filesystem::path _path;
+};
+
+} // namespace gale::test
