@@ -1,5 +1,6 @@
 #include "core/StringUtils.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -15,7 +16,7 @@ double atof(const char* text) {
     std::strncpy(buffer, text, kBufferSize);
     buffer[kBufferSize] = '\0';
     // Keep at most seven digits after the point, so the parse is stable across platforms.
-    if (char* dot = std::strchr(buffer, '.'); dot && dot - buffer < static_cast<ptrdiff_t>(kBufferSize - 8)) {
+    if (char* dot = std::strchr(buffer, '.'); dot && dot - buffer < static_cast<std::ptrdiff_t>(kBufferSize - 8)) {
         dot[8] = '\0';
     }
     return std::atof(buffer);
