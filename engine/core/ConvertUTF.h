@@ -1,0 +1,55 @@
+// ConvertUTF - strict conversion between UTF-8, UTF-16 and UTF-32 following the Unicode Standard's
+// definition of well-formed sequences: UTF-8 of one to four bytes with lead bytes 0xC2-0xF4, no
+// overlong forms, no encoded surrogates, nothing above U+10FFFF; UTF-16 with paired surrogates.
+// Stateless; depends on nothing but the C++ library.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace gale {
+
+enum class ConversionResult {
+    ok = 0,              // the whole source was converted
+    sourceExhausted = 1, // the source ends inside a sequence
+    targetExhausted = 2, // the target has no room for the next code point
+    sourceIllegal = 3,   // an ill-formed sequence (or unpaired surrogate) in the source
+};
+
+enum class ConversionFlags {
+    strict = 0,  // an ill-formed sequence stops the conversion with sourceIllegal
+    lenient = 1, // an ill-formed sequence becomes U+FFFD and the conversion goes on
+};
+
+/// The converters below read [*sourceStart, sourceEnd) and write from *targetStart, never past
+/// targetEnd. On return both pointers stand where conversion stopped: past the converted text, or at
+/// the start of the sequence that could not be converted. A truncated final sequence always gives
+/// sourceExhausted, in either mode.
+ConversionResult ConvertUTF8toUTF16(const std::uint8_t** sourceStart, const std::uint8_t* sourceEnd,
+                                    char16_t** targetStart, char16_t* targetEnd, ConversionFlags flags);
+ConversionResult ConvertUTF16toUTF8(const char16_t** sourceStart, const char16_t* sourceEnd, std::uint8_t** targetStart,
+                                    std::uint8_t* targetEnd, ConversionFlags flags);
+ConversionResult ConvertUTF8toUTF32(const std::uint8_t** sourceStart, const std::uint8_t* sourceEnd,
+                                    char32_t** targetStart, char32_t* targetEnd, ConversionFlags flags);
+
+/// True when the `length` bytes at `source` are exactly one well-formed UTF-8 sequence.
+bool isLegalUTF8(const std::uint8_t* source, int length);
+
+/// True when [*source, sourceEnd) is well-formed UTF-8. On false, *source stands at the first
+/// ill-formed or truncated sequence; on true, at sourceEnd.
+bool isLegalUTF8String(const std::uint8_t** source, const std::uint8_t* sourceEnd);
+
+/// Converts UTF-8 into code units of `wideCharWidth` bytes: 1 validates and copies, 2 gives UTF-16,
+/// 4 gives UTF-32; any other width does nothing and returns true. `resultPtr` must point to room for
+/// source.size() units of that width, aligned for them (a unit per byte always suffices). On success
+/// resultPtr is advanced past the written units; on failure it is unchanged and errorPtr receives the
+/// position in `source` where conversion stopped.
+bool ConvertUTF8toWide(unsigned wideCharWidth, const std::string& source, char*& resultPtr,
+                       const std::uint8_t*& errorPtr);
+
+/// Converts UTF-16 to UTF-8. A leading 0xFFFE marks byte-swapped text, which is swapped back; a
+/// leading 0xFEFF is dropped. An empty source returns true and leaves `utf8` alone; on failure `utf8`
+/// is emptied.
+bool convertUTF16ToUTF8String(const std::u16string& utf16, std::string& utf8);
+
+} // namespace gale
