@@ -13,3 +13,9 @@ cmake --build build/test -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 300
+
+# ThreadSanitizer pass over the tests that use threads (suites named *ThreadTest).
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGALE_TSAN=ON -DGALE_BUILD_TESTS=ON
+cmake --build build/tsan -j "$jobs" --target core_tests
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+ctest --test-dir build/tsan --output-on-failure -j "$jobs" --timeout 300 -R "ThreadTest\."
