@@ -9,6 +9,8 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     # engine core
     zlib1g-dev
+    # renderer: GLES2 and EGL from Mesa (llvmpipe where there is no GPU)
+    libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
 )
 
 missing=()
