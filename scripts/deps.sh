@@ -9,6 +9,8 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     # engine core
     zlib1g-dev
+    # platform: GLES2 through EGL; Mesa's surfaceless platform and llvmpipe for headless rendering
+    libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
 )
 
 missing=()
