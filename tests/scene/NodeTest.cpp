@@ -1,0 +1,5 @@
+#include "scene/Node.h"
+
+#include <gtest/gtest.h>
+
+TEST(NodeTest, Placeholder) {}
