@@ -3,10 +3,10 @@
 #include "core/AsyncTaskPool.h"
 #include "core/Log.h"
 #include "core/Scheduler.h"
+#include "scene/ActionManager.h"
 #include "scene/ApplicationProtocol.h"
 #include "scene/Scene.h"
 
-#include <climits>
 #include <new>
 
 namespace gale {
@@ -56,11 +56,12 @@ bool Director::init() {
     _winSizeInPoints = Size::ZERO;
     _contentScaleFactor = 1.0f;
 
-    _scheduler = new (std::nothrow) Scheduler();
-    // The action manager is created here and scheduled with scheduleUpdate at priority INT_MIN, not
-    // paused, so actions step before every other per-frame callback, once it exists. The event
-    // dispatcher and the four director events, the texture cache, the renderer and the console are
-    // created here as their subsystems arrive.
+    _scheduler = new Scheduler();
+    _actionManager = new ActionManager();
+    // Actions step before every other per-frame callback.
+    _scheduler->scheduleUpdate(_actionManager, Scheduler::PRIORITY_SYSTEM, false);
+    // The event dispatcher and the four director events, the texture cache, the renderer and the
+    // console are created here as their subsystems arrive.
 
     initMatrixStack();
     setMatrixProvider(this);
@@ -85,7 +86,11 @@ Director::~Director() {
         _scheduler->release();
         _scheduler = nullptr;
     }
-    // The action manager, the events, the renderer, the console and the event dispatcher go here,
+    if (_actionManager) {
+        _actionManager->release();
+        _actionManager = nullptr;
+    }
+    // The events, the renderer, the console and the event dispatcher go here,
     // then the configuration, once they exist.
     if (getMatrixProvider() == this) {
         setMatrixProvider(nullptr);

@@ -87,7 +87,6 @@ public:
 
     Scene* getRunningScene() const { return _runningScene; }
     Scheduler* getScheduler() const { return _scheduler; }
-    /// Null until the action manager is wired in.
     ActionManager* getActionManager() const { return _actionManager; }
     /// Null until the renderer is wired in; nodes then draw nothing.
     Renderer* getRenderer() const { return _renderer; }

@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "core/MathBase.h"
 #include "core/Scheduler.h"
+#include "scene/ActionManager.h"
 #include "scene/Director.h"
 #include "scene/Scene.h"
 
@@ -74,8 +75,9 @@ bool nodeComparisonLess(Node* a, Node* b) {
 
 Node::Node() {
     Director* director = Director::getInstance();
-    // The action manager is taken and retained here, before the scheduler, once it exists; the
-    // event dispatcher after them.
+    // The event dispatcher joins these two, retained, once it exists.
+    _actionManager = director->getActionManager();
+    _actionManager->retain();
     _scheduler = director->getScheduler();
     _scheduler->retain();
 }
@@ -90,6 +92,7 @@ Node::~Node() {
     }
     // Components, the GL program state and the event listeners bound to this node are released here
     // once those subsystems exist.
+    _actionManager->release();
     _scheduler->release();
 }
 
@@ -385,7 +388,7 @@ void Node::onExit() {
 }
 
 void Node::cleanup() {
-    // The action manager removes this node's actions here once it exists.
+    _actionManager->removeAllActionsFromTarget(this);
     _scheduler->unscheduleAllForTarget(this);
     const Vector<Node*> children = _children;
     for (Node* child : children) {
@@ -396,13 +399,15 @@ void Node::cleanup() {
 }
 
 void Node::resume() {
-    // The action manager and event dispatcher resume this node here once they exist.
+    // The event dispatcher resumes this node's listeners here once it exists.
     _scheduler->resumeTarget(this);
+    _actionManager->resumeTarget(this);
 }
 
 void Node::pause() {
-    // The action manager and event dispatcher pause this node here once they exist.
+    // The event dispatcher pauses this node's listeners here once it exists.
     _scheduler->pauseTarget(this);
+    _actionManager->pauseTarget(this);
 }
 
 void Node::update(float) {}

@@ -317,7 +317,7 @@ protected:
     int _orderOfArrival = 0;
 
     Scheduler* _scheduler = nullptr;         // retained
-    ActionManager* _actionManager = nullptr; // retained; null until the action manager exists
+    ActionManager* _actionManager = nullptr; // retained
 
     bool _running = false;
     bool _visible = true;
