@@ -1,0 +1,76 @@
+// ActionManager - runs every action of every node, once per frame, before any other per-frame
+// callback (the director schedules `update` at Scheduler::PRIORITY_SYSTEM). Actions may add or remove
+// any action of any node from inside their own step, including themselves and their own node; the
+// manager keeps everything it is about to touch alive across such changes. Main thread only.
+#pragma once
+
+#include "core/Ref.h"
+
+#include <list>
+#include <unordered_map>
+#include <vector>
+
+namespace gale {
+
+class Action;
+class Node;
+
+class ActionManager : public Ref {
+public:
+    ActionManager() = default;
+    /// Removes every action of every node.
+    ~ActionManager() override;
+
+    /// Retains `action`, appends it to the target's actions and starts it on `target`. A node that
+    /// has no actions yet gets an entry that is paused when `paused` is set; a node with an entry keeps
+    /// its paused state. The node is retained while it has an entry. A null action or target, or an
+    /// action that is already running here, is refused (logged) and nothing changes.
+    void addAction(Action* action, Node* target, bool paused);
+
+    /// Releases every action of `target`. Nothing for a null target or one without actions.
+    void removeAllActionsFromTarget(Node* target);
+    /// Releases `action`, found under the node it was started on. Nothing when it is not running here.
+    void removeAction(Action* action);
+    /// Releases the target's first action, in the order they were added, with that tag that was
+    /// started on `target`. Nothing when none matches.
+    void removeActionByTag(int tag, Node* target);
+    /// The target's first action with that tag (borrowed), or null.
+    Action* getActionByTag(int tag, const Node* target) const;
+
+    /// Pause or resume every action of `target`. Nothing for a node without actions: it is not
+    /// remembered as paused.
+    void pauseTarget(Node* target);
+    void resumeTarget(Node* target);
+
+    /// Steps every action of every unpaused node by `dt` seconds, nodes in the order they got their
+    /// entry, actions in the order they were added; finished actions are stopped, then released.
+    /// Actions added during the pass to the node being stepped or to a node whose entry is newer run
+    /// in the same pass.
+    void update(float dt);
+
+private:
+    struct Entry {
+        std::vector<Action*> actions; // retained, in the order they were added
+        Node* target = nullptr;       // retained for as long as the entry exists
+        int actionIndex = 0;          // action being stepped; may drop to -1 when earlier ones go
+        Action* currentAction = nullptr;
+        bool currentActionSalvaged = false; // removed while stepped: the manager holds one extra reference
+        bool paused = false;
+    };
+    using EntryList = std::list<Entry>;
+
+    Entry* findEntry(const Node* target);
+    const Entry* findEntry(const Node* target) const;
+    void removeActionAtIndex(Entry& entry, std::size_t index);
+    /// Unlinks the entry, then releases its actions and node.
+    void deleteEntry(Entry& entry);
+    /// Unlinks the entry and hands back its node, whose reference the caller then owns.
+    Node* unlinkEntry(Entry& entry);
+
+    EntryList _entries; // in insertion order
+    std::unordered_map<const Node*, EntryList::iterator> _hash;
+    Entry* _currentTarget = nullptr; // the entry `update` is visiting, null outside it
+    bool _currentTargetSalvaged = false;
+};
+
+} // namespace gale

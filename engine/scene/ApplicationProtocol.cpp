@@ -1,0 +1,23 @@
+#include "scene/ApplicationProtocol.h"
+
+#include "core/Ref.h"
+
+namespace gale {
+
+namespace {
+ApplicationProtocol* g_application = nullptr; // not owned: the program owns its application
+} // namespace
+
+ApplicationProtocol* ApplicationProtocol::getInstance() { return g_application; }
+
+ApplicationProtocol::ApplicationProtocol() { g_application = this; }
+
+ApplicationProtocol::~ApplicationProtocol() {
+    if (g_application == this) {
+        g_application = nullptr;
+    }
+    ScriptEngineManager::destroyInstance();
+    AutoreleasePoolManager::destroyInstance();
+}
+
+} // namespace gale

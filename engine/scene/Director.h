@@ -1,0 +1,200 @@
+// Director - the process-wide owner of the per-frame machinery: the scheduler, the scene stack and
+// the switch between scenes, the frame time, and the model-view, projection and texture matrix
+// stacks that node visiting and the renderer read. The platform's display-refresh driver calls
+// `mainLoop` once per refresh; `DisplayLinkDirector` is the one concrete director.
+// Frame time comes from a monotonic clock behind a replaceable time source, so tests step frames
+// with a fixed delta (tests/support/FrameDriver.h).
+#pragma once
+
+#include "core/Geometry.h"
+#include "core/Mat4.h"
+#include "core/Ref.h"
+#include "core/Vec2.h"
+#include "core/Vector.h"
+#include "renderer/MatrixProvider.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace gale {
+
+class ActionManager;
+class Renderer;
+class Scene;
+class Scheduler;
+
+enum class MatrixStackType {
+    MATRIX_STACK_MODELVIEW = 0,
+    MATRIX_STACK_PROJECTION = 1,
+    MATRIX_STACK_TEXTURE = 2,
+};
+
+class Director : public Ref, public MatrixProvider {
+public:
+    enum class Projection {
+        _2D = 0,
+        _3D = 1,
+        CUSTOM = 2,
+        DEFAULT = _3D,
+    };
+
+    using Clock = std::chrono::steady_clock;
+    /// Where frame times come from; an empty function means the monotonic clock.
+    using TimeSource = std::function<Clock::time_point()>;
+
+    /// The director, created and initialised on the first call (and the first after a purge).
+    static Director* getInstance();
+    /// Replaces the clock every director reads frame times from (kept across purges); an empty
+    /// function restores the monotonic clock.
+    static void setTimeSource(TimeSource source);
+
+    /// Sets up a fresh director; returns true.
+    virtual bool init();
+
+    // Animation: the display-refresh rhythm. Implemented by DisplayLinkDirector.
+    /// Stores the frame interval (seconds); restarts the animation when it is running.
+    virtual void setAnimationInterval(double interval) = 0;
+    /// Frames are skipped until `startAnimation`; the refresh driver keeps ticking.
+    virtual void stopAnimation() = 0;
+    /// Resumes frames; the next frame's delta time is 0.
+    virtual void startAnimation() = 0;
+    /// One display refresh: purges when `end` was asked for, else draws a frame and clears the
+    /// autorelease pool unless the animation is stopped.
+    virtual void mainLoop() = 0;
+
+    /// Runs one frame: delta time, scheduler, scene switch, visit of the running scene.
+    void drawScene();
+
+    // Scene stack. Switches take effect at the start of the next frame's drawing. A null scene is
+    // refused (logged).
+    /// Makes the scene the first one and starts the animation.
+    void runWithScene(Scene* scene);
+    /// Puts the scene over the running one, which stays on the stack and keeps its actions and timers.
+    void pushScene(Scene* scene);
+    /// Puts the scene in place of the top one, which is cleaned up and released. Before any scene
+    /// runs, it takes the place of the scene waiting to run (or behaves as `runWithScene`).
+    void replaceScene(Scene* scene);
+    /// Removes the top scene; the one beneath runs again. Emptying the stack asks for the end; an
+    /// empty stack is left alone.
+    void popScene();
+    /// Asks the next `mainLoop` to tear the director down.
+    void end();
+    /// Frames at 4 per second without scheduler updates, until `resume`.
+    void pause();
+    void resume();
+
+    Scene* getRunningScene() const { return _runningScene; }
+    Scheduler* getScheduler() const { return _scheduler; }
+    ActionManager* getActionManager() const { return _actionManager; }
+    /// Null until the renderer is wired in; nodes then draw nothing.
+    Renderer* getRenderer() const { return _renderer; }
+    /// Seconds between the starts of this frame and the previous one; 0 on the first frame after a
+    /// start and whenever the clock does not advance.
+    float getDeltaTime() const { return _deltaTime; }
+    double getAnimationInterval() const { return _animationInterval; }
+    /// Frames drawn so far.
+    unsigned int getTotalFrames() const { return _totalFrames; }
+    float getSecondsPerFrame() const { return _secondsPerFrame; }
+    bool isPaused() const { return _paused; }
+    bool isDisplayStats() const { return _displayStats; }
+    void setDisplayStats(bool displayStats) { _displayStats = displayStats; }
+    float getContentScaleFactor() const { return _contentScaleFactor; }
+    Projection getProjection() const { return _projection; }
+    /// Number of scenes on the stack.
+    std::ptrdiff_t getSceneCount() const { return _scenesStack.size(); }
+
+    /// The window size in points; (0, 0) until a GL view is set.
+    const Size& getWinSize() const { return _winSizeInPoints; }
+    Size getWinSizeInPixels() const;
+    /// The GL view's visible area; zero without a view.
+    Size getVisibleSize() const;
+    Vec2 getVisibleOrigin() const;
+
+    // Matrix stacks. Each keeps at least one matrix: a pop that would empty it is ignored.
+    /// Empties every stack and leaves one identity on each.
+    void initMatrixStack();
+    /// Pushes a copy of the top.
+    void pushMatrix(MatrixStackType type);
+    void popMatrix(MatrixStackType type);
+    void loadIdentityMatrix(MatrixStackType type);
+    void loadMatrix(MatrixStackType type, const Mat4& mat);
+    /// top = top x mat.
+    void multiplyMatrix(MatrixStackType type, const Mat4& mat);
+    /// The top of the texture or projection stack, or of the model-view stack for any other value.
+    const Mat4& getMatrix(MatrixStackType type) const;
+
+    // MatrixProvider, read by the renderer.
+    const Mat4& getProjectionMatrix() const override;
+    const Mat4& getModelViewMatrix() const override;
+    const Mat4& getTextureMatrix() const override;
+    void resetMatrixStacks() override { initMatrixStack(); }
+
+protected:
+    Director();
+    ~Director() override;
+
+    void setDefaultValues();
+    void calculateDeltaTime();
+    /// The scene switch: exits (and, for a replaced or popped scene, cleans up) the running scene
+    /// and enters the next one.
+    void setNextScene();
+    /// Tears down the running scene, the stack and the process-wide services.
+    void reset();
+    void purgeDirector();
+    static Clock::time_point now();
+
+    bool _purgeDirectorInNextLoop = false;
+
+    std::vector<Mat4> _modelViewMatrixStack;
+    std::vector<Mat4> _projectionMatrixStack;
+    std::vector<Mat4> _textureMatrixStack;
+
+    Scheduler* _scheduler = nullptr;         // owned
+    ActionManager* _actionManager = nullptr; // owned
+
+    float _deltaTime = 0.0f;        // seconds
+    double _animationInterval = 0;  // seconds
+    double _oldAnimationInterval = 0; // seconds; the interval to return to after `pause`
+    bool _displayStats = false;
+    bool _paused = false;
+    unsigned int _totalFrames = 0;
+    float _secondsPerFrame = 1.0f;
+
+    Scene* _runningScene = nullptr; // retained
+    Scene* _nextScene = nullptr;    // not retained: the stack holds it
+    bool _sendCleanupToScene = false;
+    // The pending scene was pushed over the running one, so a replace of it must not clean that up.
+    bool _nextSceneFromPush = false;
+    Vector<Scene*> _scenesStack;
+
+    Clock::time_point _lastUpdate;
+    bool _nextDeltaTimeZero = false;
+
+    Projection _projection = Projection::DEFAULT;
+    Size _winSizeInPoints;
+    float _contentScaleFactor = 1.0f;
+
+    Renderer* _renderer = nullptr; // null until the renderer is wired in
+};
+
+/// The director driven by the display-refresh callback.
+class DisplayLinkDirector : public Director {
+public:
+    void setAnimationInterval(double interval) override;
+    void stopAnimation() override;
+    void startAnimation() override;
+    void mainLoop() override;
+
+    /// True while the animation is stopped.
+    bool isInvalid() const { return _invalid; }
+
+private:
+    friend class Director;
+    DisplayLinkDirector() = default;
+
+    bool _invalid = false;
+};
+
+} // namespace gale

@@ -1,0 +1,432 @@
+#include "scene/Node.h"
+
+#include "core/Log.h"
+#include "core/MathBase.h"
+#include "core/Scheduler.h"
+#include "scene/ActionManager.h"
+#include "scene/Director.h"
+#include "scene/Scene.h"
+
+#include <algorithm>
+#include <cmath>
+#include <regex>
+
+namespace gale {
+
+namespace {
+
+int g_globalOrderOfArrival = 1;
+
+std::size_t hashName(const std::string& name) { return std::hash<std::string>{}(name); }
+
+// Compiles one level of a search pattern; an invalid expression is logged and matches nothing.
+bool compilePattern(const std::string& pattern, std::regex* out) {
+    try {
+        *out = std::regex(pattern, std::regex::ECMAScript);
+        return true;
+    } catch (const std::regex_error&) {
+        log("Node: invalid name pattern \"%s\" matches nothing", pattern.c_str());
+        return false;
+    }
+}
+
+// Per-node search: the part before the first "/" selects children, the rest goes one level down.
+bool searchChildren(const Node* node, const std::string& pattern, const std::function<bool(Node*)>& callback) {
+    std::size_t slash = pattern.find('/');
+    std::string namePattern = slash == std::string::npos ? pattern : pattern.substr(0, slash);
+    std::regex expression;
+    if (!compilePattern(namePattern, &expression)) {
+        return false;
+    }
+    const std::string rest = slash == std::string::npos ? std::string() : pattern.substr(slash + 1);
+    // A snapshot keeps the children alive should a callback remove them.
+    const Vector<Node*> children = node->getChildren();
+    for (Node* child : children) {
+        if (!std::regex_match(child->getName(), expression)) {
+            continue;
+        }
+        bool stop = slash == std::string::npos ? callback(child) : searchChildren(child, rest, callback);
+        if (stop) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool searchRecursively(const Node* node, const std::string& pattern, const std::function<bool(Node*)>& callback) {
+    if (searchChildren(node, pattern, callback)) {
+        return true;
+    }
+    const Vector<Node*> children = node->getChildren();
+    for (Node* child : children) {
+        if (searchRecursively(child, pattern, callback)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool nodeComparisonLess(Node* a, Node* b) {
+    return a->getLocalZOrder() < b->getLocalZOrder() ||
+           (a->getLocalZOrder() == b->getLocalZOrder() && a->getOrderOfArrival() < b->getOrderOfArrival());
+}
+
+Node::Node() {
+    Director* director = Director::getInstance();
+    // The event dispatcher joins these two, retained, once it exists.
+    _actionManager = director->getActionManager();
+    _actionManager->retain();
+    _scheduler = director->getScheduler();
+    _scheduler->retain();
+}
+
+Node::~Node() {
+    if (_userObject) {
+        _userObject->release();
+        _userObject = nullptr;
+    }
+    for (Node* child : _children) {
+        child->_parent = nullptr;
+    }
+    // Components, the GL program state and the event listeners bound to this node are released here
+    // once those subsystems exist.
+    _actionManager->release();
+    _scheduler->release();
+}
+
+bool Node::init() { return true; }
+
+std::string Node::getDescription() const { return "<Node | Tag = " + std::to_string(_tag); }
+
+// ---- Z order ----
+
+void Node::setLocalZOrder(int localZOrder) {
+    if (_localZOrder == localZOrder) {
+        return;
+    }
+    _localZOrder = localZOrder;
+    if (_parent) {
+        _parent->reorderChild(this, localZOrder);
+    }
+    // The event dispatcher learns here that this node's drawing order changed, once it exists.
+}
+
+void Node::setGlobalZOrder(float globalZOrder) {
+    if (_globalZOrder == globalZOrder) {
+        return;
+    }
+    _globalZOrder = globalZOrder;
+    // The event dispatcher learns here that this node's drawing order changed, once it exists.
+}
+
+// ---- Children ----
+
+void Node::addChild(Node* child) {
+    if (!child) {
+        log("Node: addChild of a null child ignored");
+        return;
+    }
+    addChild(child, child->_localZOrder, child->_name);
+}
+
+void Node::addChild(Node* child, int localZOrder) {
+    if (!child) {
+        log("Node: addChild of a null child ignored");
+        return;
+    }
+    addChild(child, localZOrder, child->_name);
+}
+
+void Node::addChild(Node* child, int localZOrder, int tag) {
+    addChildHelper(child, localZOrder, tag, std::string(), true);
+}
+
+void Node::addChild(Node* child, int localZOrder, const std::string& name) {
+    addChildHelper(child, localZOrder, INVALID_TAG, name, false);
+}
+
+void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag) {
+    if (!child) {
+        log("Node: addChild of a null child ignored");
+        return;
+    }
+    if (child->_parent) {
+        log("Node: addChild of a child that already has a parent ignored");
+        return;
+    }
+    for (const Node* ancestor = this; ancestor; ancestor = ancestor->_parent) {
+        if (ancestor == child) {
+            log("Node: addChild of a node to itself or its own descendant ignored");
+            return;
+        }
+    }
+
+    if (_children.empty()) {
+        _children.reserve(4);
+    }
+    _transformUpdated = true;
+    _reorderChildDirty = true;
+    _children.pushBack(child);
+    child->_setLocalZOrder(localZOrder);
+    if (setTag) {
+        child->setTag(tag);
+    } else {
+        child->setName(name);
+    }
+    child->setParent(this);
+    child->setOrderOfArrival(g_globalOrderOfArrival++);
+
+    if (_running) {
+        child->onEnter();
+        if (_isTransitionFinished) {
+            child->onEnterTransitionDidFinish();
+        }
+    }
+    // Colour and opacity cascade into the new child here once they exist.
+}
+
+Node* Node::getChildByTag(int tag) const {
+    for (Node* child : _children) {
+        if (child->_tag == tag) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+Node* Node::getChildByName(const std::string& name) const {
+    const std::size_t hash = hashName(name);
+    for (Node* child : _children) {
+        if (child->_hashOfName == hash && child->_name == name) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+void Node::enumerateChildren(const std::string& name, const std::function<bool(Node*)>& callback) const {
+    if (!callback) {
+        return;
+    }
+    std::string pattern = name;
+    bool recursive = false;
+    if (pattern.size() > 2 && pattern.compare(0, 2, "//") == 0) {
+        recursive = true;
+        pattern.erase(0, 2);
+    }
+    if (pattern.size() >= 4 && pattern.compare(pattern.size() - 3, 3, "/..") == 0) {
+        pattern.erase(pattern.size() - 3);
+        pattern = "[[:alnum:]]+/" + pattern;
+    }
+    if (recursive) {
+        searchRecursively(this, pattern, callback);
+    } else {
+        searchChildren(this, pattern, callback);
+    }
+}
+
+void Node::setParent(Node* parent) {
+    _parent = parent;
+    markTransformDirty();
+}
+
+// ---- Removal and ordering ----
+
+void Node::removeFromParent() { removeFromParentAndCleanup(true); }
+
+void Node::removeFromParentAndCleanup(bool cleanup) {
+    if (_parent) {
+        _parent->removeChild(this, cleanup);
+    }
+}
+
+void Node::removeChild(Node* child, bool cleanup) {
+    if (_children.empty() || !child || !_children.contains(child)) {
+        return;
+    }
+    detachChild(child, cleanup);
+}
+
+void Node::detachChild(Node* child, bool doCleanup) {
+    // Held across the lifecycle calls, which may remove the child themselves.
+    child->retain();
+    if (_running) {
+        child->onExitTransitionDidStart();
+        child->onExit();
+    }
+    if (doCleanup) {
+        child->cleanup();
+    }
+    if (child->_parent == this) {
+        child->setParent(nullptr);
+    }
+    _children.eraseObject(child);
+    child->release();
+}
+
+void Node::removeChildByTag(int tag, bool cleanup) {
+    if (Node* child = getChildByTag(tag)) {
+        removeChild(child, cleanup);
+    }
+}
+
+void Node::removeChildByName(const std::string& name, bool cleanup) {
+    if (Node* child = getChildByName(name)) {
+        removeChild(child, cleanup);
+    }
+}
+
+void Node::removeAllChildren() { removeAllChildrenWithCleanup(true); }
+
+void Node::removeAllChildrenWithCleanup(bool cleanup) {
+    // Taken out first: children added by the exit calls stay, and none is released twice.
+    Vector<Node*> children;
+    children.swap(_children);
+    for (Node* child : children) {
+        if (_running) {
+            child->onExitTransitionDidStart();
+            child->onExit();
+        }
+        if (cleanup) {
+            child->cleanup();
+        }
+        if (child->_parent == this) {
+            child->setParent(nullptr);
+        }
+    }
+}
+
+void Node::reorderChild(Node* child, int localZOrder) {
+    if (!child) {
+        return;
+    }
+    _reorderChildDirty = true;
+    child->setOrderOfArrival(g_globalOrderOfArrival++);
+    child->_setLocalZOrder(localZOrder);
+}
+
+void Node::sortAllChildren() {
+    if (_reorderChildDirty) {
+        std::sort(_children.begin(), _children.end(), nodeComparisonLess);
+        _reorderChildDirty = false;
+    }
+}
+
+void Node::setName(const std::string& name) {
+    _name = name;
+    _hashOfName = hashName(name);
+}
+
+void Node::setUserObject(Ref* userObject) {
+    if (userObject) {
+        userObject->retain();
+    }
+    if (_userObject) {
+        _userObject->release();
+    }
+    _userObject = userObject;
+}
+
+// ---- Lifecycle ----
+// The loops below run over retained snapshots and skip children that left this node meanwhile,
+// so a callback may add or remove children safely.
+
+void Node::onEnter() {
+    if (_onEnterCallback) {
+        _onEnterCallback();
+    }
+    _isTransitionFinished = false;
+    const Vector<Node*> children = _children;
+    for (Node* child : children) {
+        if (child->_parent == this) {
+            child->onEnter();
+        }
+    }
+    resume();
+    _running = true;
+}
+
+void Node::onEnterTransitionDidFinish() {
+    if (_onEnterTransitionDidFinishCallback) {
+        _onEnterTransitionDidFinishCallback();
+    }
+    _isTransitionFinished = true;
+    const Vector<Node*> children = _children;
+    for (Node* child : children) {
+        if (child->_parent == this) {
+            child->onEnterTransitionDidFinish();
+        }
+    }
+}
+
+void Node::onExitTransitionDidStart() {
+    if (_onExitTransitionDidStartCallback) {
+        _onExitTransitionDidStartCallback();
+    }
+    const Vector<Node*> children = _children;
+    for (Node* child : children) {
+        if (child->_parent == this) {
+            child->onExitTransitionDidStart();
+        }
+    }
+}
+
+void Node::onExit() {
+    if (_onExitCallback) {
+        _onExitCallback();
+    }
+    pause();
+    _running = false;
+    const Vector<Node*> children = _children;
+    for (Node* child : children) {
+        if (child->_parent == this) {
+            child->onExit();
+        }
+    }
+}
+
+void Node::cleanup() {
+    _actionManager->removeAllActionsFromTarget(this);
+    _scheduler->unscheduleAllForTarget(this);
+    const Vector<Node*> children = _children;
+    for (Node* child : children) {
+        if (child->_parent == this) {
+            child->cleanup();
+        }
+    }
+}
+
+void Node::resume() {
+    // The event dispatcher resumes this node's listeners here once it exists.
+    _scheduler->resumeTarget(this);
+    _actionManager->resumeTarget(this);
+}
+
+void Node::pause() {
+    // The event dispatcher pauses this node's listeners here once it exists.
+    _scheduler->pauseTarget(this);
+    _actionManager->pauseTarget(this);
+}
+
+void Node::update(float) {}
+
+void Node::updateTransform() {
+    for (Node* child : _children) {
+        child->updateTransform();
+    }
+}
+
+Scene* Node::getScene() const {
+    if (!_parent) {
+        return nullptr;
+    }
+    const Node* root = _parent;
+    while (root->_parent) {
+        root = root->_parent;
+    }
+    return dynamic_cast<Scene*>(const_cast<Node*>(root));
+}
+
+} // namespace gale

@@ -1,0 +1,341 @@
+// Node - the element of the scene graph: a placement in the parent's space (turned lazily into a
+// node-to-parent matrix), an ordered list of retained children, a parent link, and the lifecycle
+// through which a subtree enters and leaves the running scene. Visiting walks the tree depth first,
+// children with a negative local Z behind the node's own `draw`, the others in front.
+// Ownership follows core/Ref.h: a parent retains its children; the parent link is borrowed.
+#pragma once
+
+#include "core/AffineTransform.h"
+#include "core/Geometry.h"
+#include "core/Mat4.h"
+#include "core/Quaternion.h"
+#include "core/Ref.h"
+#include "core/Vec2.h"
+#include "core/Vec3.h"
+#include "core/Vector.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+
+namespace gale {
+
+class ActionManager;
+class Renderer;
+class Scene;
+class Scheduler;
+
+class Node : public Ref {
+public:
+    /// The tag of a node that has none.
+    static constexpr int INVALID_TAG = -1;
+
+    /// Visit flags handed from parent to child.
+    static constexpr std::uint32_t FLAGS_TRANSFORM_DIRTY = 1;
+    static constexpr std::uint32_t FLAGS_CONTENT_SIZE_DIRTY = 2;
+    static constexpr std::uint32_t FLAGS_DIRTY_MASK = FLAGS_TRANSFORM_DIRTY | FLAGS_CONTENT_SIZE_DIRTY;
+
+    /// Returns true. Subclasses initialise here; `create` functions call it after construction.
+    virtual bool init();
+    /// "<Node | Tag = %d" with the tag.
+    virtual std::string getDescription() const;
+
+    // Z order. Equal local Z orders are kept in order of arrival.
+    /// Stores z and asks the parent to reorder this node; nothing when unchanged.
+    virtual void setLocalZOrder(int localZOrder);
+    virtual void setZOrder(int localZOrder) { setLocalZOrder(localZOrder); }
+    /// Stores z only: no reordering.
+    virtual void _setLocalZOrder(int z) { _localZOrder = z; }
+    virtual int getLocalZOrder() const { return _localZOrder; }
+    virtual int getZOrder() const { return getLocalZOrder(); }
+    virtual void setGlobalZOrder(float globalZOrder);
+    virtual float getGlobalZOrder() const { return _globalZOrder; }
+
+    // Scale.
+    virtual void setScaleX(float scaleX);
+    virtual float getScaleX() const { return _scaleX; }
+    virtual void setScaleY(float scaleY);
+    virtual float getScaleY() const { return _scaleY; }
+    virtual void setScaleZ(float scaleZ);
+    virtual float getScaleZ() const { return _scaleZ; }
+    /// Sets all three scales.
+    virtual void setScale(float scale);
+    /// Scale X.
+    virtual float getScale() const { return _scaleX; }
+    /// Sets scale X and Y; scale Z is unchanged.
+    virtual void setScale(float scaleX, float scaleY);
+
+    // Position, in the parent's space (points).
+    virtual void setPosition(const Vec2& position);
+    /// A fraction of the parent's content size, applied at the next visit.
+    virtual void setNormalizedPosition(const Vec2& position);
+    virtual const Vec2& getPosition() const { return _position; }
+    virtual const Vec2& getNormalizedPosition() const { return _normalizedPosition; }
+    /// Also stops using a normalized position.
+    virtual void setPosition(float x, float y);
+    virtual void getPosition(float* x, float* y) const;
+    virtual void setPositionX(float x);
+    virtual float getPositionX() const { return _position.x; }
+    virtual void setPositionY(float y);
+    virtual float getPositionY() const { return _position.y; }
+    virtual void setPosition3D(const Vec3& position);
+    virtual Vec3 getPosition3D() const { return {_position.x, _position.y, _positionZ}; }
+    virtual void setPositionZ(float positionZ);
+    virtual void setVertexZ(float vertexZ) { setPositionZ(vertexZ); }
+    virtual float getPositionZ() const { return _positionZ; }
+    virtual float getVertexZ() const { return getPositionZ(); }
+
+    // Skew (degrees), anchor point (normalised), content size (points).
+    virtual void setSkewX(float skewX);
+    virtual float getSkewX() const { return _skewX; }
+    virtual void setSkewY(float skewY);
+    virtual float getSkewY() const { return _skewY; }
+    virtual void setAnchorPoint(const Vec2& anchorPoint);
+    virtual const Vec2& getAnchorPoint() const { return _anchorPoint; }
+    virtual const Vec2& getAnchorPointInPoints() const { return _anchorPointInPoints; }
+    virtual void setContentSize(const Size& contentSize);
+    virtual const Size& getContentSize() const { return _contentSize; }
+
+    /// An invisible node is skipped with its whole subtree when visiting.
+    virtual void setVisible(bool visible);
+    virtual bool isVisible() const { return _visible; }
+
+    // Rotation (degrees, clockwise for positive in-plane angles).
+    /// Rotates both axes in the plane.
+    virtual void setRotation(float rotation);
+    virtual float getRotation() const { return _rotationZ_X; }
+    /// (rotation about X, about Y, in-plane).
+    virtual void setRotation3D(const Vec3& rotation);
+    virtual Vec3 getRotation3D() const { return {_rotationX, _rotationY, _rotationZ_X}; }
+    /// Stores the quaternion and derives the three angles from it.
+    virtual void setRotationQuat(const Quaternion& quat);
+    virtual Quaternion getRotationQuat() const { return _rotationQuat; }
+    /// In-plane rotation as applied to the node's X axis alone (a rotational skew).
+    virtual void setRotationSkewX(float rotationX);
+    virtual void setRotationX(float rotationX) { setRotationSkewX(rotationX); }
+    virtual float getRotationSkewX() const { return _rotationZ_X; }
+    virtual float getRotationX() const { return getRotationSkewX(); }
+    /// In-plane rotation as applied to the node's Y axis alone.
+    virtual void setRotationSkewY(float rotationY);
+    virtual void setRotationY(float rotationY) { setRotationSkewY(rotationY); }
+    virtual float getRotationSkewY() const { return _rotationZ_Y; }
+    virtual float getRotationY() const { return getRotationSkewY(); }
+
+    /// When set, the position places the node's lower-left corner rather than its anchor point.
+    virtual void setIgnoreAnchorPointForPosition(bool ignore);
+    virtual bool isIgnoreAnchorPointForPosition() const { return _ignoreAnchorPointForPosition; }
+
+    // Children. The child is retained. A null child, a child that already has a parent, this node
+    // itself or one of its ancestors is refused (logged) and nothing changes.
+    virtual void addChild(Node* child);
+    virtual void addChild(Node* child, int localZOrder);
+    /// Sets the child's tag; its name is kept.
+    virtual void addChild(Node* child, int localZOrder, int tag);
+    /// Sets the child's name; its tag is kept.
+    virtual void addChild(Node* child, int localZOrder, const std::string& name);
+    /// First child with the tag, or null.
+    virtual Node* getChildByTag(int tag) const;
+    /// First child with the name, or null.
+    virtual Node* getChildByName(const std::string& name) const;
+    /// Calls `callback` for every node the pattern reaches, until it returns true. Each level of the
+    /// pattern ("a/b") is a regular expression (ECMAScript) matched against whole names; a leading
+    /// "//" searches at every depth; a trailing "/.." goes through every child with an alphanumeric
+    /// name. An invalid expression matches nothing (logged).
+    virtual void enumerateChildren(const std::string& name, const std::function<bool(Node*)>& callback) const;
+    virtual Vector<Node*>& getChildren() { return _children; }
+    virtual const Vector<Node*>& getChildren() const { return _children; }
+    virtual std::ptrdiff_t getChildrenCount() const { return _children.size(); }
+    /// Stores the parent (not retained) and dirties the transform.
+    virtual void setParent(Node* parent);
+    virtual Node* getParent() { return _parent; }
+    virtual const Node* getParent() const { return _parent; }
+
+    // Removal. With cleanup the removed node's actions and timers go for good; without, a running
+    // node is exited and they stay registered, paused.
+    virtual void removeFromParent();
+    virtual void removeFromParentAndCleanup(bool cleanup);
+    /// Nothing when the node is not a child of this one.
+    virtual void removeChild(Node* child, bool cleanup = true);
+    virtual void removeChildByTag(int tag, bool cleanup = true);
+    virtual void removeChildByName(const std::string& name, bool cleanup = true);
+    virtual void removeAllChildren();
+    virtual void removeAllChildrenWithCleanup(bool cleanup);
+    /// Moves the child behind its siblings of the same local Z; takes effect at the next sort.
+    virtual void reorderChild(Node* child, int localZOrder);
+    /// Sorts the children by (local Z, order of arrival) when an addition or reorder asked for it.
+    virtual void sortAllChildren();
+
+    virtual int getTag() const { return _tag; }
+    virtual void setTag(int tag) { _tag = tag; }
+    virtual std::string getName() const { return _name; }
+    virtual void setName(const std::string& name);
+    /// Untyped data, not owned.
+    virtual void* getUserData() { return _userData; }
+    virtual const void* getUserData() const { return _userData; }
+    virtual void setUserData(void* userData) { _userData = userData; }
+    /// A retained object.
+    virtual Ref* getUserObject() { return _userObject; }
+    virtual const Ref* getUserObject() const { return _userObject; }
+    virtual void setUserObject(Ref* userObject);
+
+    // Lifecycle. Every override calls the base.
+    virtual bool isRunning() const { return _running; }
+    /// Enters the children first, resumes this node's timers and actions, then marks it running.
+    virtual void onEnter();
+    virtual void onEnterTransitionDidFinish();
+    virtual void onExit();
+    virtual void onExitTransitionDidStart();
+    /// Stops this subtree's actions and timers for good; the nodes stay in the tree.
+    virtual void cleanup();
+
+    void setOnEnterCallback(std::function<void()> callback) { _onEnterCallback = std::move(callback); }
+    void setOnExitCallback(std::function<void()> callback) { _onExitCallback = std::move(callback); }
+    void setOnEnterTransitionDidFinishCallback(std::function<void()> callback) {
+        _onEnterTransitionDidFinishCallback = std::move(callback);
+    }
+    void setOnExitTransitionDidStartCallback(std::function<void()> callback) {
+        _onExitTransitionDidStartCallback = std::move(callback);
+    }
+
+    // Drawing and visiting. The renderer may be null: nothing is drawn then.
+    /// Does nothing here; drawing nodes queue their render commands.
+    virtual void draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags);
+    /// `draw` with the director's renderer and this node's model-view transform.
+    virtual void draw();
+    /// Visits this subtree: recomputes the model-view transform where something changed, then draws
+    /// the children with negative local Z, this node, and the remaining children.
+    virtual void visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags);
+    /// `visit` with the director's renderer and the top of its model-view stack.
+    virtual void visit();
+    /// The running scene this node is in: null for a node without a parent (a scene included) or
+    /// whose root is not a scene.
+    virtual Scene* getScene() const;
+    /// The content rectangle in the parent's space (axis-aligned).
+    virtual Rect getBoundingBox() const;
+    virtual Rect boundingBox() const { return getBoundingBox(); }
+
+    // Engine services. Both are the director's at construction, retained.
+    virtual Scheduler* getScheduler() { return _scheduler; }
+    virtual const Scheduler* getScheduler() const { return _scheduler; }
+    virtual ActionManager* getActionManager() { return _actionManager; }
+    virtual const ActionManager* getActionManager() const { return _actionManager; }
+    /// Timers, per-frame callback and actions run again.
+    virtual void resume();
+    /// Timers, per-frame callback and actions stop, keeping their time.
+    virtual void pause();
+    /// The per-frame callback scheduled for this node; does nothing here.
+    virtual void update(float delta);
+    /// Passes the call to the children (batched nodes refresh their quads here).
+    virtual void updateTransform();
+
+    // Transforms (column-major matrices applied to column vectors).
+    virtual const Mat4& getNodeToParentTransform() const;
+    virtual AffineTransform getNodeToParentAffineTransform() const;
+    /// The matrix stays until a setter dirties the transform again.
+    virtual void setNodeToParentTransform(const Mat4& transform);
+    virtual AffineTransform nodeToParentTransform() const { return getNodeToParentAffineTransform(); }
+    virtual const Mat4& getParentToNodeTransform() const;
+    virtual AffineTransform getParentToNodeAffineTransform() const;
+    virtual AffineTransform parentToNodeTransform() const { return getParentToNodeAffineTransform(); }
+    virtual Mat4 getNodeToWorldTransform() const;
+    virtual AffineTransform getNodeToWorldAffineTransform() const;
+    virtual AffineTransform nodeToWorldTransform() const { return getNodeToWorldAffineTransform(); }
+    virtual Mat4 getWorldToNodeTransform() const;
+    virtual AffineTransform getWorldToNodeAffineTransform() const;
+    virtual AffineTransform worldToNodeTransform() const { return getWorldToNodeAffineTransform(); }
+
+    Vec2 convertToNodeSpace(const Vec2& worldPoint) const;
+    Vec2 convertToWorldSpace(const Vec2& nodePoint) const;
+
+    /// This node's transform to the camera, refreshed while visiting.
+    const Mat4& getModelViewTransform() const { return _modelViewTransform; }
+    int getOrderOfArrival() const { return _orderOfArrival; }
+    void setOrderOfArrival(int orderOfArrival) { _orderOfArrival = orderOfArrival; }
+
+protected:
+    /// Takes the director's scheduler and action manager, retained.
+    Node();
+    ~Node() override;
+
+    /// Refreshes the normalized position and the model-view transform from the parent's; returns the
+    /// flags for the children.
+    std::uint32_t processParentFlags(const Mat4& parentTransform, std::uint32_t parentFlags);
+    /// True unless a camera is being visited that this node is hidden from.
+    bool isVisitableByVisitingCamera() const;
+    /// Sets the three flags every placement change sets: transform dirty, inverse dirty, transform updated.
+    void markTransformDirty() { _transformUpdated = _transformDirty = _inverseDirty = true; }
+    void updateRotationQuat();
+    void updateRotation3D();
+
+    float _rotationX = 0.0f;
+    float _rotationY = 0.0f;
+    float _rotationZ_X = 0.0f; // in-plane rotation applied to the X axis (degrees)
+    float _rotationZ_Y = 0.0f; // in-plane rotation applied to the Y axis (degrees)
+    Quaternion _rotationQuat;
+
+    float _scaleX = 1.0f;
+    float _scaleY = 1.0f;
+    float _scaleZ = 1.0f;
+
+    Vec2 _position;
+    float _positionZ = 0.0f;
+    Vec2 _normalizedPosition;
+    bool _usingNormalizedPosition = false;
+    bool _normalizedPositionDirty = false;
+
+    float _skewX = 0.0f; // degrees
+    float _skewY = 0.0f;
+
+    Vec2 _anchorPointInPoints;
+    Vec2 _anchorPoint;
+    Size _contentSize;
+    bool _contentSizeDirty = true;
+
+    Mat4 _modelViewTransform;
+    mutable Mat4 _transform; // node-to-parent, rebuilt when _transformDirty
+    mutable bool _transformDirty = true;
+    mutable Mat4 _inverse; // parent-to-node, rebuilt when _inverseDirty
+    mutable bool _inverseDirty = true;
+    Mat4 _additionalTransform;
+    bool _useAdditionalTransform = false;
+    bool _transformUpdated = true; // a change the children must take at the next visit
+
+    int _localZOrder = 0;
+    float _globalZOrder = 0.0f;
+
+    Vector<Node*> _children;
+    Node* _parent = nullptr; // not retained
+
+    int _tag = INVALID_TAG;
+    std::string _name;
+    std::size_t _hashOfName = 0;
+    void* _userData = nullptr; // not owned
+    Ref* _userObject = nullptr;
+
+    int _orderOfArrival = 0;
+
+    Scheduler* _scheduler = nullptr;         // retained
+    ActionManager* _actionManager = nullptr; // retained
+
+    bool _running = false;
+    bool _visible = true;
+    bool _ignoreAnchorPointForPosition = false;
+    bool _reorderChildDirty = false;
+    bool _isTransitionFinished = false;
+
+    std::function<void()> _onEnterCallback;
+    std::function<void()> _onExitCallback;
+    std::function<void()> _onEnterTransitionDidFinishCallback;
+    std::function<void()> _onExitTransitionDidStartCallback;
+
+private:
+    void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
+    void detachChild(Node* child, bool doCleanup);
+};
+
+/// True when a sorts before b: lower local Z, or equal local Z and earlier arrival.
+bool nodeComparisonLess(Node* a, Node* b);
+
+} // namespace gale

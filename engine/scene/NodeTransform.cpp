@@ -1,0 +1,448 @@
+// Node placement: the setters and their dirty flags, the lazily rebuilt node-to-parent matrix and
+// its relatives, and the depth-first visit that refreshes model-view transforms and draws.
+#include "scene/Node.h"
+
+#include "core/MathBase.h"
+#include "scene/Director.h"
+
+#include <cmath>
+
+namespace gale {
+
+namespace {
+constexpr float kRadiansToDegrees = 57.29578f;
+} // namespace
+
+// ---- Scale ----
+
+void Node::setScaleX(float scaleX) {
+    if (_scaleX == scaleX) {
+        return;
+    }
+    _scaleX = scaleX;
+    markTransformDirty();
+}
+
+void Node::setScaleY(float scaleY) {
+    if (_scaleY == scaleY) {
+        return;
+    }
+    _scaleY = scaleY;
+    markTransformDirty();
+}
+
+void Node::setScaleZ(float scaleZ) {
+    if (_scaleZ == scaleZ) {
+        return;
+    }
+    _scaleZ = scaleZ;
+    markTransformDirty();
+}
+
+void Node::setScale(float scale) {
+    if (_scaleX == scale && _scaleY == scale && _scaleZ == scale) {
+        return;
+    }
+    _scaleX = _scaleY = _scaleZ = scale;
+    markTransformDirty();
+}
+
+void Node::setScale(float scaleX, float scaleY) {
+    if (_scaleX == scaleX && _scaleY == scaleY) {
+        return;
+    }
+    _scaleX = scaleX;
+    _scaleY = scaleY;
+    markTransformDirty();
+}
+
+// ---- Position ----
+
+void Node::setPosition(const Vec2& position) { setPosition(position.x, position.y); }
+
+void Node::setPosition(float x, float y) {
+    if (_position.x == x && _position.y == y) {
+        return;
+    }
+    _position = {x, y};
+    markTransformDirty();
+    _usingNormalizedPosition = false;
+}
+
+void Node::getPosition(float* x, float* y) const {
+    if (x) {
+        *x = _position.x;
+    }
+    if (y) {
+        *y = _position.y;
+    }
+}
+
+void Node::setPositionX(float x) { setPosition(x, _position.y); }
+
+void Node::setPositionY(float y) { setPosition(_position.x, y); }
+
+void Node::setPositionZ(float positionZ) {
+    if (_positionZ == positionZ) {
+        return;
+    }
+    _positionZ = positionZ;
+    markTransformDirty();
+}
+
+void Node::setPosition3D(const Vec3& position) {
+    setPositionZ(position.z);
+    setPosition(position.x, position.y);
+}
+
+void Node::setNormalizedPosition(const Vec2& position) {
+    if (_normalizedPosition.equals(position)) {
+        return;
+    }
+    _normalizedPosition = position;
+    _usingNormalizedPosition = true;
+    _normalizedPositionDirty = true;
+    markTransformDirty();
+}
+
+// ---- Skew, anchor, size, visibility ----
+
+void Node::setSkewX(float skewX) {
+    if (_skewX == skewX) {
+        return;
+    }
+    _skewX = skewX;
+    markTransformDirty();
+}
+
+void Node::setSkewY(float skewY) {
+    if (_skewY == skewY) {
+        return;
+    }
+    _skewY = skewY;
+    markTransformDirty();
+}
+
+void Node::setAnchorPoint(const Vec2& anchorPoint) {
+    if (_anchorPoint.equals(anchorPoint)) {
+        return;
+    }
+    _anchorPoint = anchorPoint;
+    _anchorPointInPoints = {_contentSize.width * anchorPoint.x, _contentSize.height * anchorPoint.y};
+    markTransformDirty();
+}
+
+void Node::setContentSize(const Size& contentSize) {
+    if (_contentSize.equals(contentSize)) {
+        return;
+    }
+    _contentSize = contentSize;
+    _anchorPointInPoints = {contentSize.width * _anchorPoint.x, contentSize.height * _anchorPoint.y};
+    markTransformDirty();
+    _contentSizeDirty = true;
+}
+
+void Node::setVisible(bool visible) {
+    if (_visible == visible) {
+        return;
+    }
+    _visible = visible;
+    if (_visible) {
+        markTransformDirty();
+    }
+}
+
+void Node::setIgnoreAnchorPointForPosition(bool ignore) {
+    if (_ignoreAnchorPointForPosition == ignore) {
+        return;
+    }
+    _ignoreAnchorPointForPosition = ignore;
+    markTransformDirty();
+}
+
+// ---- Rotation ----
+
+void Node::setRotation(float rotation) {
+    if (_rotationZ_X == rotation) {
+        return;
+    }
+    _rotationZ_X = _rotationZ_Y = rotation;
+    markTransformDirty();
+    updateRotationQuat();
+}
+
+void Node::setRotationSkewX(float rotationX) {
+    if (_rotationZ_X == rotationX) {
+        return;
+    }
+    _rotationZ_X = rotationX;
+    markTransformDirty();
+    updateRotationQuat();
+}
+
+void Node::setRotationSkewY(float rotationY) {
+    if (_rotationZ_Y == rotationY) {
+        return;
+    }
+    _rotationZ_Y = rotationY;
+    markTransformDirty();
+    updateRotationQuat();
+}
+
+void Node::setRotation3D(const Vec3& rotation) {
+    if (_rotationX == rotation.x && _rotationY == rotation.y && _rotationZ_X == rotation.z) {
+        return;
+    }
+    markTransformDirty();
+    _rotationX = rotation.x;
+    _rotationY = rotation.y;
+    _rotationZ_X = _rotationZ_Y = rotation.z;
+    updateRotationQuat();
+}
+
+void Node::setRotationQuat(const Quaternion& quat) {
+    _rotationQuat = quat;
+    updateRotation3D();
+    markTransformDirty();
+}
+
+void Node::updateRotationQuat() {
+    // When the two in-plane angles differ they are applied separately in the transform, so the
+    // quaternion carries only the rotations about X and Y.
+    const float halfRadX = _rotationX * 0.5f * MATH_DEG_TO_RAD;
+    const float halfRadY = _rotationY * 0.5f * MATH_DEG_TO_RAD;
+    const float halfRadZ = _rotationZ_X == _rotationZ_Y ? -_rotationZ_X * 0.5f * MATH_DEG_TO_RAD : 0.0f;
+    const float sx = std::sin(halfRadX), cx = std::cos(halfRadX);
+    const float sy = std::sin(halfRadY), cy = std::cos(halfRadY);
+    const float sz = std::sin(halfRadZ), cz = std::cos(halfRadZ);
+    _rotationQuat.x = sx * cy * cz - cx * sy * sz;
+    _rotationQuat.y = cx * sy * cz + sx * cy * sz;
+    _rotationQuat.z = cx * cy * sz - sx * sy * cz;
+    _rotationQuat.w = cx * cy * cz + sx * sy * sz;
+}
+
+void Node::updateRotation3D() {
+    const float x = _rotationQuat.x, y = _rotationQuat.y, z = _rotationQuat.z, w = _rotationQuat.w;
+    _rotationX = std::atan2(2.0f * (y * z + x * w), 1.0f - 2.0f * (x * x + y * y)) * kRadiansToDegrees;
+    // Clamped: rounding can push the sine a hair past 1, where asin has no value.
+    const float sinY = std::fmax(-1.0f, std::fmin(1.0f, 2.0f * (y * w - x * z)));
+    _rotationY = std::asin(sinY) * kRadiansToDegrees;
+    // Two-argument arctangent, so half turns read back as half turns.
+    _rotationZ_X = -std::atan2(2.0f * (x * y + z * w), 1.0f - 2.0f * (y * y + z * z)) * kRadiansToDegrees;
+    _rotationZ_Y = _rotationZ_X;
+}
+
+// ---- Matrices ----
+
+const Mat4& Node::getNodeToParentTransform() const {
+    if (!_transformDirty) {
+        return _transform;
+    }
+    float x = _position.x;
+    float y = _position.y;
+    const float z = _positionZ;
+    if (_ignoreAnchorPointForPosition) {
+        x += _anchorPointInPoints.x;
+        y += _anchorPointInPoints.y;
+    }
+    const bool needsSkew = _skewX != 0.0f || _skewY != 0.0f;
+    const Vec2 anchor(_anchorPointInPoints.x * _scaleX, _anchorPointInPoints.y * _scaleY);
+    const bool anchorAtOrigin = _anchorPointInPoints.equals(Vec2::ZERO);
+    if (!needsSkew && !anchorAtOrigin) {
+        x -= anchor.x;
+        y -= anchor.y;
+    }
+
+    Mat4 translation;
+    Mat4::createTranslation(x + anchor.x, y + anchor.y, z, &translation);
+    Mat4::createRotation(_rotationQuat, &_transform);
+
+    if (_rotationZ_X != _rotationZ_Y) {
+        const float radX = -_rotationZ_X * MATH_DEG_TO_RAD;
+        const float radY = -_rotationZ_Y * MATH_DEG_TO_RAD;
+        const float cx = std::cos(radX), sx = std::sin(radX);
+        const float cy = std::cos(radY), sy = std::sin(radY);
+        float* m = _transform.m;
+        const float m0 = m[0], m1 = m[1], m4 = m[4], m5 = m[5], m8 = m[8], m9 = m[9];
+        m[0] = cy * m0 - sx * m1;
+        m[4] = cy * m4 - sx * m5;
+        m[8] = cy * m8 - sx * m9;
+        m[1] = sy * m0 + cx * m1;
+        m[5] = sy * m4 + cx * m5;
+        m[9] = sy * m8 + cx * m9;
+    }
+
+    _transform = translation * _transform;
+    _transform.translate(-anchor.x, -anchor.y, 0.0f);
+
+    float* m = _transform.m;
+    if (_scaleX != 1.0f) {
+        m[0] *= _scaleX, m[1] *= _scaleX, m[2] *= _scaleX;
+    }
+    if (_scaleY != 1.0f) {
+        m[4] *= _scaleY, m[5] *= _scaleY, m[6] *= _scaleY;
+    }
+    if (_scaleZ != 1.0f) {
+        m[8] *= _scaleZ, m[9] *= _scaleZ, m[10] *= _scaleZ;
+    }
+
+    if (needsSkew) {
+        Mat4 skew;
+        skew.m[1] = std::tan(_skewY * MATH_DEG_TO_RAD);
+        skew.m[4] = std::tan(_skewX * MATH_DEG_TO_RAD);
+        _transform = _transform * skew;
+        if (!anchorAtOrigin) {
+            const Vec2& p = _anchorPointInPoints;
+            m[12] += m[0] * -p.x + m[4] * -p.y;
+            m[13] += m[1] * -p.x + m[5] * -p.y;
+        }
+    }
+
+    if (_useAdditionalTransform) {
+        _transform = _transform * _additionalTransform;
+    }
+    _transformDirty = false;
+    return _transform;
+}
+
+AffineTransform Node::getNodeToParentAffineTransform() const {
+    AffineTransform result;
+    GLToCGAffine(getNodeToParentTransform().m, &result);
+    return result;
+}
+
+void Node::setNodeToParentTransform(const Mat4& transform) {
+    _transform = transform;
+    _transformDirty = false;
+    _transformUpdated = true;
+}
+
+const Mat4& Node::getParentToNodeTransform() const {
+    if (_inverseDirty) {
+        _inverse = getNodeToParentTransform().getInversed();
+        _inverseDirty = false;
+    }
+    return _inverse;
+}
+
+AffineTransform Node::getParentToNodeAffineTransform() const {
+    AffineTransform result;
+    GLToCGAffine(getParentToNodeTransform().m, &result);
+    return result;
+}
+
+Mat4 Node::getNodeToWorldTransform() const {
+    Mat4 t = getNodeToParentTransform();
+    for (const Node* p = _parent; p; p = p->getParent()) {
+        t = p->getNodeToParentTransform() * t;
+    }
+    return t;
+}
+
+AffineTransform Node::getNodeToWorldAffineTransform() const {
+    AffineTransform t = getNodeToParentAffineTransform();
+    for (const Node* p = _parent; p; p = p->getParent()) {
+        t = AffineTransformConcat(t, p->getNodeToParentAffineTransform());
+    }
+    return t;
+}
+
+Mat4 Node::getWorldToNodeTransform() const { return getNodeToWorldTransform().getInversed(); }
+
+AffineTransform Node::getWorldToNodeAffineTransform() const {
+    return AffineTransformInvert(getNodeToWorldAffineTransform());
+}
+
+Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const {
+    Vec4 point(worldPoint.x, worldPoint.y, 0.0f, 1.0f);
+    getWorldToNodeTransform().transformVector(&point);
+    return {point.x, point.y};
+}
+
+Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const {
+    Vec4 point(nodePoint.x, nodePoint.y, 0.0f, 1.0f);
+    getNodeToWorldTransform().transformVector(&point);
+    return {point.x, point.y};
+}
+
+Rect Node::getBoundingBox() const {
+    Rect rect(0.0f, 0.0f, _contentSize.width, _contentSize.height);
+    return RectApplyAffineTransform(rect, getNodeToParentAffineTransform());
+}
+
+// ---- Visiting ----
+
+std::uint32_t Node::processParentFlags(const Mat4& parentTransform, std::uint32_t parentFlags) {
+    // A normalized position needs a parent to be a fraction of; without one it waits.
+    if (_usingNormalizedPosition && _parent &&
+        ((parentFlags & FLAGS_CONTENT_SIZE_DIRTY) || _normalizedPositionDirty)) {
+        const Size& size = _parent->getContentSize();
+        _position = {_normalizedPosition.x * size.width, _normalizedPosition.y * size.height};
+        markTransformDirty();
+        _normalizedPositionDirty = false;
+    }
+    std::uint32_t flags = parentFlags;
+    flags |= _transformUpdated ? FLAGS_TRANSFORM_DIRTY : 0;
+    flags |= _contentSizeDirty ? FLAGS_CONTENT_SIZE_DIRTY : 0;
+    if (flags & FLAGS_DIRTY_MASK) {
+        _modelViewTransform = parentTransform * getNodeToParentTransform();
+    }
+    _transformUpdated = false;
+    _contentSizeDirty = false;
+    return flags;
+}
+
+bool Node::isVisitableByVisitingCamera() const {
+    // Cameras filter nodes by their camera mask here once cameras exist; until then every node is seen.
+    return true;
+}
+
+void Node::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags) {
+    if (!_visible) {
+        return;
+    }
+    const std::uint32_t flags = processParentFlags(parentTransform, parentFlags);
+
+    // Code that reads the director's stack (drawing nodes, the renderer) sees this node's matrix.
+    Director* director = Director::getInstance();
+    director->pushMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
+    director->loadMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+
+    const bool visibleByCamera = isVisitableByVisitingCamera();
+    if (!_children.empty()) {
+        sortAllChildren();
+        // Indexed with a bounds check each step: a draw may change the children.
+        std::ptrdiff_t i = 0;
+        for (; i < _children.size(); ++i) {
+            Node* child = _children.at(i);
+            if (child->getLocalZOrder() >= 0) {
+                break;
+            }
+            child->visit(renderer, _modelViewTransform, flags);
+        }
+        if (visibleByCamera) {
+            draw(renderer, _modelViewTransform, flags);
+        }
+        for (; i < _children.size(); ++i) {
+            _children.at(i)->visit(renderer, _modelViewTransform, flags);
+        }
+    } else if (visibleByCamera) {
+        draw(renderer, _modelViewTransform, flags);
+    }
+
+    director->popMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
+}
+
+void Node::visit() {
+    Director* director = Director::getInstance();
+    visit(director->getRenderer(), director->getMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW),
+          FLAGS_TRANSFORM_DIRTY);
+}
+
+void Node::draw(Renderer*, const Mat4&, std::uint32_t) {}
+
+void Node::draw() {
+    draw(Director::getInstance()->getRenderer(), _modelViewTransform, FLAGS_TRANSFORM_DIRTY);
+}
+
+} // namespace gale

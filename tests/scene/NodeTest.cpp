@@ -1,0 +1,496 @@
+#include "scene/Node.h"
+
+#include "Recording.h"
+#include "core/Scheduler.h"
+#include "scene/Action.h"
+#include "scene/ActionInterval.h"
+#include "scene/ActionManager.h"
+#include "support/FrameDriver.h"
+#include "support/PrintTo.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace gale {
+namespace {
+
+using test::RecordingNode;
+using test::RecordingScene;
+using test::SceneFixture;
+using test::Trace;
+
+class NodeTest : public SceneFixture {
+protected:
+    RecordingNode* make(const std::string& label) { return RecordingNode::create(label, &trace); }
+
+    // Visits `root` once with no renderer and returns the draws it recorded.
+    Trace drawOrder(Node* root) {
+        trace.clear();
+        root->visit(nullptr, Mat4(), 0);
+        Trace draws;
+        for (const std::string& line : trace) {
+            if (line.ends_with(":draw")) {
+                draws.push_back(line.substr(0, line.find(':')));
+            }
+        }
+        return draws;
+    }
+
+    void expectNear(const Vec2& actual, const Vec2& expected) {
+        EXPECT_NEAR(actual.x, expected.x, 1e-3f) << "x";
+        EXPECT_NEAR(actual.y, expected.y, 1e-3f) << "y";
+    }
+};
+
+Vec2 apply(const Mat4& m, const Vec2& p) {
+    Vec4 v(p.x, p.y, 0.0f, 1.0f);
+    m.transformVector(&v);
+    return {v.x, v.y};
+}
+
+// ---- Tree and ordering ----
+
+TEST_F(NodeTest, ChildrenDrawByLocalZThenArrivalAroundTheParent) {
+    RecordingNode* root = make("root");
+    RecordingNode* a = make("a");
+    RecordingNode* b = make("b");
+    RecordingNode* c = make("c");
+    RecordingNode* d = make("d");
+    root->addChild(a, 1);
+    root->addChild(b, -1);
+    root->addChild(c, 0);
+    root->addChild(d, 0);
+    EXPECT_EQ(drawOrder(root), (Trace{"b", "root", "c", "d", "a"}));
+
+    // Reordering to the same Z moves the child behind its equal-Z siblings.
+    root->reorderChild(c, 0);
+    EXPECT_EQ(drawOrder(root), (Trace{"b", "root", "d", "c", "a"}));
+
+    // setLocalZOrder goes through the parent; an unchanged value changes nothing.
+    a->setLocalZOrder(-5);
+    c->setLocalZOrder(0);
+    EXPECT_EQ(drawOrder(root), (Trace{"a", "b", "root", "d", "c"}));
+}
+
+TEST_F(NodeTest, AddChildFormsKeepWhatTheyDoNotSet) {
+    RecordingNode* root = make("root");
+    RecordingNode* own = make("own");
+    own->setLocalZOrder(7);
+    own->setName("kept");
+    own->setTag(3);
+    root->addChild(own);
+    EXPECT_EQ(own->getLocalZOrder(), 7);
+    EXPECT_EQ(own->getName(), "kept");
+    EXPECT_EQ(own->getTag(), 3);
+
+    RecordingNode* tagged = make("tagged");
+    tagged->setName("name");
+    root->addChild(tagged, 2, 11);
+    EXPECT_EQ(tagged->getName(), "name");
+    EXPECT_EQ(tagged->getTag(), 11);
+
+    RecordingNode* named = make("named");
+    named->setTag(4);
+    root->addChild(named, 1, std::string("label"));
+    EXPECT_EQ(named->getTag(), 4);
+    EXPECT_EQ(named->getName(), "label");
+    EXPECT_EQ(named->getParent(), root);
+    EXPECT_EQ(named->getLocalZOrder(), 1);
+}
+
+TEST_F(NodeTest, LookupsByTagAndName) {
+    RecordingNode* root = make("root");
+    RecordingNode* untagged = make("u");
+    RecordingNode* tagged = make("t");
+    root->addChild(tagged, 0, 5);
+    root->addChild(untagged, 0, std::string("hero"));
+    EXPECT_EQ(root->getChildByTag(5), tagged);
+    EXPECT_EQ(root->getChildByTag(Node::INVALID_TAG), untagged); // -1 is the default tag
+    EXPECT_EQ(root->getChildByTag(6), nullptr);
+    EXPECT_EQ(root->getChildByName("hero"), untagged);
+    EXPECT_EQ(root->getChildByName("her"), nullptr);
+    EXPECT_EQ(root->getChildrenCount(), 2);
+}
+
+TEST_F(NodeTest, EnumerateChildrenPatterns) {
+    // root
+    //   a (x1, b (b), c)
+    //   x12 (b)
+    //   b
+    RecordingNode* root = make("root");
+    auto named = [&](Node* parent, const char* name) {
+        RecordingNode* node = make(name);
+        parent->addChild(node, 0, std::string(name));
+        return node;
+    };
+    Node* a = named(root, "a");
+    named(a, "x1");
+    Node* ab = named(a, "b");
+    named(ab, "b");
+    named(a, "c");
+    Node* x12 = named(root, "x12");
+    named(x12, "b");
+    named(root, "b");
+
+    auto collect = [&](const std::string& pattern) {
+        std::vector<std::string> found;
+        root->enumerateChildren(pattern, [&](Node* node) {
+            std::string path = node->getName();
+            for (Node* p = node->getParent(); p && p != root; p = p->getParent()) {
+                path = p->getName() + "/" + path;
+            }
+            found.push_back(path);
+            return false;
+        });
+        return found;
+    };
+    struct Case {
+        const char* pattern;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"b", {"b"}},
+        {"a/b", {"a/b"}},
+        {"[a-z][0-9]", {}}, // whole names only: x12 has two digits
+        {"//[a-z][0-9]", {"a/x1"}},
+        {"//b", {"b", "a/b", "a/b/b", "x12/b"}}, // each match before the matches below it
+        {"b/..", {"a/b", "x12/b"}},
+        {"(", {}}, // an invalid expression matches nothing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        EXPECT_EQ(collect(c.pattern), c.expected);
+    }
+
+    int calls = 0;
+    root->enumerateChildren("//b", [&](Node*) { return ++calls == 2; });
+    EXPECT_EQ(calls, 2);
+}
+
+TEST_F(NodeTest, AddChildRefusesNullParentedSelfAndAncestors) {
+    RecordingNode* root = make("root");
+    RecordingNode* child = make("child");
+    RecordingNode* other = make("other");
+    root->addChild(child);
+    other->addChild(child); // already has a parent
+    root->addChild(nullptr);
+    child->addChild(child);
+    child->addChild(root); // its own ancestor
+    EXPECT_EQ(child->getParent(), root);
+    EXPECT_EQ(root->getChildrenCount(), 1);
+    EXPECT_EQ(other->getChildrenCount(), 0);
+    EXPECT_EQ(child->getChildrenCount(), 0);
+    EXPECT_EQ(root->getParent(), nullptr);
+}
+
+TEST_F(NodeTest, AddingToARunningParentEntersTheSubtreeAtOnce) {
+    RecordingNode* root = make("root");
+    root->onEnter();
+    root->onEnterTransitionDidFinish();
+    RecordingNode* child = make("child");
+    RecordingNode* grandchild = make("grandchild");
+    child->addChild(grandchild);
+    trace.clear();
+    root->addChild(child);
+    EXPECT_TRUE(child->isRunning());
+    EXPECT_TRUE(grandchild->isRunning());
+    EXPECT_EQ(trace, (Trace{"child:enter", "grandchild:enter", "child:finish", "grandchild:finish"}));
+
+    trace.clear();
+    root->removeChild(child, true);
+    EXPECT_FALSE(grandchild->isRunning());
+    EXPECT_EQ(trace, (Trace{"child:exitStart", "grandchild:exitStart", "child:exit", "grandchild:exit",
+                            "child:cleanup", "grandchild:cleanup"}));
+    root->onExit();
+}
+
+TEST_F(NodeTest, RemovalByTagNameAndAllReleasesChildren) {
+    RecordingNode* root = make("root");
+    root->retain();
+    root->addChild(make("t"), 0, 1);
+    root->addChild(make("n"), 0, std::string("n"));
+    root->addChild(make("x"));
+    AutoreleasePoolManager::getInstance()->getCurrentPool()->clear();
+
+    trace.clear();
+    root->removeChildByTag(1);
+    root->removeChildByName("n", false);
+    root->removeChildByName("missing");
+    EXPECT_EQ(trace, (Trace{"t:cleanup", "t:dtor", "n:dtor"}));
+    trace.clear();
+    root->removeAllChildren();
+    EXPECT_EQ(trace, (Trace{"x:cleanup", "x:dtor"}));
+    EXPECT_EQ(root->getChildrenCount(), 0);
+    root->release();
+}
+
+TEST_F(NodeTest, ExitCallbacksMayRemoveSiblingsAndThemselves) {
+    RecordingNode* root = make("root");
+    RecordingNode* first = make("first");
+    RecordingNode* second = make("second");
+    RecordingNode* third = make("third");
+    root->addChild(first);
+    root->addChild(second);
+    root->addChild(third);
+    root->onEnter();
+    first->setOnExitCallback([&] { root->removeChild(second, true); });
+    third->setOnExitCallback([&] { third->removeFromParent(); });
+    root->onExit();
+    EXPECT_EQ(root->getChildrenCount(), 1);
+    EXPECT_EQ(root->getChildren().at(0), first);
+    EXPECT_FALSE(first->isRunning());
+
+    root->onEnter();
+    first->setOnExitCallback([&] { root->addChild(make("late")); });
+    root->removeAllChildren();
+    EXPECT_EQ(root->getChildrenCount(), 1); // the child added during the removal stays
+    root->onExit();
+}
+
+TEST_F(NodeTest, GetSceneWalksToARootScene) {
+    RecordingScene* scene = RecordingScene::create("scene", &trace);
+    RecordingNode* child = make("child");
+    RecordingNode* grandchild = make("grandchild");
+    scene->addChild(child);
+    child->addChild(grandchild);
+    EXPECT_EQ(scene->getScene(), nullptr);
+    EXPECT_EQ(grandchild->getScene(), scene);
+    RecordingNode* loose = make("loose");
+    RecordingNode* looseChild = make("looseChild");
+    loose->addChild(looseChild);
+    EXPECT_EQ(looseChild->getScene(), nullptr);
+    EXPECT_EQ(loose->getDescription(), "<Node | Tag = -1");
+    scene->setTag(5);
+    EXPECT_EQ(scene->getDescription(), "<Scene | tag = 5>");
+}
+
+TEST_F(NodeTest, UserObjectIsRetained) {
+    RecordingNode* node = make("node");
+    RecordingNode* object = make("object");
+    node->setUserObject(object);
+    EXPECT_EQ(object->getReferenceCount(), 2u);
+    node->setUserObject(object);
+    EXPECT_EQ(object->getReferenceCount(), 2u);
+    node->setUserObject(nullptr);
+    EXPECT_EQ(object->getReferenceCount(), 1u);
+}
+
+// ---- Scheduling and actions follow the lifecycle ----
+
+TEST_F(NodeTest, ExitPausesAndCleanupStopsUpdatesAndActions) {
+    test::FrameDriver driver(0.1f);
+    RecordingScene* scene = RecordingScene::create("scene", &trace);
+    RecordingNode* node = make("node");
+    scene->addChild(node);
+    Director* director = Director::getInstance();
+    director->runWithScene(scene);
+    driver.step();
+
+    int fired = 0;
+    node->getScheduler()->scheduleUpdate(node, 0, !node->isRunning());
+    Action* delayed = Sequence::create(DelayTime::create(0.25f), CallFunc::create([&] { ++fired; }));
+    delayed->setTag(9);
+    director->getActionManager()->addAction(delayed, node, !node->isRunning());
+    driver.step();
+    EXPECT_EQ(node->updates, (std::vector<float>{0.1f}));
+
+    // Removed without cleanup: paused, still registered.
+    node->retain();
+    scene->removeChild(node, false);
+    driver.step(5);
+    EXPECT_EQ(node->updates.size(), 1u);
+    EXPECT_EQ(fired, 0);
+    EXPECT_NE(director->getActionManager()->getActionByTag(9, node), nullptr);
+
+    // Entered again: both resume where they were.
+    scene->addChild(node);
+    driver.step(3);
+    EXPECT_EQ(node->updates.size(), 4u);
+    EXPECT_EQ(fired, 1);
+
+    // Cleanup drops them for good.
+    director->getActionManager()->addAction(DelayTime::create(5.0f), node, false);
+    scene->removeChild(node, true);
+    scene->addChild(node);
+    driver.step(2);
+    EXPECT_EQ(node->updates.size(), 4u);
+    EXPECT_EQ(director->getActionManager()->getActionByTag(-1, node), nullptr);
+    node->release();
+}
+
+// ---- Transforms ----
+
+TEST_F(NodeTest, NodeToParentTransformCases) {
+    struct Case {
+        const char* name;
+        void (*setUp)(Node*);
+        Vec2 local;
+        Vec2 expected;
+    };
+    const float s30 = 0.5f, c30 = std::sqrt(3.0f) / 2.0f;
+    auto placed = [](Node* n) {
+        n->setPosition(100, 50);
+        n->setAnchorPoint({0.5f, 0.5f});
+        n->setContentSize({20, 10});
+        n->setScale(2);
+    };
+    const Case cases[] = {
+        {"anchor maps to position", placed, {10, 5}, {100, 50}},
+        {"origin about the anchor", placed, {0, 0}, {80, 40}},
+        {"ignore anchor puts the corner at the position",
+         [](Node* n) {
+             n->setPosition(100, 50);
+             n->setAnchorPoint({0.5f, 0.5f});
+             n->setContentSize({20, 10});
+             n->setIgnoreAnchorPointForPosition(true);
+         },
+         {0, 0},
+         {100, 50}},
+        {"skew x shears x by y", [](Node* n) { n->setSkewX(45); }, {0, 1}, {1, 1}},
+        {"rotation turns both axes clockwise", [](Node* n) { n->setRotation(30); }, {1, 0}, {c30, -s30}},
+        {"rotation y axis", [](Node* n) { n->setRotation(30); }, {0, 1}, {s30, c30}},
+        {"rotation skew x keeps the x axis", [](Node* n) { n->setRotationSkewX(30); }, {1, 0}, {1, 0}},
+        {"rotation skew x leans the y axis", [](Node* n) { n->setRotationSkewX(30); }, {0, 1}, {s30, c30}},
+        {"rotation skew y turns the x axis only", [](Node* n) { n->setRotationSkewY(30); }, {1, 0}, {c30, -s30}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingNode* node = make("n");
+        c.setUp(node);
+        expectNear(apply(node->getNodeToParentTransform(), c.local), c.expected);
+        expectNear(PointApplyAffineTransform(c.local, node->getNodeToParentAffineTransform()), c.expected);
+    }
+
+    RecordingNode* node = make("box");
+    placed(node);
+    const Rect box = node->getBoundingBox();
+    EXPECT_FLOAT_EQ(box.origin.x, 80);
+    EXPECT_FLOAT_EQ(box.origin.y, 40);
+    EXPECT_FLOAT_EQ(box.size.width, 40);
+    EXPECT_FLOAT_EQ(box.size.height, 20);
+}
+
+TEST_F(NodeTest, RotationQuaternionRoundTrips) {
+    const Vec3 rotations[] = {{0, 0, 30}, {0, 0, 180}, {0, 0, -120}, {20, 0, 0}, {0, 35, 0}, {10, 20, 30}};
+    for (const Vec3& r : rotations) {
+        RecordingNode* source = make("s");
+        source->setRotation3D(r);
+        RecordingNode* copy = make("c");
+        copy->setRotationQuat(source->getRotationQuat());
+        RecordingNode* rebuilt = make("r");
+        rebuilt->setRotation3D(copy->getRotation3D());
+        const Quaternion a = source->getRotationQuat(), b = rebuilt->getRotationQuat();
+        // q and -q are the same rotation.
+        const float sign = (a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w) < 0 ? -1.0f : 1.0f;
+        EXPECT_NEAR(a.x, sign * b.x, 1e-4f);
+        EXPECT_NEAR(a.y, sign * b.y, 1e-4f);
+        EXPECT_NEAR(a.z, sign * b.z, 1e-4f);
+        EXPECT_NEAR(a.w, sign * b.w, 1e-4f);
+    }
+    RecordingNode* halfTurn = make("h");
+    RecordingNode* source = make("s");
+    source->setRotation(180);
+    halfTurn->setRotationQuat(source->getRotationQuat());
+    EXPECT_NEAR(std::fabs(halfTurn->getRotation()), 180.0f, 1e-3f);
+}
+
+TEST_F(NodeTest, WorldTransformsAndPointConversionsRoundTrip) {
+    RecordingNode* root = make("root");
+    RecordingNode* child = make("child");
+    RecordingNode* leaf = make("leaf");
+    root->addChild(child);
+    child->addChild(leaf);
+    root->setPosition(30, -20);
+    root->setRotation(40);
+    child->setScale(1.5f, 0.5f);
+    child->setPosition(7, 9);
+    child->setSkewY(10);
+    leaf->setRotation(-75);
+    leaf->setAnchorPoint({0.3f, 0.8f});
+    leaf->setContentSize({12, 6});
+    leaf->setPosition(-4, 2);
+
+    const Mat4 expected =
+        root->getNodeToParentTransform() * child->getNodeToParentTransform() * leaf->getNodeToParentTransform();
+    const Mat4 world = leaf->getNodeToWorldTransform();
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_NEAR(world.m[i], expected.m[i], 1e-4f) << i;
+    }
+    const Vec2 points[] = {{0, 0}, {13.5f, -8}, {-200, 310}};
+    for (const Vec2& p : points) {
+        expectNear(leaf->convertToWorldSpace(leaf->convertToNodeSpace(p)), p);
+        expectNear(PointApplyAffineTransform(p, leaf->getNodeToWorldAffineTransform()), apply(world, p));
+        expectNear(PointApplyAffineTransform(leaf->convertToWorldSpace(p), leaf->getWorldToNodeAffineTransform()), p);
+        expectNear(apply(leaf->getParentToNodeTransform(), apply(leaf->getNodeToParentTransform(), p)), p);
+    }
+}
+
+TEST_F(NodeTest, VisitRefreshesModelViewOnlyWhereSomethingChanged) {
+    RecordingNode* root = make("root");
+    RecordingNode* child = make("child");
+    root->addChild(child);
+    root->setPosition(10, 0);
+    child->setPosition(0, 5);
+    root->visit(nullptr, Mat4(), 0);
+    expectNear(apply(child->getModelViewTransform(), {0, 0}), {10, 5});
+    // During the draw the director's model-view top is the node's own matrix; afterwards it is back.
+    EXPECT_EQ(child->stackTopAtDraw, child->getModelViewTransform());
+    EXPECT_EQ(Director::getInstance()->getMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW), Mat4());
+
+    // An unchanged value leaves the node clean; a changed parent reaches the child.
+    Mat4 stale;
+    stale.translate(1, 2, 3);
+    child->setPosition(0, 5);
+    root->visit(nullptr, stale, 0);
+    expectNear(apply(child->getModelViewTransform(), {0, 0}), {10, 5});
+    root->setPosition(20, 0);
+    root->visit(nullptr, Mat4(), 0);
+    expectNear(apply(child->getModelViewTransform(), {0, 0}), {20, 5});
+
+    // A set transform stays until a setter dirties it.
+    Mat4 fixed;
+    fixed.translate(3, 4, 0);
+    child->setNodeToParentTransform(fixed);
+    root->visit(nullptr, Mat4(), 0);
+    expectNear(apply(child->getModelViewTransform(), {0, 0}), {23, 4});
+    child->setPosition(1, 1);
+    expectNear(apply(child->getNodeToParentTransform(), {0, 0}), {1, 1});
+}
+
+TEST_F(NodeTest, InvisibleNodesSkipTheirSubtree) {
+    RecordingNode* root = make("root");
+    RecordingNode* hidden = make("hidden");
+    RecordingNode* below = make("below");
+    root->addChild(hidden);
+    hidden->addChild(below);
+    hidden->setVisible(false);
+    EXPECT_EQ(drawOrder(root), (Trace{"root"}));
+    hidden->setVisible(true);
+    EXPECT_EQ(drawOrder(root), (Trace{"root", "hidden", "below"}));
+}
+
+TEST_F(NodeTest, NormalizedPositionFollowsTheParentsContentSize) {
+    RecordingNode* lone = make("lone");
+    lone->setNormalizedPosition({0.5f, 0.5f});
+    lone->visit(nullptr, Mat4(), 0); // no parent: nothing to be a fraction of
+    expectNear(lone->getPosition(), {0, 0});
+
+    RecordingNode* parent = make("parent");
+    RecordingNode* child = make("child");
+    parent->addChild(child);
+    parent->setContentSize({100, 40});
+    child->setNormalizedPosition({0.5f, 0.25f});
+    parent->visit(nullptr, Mat4(), 0);
+    expectNear(child->getPosition(), {50, 10});
+    parent->setContentSize({200, 80});
+    parent->visit(nullptr, Mat4(), 0);
+    expectNear(child->getPosition(), {100, 20});
+    child->setPosition(1, 2); // a plain position stops the normalized one
+    parent->setContentSize({10, 10});
+    parent->visit(nullptr, Mat4(), 0);
+    expectNear(child->getPosition(), {1, 2});
+}
+
+} // namespace
+} // namespace gale
