@@ -9,7 +9,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     # engine core
     zlib1g-dev
-    # renderer: GLES2 and EGL from Mesa (llvmpipe where there is no GPU)
+    # renderer and platform: GLES2 through EGL from Mesa; the surfaceless platform and llvmpipe headless
     libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
 )
 
