@@ -1,0 +1,116 @@
+#include "renderer/GLProgramCache.h"
+
+#include "core/Log.h"
+#include "renderer/Configuration.h"
+#include "renderer/GLProgram.h"
+#include "renderer/internal/BuiltinShaders.h"
+
+#include <cstdio>
+
+static_assert(gale::kBuiltinProgramCount == gale::detail::kBuiltinProgramSourceCount);
+
+namespace gale {
+
+namespace {
+
+GLProgramCache* g_sharedProgramCache = nullptr;
+
+} // namespace
+
+const char* const kBuiltinProgramKeys[kBuiltinProgramCount] = {
+    kShaderPositionTextureColor,
+    kShaderPositionTextureColorNoMVP,
+    kShaderPositionTextureColorAlphaTest,
+    kShaderPositionTextureColorAlphaTestNoMV,
+    kShaderPositionColor,
+    kShaderPositionColorTexAsPointsize,
+    kShaderPositionColorNoMVP,
+    kShaderPositionTexture,
+    kShaderPositionTextureUColor,
+    kShaderPositionTextureA8Color,
+    kShaderPositionUColor,
+    kShaderPositionLengthTextureColor,
+    kShaderLabelDFNormal,
+    kShaderLabelDFGlow,
+    kShaderLabelNormal,
+    kShaderLabelOutline,
+    kShader3DPosition,
+    kShader3DPositionTexture,
+    kShader3DSkinPositionTexture,
+    kShader3DPositionNormal,
+    kShader3DPositionNormalTexture,
+    kShader3DSkinPositionNormalTexture,
+};
+
+GLProgramCache* GLProgramCache::getInstance() {
+    if (!g_sharedProgramCache) {
+        g_sharedProgramCache = new GLProgramCache();
+        g_sharedProgramCache->loadDefaultGLPrograms();
+    }
+    return g_sharedProgramCache;
+}
+
+void GLProgramCache::destroyInstance() {
+    if (g_sharedProgramCache) {
+        g_sharedProgramCache->release();
+        g_sharedProgramCache = nullptr;
+    }
+}
+
+GLProgramCache::~GLProgramCache() {
+    for (auto& entry : _programs) {
+        entry.second->release();
+    }
+}
+
+GLProgram* GLProgramCache::getGLProgram(const std::string& key) const {
+    auto found = _programs.find(key);
+    return found != _programs.end() ? found->second : nullptr;
+}
+
+bool GLProgramCache::loadDefaultGLPrograms() {
+    bool allLoaded = true;
+    for (int type = 0; type < kBuiltinProgramCount; ++type) {
+        const char* key = kBuiltinProgramKeys[type];
+        if (_programs.count(key)) {
+            continue;
+        }
+        auto* program = new GLProgram();
+        if (loadDefaultGLProgram(program, type)) {
+            _programs.emplace(key, program); // the creation reference becomes the cache's
+        } else {
+            log("GLProgramCache: built-in program \"%s\" failed to build and is not available", key);
+            program->release();
+            allLoaded = false;
+        }
+    }
+    return allLoaded;
+}
+
+bool GLProgramCache::loadDefaultGLProgram(GLProgram* program, int type) const {
+    if (!program || type < 0 || type >= kBuiltinProgramCount) {
+        return false;
+    }
+    const detail::BuiltinProgramSource& sources = detail::kBuiltinProgramSources[type];
+    const std::string defines = sources.lit ? getShaderMacrosForLight() : std::string();
+    const std::string vertex = detail::joinShaderParts(defines, sources.vertex);
+    const std::string fragment = detail::joinShaderParts(defines, sources.fragment);
+    if (!program->initWithByteArrays(vertex.c_str(), fragment.c_str()) || !program->link()) {
+        return false;
+    }
+    program->updateUniforms();
+    return true;
+}
+
+std::string GLProgramCache::getShaderMacrosForLight() const {
+    const Configuration* configuration = Configuration::getInstance();
+    char text[256];
+    std::snprintf(text, sizeof(text),
+                  "\n#define MAX_DIRECTIONAL_LIGHT_NUM %d \n\n#define MAX_POINT_LIGHT_NUM %d \n\n"
+                  "#define MAX_SPOT_LIGHT_NUM %d \n",
+                  configuration->getMaxDirectionalLights(), configuration->getMaxPointLights(),
+                  configuration->getMaxSpotLights());
+    return text;
+}
+
+} // namespace gale

@@ -1,0 +1,96 @@
+#include "GLRecorder.h"
+
+#include "renderer/internal/GLFunctions.h"
+
+#include <string>
+
+namespace gale::test {
+
+namespace {
+
+GLRecorder* g_recorder = nullptr;
+detail::GLFunctions g_saved{};
+
+std::string join() { return {}; }
+template <class T, class... Rest> std::string join(T first, Rest... rest) {
+    return " " + std::to_string(first) + join(rest...);
+}
+
+template <class... Args> void note(const char* name, Args... args) { g_recorder->record(name + join(args...)); }
+
+const detail::GLFunctions& real() { return detail::realGLFunctions(); }
+bool fwd() { return g_recorder->forwards(); }
+
+} // namespace
+
+GLRecorder::GLRecorder(bool forward) : _forward(forward) {
+    g_saved = detail::gl();
+    g_recorder = this;
+    detail::GLFunctions& f = detail::gl();
+    f.useProgram = [](GLuint p) { note("useProgram", p); if (fwd()) real().useProgram(p); };
+    f.deleteProgram = [](GLuint p) { note("deleteProgram", p); if (fwd()) real().deleteProgram(p); };
+    f.enable = [](GLenum c) { note("enable", c); if (fwd()) real().enable(c); };
+    f.disable = [](GLenum c) { note("disable", c); if (fwd()) real().disable(c); };
+    f.blendFunc = [](GLenum s, GLenum d) { note("blendFunc", s, d); if (fwd()) real().blendFunc(s, d); };
+    f.activeTexture = [](GLenum t) { note("activeTexture", t); if (fwd()) real().activeTexture(t); };
+    f.bindTexture = [](GLenum t, GLuint n) { note("bindTexture", t, n); if (fwd()) real().bindTexture(t, n); };
+    f.deleteTextures = [](GLsizei n, const GLuint* t) {
+        note("deleteTextures", n, t[0]);
+        if (fwd()) real().deleteTextures(n, t);
+    };
+    f.bindVertexArrayOES = [](GLuint a) {
+        note("bindVertexArrayOES", a);
+        if (fwd() && real().bindVertexArrayOES) real().bindVertexArrayOES(a);
+    };
+    f.enableVertexAttribArray = [](GLuint i) {
+        note("enableVertexAttribArray", i);
+        if (fwd()) real().enableVertexAttribArray(i);
+    };
+    f.disableVertexAttribArray = [](GLuint i) {
+        note("disableVertexAttribArray", i);
+        if (fwd()) real().disableVertexAttribArray(i);
+    };
+    f.vertexAttribPointer = [](GLuint i, GLint s, GLenum t, GLboolean n, GLsizei st, const void* p) {
+        note("vertexAttribPointer", i, s, t, n, st);
+        if (fwd()) real().vertexAttribPointer(i, s, t, n, st, p);
+    };
+    f.uniform1i = [](GLint l, GLint v) { note("uniform1i", l, v); if (fwd()) real().uniform1i(l, v); };
+    f.uniform1f = [](GLint l, GLfloat v) { note("uniform1f", l); if (fwd()) real().uniform1f(l, v); };
+    f.uniform2f = [](GLint l, GLfloat a, GLfloat b) { note("uniform2f", l); if (fwd()) real().uniform2f(l, a, b); };
+    f.uniform3f = [](GLint l, GLfloat a, GLfloat b, GLfloat c) {
+        note("uniform3f", l);
+        if (fwd()) real().uniform3f(l, a, b, c);
+    };
+    f.uniform4f = [](GLint l, GLfloat a, GLfloat b, GLfloat c, GLfloat d) {
+        note("uniform4f", l);
+        if (fwd()) real().uniform4f(l, a, b, c, d);
+    };
+    f.uniform1fv = [](GLint l, GLsizei n, const GLfloat* v) { note("uniform1fv", l, n); if (fwd()) real().uniform1fv(l, n, v); };
+    f.uniform3fv = [](GLint l, GLsizei n, const GLfloat* v) { note("uniform3fv", l, n); if (fwd()) real().uniform3fv(l, n, v); };
+    f.uniform4fv = [](GLint l, GLsizei n, const GLfloat* v) { note("uniform4fv", l, n); if (fwd()) real().uniform4fv(l, n, v); };
+    f.uniformMatrix3fv = [](GLint l, GLsizei n, GLboolean t, const GLfloat* v) {
+        note("uniformMatrix3fv", l, n);
+        if (fwd()) real().uniformMatrix3fv(l, n, t, v);
+    };
+    f.uniformMatrix4fv = [](GLint l, GLsizei n, GLboolean t, const GLfloat* v) {
+        note("uniformMatrix4fv", l, n);
+        if (fwd()) real().uniformMatrix4fv(l, n, t, v);
+    };
+}
+
+GLRecorder::~GLRecorder() {
+    detail::gl() = g_saved;
+    g_recorder = nullptr;
+}
+
+int GLRecorder::count(const std::string& prefix) const {
+    int n = 0;
+    for (const std::string& call : _calls) {
+        if (call.compare(0, prefix.size(), prefix) == 0) {
+            ++n;
+        }
+    }
+    return n;
+}
+
+} // namespace gale::test
