@@ -7,8 +7,10 @@ packages=(
     # toolchain and test tools
     build-essential cmake ninja-build pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
-    # engine core
-    zlib1g-dev
+    # engine core: zlib streams, ZIP archives
+    zlib1g-dev libminizip-dev
+    # platform: XML property lists and the settings store
+    libtinyxml2-dev
     # renderer: GLES2 and EGL from Mesa (llvmpipe where there is no GPU)
     libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
     # renderer: image decoding and encoding

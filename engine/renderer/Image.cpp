@@ -1,5 +1,7 @@
 #include "renderer/Image.h"
 
+#include "core/Data.h"
+#include "core/FileUtils.h"
 #include "core/Log.h"
 #include "core/ZipUtils.h"
 #include "renderer/TGALoader.h"
@@ -113,6 +115,30 @@ void Image::adopt(unsigned char* data, std::int64_t dataLen, int width, int heig
     _height = height;
     _renderFormat = format;
     _hasPremultipliedAlpha = premultiplied;
+}
+
+bool Image::initWithImageFile(const std::string& path) {
+    FileUtils* files = FileUtils::getInstance();
+    if (!files) {
+        log("Image: no file utilities to read %s", path.c_str());
+        return false;
+    }
+    const std::string fullPath = files->fullPathForFilename(path);
+    return initWithImageFileThreadSafe(fullPath.empty() ? path : fullPath);
+}
+
+bool Image::initWithImageFileThreadSafe(const std::string& fullPath) {
+    FileUtils* files = FileUtils::getInstance();
+    const Data data = files ? files->getDataFromFile(fullPath) : Data();
+    if (data.isNull()) {
+        log("Image: cannot read %s", fullPath.c_str());
+        return false;
+    }
+    if (!initWithImageData(data.getBytes(), data.getSize())) {
+        return false;
+    }
+    _filePath = fullPath;
+    return true;
 }
 
 bool Image::initWithImageData(const unsigned char* data, std::int64_t dataLen) {

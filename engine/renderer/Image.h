@@ -41,6 +41,13 @@ public:
     Image();
     ~Image() override;
 
+    /// Resolves the name through the file utilities, reads the file and decodes it; the full path is kept
+    /// (getFilePath). False when the file is missing, empty or does not decode; the image is then left as
+    /// it was.
+    bool initWithImageFile(const std::string& path);
+    /// The same for a full path, without path resolution (for a loader thread).
+    bool initWithImageFileThreadSafe(const std::string& fullPath);
+
     /// Decodes bytes of any supported container. The bytes are borrowed and not retained. On failure
     /// (empty, damaged, truncated, unsupported or oversized input) the result is false, one line is
     /// logged and the image is left as it was.

@@ -1,6 +1,9 @@
 #include "renderer/Image.h"
 #include "renderer/TGALoader.h"
 
+#include "core/FileUtils.h"
+#include "platform/linux/FileUtilsApple.h"
+
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -500,6 +503,27 @@ TEST(ImageTest, SaveFailuresAreReported) {
     ASSERT_TRUE(rgba.initWithRawData(pixels.data(), 16, 2, 2, 8));
     EXPECT_FALSE(rgba.saveToFile(dir.file("missing/folder/shot.png")));
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST(ImageTest, ReadsFilesThroughTheFileUtilities) {
+    FileUtilsApple::setResourceRoot(test::fixturePath("images"));
+    const std::string fullPath =
+        std::filesystem::absolute(test::fixturePath("images/grey.png")).lexically_normal().string();
+    Image image;
+    EXPECT_TRUE(image.initWithImageFile("grey.png"));
+    EXPECT_EQ(image.getFilePath(), fullPath);
+    EXPECT_EQ(pixelsOf(image), (Bytes{0, 85, 170, 255}));
+
+    EXPECT_FALSE(image.initWithImageFile("missing.png"));
+    EXPECT_FALSE(image.initWithImageFileThreadSafe(test::fixturePath("images/README.md")));
+    EXPECT_EQ(image.getFilePath(), fullPath); // left as it was
+
+    Image direct;
+    const std::string tgaPath = std::filesystem::absolute(test::fixturePath("images/rgba_rle.tga"));
+    EXPECT_TRUE(direct.initWithImageFileThreadSafe(tgaPath));
+    EXPECT_EQ(direct.getFileType(), Image::Format::TGA);
+    FileUtils::destroyInstance();
+    FileUtilsApple::setResourceRoot("");
 }
 
 } // namespace

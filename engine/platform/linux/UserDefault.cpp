@@ -1,0 +1,224 @@
+#include "platform/linux/UserDefault.h"
+
+#include "core/Log.h"
+#include "platform/linux/FileUtilsApple.h"
+#include "platform/linux/internal/FileIO.h"
+#include "platform/linux/internal/PropertyList.h"
+
+#include <tinyxml2.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <new>
+#include <unistd.h>
+
+namespace gale {
+
+UserDefault* UserDefault::s_userDefault = nullptr;
+std::string UserDefault::s_xmlFilePath;
+
+namespace {
+
+// The leading decimal integer of text, as atoi reads it, clamped to the int range; 0 when there is none.
+int leadingInteger(const char* text) {
+    if (text == nullptr) {
+        return 0;
+    }
+    errno = 0;
+    const long value = std::strtol(text, nullptr, 10);
+    if (value > INT_MAX) {
+        return INT_MAX;
+    }
+    if (value < INT_MIN) {
+        return INT_MIN;
+    }
+    return static_cast<int>(value);
+}
+
+} // namespace
+
+UserDefault* UserDefault::getInstance() {
+    if (s_userDefault == nullptr) {
+        initXMLFilePath();
+        s_userDefault = new (std::nothrow) UserDefault();
+    }
+    return s_userDefault;
+}
+
+void UserDefault::destroyInstance() {
+    delete s_userDefault;
+    s_userDefault = nullptr;
+}
+
+UserDefault::UserDefault() : _path(FileUtilsApple::getDataDirectory() + kFileName) {
+    load();
+}
+
+UserDefault::~UserDefault() {
+    if (_dirty) {
+        flush();
+    }
+}
+
+void UserDefault::initXMLFilePath() {
+    s_xmlFilePath = FileUtilsApple::getDataDirectory() + kLegacyFileName;
+}
+
+void UserDefault::load() {
+    std::string text;
+    if (!detail::readWholeFile(_path, text)) {
+        return; // no store yet
+    }
+    Value root;
+    if (detail::parsePropertyList(text.data(), text.size(), root) && root.getType() == Value::Type::MAP) {
+        _values = std::move(root.asValueMap());
+        return;
+    }
+    // Keep the damaged file for inspection instead of overwriting it on the next flush.
+    const std::string kept = _path + ".bad";
+    const bool moved = std::rename(_path.c_str(), kept.c_str()) == 0;
+    log("USERDEFAULT: [%s] damaged, starting empty%s", _path.c_str(), moved ? "; kept as .bad" : "");
+}
+
+const Value* UserDefault::find(const char* key) const {
+    const auto found = _values.find(key);
+    return found == _values.end() ? nullptr : &found->second;
+}
+
+void UserDefault::store(const char* key, Value value) {
+    _values.insert_or_assign(key, std::move(value));
+    _dirty = true;
+}
+
+void UserDefault::flush() {
+    if (detail::writeFileAtomically(_path, detail::writePropertyList(_values))) {
+        _dirty = false;
+    }
+}
+
+bool UserDefault::isXMLFileExist() {
+    const int fd = ::open(s_xmlFilePath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
+tinyxml2::XMLElement* UserDefault::getXMLNodeForKey(const char* key, std::unique_ptr<tinyxml2::XMLDocument>& doc) {
+    doc.reset();
+    if (!isXMLFileExist()) {
+        return nullptr;
+    }
+    doc = std::make_unique<tinyxml2::XMLDocument>(true, tinyxml2::PRESERVE_WHITESPACE);
+    std::string text;
+    detail::readWholeFile(s_xmlFilePath, text);
+    text.resize(std::strlen(text.c_str())); // the text ends at its first zero byte
+    if (text.empty()) {
+        log("can not read xml file");
+        return nullptr;
+    }
+    doc->Parse(text.c_str(), text.size());
+    tinyxml2::XMLElement* root = doc->FirstChildElement();
+    if (root == nullptr) {
+        log("read root node error");
+        return nullptr;
+    }
+    tinyxml2::XMLElement* node = root->FirstChildElement();
+    if (node == nullptr) {
+        // Every entry has moved over: the legacy file has done its work.
+        std::remove(s_xmlFilePath.c_str());
+        return nullptr;
+    }
+    for (; node != nullptr; node = node->NextSiblingElement()) {
+        if (std::strcmp(node->Name(), key) == 0) {
+            return node;
+        }
+    }
+    return nullptr;
+}
+
+void UserDefault::deleteNode(std::unique_ptr<tinyxml2::XMLDocument>& doc, tinyxml2::XMLElement* node) {
+    if (node == nullptr || !doc) {
+        return;
+    }
+    node->Parent()->DeleteChild(node);
+    tinyxml2::XMLPrinter printer(nullptr, false);
+    doc->Print(&printer);
+    // Atomic, so a crash while saving cannot lose the entries still waiting to move.
+    detail::writeFileAtomically(s_xmlFilePath, std::string_view(printer.CStr(), printer.CStrSize() - 1));
+    doc.reset();
+}
+
+bool UserDefault::getBoolForKey(const char* key) {
+    return getBoolForKey(key, false);
+}
+
+bool UserDefault::getBoolForKey(const char* key, bool defaultValue) {
+    if (key == nullptr) {
+        return defaultValue;
+    }
+    std::unique_ptr<tinyxml2::XMLDocument> doc;
+    if (tinyxml2::XMLElement* node = getXMLNodeForKey(key, doc)) {
+        if (node->FirstChild() != nullptr) {
+            const tinyxml2::XMLText* text = node->FirstChild()->ToText();
+            const bool value = text != nullptr && std::strcmp(text->Value(), "true") == 0;
+            // Store and flush first, then drop the legacy entry: a crash in between keeps the value.
+            store(key, Value(value));
+            flush();
+            deleteNode(doc, node);
+            return value;
+        }
+        deleteNode(doc, node);
+    }
+    const Value* value = find(key);
+    return value != nullptr ? value->asBool() : defaultValue;
+}
+
+int UserDefault::getIntegerForKey(const char* key) {
+    return getIntegerForKey(key, 0);
+}
+
+int UserDefault::getIntegerForKey(const char* key, int defaultValue) {
+    if (key == nullptr) {
+        return defaultValue;
+    }
+    std::unique_ptr<tinyxml2::XMLDocument> doc;
+    if (tinyxml2::XMLElement* node = getXMLNodeForKey(key, doc)) {
+        if (node->FirstChild() != nullptr) {
+            const tinyxml2::XMLText* text = node->FirstChild()->ToText();
+            const int value = leadingInteger(text != nullptr ? text->Value() : nullptr);
+            store(key, Value(value));
+            flush();
+            deleteNode(doc, node);
+            return value;
+        }
+        deleteNode(doc, node);
+    }
+    const Value* value = find(key);
+    return value != nullptr ? value->asInt() : defaultValue;
+}
+
+void UserDefault::setBoolForKey(const char* key, bool value) {
+    if (key == nullptr) {
+        return;
+    }
+    std::unique_ptr<tinyxml2::XMLDocument> doc;
+    deleteNode(doc, getXMLNodeForKey(key, doc));
+    store(key, Value(value));
+}
+
+void UserDefault::setIntegerForKey(const char* key, int value) {
+    if (key == nullptr) {
+        return;
+    }
+    std::unique_ptr<tinyxml2::XMLDocument> doc;
+    deleteNode(doc, getXMLNodeForKey(key, doc));
+    store(key, Value(value));
+}
+
+} // namespace gale

@@ -1,0 +1,69 @@
+// UserDefault - the typed settings store (booleans and integers). Values live in memory and in the
+// property list "defaults.plist" in the writable folder, rewritten atomically on every flush. Entries
+// of the older "UserDefault.xml" store are moved over key by key as they are read or written.
+// Main thread only; tinyxml2 stays inside the source.
+#pragma once
+
+#include "core/Value.h"
+
+#include <memory>
+#include <string>
+
+namespace tinyxml2 {
+class XMLDocument;
+class XMLElement;
+} // namespace tinyxml2
+
+namespace gale {
+
+class UserDefault {
+public:
+    /// Name of the store's file in the writable folder; a corrupt one is kept as "defaults.plist.bad".
+    static constexpr const char* kFileName = "defaults.plist";
+    /// Name of the legacy store's file in the writable folder.
+    static constexpr const char* kLegacyFileName = "UserDefault.xml";
+
+    /// The store, loaded from the writable folder on first use; null only when out of memory.
+    static UserDefault* getInstance();
+    /// Writes unflushed values, deletes the store and clears the pointer; no-op without a store.
+    static void destroyInstance();
+
+    /// A null key gives the default.
+    bool getBoolForKey(const char* key);
+    bool getBoolForKey(const char* key, bool defaultValue);
+    int getIntegerForKey(const char* key);
+    int getIntegerForKey(const char* key, int defaultValue);
+    /// Stores the value in memory (flush writes it); a null key is ignored.
+    void setBoolForKey(const char* key, bool value);
+    void setIntegerForKey(const char* key, int value);
+
+    /// Rewrites the store's file atomically. On failure (logged) the old file stays and the values
+    /// stay in memory for the next flush.
+    void flush();
+
+private:
+    UserDefault();
+    ~UserDefault();
+    UserDefault(const UserDefault&) = delete;
+    UserDefault& operator=(const UserDefault&) = delete;
+
+    void load();
+    void store(const char* key, Value value);
+    const Value* find(const char* key) const;
+
+    static void initXMLFilePath();
+    static bool isXMLFileExist();
+    /// The legacy element named key, or null; doc receives the parsed document the element lives in.
+    static tinyxml2::XMLElement* getXMLNodeForKey(const char* key, std::unique_ptr<tinyxml2::XMLDocument>& doc);
+    /// Removes node from the legacy file and frees doc; nothing without a node.
+    static void deleteNode(std::unique_ptr<tinyxml2::XMLDocument>& doc, tinyxml2::XMLElement* node);
+
+    std::string _path; // the store's file, fixed at creation so teardown needs no other service
+    ValueMap _values;
+    bool _dirty = false;
+
+    static UserDefault* s_userDefault;
+    static std::string s_xmlFilePath;
+};
+
+} // namespace gale

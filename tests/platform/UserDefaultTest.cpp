@@ -1,0 +1,154 @@
+#include "platform/linux/UserDefault.h"
+
+#include "platform/linux/FileUtilsApple.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <string>
+#include <sys/resource.h>
+
+namespace gale {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class UserDefaultTest : public ::testing::Test {
+protected:
+    void SetUp() override { FileUtilsApple::setDataDirectory(data.path().string()); }
+    void TearDown() override {
+        UserDefault::destroyInstance();
+        FileUtils::destroyInstance();
+        FileUtilsApple::setDataDirectory("");
+    }
+    UserDefault* restart() {
+        UserDefault::destroyInstance();
+        return UserDefault::getInstance();
+    }
+    void writeLegacy(const std::string& entries) {
+        std::ofstream(legacyPath()) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<userDefaultRoot>" << entries
+                                    << "</userDefaultRoot>\n";
+    }
+    fs::path legacyPath() const { return data.path() / UserDefault::kLegacyFileName; }
+    fs::path storePath() const { return data.path() / UserDefault::kFileName; }
+
+    test::TempDir data;
+};
+
+TEST_F(UserDefaultTest, ValuesKeepTheirTypeAcrossARestart) {
+    UserDefault::destroyInstance(); // tolerated without a store
+    UserDefault* store = UserDefault::getInstance();
+    ASSERT_NE(store, nullptr);
+    EXPECT_FALSE(store->getBoolForKey("never"));
+    EXPECT_EQ(store->getIntegerForKey("never"), 0);
+    EXPECT_EQ(store->getIntegerForKey("never", 9), 9);
+    EXPECT_TRUE(store->getBoolForKey("never", true));
+
+    store->setBoolForKey("sound", true);
+    store->setBoolForKey("music", false);
+    store->setIntegerForKey("best", -123456);
+    store->setIntegerForKey("five", 5);
+    store->flush();
+    store = restart();
+    EXPECT_TRUE(store->getBoolForKey("sound"));
+    EXPECT_FALSE(store->getBoolForKey("music", true));
+    EXPECT_EQ(store->getIntegerForKey("best"), -123456);
+    // Cross-type reads.
+    EXPECT_TRUE(store->getBoolForKey("five"));
+    EXPECT_EQ(store->getIntegerForKey("sound"), 1);
+
+    // Unflushed values are written when the store is destroyed.
+    store->setIntegerForKey("best", 7);
+    store = restart();
+    EXPECT_EQ(store->getIntegerForKey("best"), 7);
+}
+
+TEST_F(UserDefaultTest, InterruptedWritesLeaveTheOldOrTheNewFile) {
+    UserDefault* store = UserDefault::getInstance();
+    store->setIntegerForKey("coins", 10);
+    store->flush();
+    const std::string before = readFile(storePath());
+
+    // A temporary file left behind by a crash is not read.
+    std::ofstream(data.path() / ".defaults.plist.tmp.AbC123") << "<plist><dict><key>coins</key>";
+    store = restart();
+    EXPECT_EQ(store->getIntegerForKey("coins"), 10);
+
+    // A flush that fails midway (out of room) keeps the old file; the value stays for the next flush.
+    store->setIntegerForKey("coins", 20);
+    store->setIntegerForKey("padding", 1);
+    for (int i = 0; i < 200; ++i) {
+        store->setIntegerForKey(("key" + std::to_string(i)).c_str(), i);
+    }
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    auto* previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = before.size() + 16;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    store->flush();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_EQ(readFile(storePath()), before);
+    store->flush();
+    store = restart();
+    EXPECT_EQ(store->getIntegerForKey("coins"), 20);
+}
+
+TEST_F(UserDefaultTest, DamagedStoreIsKeptAsideAndStartsEmpty) {
+    std::ofstream(storePath()) << "<plist><dict><key>coins</key><integer>1";
+    UserDefault* store = UserDefault::getInstance();
+    EXPECT_EQ(store->getIntegerForKey("coins", -1), -1);
+    EXPECT_TRUE(fs::exists(data.path() / "defaults.plist.bad"));
+    store->setIntegerForKey("coins", 3);
+    store = restart();
+    EXPECT_EQ(store->getIntegerForKey("coins"), 3);
+}
+
+TEST_F(UserDefaultTest, LegacyEntriesMoveOverOneKeyAtATime) {
+    writeLegacy("<k>true</k><yes>yes</yes><n>42abc</n><blank></blank><w>5</w><other>1</other>");
+    UserDefault* store = UserDefault::getInstance();
+
+    EXPECT_TRUE(store->getBoolForKey("k", false));
+    EXPECT_EQ(readFile(legacyPath()).find("<k>"), std::string::npos);
+    EXPECT_FALSE(store->getBoolForKey("yes", true));
+    EXPECT_EQ(store->getIntegerForKey("n"), 42);
+    // An element without text is dropped; the answer comes from the store or the default.
+    EXPECT_EQ(store->getIntegerForKey("blank", 8), 8);
+    EXPECT_EQ(readFile(legacyPath()).find("blank"), std::string::npos);
+    // A write drops the legacy entry without reading it.
+    store->setIntegerForKey("w", 6);
+    EXPECT_EQ(store->getIntegerForKey("w"), 6);
+
+    // Migrated values were flushed: they survive a restart with the legacy entries gone.
+    store = restart();
+    EXPECT_TRUE(store->getBoolForKey("k"));
+    EXPECT_EQ(store->getIntegerForKey("n"), 42);
+
+    // The last entry moves; the emptied file goes on the next lookup of any key.
+    EXPECT_EQ(store->getIntegerForKey("other"), 1);
+    EXPECT_TRUE(fs::exists(legacyPath()));
+    EXPECT_FALSE(store->getBoolForKey("anything"));
+    EXPECT_FALSE(fs::exists(legacyPath()));
+}
+
+TEST_F(UserDefaultTest, UnreadableLegacyFileIsLeftAlone) {
+    for (const std::string& text : {std::string(), std::string("no xml here <"), std::string("\0abc", 4)}) {
+        SCOPED_TRACE(text);
+        std::ofstream(legacyPath(), std::ios::binary) << text;
+        UserDefault* store = restart();
+        store->setIntegerForKey("a", 2);
+        EXPECT_EQ(store->getIntegerForKey("a"), 2);
+        EXPECT_TRUE(fs::exists(legacyPath()));
+    }
+}
+
+} // namespace
+} // namespace gale
