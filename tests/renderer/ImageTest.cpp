@@ -106,8 +106,21 @@ Bytes cczWrapped(const Bytes& plain) {
     EXPECT_EQ(compress(packed.data(), &size, plain.data(), plain.size()), Z_OK);
     packed.resize(size);
     const auto length = static_cast<std::uint32_t>(plain.size());
-    Bytes out = {'C', 'C', 'Z', '!', 0, 0, 0, 2, 0, 0, 0, 0, static_cast<unsigned char>(length >> 24),
-                 static_cast<unsigned char>(length >> 16), static_cast<unsigned char>(length >> 8),
+    Bytes out = {'C',
+                 'C',
+                 'Z',
+                 '!',
+                 0,
+                 0,
+                 0,
+                 2,
+                 0,
+                 0,
+                 0,
+                 0,
+                 static_cast<unsigned char>(length >> 24),
+                 static_cast<unsigned char>(length >> 16),
+                 static_cast<unsigned char>(length >> 8),
                  static_cast<unsigned char>(length)};
     out.insert(out.end(), packed.begin(), packed.end());
     return out;
@@ -126,8 +139,13 @@ struct Decoded {
 Decoded decode(const Bytes& bytes) {
     Image image;
     const bool ok = image.initWithImageData(bytes.data(), static_cast<std::int64_t>(bytes.size()));
-    return {ok, image.getFileType(), image.getRenderFormat(), image.getWidth(), image.getHeight(),
-            image.hasPremultipliedAlpha(), ok ? pixelsOf(image) : Bytes{}};
+    return {ok,
+            image.getFileType(),
+            image.getRenderFormat(),
+            image.getWidth(),
+            image.getHeight(),
+            image.hasPremultipliedAlpha(),
+            ok ? pixelsOf(image) : Bytes{}};
 }
 
 TEST(ImageTest, FixturesDecodeToTheirPixels) {
@@ -144,19 +162,40 @@ TEST(ImageTest, FixturesDecodeToTheirPixels) {
         {"grey2bit.png", Image::Format::PNG, PixelFormat::I8, 4, 1, false, {0, 85, 170, 255}},
         {"greyalpha.png", Image::Format::PNG, PixelFormat::AI88, 2, 1, false, {10, 20, 30, 40}},
         // Palette with tRNS becomes RGBA and is premultiplied: (c * (a + 1)) >> 8.
-        {"palette_trns.png", Image::Format::PNG, PixelFormat::RGBA8888, 2, 2, true,
+        {"palette_trns.png",
+         Image::Format::PNG,
+         PixelFormat::RGBA8888,
+         2,
+         2,
+         true,
          {255, 0, 0, 255, 0, 128, 0, 128, 0, 0, 0, 0, 255, 0, 0, 255}},
-        {"rgba.png", Image::Format::PNG, PixelFormat::RGBA8888, 4, 1, true,
+        {"rgba.png",
+         Image::Format::PNG,
+         PixelFormat::RGBA8888,
+         4,
+         1,
+         true,
          {0, 0, 0, 0, 200, 100, 50, 255, 127, 127, 127, 127, 5, 10, 15, 128}},
         {"rgb16.png", Image::Format::PNG, PixelFormat::RGB888, 2, 1, false, {0x12, 0x56, 0x9A, 0xFF, 0x00, 0x80}},
-        {"rgb.tif", Image::Format::TIFF, PixelFormat::RGBA8888, 2, 2, true,
+        {"rgb.tif",
+         Image::Format::TIFF,
+         PixelFormat::RGBA8888,
+         2,
+         2,
+         true,
          {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255}},
         // Blue-green-red stored bottom row first stays bottom row first; the image ID is skipped.
-        {"rgb_uncompressed.tga", Image::Format::TGA, PixelFormat::RGB888, 2, 2, false,
+        {"rgb_uncompressed.tga",
+         Image::Format::TGA,
+         PixelFormat::RGB888,
+         2,
+         2,
+         false,
          {0x30, 0x20, 0x10, 0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF}},
         // Top-left origin: rows are reversed so the bottom row comes first; the overshooting run stops.
-        {"rgba_rle.tga", Image::Format::TGA, PixelFormat::RGBA8888, 3, 2, false,
-         {7, 6, 5, 8, 11, 10, 9, 12, 15, 14, 13, 16, 3, 2, 1, 4, 3, 2, 1, 4, 3, 2, 1, 4}},
+        {"rgba_rle.tga", Image::Format::TGA, PixelFormat::RGBA8888, 3, 2, false, {7,  6,  5,  8,  11, 10, 9, 12,
+                                                                                  15, 14, 13, 16, 3,  2,  1, 4,
+                                                                                  3,  2,  1,  4,  3,  2,  1, 4}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -250,8 +289,7 @@ TEST(ImageTest, DetectsContainersByLeadingBytes) {
         {"pvr v3 too short", withPrefix({'P', 'V', 'R', 3}, 51), Image::Format::UNKNOWN},
         {"pkm", {'P', 'K', 'M', ' ', '1', '0', 0, 0, 0, 8, 0, 4, 0, 5, 0, 4}, Image::Format::ETC},
         {"pkm format 1", {'P', 'K', 'M', ' ', '1', '0', 0, 1, 0, 8, 0, 4, 0, 5, 0, 4}, Image::Format::UNKNOWN},
-        {"pkm padded too wide", {'P', 'K', 'M', ' ', '1', '0', 0, 0, 0, 9, 0, 4, 0, 5, 0, 4},
-         Image::Format::UNKNOWN},
+        {"pkm padded too wide", {'P', 'K', 'M', ' ', '1', '0', 0, 0, 0, 9, 0, 4, 0, 5, 0, 4}, Image::Format::UNKNOWN},
         {"pkm cut short", {'P', 'K', 'M', ' ', '1', '0', 0, 0}, Image::Format::UNKNOWN},
         {"dds", {'D', 'D', 'S'}, Image::Format::S3TC},
         {"dds cut short", {'D', 'D'}, Image::Format::UNKNOWN},
@@ -297,16 +335,20 @@ TEST(ImageTest, TruncatedAndCorruptedFilesFailCleanly) {
         Bytes bytes;
     };
     const Source sources[] = {
-        {"grey.png", fixture("grey.png")},          {"palette_trns.png", fixture("palette_trns.png")},
-        {"rgba.png", fixture("rgba.png")},          {"rgb.tif", fixture("rgb.tif")},
-        {"rgb_uncompressed.tga", fixture("rgb_uncompressed.tga")}, {"rgba_rle.tga", fixture("rgba_rle.tga")},
-        {"jpeg", makeJpeg(16, 16, 3, colour)},      {"webp", makeLosslessWebp()},
+        {"grey.png", fixture("grey.png")},
+        {"palette_trns.png", fixture("palette_trns.png")},
+        {"rgba.png", fixture("rgba.png")},
+        {"rgb.tif", fixture("rgb.tif")},
+        {"rgb_uncompressed.tga", fixture("rgb_uncompressed.tga")},
+        {"rgba_rle.tga", fixture("rgba_rle.tga")},
+        {"jpeg", makeJpeg(16, 16, 3, colour)},
+        {"webp", makeLosslessWebp()},
     };
     for (const Source& source : sources) {
         SCOPED_TRACE(source.name);
         const std::size_t size = source.bytes.size();
-        for (const std::size_t cut : {std::size_t{1}, std::size_t{5}, std::size_t{9}, std::size_t{17}, size / 2,
-                                      size * 3 / 4, size - 2}) {
+        for (const std::size_t cut :
+             {std::size_t{1}, std::size_t{5}, std::size_t{9}, std::size_t{17}, size / 2, size * 3 / 4, size - 2}) {
             SCOPED_TRACE("cut at " + std::to_string(cut));
             // Exact copies, so the sanitizers see any read past the cut.
             const Bytes truncated(source.bytes.begin(), source.bytes.begin() + static_cast<std::ptrdiff_t>(cut));
@@ -328,7 +370,8 @@ TEST(ImageTest, TruncatedAndCorruptedFilesFailCleanly) {
     }
 }
 
-Bytes tgaHeader(unsigned char type, unsigned char depth, unsigned width, unsigned height, unsigned char descriptor = 0) {
+Bytes tgaHeader(unsigned char type, unsigned char depth, unsigned width, unsigned height,
+                unsigned char descriptor = 0) {
     return {0,
             0,
             type,
@@ -364,8 +407,7 @@ TEST(ImageTest, TgaReaderStatusTable) {
     const Bytes header = tgaHeader(2, 24, 1, 1);
     const Case cases[] = {
         {"two bytes", {0, 0}, TGA_ERROR_MEMORY},
-        {"header of 17 bytes", Bytes(header.begin(), header.end() - 1),
-         TGA_ERROR_MEMORY},
+        {"header of 17 bytes", Bytes(header.begin(), header.end() - 1), TGA_ERROR_MEMORY},
         {"type 2 one byte short", tgaHeader(2, 24, 2, 1) + Bytes{1, 2, 3, 4, 5}, TGA_ERROR_READING_FILE},
         {"type 2 complete", tgaHeader(2, 24, 2, 1) + Bytes{1, 2, 3, 4, 5, 6}, TGA_OK},
         {"colour-mapped", tgaHeader(1, 8, 1, 1) + Bytes{0}, TGA_ERROR_INDEXED_COLOR},

@@ -106,7 +106,8 @@ tmsize_t tiffRead(thandle_t handle, void* out, tmsize_t length) {
     if (length <= 0 || source->offset >= source->size) {
         return 0;
     }
-    const std::uint64_t count = std::min<std::uint64_t>(static_cast<std::uint64_t>(length), source->size - source->offset);
+    const std::uint64_t count =
+        std::min<std::uint64_t>(static_cast<std::uint64_t>(length), source->size - source->offset);
     std::memcpy(out, source->data + source->offset, count);
     source->offset += count;
     return static_cast<tmsize_t>(count);
@@ -211,11 +212,24 @@ bool decodePngWithRecovery(const unsigned char* data, std::uint64_t size, Decode
     PixelFormat format = PixelFormat::NONE;
     int channels = 0;
     switch (colorType) {
-    case PNG_COLOR_TYPE_GRAY: format = PixelFormat::I8; channels = 1; break;
-    case PNG_COLOR_TYPE_RGB: format = PixelFormat::RGB888; channels = 3; break;
-    case PNG_COLOR_TYPE_GRAY_ALPHA: format = PixelFormat::AI88; channels = 2; break;
-    case PNG_COLOR_TYPE_RGB_ALPHA: format = PixelFormat::RGBA8888; channels = 4; break;
-    default: png_error(png, "unsupported colour type");
+    case PNG_COLOR_TYPE_GRAY:
+        format = PixelFormat::I8;
+        channels = 1;
+        break;
+    case PNG_COLOR_TYPE_RGB:
+        format = PixelFormat::RGB888;
+        channels = 3;
+        break;
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+        format = PixelFormat::AI88;
+        channels = 2;
+        break;
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+        format = PixelFormat::RGBA8888;
+        channels = 4;
+        break;
+    default:
+        png_error(png, "unsupported colour type");
     }
     const std::uint64_t rowBytes = png_get_rowbytes(png, info);
     const std::uint64_t total = checkedImageBytes(width, height, static_cast<std::uint64_t>(channels));
@@ -267,9 +281,10 @@ bool decodeJpegWithRecovery(const unsigned char* data, std::uint64_t size, Decod
         info.out_color_space = JCS_RGB;
     }
     jpeg_start_decompress(&info);
-    const std::uint64_t rowBytes = std::uint64_t{info.output_width} * static_cast<std::uint64_t>(info.output_components);
-    const std::uint64_t total = checkedImageBytes(info.output_width, info.output_height,
-                                                  static_cast<std::uint64_t>(info.output_components));
+    const std::uint64_t rowBytes =
+        std::uint64_t{info.output_width} * static_cast<std::uint64_t>(info.output_components);
+    const std::uint64_t total =
+        checkedImageBytes(info.output_width, info.output_height, static_cast<std::uint64_t>(info.output_components));
     if (total == 0 || (grey ? info.output_components != 1 : info.output_components != 3)) {
         std::snprintf(errors->message, sizeof errors->message, "unexpected output layout");
         jpeg_destroy_decompress(&info);
@@ -308,7 +323,7 @@ bool decodeJpegWithRecovery(const unsigned char* data, std::uint64_t size, Decod
 }
 
 bool encodePngWithRecovery(std::FILE* file, const unsigned char* pixels, int width, int height, int channels,
-                     PngErrorState* errors) {
+                           PngErrorState* errors) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, errors, pngError, pngWarning);
     if (!png) {
         return false;
@@ -336,7 +351,8 @@ bool encodePngWithRecovery(std::FILE* file, const unsigned char* pixels, int wid
     return true;
 }
 
-bool encodeJpegWithRecovery(std::FILE* file, const unsigned char* pixels, int width, int height, JpegErrorState* errors) {
+bool encodeJpegWithRecovery(std::FILE* file, const unsigned char* pixels, int width, int height,
+                            JpegErrorState* errors) {
     jpeg_compress_struct info = {};
     info.err = &errors->manager;
     if (setjmp(errors->jump)) {
@@ -461,7 +477,8 @@ bool decodeWebp(const unsigned char* data, std::uint64_t size, DecodedPixels* ou
     }
     const auto width = static_cast<std::uint64_t>(config.input.width);
     const auto height = static_cast<std::uint64_t>(config.input.height);
-    const std::uint64_t total = config.input.width > 0 && config.input.height > 0 ? checkedImageBytes(width, height, 4) : 0;
+    const std::uint64_t total =
+        config.input.width > 0 && config.input.height > 0 ? checkedImageBytes(width, height, 4) : 0;
     if (total == 0) {
         log("Image: WebP decode failed: image size %dx%d out of range", config.input.width, config.input.height);
         return false;
