@@ -1,0 +1,392 @@
+#include "renderer/Image.h"
+
+#include "core/Data.h"
+#include "core/FileUtils.h"
+#include "core/Log.h"
+#include "core/ZipUtils.h"
+#include "renderer/TGALoader.h"
+#include "renderer/internal/ImageCodecs.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include <unistd.h>
+
+namespace gale {
+
+namespace {
+
+// Written before loads start and read by the compressed-container decoders, maybe on the loader thread.
+std::atomic<bool> pvrHaveAlphaPremultiplied{false};
+
+std::uint16_t readBigEndian16(const unsigned char* p) {
+    return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
+}
+
+const char* formatName(Image::Format format) {
+    switch (format) {
+    case Image::Format::PVR: return "PVR";
+    case Image::Format::ETC: return "ETC";
+    case Image::Format::S3TC: return "S3TC";
+    case Image::Format::ATITC: return "ATITC";
+    default: return "this";
+    }
+}
+
+// A file written under a temporary name beside the target and renamed over it once complete.
+class AtomicFile {
+public:
+    explicit AtomicFile(const std::string& path) : _path(path), _tempPath(path + ".XXXXXX") {
+        const int fd = mkstemp(_tempPath.data());
+        if (fd >= 0) {
+            _file = fdopen(fd, "wb");
+            if (!_file) {
+                close(fd);
+                std::remove(_tempPath.c_str());
+            }
+        }
+    }
+    ~AtomicFile() {
+        if (_file) {
+            std::fclose(_file);
+            std::remove(_tempPath.c_str());
+        }
+    }
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    std::FILE* get() const { return _file; }
+
+    /// Flushes, closes and renames over the target; on failure the temporary file is removed.
+    bool commit() {
+        std::FILE* file = std::exchange(_file, nullptr);
+        const bool written = std::fflush(file) == 0 && fsync(fileno(file)) == 0;
+        const bool closed = std::fclose(file) == 0;
+        if (!written || !closed || std::rename(_tempPath.c_str(), _path.c_str()) != 0) {
+            std::remove(_tempPath.c_str());
+            return false;
+        }
+        return true;
+    }
+
+private:
+    std::string _path;
+    std::string _tempPath;
+    std::FILE* _file = nullptr;
+};
+
+} // namespace
+
+Image::Image() = default;
+
+Image::~Image() {
+    if (_unpack) {
+        for (int i = 0; i < _numberOfMipmaps; ++i) {
+            std::free(_mipmaps[i].address);
+        }
+    } else {
+        std::free(_data);
+    }
+}
+
+void Image::adopt(unsigned char* data, std::int64_t dataLen, int width, int height, PixelFormat format,
+                  bool premultiplied) {
+    if (_unpack) {
+        for (int i = 0; i < _numberOfMipmaps; ++i) {
+            std::free(_mipmaps[i].address);
+        }
+    } else {
+        std::free(_data);
+    }
+    _unpack = false;
+    for (MipmapInfo& level : _mipmaps) {
+        level = MipmapInfo{};
+    }
+    _numberOfMipmaps = 0;
+    _data = data;
+    _dataLen = dataLen;
+    _width = width;
+    _height = height;
+    _renderFormat = format;
+    _hasPremultipliedAlpha = premultiplied;
+}
+
+bool Image::initWithImageFile(const std::string& path) {
+    FileUtils* files = FileUtils::getInstance();
+    if (!files) {
+        log("Image: no file utilities to read %s", path.c_str());
+        return false;
+    }
+    const std::string fullPath = files->fullPathForFilename(path);
+    return initWithImageFileThreadSafe(fullPath.empty() ? path : fullPath);
+}
+
+bool Image::initWithImageFileThreadSafe(const std::string& fullPath) {
+    FileUtils* files = FileUtils::getInstance();
+    const Data data = files ? files->getDataFromFile(fullPath) : Data();
+    if (data.isNull()) {
+        log("Image: cannot read %s", fullPath.c_str());
+        return false;
+    }
+    if (!initWithImageData(data.getBytes(), data.getSize())) {
+        return false;
+    }
+    _filePath = fullPath;
+    return true;
+}
+
+bool Image::initWithImageData(const unsigned char* data, std::int64_t dataLen) {
+    if (!data || dataLen < 1) {
+        log("Image: no data to decode");
+        return false;
+    }
+    unsigned char* unpacked = nullptr;
+    std::int64_t unpackedLen = 0;
+    if (ZipUtils::isCCZBuffer(data, dataLen)) {
+        // Without a key set the buffer is only read, never deciphered in place.
+        unpackedLen = ZipUtils::inflateCCZBuffer(const_cast<unsigned char*>(data), dataLen, &unpacked);
+    } else if (ZipUtils::isGZipBuffer(data, dataLen)) {
+        unpackedLen = ZipUtils::inflateMemory(data, dataLen, &unpacked);
+    } else {
+        return decodeDetected(data, dataLen);
+    }
+    if (!unpacked || unpackedLen < 1) {
+        std::free(unpacked);
+        log("Image: compressed image data does not inflate");
+        return false;
+    }
+    const bool ok = decodeDetected(unpacked, unpackedLen);
+    std::free(unpacked);
+    return ok;
+}
+
+bool Image::decodeDetected(const unsigned char* data, std::int64_t dataLen) {
+    const Format format = detectFormat(data, dataLen);
+    detail::DecodedPixels decoded;
+    bool ok = false;
+    switch (format) {
+    case Format::PNG: ok = detail::decodePng(data, static_cast<std::uint64_t>(dataLen), &decoded); break;
+    case Format::JPG: ok = detail::decodeJpeg(data, static_cast<std::uint64_t>(dataLen), &decoded); break;
+    case Format::TIFF: ok = detail::decodeTiff(data, static_cast<std::uint64_t>(dataLen), &decoded); break;
+    case Format::WEBP: ok = detail::decodeWebp(data, static_cast<std::uint64_t>(dataLen), &decoded); break;
+    case Format::PVR:
+    case Format::ETC:
+    case Format::S3TC:
+    case Format::ATITC: return initWithCompressedContainer(format);
+    default: {
+        const std::unique_ptr<TGAImage> tga = loadTGABuffer(data, dataLen);
+        if (!tga || tga->status != TGA_OK) {
+            log("Image: unrecognised image data (not TGA either, status %d)", tga ? tga->status : -1);
+            return false;
+        }
+        return initWithTGAData(tga.get());
+    }
+    }
+    if (!ok) {
+        return false;
+    }
+    adopt(decoded.pixels, static_cast<std::int64_t>(decoded.size), decoded.width, decoded.height, decoded.format,
+          decoded.premultiplied);
+    _fileType = format;
+    if (_renderFormat == PixelFormat::RGBA8888 && format == Format::PNG) {
+        premultipliedAlpha();
+    }
+    return true;
+}
+
+bool Image::initWithCompressedContainer(Format format) {
+    log("Image: no decoder for %s data", formatName(format));
+    return false;
+}
+
+bool Image::initWithTGAData(TGAImage* tga) {
+    PixelFormat format = PixelFormat::NONE;
+    if (tga->type == 2 || tga->type == 10) {
+        switch (tga->pixelDepth) {
+        case 16: format = PixelFormat::RGB5A1; break;
+        case 24: format = PixelFormat::RGB888; break;
+        case 32: format = PixelFormat::RGBA8888; break;
+        default: break;
+        }
+    } else if (tga->type == 3 && tga->pixelDepth == 8) {
+        format = PixelFormat::I8;
+    }
+    if (format == PixelFormat::NONE || !tga->imageData) {
+        log("Image: TGA type %d with %d bits per pixel is not supported", tga->type, tga->pixelDepth);
+        return false;
+    }
+    const std::int64_t dataLen = std::int64_t{tga->width} * tga->height * (tga->pixelDepth / 8);
+    adopt(std::exchange(tga->imageData, nullptr), dataLen, tga->width, tga->height, format, false);
+    _fileType = Format::TGA;
+    return true;
+}
+
+bool Image::initWithRawData(const unsigned char* data, std::int64_t dataLen, int width, int height,
+                            int bitsPerComponent, bool preMulti) {
+    const std::uint64_t size = width > 0 && height > 0 ? checkedImageBytes(static_cast<std::uint64_t>(width),
+                                                                           static_cast<std::uint64_t>(height), 4)
+                                                       : 0;
+    if (!data || size == 0 || bitsPerComponent != 8 || dataLen < 0 || static_cast<std::uint64_t>(dataLen) < size) {
+        log("Image: raw data of %dx%d pixels (%d bits per component, %lld bytes) refused", width, height,
+            bitsPerComponent, static_cast<long long>(dataLen));
+        return false;
+    }
+    auto* copy = static_cast<unsigned char*>(std::malloc(size));
+    if (!copy) {
+        log("Image: out of memory for %dx%d raw pixels", width, height);
+        return false;
+    }
+    std::memcpy(copy, data, size);
+    adopt(copy, static_cast<std::int64_t>(size), width, height, PixelFormat::RGBA8888, preMulti);
+    _fileType = Format::RAW_DATA;
+    return true;
+}
+
+void Image::premultipliedAlpha() {
+    unsigned char* p = _data;
+    for (std::int64_t i = 0; i < _dataLen / 4; ++i, p += 4) {
+        const unsigned a = p[3] + 1u;
+        p[0] = static_cast<unsigned char>((p[0] * a) >> 8);
+        p[1] = static_cast<unsigned char>((p[1] * a) >> 8);
+        p[2] = static_cast<unsigned char>((p[2] * a) >> 8);
+    }
+    _hasPremultipliedAlpha = true;
+}
+
+void Image::setPVRImagesHavePremultipliedAlpha(bool haveAlphaPremultiplied) {
+    pvrHaveAlphaPremultiplied.store(haveAlphaPremultiplied);
+}
+
+bool Image::hasAlpha() const {
+    const PixelFormatTraits* traits = pixelFormatTraits(_renderFormat);
+    return traits && traits->alpha;
+}
+
+bool Image::isCompressed() const {
+    const PixelFormatTraits* traits = pixelFormatTraits(_renderFormat);
+    return traits && traits->compressed;
+}
+
+// ------------------------------------------------------------------------------------------ detection
+
+Image::Format Image::detectFormat(const unsigned char* data, std::int64_t dataLen) {
+    if (!data || dataLen < 1) {
+        return Format::UNKNOWN;
+    }
+    if (isPng(data, dataLen)) return Format::PNG;
+    if (isJpg(data, dataLen)) return Format::JPG;
+    if (isTiff(data, dataLen)) return Format::TIFF;
+    if (isWebp(data, dataLen)) return Format::WEBP;
+    if (isPvr(data, dataLen)) return Format::PVR;
+    if (isEtc(data, dataLen)) return Format::ETC;
+    if (isS3TC(data, dataLen)) return Format::S3TC;
+    if (isATITC(data, dataLen)) return Format::ATITC;
+    return Format::UNKNOWN;
+}
+
+bool Image::isPng(const unsigned char* data, std::int64_t dataLen) {
+    static constexpr unsigned char kSignature[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
+    return dataLen > 8 && std::memcmp(data, kSignature, 8) == 0;
+}
+
+bool Image::isJpg(const unsigned char* data, std::int64_t dataLen) {
+    return dataLen > 4 && data[0] == 0xFF && data[1] == 0xD8;
+}
+
+bool Image::isTiff(const unsigned char* data, std::int64_t dataLen) {
+    return dataLen > 4 && ((std::memcmp(data, "II", 2) == 0 && data[2] == 0x2A && data[3] == 0x00) ||
+                           (std::memcmp(data, "MM", 2) == 0 && data[2] == 0x00 && data[3] == 0x2A));
+}
+
+bool Image::isWebp(const unsigned char* data, std::int64_t dataLen) {
+    return dataLen > 12 && std::memcmp(data, "RIFF", 4) == 0 && std::memcmp(data + 8, "WEBP", 4) == 0;
+}
+
+bool Image::isPvr(const unsigned char* data, std::int64_t dataLen) {
+    static constexpr unsigned char kVersion3[4] = {0x50, 0x56, 0x52, 0x03};
+    return dataLen >= 52 && (std::memcmp(data + 44, "PVR!", 4) == 0 || std::memcmp(data, kVersion3, 4) == 0);
+}
+
+bool Image::isEtc(const unsigned char* data, std::int64_t dataLen) {
+    if (dataLen < 16 || std::memcmp(data, "PKM 10", 6) != 0 || readBigEndian16(data + 6) != 0) {
+        return false;
+    }
+    const unsigned paddedWidth = readBigEndian16(data + 8);
+    const unsigned paddedHeight = readBigEndian16(data + 10);
+    const unsigned width = readBigEndian16(data + 12);
+    const unsigned height = readBigEndian16(data + 14);
+    return paddedWidth >= width && paddedWidth < width + 4 && paddedHeight >= height && paddedHeight < height + 4;
+}
+
+bool Image::isS3TC(const unsigned char* data, std::int64_t dataLen) {
+    return dataLen >= 3 && std::memcmp(data, "DDS", 3) == 0;
+}
+
+bool Image::isATITC(const unsigned char* data, std::int64_t dataLen) {
+    return dataLen >= 4 && std::memcmp(data + 1, "KTX", 3) == 0;
+}
+
+// --------------------------------------------------------------------------------------------- saving
+
+bool Image::saveToFile(const std::string& filename, bool isToRGB) {
+    if (!_data || _width <= 0 || _height <= 0 ||
+        (_renderFormat != PixelFormat::RGBA8888 && _renderFormat != PixelFormat::RGB888)) {
+        log("Image: cannot save %s: only RGBA8888 and RGB888 images can be saved", filename.c_str());
+        return false;
+    }
+    std::string lowered = filename;
+    for (char& c : lowered) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    const bool png = lowered.find(".png") != std::string::npos;
+    const int inChannels = _renderFormat == PixelFormat::RGBA8888 ? 4 : 3;
+    const int outChannels = png && hasAlpha() && !isToRGB ? 4 : 3;
+    const std::size_t pixels = static_cast<std::size_t>(_width) * static_cast<std::size_t>(_height);
+
+    // Encoders take straight colours; alpha is dropped for 24-bit output as the pixels stand.
+    std::vector<unsigned char> converted;
+    const unsigned char* rows = _data;
+    if (inChannels == 4 && outChannels == 3) {
+        converted.resize(pixels * 3);
+        for (std::size_t i = 0; i < pixels; ++i) {
+            std::memcpy(&converted[i * 3], _data + i * 4, 3);
+        }
+        rows = converted.data();
+    } else if (outChannels == 4 && _hasPremultipliedAlpha) {
+        converted.resize(pixels * 4);
+        for (std::size_t i = 0; i < pixels; ++i) {
+            const unsigned char* in = _data + i * 4;
+            unsigned char* out = &converted[i * 4];
+            const unsigned a = in[3];
+            for (int c = 0; c < 3; ++c) {
+                out[c] = a == 0 ? 0 : static_cast<unsigned char>(std::min(255u, (in[c] * 255u + a / 2) / a));
+            }
+            out[3] = in[3];
+        }
+        rows = converted.data();
+    }
+
+    AtomicFile file(filename);
+    if (!file.get()) {
+        log("Image: cannot open %s for writing", filename.c_str());
+        return false;
+    }
+    const bool encoded = png ? detail::encodePng(file.get(), rows, _width, _height, outChannels)
+                             : detail::encodeJpeg(file.get(), rows, _width, _height);
+    if (!encoded) {
+        return false;
+    }
+    if (!file.commit()) {
+        log("Image: cannot write %s", filename.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace gale
