@@ -1,6 +1,7 @@
 #include "core/Ref.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 namespace gale {
@@ -11,12 +12,13 @@ public:
 };
 
 namespace {
-unsigned int g_lastObjectID = 0;
+// Atomic: worker threads make objects too (the texture cache's loader decodes images).
+std::atomic<unsigned int> g_lastObjectID{0};
 AutoreleasePoolManager* g_poolManager = nullptr;
 ScriptEngineManager* g_scriptEngineManager = nullptr;
 } // namespace
 
-Ref::Ref() : _ID(++g_lastObjectID) {}
+Ref::Ref() : _ID(g_lastObjectID.fetch_add(1, std::memory_order_relaxed) + 1) {}
 
 // With no script engine installed there is nothing to tell on destruction.
 Ref::~Ref() = default;

@@ -20,4 +20,6 @@ const Mat4& currentModelViewMatrix() {
     return g_matrixProvider ? g_matrixProvider->getModelViewMatrix() : Mat4::IDENTITY;
 }
 
+float currentContentScaleFactor() { return g_matrixProvider ? g_matrixProvider->getContentScaleFactor() : 1.0f; }
+
 } // namespace gale

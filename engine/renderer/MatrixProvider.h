@@ -15,6 +15,8 @@ public:
     virtual const Mat4& getTextureMatrix() const = 0;
     /// Empties the matrix stacks and leaves the identity on each (the GL state cache's reset).
     virtual void resetMatrixStacks() = 0;
+    /// Pixels per point of the window; textures report their size in points with it.
+    virtual float getContentScaleFactor() const { return 1.0f; }
 };
 
 /// The provider the renderer reads from; null when none is installed. Main thread only.
@@ -25,5 +27,7 @@ void setMatrixProvider(MatrixProvider* provider);
 /// The current matrix of each kind from the installed provider, or the identity.
 const Mat4& currentProjectionMatrix();
 const Mat4& currentModelViewMatrix();
+/// The installed provider's content scale factor, or 1.
+float currentContentScaleFactor();
 
 } // namespace gale

@@ -3,6 +3,7 @@
 #include "core/AsyncTaskPool.h"
 #include "core/Log.h"
 #include "core/Scheduler.h"
+#include "renderer/TextureCache.h"
 #include "scene/ActionManager.h"
 #include "scene/ApplicationProtocol.h"
 #include "scene/Scene.h"
@@ -60,8 +61,9 @@ bool Director::init() {
     _actionManager = new ActionManager();
     // Actions step before every other per-frame callback.
     _scheduler->scheduleUpdate(_actionManager, Scheduler::PRIORITY_SYSTEM, false);
-    // The event dispatcher and the four director events, the texture cache, the renderer and the
-    // console are created here as their subsystems arrive.
+    // The event dispatcher and the four director events are created here as their subsystem arrives.
+    initTextureCache();
+    // The renderer and the console are created here as their subsystems arrive.
 
     initMatrixStack();
     setMatrixProvider(this);
@@ -78,6 +80,7 @@ void Director::setDefaultValues() {
 }
 
 Director::~Director() {
+    destroyTextureCache(); // already gone after a purge; before the scheduler it delivers on
     if (_runningScene) {
         _runningScene->release();
         _runningScene = nullptr;
@@ -288,6 +291,22 @@ void Director::reset() {
     // cache, sprite-frame cache, program cache, program-state cache, file utilities, the task pool
     // (below), the settings store, the GL state cache; and last the texture cache.
     AsyncTaskPool::destroyInstance();
+    destroyTextureCache();
+}
+
+void Director::initTextureCache() {
+    _textureCache = new (std::nothrow) TextureCache(_scheduler);
+    if (!_textureCache) {
+        log("Director: cannot allocate the texture cache");
+    }
+}
+
+void Director::destroyTextureCache() {
+    if (_textureCache) {
+        _textureCache->waitForQuit();
+        _textureCache->release();
+        _textureCache = nullptr;
+    }
 }
 
 void Director::purgeDirector() {

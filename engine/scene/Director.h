@@ -24,6 +24,7 @@ class ActionManager;
 class Renderer;
 class Scene;
 class Scheduler;
+class TextureCache;
 
 enum class MatrixStackType {
     MATRIX_STACK_MODELVIEW = 0,
@@ -90,6 +91,8 @@ public:
     ActionManager* getActionManager() const { return _actionManager; }
     /// Null until the renderer is wired in; nodes then draw nothing.
     Renderer* getRenderer() const { return _renderer; }
+    /// The program's one texture cache; null only between a purge's teardown and the next director.
+    TextureCache* getTextureCache() const { return _textureCache; }
     /// Seconds between the starts of this frame and the previous one; 0 on the first frame after a
     /// start and whenever the clock does not advance.
     float getDeltaTime() const { return _deltaTime; }
@@ -143,6 +146,10 @@ protected:
     /// Tears down the running scene, the stack and the process-wide services.
     void reset();
     void purgeDirector();
+    /// Makes the texture cache, delivering its background loads on this director's scheduler.
+    void initTextureCache();
+    /// Stops the texture cache's loader, then releases the cache.
+    void destroyTextureCache();
     static Clock::time_point now();
 
     bool _purgeDirectorInNextLoop = false;
@@ -177,6 +184,7 @@ protected:
     float _contentScaleFactor = 1.0f;
 
     Renderer* _renderer = nullptr; // null until the renderer is wired in
+    TextureCache* _textureCache = nullptr; // owned
 };
 
 /// The director driven by the display-refresh callback.

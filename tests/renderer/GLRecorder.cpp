@@ -2,6 +2,7 @@
 
 #include "renderer/internal/GLFunctions.h"
 
+#include <cstdint>
 #include <string>
 
 namespace gale::test {
@@ -76,6 +77,34 @@ GLRecorder::GLRecorder(bool forward) : _forward(forward) {
         note("uniformMatrix4fv", l, n);
         if (fwd()) real().uniformMatrix4fv(l, n, t, v);
     };
+    f.pixelStorei = [](GLenum p, GLint v) { note("pixelStorei", p, v); if (fwd()) real().pixelStorei(p, v); };
+    f.genTextures = [](GLsizei n, GLuint* t) {
+        if (fwd()) real().genTextures(n, t); else for (GLsizei i = 0; i < n; ++i) t[i] = 0;
+        note("genTextures", n, t[0]);
+    };
+    f.texParameteri = [](GLenum t, GLenum p, GLint v) { note("texParameteri", t, p, v); if (fwd()) real().texParameteri(t, p, v); };
+    f.texImage2D = [](GLenum t, GLint l, GLint i, GLsizei w, GLsizei h, GLint b, GLenum f2, GLenum ty, const void* p) {
+        note("texImage2D", l, i, w, h, f2, ty);
+        if (fwd()) real().texImage2D(t, l, i, w, h, b, f2, ty, p);
+    };
+    f.bufferData = [](GLenum t, GLsizeiptr n, const void* d, GLenum u) {
+        note("bufferData", t, n, d ? 1 : 0, u);
+        if (fwd()) real().bufferData(t, n, d, u);
+    };
+    f.bufferSubData = [](GLenum t, GLintptr o, GLsizeiptr n, const void* d) {
+        note("bufferSubData", t, o, n);
+        if (fwd()) real().bufferSubData(t, o, n, d);
+    };
+    f.drawElements = [](GLenum m, GLsizei n, GLenum t, const void* o) {
+        note("drawElements", m, n, t, reinterpret_cast<std::uintptr_t>(o));
+        if (fwd()) real().drawElements(m, n, t, o);
+    };
+    if (g_saved.mapBufferOES) {
+        f.mapBufferOES = [](GLenum t, GLenum a) -> void* {
+            note("mapBufferOES", t, a);
+            return fwd() ? real().mapBufferOES(t, a) : nullptr;
+        };
+    }
 }
 
 GLRecorder::~GLRecorder() {

@@ -33,6 +33,27 @@ GLFunctions makeRealTable() {
     f.uniform4fv = glUniform4fv;
     f.uniformMatrix3fv = glUniformMatrix3fv;
     f.uniformMatrix4fv = glUniformMatrix4fv;
+
+    f.getError = glGetError;
+    f.pixelStorei = glPixelStorei;
+    f.genTextures = glGenTextures;
+    f.texParameteri = glTexParameteri;
+    f.texImage2D = glTexImage2D;
+    f.compressedTexImage2D = glCompressedTexImage2D;
+    f.texSubImage2D = glTexSubImage2D;
+
+    f.genBuffers = glGenBuffers;
+    f.deleteBuffers = glDeleteBuffers;
+    f.bindBuffer = glBindBuffer;
+    f.bufferData = glBufferData;
+    f.bufferSubData = glBufferSubData;
+    f.drawElements = glDrawElements;
+    f.genVertexArraysOES =
+        reinterpret_cast<PFNGLGENVERTEXARRAYSOESPROC>(eglGetProcAddress("glGenVertexArraysOES"));
+    f.deleteVertexArraysOES =
+        reinterpret_cast<PFNGLDELETEVERTEXARRAYSOESPROC>(eglGetProcAddress("glDeleteVertexArraysOES"));
+    f.mapBufferOES = reinterpret_cast<PFNGLMAPBUFFEROESPROC>(eglGetProcAddress("glMapBufferOES"));
+    f.unmapBufferOES = reinterpret_cast<PFNGLUNMAPBUFFEROESPROC>(eglGetProcAddress("glUnmapBufferOES"));
     return f;
 }
 

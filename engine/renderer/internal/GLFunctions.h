@@ -31,6 +31,30 @@ struct GLFunctions {
     void (*uniform4fv)(GLint location, GLsizei count, const GLfloat* value);
     void (*uniformMatrix3fv)(GLint location, GLsizei count, GLboolean transpose, const GLfloat* value);
     void (*uniformMatrix4fv)(GLint location, GLsizei count, GLboolean transpose, const GLfloat* value);
+
+    // Texture storage.
+    GLenum (*getError)();
+    void (*pixelStorei)(GLenum pname, GLint param);
+    void (*genTextures)(GLsizei n, GLuint* textures);
+    void (*texParameteri)(GLenum target, GLenum pname, GLint param);
+    void (*texImage2D)(GLenum target, GLint level, GLint internalformat, GLsizei width, GLsizei height,
+                       GLint border, GLenum format, GLenum type, const void* pixels);
+    void (*compressedTexImage2D)(GLenum target, GLint level, GLenum internalformat, GLsizei width,
+                                 GLsizei height, GLint border, GLsizei imageSize, const void* data);
+    void (*texSubImage2D)(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLsizei width,
+                          GLsizei height, GLenum format, GLenum type, const void* pixels);
+
+    // Buffers, vertex array objects and indexed drawing.
+    void (*genBuffers)(GLsizei n, GLuint* buffers);
+    void (*deleteBuffers)(GLsizei n, const GLuint* buffers);
+    void (*bindBuffer)(GLenum target, GLuint buffer);
+    void (*bufferData)(GLenum target, GLsizeiptr size, const void* data, GLenum usage);
+    void (*bufferSubData)(GLenum target, GLintptr offset, GLsizeiptr size, const void* data);
+    void (*drawElements)(GLenum mode, GLsizei count, GLenum type, const void* indices);
+    void (*genVertexArraysOES)(GLsizei n, GLuint* arrays);          // null without vertex array objects
+    void (*deleteVertexArraysOES)(GLsizei n, const GLuint* arrays); // null without vertex array objects
+    void* (*mapBufferOES)(GLenum target, GLenum access);            // null without GL_OES_mapbuffer
+    GLboolean (*unmapBufferOES)(GLenum target);                     // null without GL_OES_mapbuffer
 };
 
 /// The table the engine calls through. Main thread only.

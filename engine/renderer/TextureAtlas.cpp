@@ -1,0 +1,299 @@
+#include "renderer/TextureAtlas.h"
+
+#include "core/Log.h"
+#include "core/StringUtils.h"
+#include "renderer/Configuration.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLStateCache.h"
+#include "renderer/Texture2D.h"
+#include "renderer/internal/GLFunctions.h"
+
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+
+namespace gale {
+
+namespace {
+
+using detail::gl;
+
+constexpr std::size_t kQuadBytes = sizeof(V3F_C4B_T2F_Quad);
+constexpr std::size_t kIndexBytesPerQuad = 6 * sizeof(std::uint16_t);
+constexpr GLsizei kVertexStride = sizeof(V3F_C4B_T2F);
+
+bool vaoAvailable() {
+    return Configuration::getInstance()->supportsShareableVAO() && gl().genVertexArraysOES &&
+           gl().deleteVertexArraysOES && gl().bindVertexArrayOES;
+}
+
+void pointAttributes() {
+    gl().vertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, kVertexStride,
+                             reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, vertices)));
+    gl().vertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, kVertexStride,
+                             reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, colors)));
+    gl().vertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, kVertexStride,
+                             reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, texCoords)));
+}
+
+// calloc of at least one element, so a capacity of 0 still gives a distinct, freeable array.
+template <class T> T* allocateZeroed(std::int64_t count) {
+    return static_cast<T*>(std::calloc(static_cast<std::size_t>(std::max<std::int64_t>(count, 1)), sizeof(T)));
+}
+
+} // namespace
+
+TextureAtlas::TextureAtlas() = default;
+
+TextureAtlas::~TextureAtlas() {
+    std::free(_quads);
+    std::free(_indices);
+    if (_buffersVBO[0] != 0 || _buffersVBO[1] != 0) {
+        gl().deleteBuffers(2, _buffersVBO);
+    }
+    if (_VAOname != 0) {
+        gl().deleteVertexArraysOES(1, &_VAOname);
+        GL::bindVAO(0);
+    }
+    if (_texture) {
+        _texture->release();
+    }
+}
+
+bool TextureAtlas::initWithTexture(Texture2D* texture, std::int64_t capacity) {
+    if (capacity < 0 || capacity > kMaxQuads) {
+        log("TextureAtlas: capacity %lld is outside 0 to %lld", static_cast<long long>(capacity),
+            static_cast<long long>(kMaxQuads));
+        return false;
+    }
+    _totalQuads = 0;
+    _capacity = capacity;
+    setTexture(texture);
+
+    _quads = allocateZeroed<V3F_C4B_T2F_Quad>(capacity);
+    _indices = allocateZeroed<std::uint16_t>(capacity * 6);
+    if (!_quads || !_indices) {
+        log("TextureAtlas: cannot allocate %lld quads", static_cast<long long>(capacity));
+        std::free(_quads);
+        std::free(_indices);
+        _quads = nullptr;
+        _indices = nullptr;
+        _capacity = 0;
+        setTexture(nullptr);
+        return false;
+    }
+    setupIndices();
+    setupGLObjects();
+    _dirty = true;
+    return true;
+}
+
+void TextureAtlas::setTexture(Texture2D* texture) {
+    if (texture) {
+        texture->retain();
+    }
+    if (_texture) {
+        _texture->release();
+    }
+    _texture = texture;
+}
+
+V3F_C4B_T2F_Quad* TextureAtlas::getQuads() {
+    _dirty = true;
+    return _quads;
+}
+
+void TextureAtlas::setupIndices() {
+    for (std::int64_t i = 0; i < _capacity; ++i) {
+        const auto base = static_cast<std::uint16_t>(i * 4);
+        std::uint16_t* quad = _indices + i * 6;
+        quad[0] = base;
+        quad[1] = static_cast<std::uint16_t>(base + 1);
+        quad[2] = static_cast<std::uint16_t>(base + 2);
+        quad[3] = static_cast<std::uint16_t>(base + 3);
+        quad[4] = static_cast<std::uint16_t>(base + 2);
+        quad[5] = static_cast<std::uint16_t>(base + 1);
+    }
+}
+
+void TextureAtlas::setupGLObjects() {
+    if (!vaoAvailable()) {
+        gl().genBuffers(2, _buffersVBO);
+        mapBuffers();
+        return;
+    }
+    gl().genVertexArraysOES(1, &_VAOname);
+    GL::bindVAO(_VAOname);
+    gl().genBuffers(2, _buffersVBO);
+
+    gl().bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+    gl().bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_capacity * kQuadBytes), _quads, GL_DYNAMIC_DRAW);
+    gl().enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
+    gl().enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
+    gl().enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
+    pointAttributes();
+
+    gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+    gl().bufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(_capacity * kIndexBytesPerQuad), _indices,
+                    GL_STATIC_DRAW);
+
+    GL::bindVAO(0);
+    gl().bindBuffer(GL_ARRAY_BUFFER, 0);
+    gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+void TextureAtlas::mapBuffers() {
+    GL::bindVAO(0);
+    gl().bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+    gl().bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_capacity * kQuadBytes), _quads, GL_DYNAMIC_DRAW);
+    gl().bindBuffer(GL_ARRAY_BUFFER, 0);
+    gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+    gl().bufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(_capacity * kIndexBytesPerQuad), _indices,
+                    GL_STATIC_DRAW);
+    gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+void TextureAtlas::updateQuad(const V3F_C4B_T2F_Quad* quad, std::int64_t index) {
+    if (!quad || index < 0 || index >= _capacity) {
+        log("TextureAtlas: updateQuad index %lld is outside the capacity %lld", static_cast<long long>(index),
+            static_cast<long long>(_capacity));
+        return;
+    }
+    _quads[index] = *quad;
+    _totalQuads = std::max(_totalQuads, index + 1);
+    _dirty = true;
+}
+
+void TextureAtlas::insertQuad(const V3F_C4B_T2F_Quad* quad, std::int64_t index) {
+    if (!quad || index < 0 || index > _totalQuads || _totalQuads >= _capacity) {
+        log("TextureAtlas: insertQuad at %lld refused (%lld of %lld quads in use)", static_cast<long long>(index),
+            static_cast<long long>(_totalQuads), static_cast<long long>(_capacity));
+        return;
+    }
+    std::memmove(_quads + index + 1, _quads + index, static_cast<std::size_t>(_totalQuads - index) * kQuadBytes);
+    _quads[index] = *quad;
+    ++_totalQuads;
+    _dirty = true;
+}
+
+void TextureAtlas::removeQuadAtIndex(std::int64_t index) {
+    if (index < 0 || index >= _totalQuads) {
+        log("TextureAtlas: removeQuadAtIndex %lld is not in use (%lld quads)", static_cast<long long>(index),
+            static_cast<long long>(_totalQuads));
+        return;
+    }
+    std::memmove(_quads + index, _quads + index + 1, static_cast<std::size_t>(_totalQuads - index - 1) * kQuadBytes);
+    --_totalQuads;
+    _dirty = true;
+}
+
+void TextureAtlas::increaseTotalQuadsWith(std::int64_t amount) {
+    const std::int64_t total = _totalQuads + amount;
+    if (total < 0 || total > _capacity) {
+        log("TextureAtlas: %lld quads in use would be outside the capacity %lld", static_cast<long long>(total),
+            static_cast<long long>(_capacity));
+        return;
+    }
+    _totalQuads = total;
+}
+
+bool TextureAtlas::resizeCapacity(std::int64_t newCapacity) {
+    if (newCapacity < 0 || newCapacity > kMaxQuads) {
+        log("TextureAtlas: capacity %lld is outside 0 to %lld", static_cast<long long>(newCapacity),
+            static_cast<long long>(kMaxQuads));
+        return false;
+    }
+    if (newCapacity == _capacity) {
+        return true;
+    }
+    // Built aside and swapped in, so a failure keeps every quad.
+    auto* quads = allocateZeroed<V3F_C4B_T2F_Quad>(newCapacity);
+    auto* indices = allocateZeroed<std::uint16_t>(newCapacity * 6);
+    if (!quads || !indices) {
+        log("TextureAtlas: cannot allocate %lld quads", static_cast<long long>(newCapacity));
+        std::free(quads);
+        std::free(indices);
+        return false;
+    }
+    if (_quads) {
+        std::memcpy(quads, _quads, static_cast<std::size_t>(std::min(_capacity, newCapacity)) * kQuadBytes);
+    }
+    std::free(_quads);
+    std::free(_indices);
+    _quads = quads;
+    _indices = indices;
+    _totalQuads = std::min(_totalQuads, newCapacity);
+    _capacity = newCapacity;
+    setupIndices();
+    if (_buffersVBO[0] != 0) {
+        mapBuffers();
+    }
+    _dirty = true;
+    return true;
+}
+
+void TextureAtlas::drawQuads() { drawNumberOfQuads(_totalQuads, 0); }
+
+bool TextureAtlas::canMapBuffer() const {
+    return gl().mapBufferOES && gl().unmapBufferOES && Configuration::getInstance()->checkForGLExtension("GL_OES_mapbuffer");
+}
+
+void TextureAtlas::drawNumberOfQuads(std::int64_t numberOfQuads, std::int64_t start) {
+    if (numberOfQuads <= 0) {
+        return;
+    }
+    if (start < 0 || start + numberOfQuads > _capacity || _buffersVBO[0] == 0) {
+        log("TextureAtlas: cannot draw %lld quads from %lld of %lld", static_cast<long long>(numberOfQuads),
+            static_cast<long long>(start), static_cast<long long>(_capacity));
+        return;
+    }
+    GL::bindTexture2D(_texture ? _texture->getName() : 0);
+    const auto count = static_cast<GLsizei>(numberOfQuads * 6);
+    const auto* offset = reinterpret_cast<const void*>(static_cast<std::uintptr_t>(start) * kIndexBytesPerQuad);
+    const auto usedBytes = static_cast<GLsizeiptr>(_totalQuads * static_cast<std::int64_t>(kQuadBytes));
+
+    if (_VAOname != 0) {
+        if (_dirty) {
+            gl().bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+            // Orphan the old storage so the driver need not wait for draws still reading it.
+            gl().bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_capacity * kQuadBytes), nullptr,
+                            GL_DYNAMIC_DRAW);
+            void* mapped = canMapBuffer() ? gl().mapBufferOES(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES) : nullptr;
+            if (mapped) {
+                std::memcpy(mapped, _quads, static_cast<std::size_t>(usedBytes));
+                gl().unmapBufferOES(GL_ARRAY_BUFFER);
+            } else {
+                gl().bufferSubData(GL_ARRAY_BUFFER, 0, usedBytes, _quads);
+            }
+            gl().bindBuffer(GL_ARRAY_BUFFER, 0);
+            _dirty = false;
+        }
+        GL::bindVAO(_VAOname);
+        gl().drawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT, offset);
+        GL::bindVAO(0);
+    } else {
+        gl().bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+        if (_dirty) {
+            gl().bufferSubData(GL_ARRAY_BUFFER, 0, usedBytes, _quads);
+            _dirty = false;
+        }
+        GL::enableVertexAttribs(1u << GLProgram::VERTEX_ATTRIB_POSITION | 1u << GLProgram::VERTEX_ATTRIB_COLOR |
+                                1u << GLProgram::VERTEX_ATTRIB_TEX_COORD);
+        pointAttributes();
+        gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+        gl().drawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT, offset);
+        gl().bindBuffer(GL_ARRAY_BUFFER, 0);
+        gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
+    // The renderer's draw counters are advanced here once the renderer exists.
+}
+
+std::string TextureAtlas::getDescription() const {
+    return formatString("<TextureAtlas | totalQuads = %d>", static_cast<int>(_totalQuads));
+}
+
+} // namespace gale

@@ -1,0 +1,204 @@
+#include "renderer/TextureCache.h"
+
+#include "RendererGLTest.h"
+
+#include "core/FileUtils.h"
+#include "core/Scheduler.h"
+#include "renderer/Image.h"
+#include "renderer/Texture2D.h"
+#include "renderer/internal/GPUFacts.h"
+#include "support/TestSupport.h"
+
+#include <GLES2/gl2.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace gale {
+namespace {
+
+// Files in a temporary search path: a.png and b.png (2 x 2 RGBA), broken.png (not an image).
+class TextureCacheTest : public test::RendererGLTest {
+protected:
+    void SetUp() override {
+        test::RendererGLTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        writePng("a.png");
+        writePng("b.png");
+        std::ofstream(_dir.file("broken.png"), std::ios::binary) << "\x89PNG not really";
+        FileUtils::getInstance()->setSearchPaths({_dir.path().string() + "/"});
+        _scheduler = new Scheduler();
+        _cache = new TextureCache(_scheduler);
+    }
+    void TearDown() override {
+        if (_cache) {
+            _cache->release();
+            _scheduler->release();
+        }
+        FileUtils::destroyInstance();
+        test::RendererGLTest::TearDown();
+    }
+
+    void writePng(const std::string& name) {
+        const std::vector<unsigned char> rgba(2 * 2 * 4, 0xC0);
+        auto* image = new Image();
+        ASSERT_TRUE(image->initWithRawData(rgba.data(), 16, 2, 2, 8));
+        ASSERT_TRUE(image->saveToFile(_dir.file(name), false));
+        image->release();
+    }
+
+    /// Runs scheduler frames until `done` or a generous limit (the loader thread needs real time).
+    template <class Pred> int stepUntil(Pred done) {
+        int frame = 0;
+        for (; frame < 5000 && !done(); ++frame) {
+            _scheduler->update(1.0f / 60.0f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return frame;
+    }
+
+    test::TempDir _dir;
+    Scheduler* _scheduler = nullptr;
+    TextureCache* _cache = nullptr;
+};
+
+TEST_F(TextureCacheTest, SharesTexturesByFullPath) {
+    Texture2D* first = _cache->addImage("a.png");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(_cache->addImage("a.png"), first);
+    EXPECT_EQ(_cache->addImage(_dir.file("a.png")), first);
+    EXPECT_EQ(_cache->getTextureForKey("a.png"), first);
+    EXPECT_EQ(_cache->getTextureForKey(_dir.file("a.png")), first);
+    EXPECT_EQ(first->getReferenceCount(), 1u); // the cache's reference only
+    EXPECT_EQ(_cache->getDescription(), "<TextureCache | Number of textures = 1>");
+
+    _cache->removeTextureForKey("nothing.png");
+    EXPECT_EQ(_cache->getTextureForKey("a.png"), first);
+    _cache->removeTextureForKey("a.png");
+    EXPECT_EQ(_cache->getTextureForKey("a.png"), nullptr);
+
+    ASSERT_NE(_cache->addImage("a.png"), nullptr);
+    ASSERT_NE(_cache->addImage("b.png"), nullptr);
+    _cache->removeAllTextures();
+    EXPECT_EQ(_cache->getDescription(), "<TextureCache | Number of textures = 0>");
+}
+
+TEST_F(TextureCacheTest, FailedLoadsCacheNothing) {
+    EXPECT_EQ(_cache->addImage("missing.png"), nullptr);
+    EXPECT_EQ(_cache->addImage(""), nullptr);
+    EXPECT_EQ(_cache->addImage("broken.png"), nullptr);
+    EXPECT_EQ(_cache->addImage(nullptr, "key"), nullptr);
+
+    // An image the GPU cannot hold: the upload fails and the key stays free.
+    detail::GPUFacts facts;
+    facts.extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    facts.maxTextureSize = 8;
+    detail::recordGPUInfo(*Configuration::getInstance(), facts);
+    const std::vector<unsigned char> row(9 * 4, 0xFF);
+    auto* image = new Image();
+    ASSERT_TRUE(image->initWithRawData(row.data(), static_cast<std::int64_t>(row.size()), 9, 1, 8));
+    EXPECT_EQ(_cache->addImage(image, "wide"), nullptr);
+    EXPECT_EQ(_cache->getTextureForKey("wide"), nullptr);
+    Configuration::getInstance()->gatherGPUInfo();
+    const std::vector<unsigned char> one(4, 0xFF);
+    auto* small = new Image();
+    ASSERT_TRUE(small->initWithRawData(one.data(), 4, 1, 1, 8));
+    EXPECT_EQ(_cache->getDescription(), "<TextureCache | Number of textures = 0>");
+
+    Texture2D* keyed = _cache->addImage(small, "key");
+    ASSERT_NE(keyed, nullptr);
+    EXPECT_EQ(_cache->addImage(image, "key"), keyed); // a known key ignores the image
+    EXPECT_EQ(keyed->getPixelsWide(), 1);
+    image->release();
+    small->release();
+}
+
+TEST_F(TextureCacheTest, ReportsEachTextureAndTheTotal) {
+    const std::vector<unsigned char> rgba(256 * 256 * 4, 0x10);
+    auto* image = new Image();
+    ASSERT_TRUE(image->initWithRawData(rgba.data(), static_cast<std::int64_t>(rgba.size()), 256, 256, 8));
+    Texture2D* texture = _cache->addImage(image, "big");
+    ASSERT_NE(texture, nullptr);
+    image->release();
+    EXPECT_EQ(_cache->getCachedTextureInfo(),
+              "\"big\" rc=1 id=" + std::to_string(texture->getName()) +
+                  " 256 x 256 @ 32 bpp => 256 KB\n"
+                  "TextureCache dumpDebugInfo: 1 textures, for 256 KB (0.25 MB)\n");
+}
+
+TEST_F(TextureCacheTest, AsyncLoadsArriveOnTheSchedulerInRequestOrder) {
+    std::vector<std::pair<std::string, Texture2D*>> delivered;
+    const auto mainThread = std::this_thread::get_id();
+    auto record = [&](const std::string& tag) {
+        return [&, tag](Texture2D* texture) {
+            EXPECT_EQ(std::this_thread::get_id(), mainThread);
+            delivered.emplace_back(tag, texture);
+        };
+    };
+    _cache->addImageAsync("a.png", record("a1"));
+    _cache->addImageAsync("a.png", record("a2"));
+    _cache->addImageAsync("broken.png", record("broken"));
+    _cache->addImageAsync("missing.png", record("missing"));
+    EXPECT_TRUE(delivered.empty()); // nothing before a frame runs
+    stepUntil([&] { return delivered.size() == 4; });
+
+    ASSERT_EQ(delivered.size(), 4u);
+    EXPECT_EQ(delivered[0].first, "a1");
+    EXPECT_EQ(delivered[1].first, "a2");
+    EXPECT_NE(delivered[0].second, nullptr);
+    EXPECT_EQ(delivered[1].second, delivered[0].second); // decoded once, one texture
+    EXPECT_EQ(delivered[2], std::make_pair(std::string("broken"), static_cast<Texture2D*>(nullptr)));
+    EXPECT_EQ(delivered[3], std::make_pair(std::string("missing"), static_cast<Texture2D*>(nullptr)));
+    EXPECT_EQ(_cache->getTextureForKey("a.png"), delivered[0].second);
+    EXPECT_EQ(_cache->getTextureForKey("broken.png"), nullptr);
+
+    // Every request delivered: the per-frame delivery is unscheduled, and a cached file calls back at once.
+    Texture2D* immediate = nullptr;
+    _cache->addImageAsync("a.png", [&](Texture2D* texture) { immediate = texture; });
+    EXPECT_EQ(immediate, delivered[0].second);
+}
+
+TEST_F(TextureCacheTest, AsyncLoadOfAFileCachedMeanwhileHandsOverTheCachedTexture) {
+    Texture2D* delivered = nullptr;
+    bool called = false;
+    _cache->addImageAsync("b.png", [&](Texture2D* texture) {
+        delivered = texture;
+        called = true;
+    });
+    Texture2D* sync = _cache->addImage("b.png");
+    ASSERT_NE(sync, nullptr);
+    stepUntil([&] { return called; });
+    EXPECT_EQ(delivered, sync);
+    EXPECT_EQ(sync->getReferenceCount(), 1u);
+}
+
+TEST_F(TextureCacheTest, UnbindAllKeepsTheTextureButDropsTheCallback) {
+    bool called = false;
+    _cache->addImageAsync("a.png", [&](Texture2D*) { called = true; });
+    // Give the loader ample time to decode (no frame runs meanwhile), unbinding what it has queued.
+    for (int i = 0; i < 1000; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        _cache->unbindAllImageAsync();
+    }
+    stepUntil([&] { return _cache->getTextureForKey("a.png") != nullptr; });
+    EXPECT_NE(_cache->getTextureForKey("a.png"), nullptr);
+    EXPECT_FALSE(called);
+}
+
+TEST_F(TextureCacheTest, DestroyingWithPendingRequestsJoinsTheLoader) {
+    for (int i = 0; i < 20; ++i) {
+        _cache->addImageAsync(i % 2 ? "a.png" : "b.png", [](Texture2D*) { ADD_FAILURE() << "delivered after quit"; });
+    }
+    _cache->release();
+    _cache = new TextureCache(_scheduler);
+    _scheduler->update(1.0f / 60.0f); // nothing left scheduled for the old cache
+}
+
+} // namespace
+} // namespace gale
