@@ -4,7 +4,9 @@
 #include "core/MathBase.h"
 #include "core/Scheduler.h"
 #include "scene/ActionManager.h"
+#include "scene/Component.h"
 #include "scene/Director.h"
+#include "scene/EventDispatcher.h"
 #include "scene/Scene.h"
 
 #include <algorithm>
@@ -68,6 +70,8 @@ bool searchRecursively(const Node* node, const std::string& pattern, const std::
 
 } // namespace
 
+int Node::nextOrderOfArrival() { return g_globalOrderOfArrival++; }
+
 bool nodeComparisonLess(Node* a, Node* b) {
     return a->getLocalZOrder() < b->getLocalZOrder() ||
            (a->getLocalZOrder() == b->getLocalZOrder() && a->getOrderOfArrival() < b->getOrderOfArrival());
@@ -75,14 +79,20 @@ bool nodeComparisonLess(Node* a, Node* b) {
 
 Node::Node() {
     Director* director = Director::getInstance();
-    // The event dispatcher joins these two, retained, once it exists.
     _actionManager = director->getActionManager();
     _actionManager->retain();
     _scheduler = director->getScheduler();
     _scheduler->retain();
+    _eventDispatcher = director->getEventDispatcher();
+    _eventDispatcher->retain();
 }
 
 Node::~Node() {
+    // Timers and the per-frame callback do not retain their target, so none may outlive it.
+    _scheduler->unscheduleAllForTarget(this);
+    Node::setGLProgramState(nullptr);
+    Node::removeAllComponents();
+    _componentContainer.reset();
     if (_userObject) {
         _userObject->release();
         _userObject = nullptr;
@@ -90,10 +100,10 @@ Node::~Node() {
     for (Node* child : _children) {
         child->_parent = nullptr;
     }
-    // Components, the GL program state and the event listeners bound to this node are released here
-    // once those subsystems exist.
     _actionManager->release();
     _scheduler->release();
+    _eventDispatcher->removeEventListenersForTarget(this, false);
+    _eventDispatcher->release();
 }
 
 bool Node::init() { return true; }
@@ -110,7 +120,7 @@ void Node::setLocalZOrder(int localZOrder) {
     if (_parent) {
         _parent->reorderChild(this, localZOrder);
     }
-    // The event dispatcher learns here that this node's drawing order changed, once it exists.
+    _eventDispatcher->setDirtyForNode(this);
 }
 
 void Node::setGlobalZOrder(float globalZOrder) {
@@ -118,7 +128,7 @@ void Node::setGlobalZOrder(float globalZOrder) {
         return;
     }
     _globalZOrder = globalZOrder;
-    // The event dispatcher learns here that this node's drawing order changed, once it exists.
+    _eventDispatcher->setDirtyForNode(this);
 }
 
 // ---- Children ----
@@ -184,7 +194,13 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
             child->onEnterTransitionDidFinish();
         }
     }
-    // Colour and opacity cascade into the new child here once they exist.
+    // Re-running the cascade on this node pushes its displayed values into the new child.
+    if (_cascadeColorEnabled) {
+        updateCascadeColor();
+    }
+    if (_cascadeOpacityEnabled) {
+        updateCascadeOpacity();
+    }
 }
 
 Node* Node::getChildByTag(int tag) const {
@@ -399,18 +415,16 @@ void Node::cleanup() {
 }
 
 void Node::resume() {
-    // The event dispatcher resumes this node's listeners here once it exists.
     _scheduler->resumeTarget(this);
     _actionManager->resumeTarget(this);
+    _eventDispatcher->resumeEventListenersForTarget(this, false);
 }
 
 void Node::pause() {
-    // The event dispatcher pauses this node's listeners here once it exists.
     _scheduler->pauseTarget(this);
     _actionManager->pauseTarget(this);
+    _eventDispatcher->pauseEventListenersForTarget(this, false);
 }
-
-void Node::update(float) {}
 
 void Node::updateTransform() {
     for (Node* child : _children) {
