@@ -10,7 +10,9 @@ Event::~Event() = default;
 
 EventCustom::EventCustom(const std::string& eventName) : Event(Type::CUSTOM), _eventName(eventName) {}
 
-EventTouch::EventTouch() : Event(Type::TOUCH) { _touches.reserve(MAX_TOUCHES); }
+EventTouch::EventTouch() : Event(Type::TOUCH) {
+    _touches.reserve(MAX_TOUCHES);
+}
 
 EventFocus::EventFocus(ui::Widget* widgetLoseFocus, ui::Widget* widgetGetFocus)
     : Event(Type::FOCUS), _widgetGetFocus(widgetGetFocus), _widgetLoseFocus(widgetLoseFocus) {}
@@ -26,14 +28,22 @@ EventKeyboard::EventKeyboard(KeyCode keyCode, bool isPressed)
 namespace {
 // View coordinates to GL coordinates. TODO(projection): convert through Director::convertToGL once
 // the director's projection is in place; until then the points are answered as the view gave them.
-Vec2 toGL(const Vec2& viewPoint) { return viewPoint; }
+Vec2 toGL(const Vec2& viewPoint) {
+    return viewPoint;
+}
 } // namespace
 
-Vec2 Touch::getLocation() const { return toGL(_point); }
+Vec2 Touch::getLocation() const {
+    return toGL(_point);
+}
 
-Vec2 Touch::getPreviousLocation() const { return toGL(_prevPoint); }
+Vec2 Touch::getPreviousLocation() const {
+    return toGL(_prevPoint);
+}
 
-Vec2 Touch::getStartLocation() const { return toGL(_startPoint); }
+Vec2 Touch::getStartLocation() const {
+    return toGL(_startPoint);
+}
 
 void Touch::setTouchInfo(int id, float x, float y) {
     _id = id;

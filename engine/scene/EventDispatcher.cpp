@@ -650,8 +650,8 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
                         break;
                     case EventTouch::EventCode::ENDED:
                     case EventTouch::EventCode::CANCELLED: {
-                        const auto& callback = code == EventTouch::EventCode::ENDED ? listener->onTouchEnded
-                                                                                    : listener->onTouchCancelled;
+                        const auto& callback =
+                            code == EventTouch::EventCode::ENDED ? listener->onTouchEnded : listener->onTouchCancelled;
                         if (callback) {
                             callback(touch, event);
                         }
@@ -723,8 +723,7 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
     updateListeners(event);
 }
 
-void EventDispatcher::eraseUnregistered(std::vector<EventListener*>* listeners,
-                                        std::vector<EventListener*>* released) {
+void EventDispatcher::eraseUnregistered(std::vector<EventListener*>* listeners, std::vector<EventListener*>* released) {
     if (!listeners) {
         return;
     }

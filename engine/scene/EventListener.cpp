@@ -31,7 +31,9 @@ bool EventListener::init(Type type, const ListenerID& listenerID, std::function<
     return true;
 }
 
-bool EventListener::checkAvailable() { return static_cast<bool>(_onEvent); }
+bool EventListener::checkAvailable() {
+    return static_cast<bool>(_onEvent);
+}
 
 // ---- Touch, one by one ----
 
@@ -40,9 +42,13 @@ EventListenerTouchOneByOne* EventListenerTouchOneByOne::create() {
     return finishCreate(listener, listener && listener->init());
 }
 
-bool EventListenerTouchOneByOne::init() { return EventListener::init(Type::TOUCH_ONE_BY_ONE, LISTENER_ID, nullptr); }
+bool EventListenerTouchOneByOne::init() {
+    return EventListener::init(Type::TOUCH_ONE_BY_ONE, LISTENER_ID, nullptr);
+}
 
-bool EventListenerTouchOneByOne::checkAvailable() { return static_cast<bool>(onTouchBegan); }
+bool EventListenerTouchOneByOne::checkAvailable() {
+    return static_cast<bool>(onTouchBegan);
+}
 
 EventListenerTouchOneByOne* EventListenerTouchOneByOne::clone() {
     EventListenerTouchOneByOne* copy = create();
@@ -85,8 +91,10 @@ EventListenerTouchAllAtOnce* EventListenerTouchAllAtOnce::clone() {
 
 // ---- Keyboard ----
 
-EventListenerKeyboard* EventListenerKeyboard::create() { auto* listener = new (std::nothrow) EventListenerKeyboard();
-    return finishCreate(listener, listener && listener->init()); }
+EventListenerKeyboard* EventListenerKeyboard::create() {
+    auto* listener = new (std::nothrow) EventListenerKeyboard();
+    return finishCreate(listener, listener && listener->init());
+}
 
 bool EventListenerKeyboard::init() {
     // `this` outlives its own callback: the listener owns it.
@@ -102,7 +110,9 @@ bool EventListenerKeyboard::init() {
     });
 }
 
-bool EventListenerKeyboard::checkAvailable() { return onKeyPressed || onKeyReleased; }
+bool EventListenerKeyboard::checkAvailable() {
+    return onKeyPressed || onKeyReleased;
+}
 
 EventListenerKeyboard* EventListenerKeyboard::clone() {
     EventListenerKeyboard* copy = create();
@@ -129,9 +139,13 @@ bool EventListenerAcceleration::init(const AccelerationCallback& callback) {
     });
 }
 
-bool EventListenerAcceleration::checkAvailable() { return static_cast<bool>(onAccelerationEvent); }
+bool EventListenerAcceleration::checkAvailable() {
+    return static_cast<bool>(onAccelerationEvent);
+}
 
-EventListenerAcceleration* EventListenerAcceleration::clone() { return create(onAccelerationEvent); }
+EventListenerAcceleration* EventListenerAcceleration::clone() {
+    return create(onAccelerationEvent);
+}
 
 // ---- Custom ----
 
@@ -149,8 +163,12 @@ bool EventListenerCustom::init(const ListenerID& eventName, const CustomCallback
     });
 }
 
-bool EventListenerCustom::checkAvailable() { return EventListener::checkAvailable() && _onCustomEvent; }
+bool EventListenerCustom::checkAvailable() {
+    return EventListener::checkAvailable() && _onCustomEvent;
+}
 
-EventListenerCustom* EventListenerCustom::clone() { return create(_listenerID, _onCustomEvent); }
+EventListenerCustom* EventListenerCustom::clone() {
+    return create(_listenerID, _onCustomEvent);
+}
 
 } // namespace gale

@@ -20,7 +20,9 @@ IMEDelegate::~IMEDelegate() {
 
 void IMEDelegate::insertText(const char*, std::size_t) {}
 void IMEDelegate::deleteBackward() {}
-const char* IMEDelegate::getContentText() { return ""; }
+const char* IMEDelegate::getContentText() {
+    return "";
+}
 void IMEDelegate::keyboardWillShow(IMEKeyboardNotificationInfo&) {}
 void IMEDelegate::keyboardDidShow(IMEKeyboardNotificationInfo&) {}
 void IMEDelegate::keyboardWillHide(IMEKeyboardNotificationInfo&) {}
@@ -33,9 +35,13 @@ IMEDispatcher* IMEDispatcher::sharedDispatcher() {
     return &instance;
 }
 
-IMEDispatcher::IMEDispatcher() { g_liveDispatcher = this; }
+IMEDispatcher::IMEDispatcher() {
+    g_liveDispatcher = this;
+}
 
-IMEDispatcher::~IMEDispatcher() { g_liveDispatcher = nullptr; }
+IMEDispatcher::~IMEDispatcher() {
+    g_liveDispatcher = nullptr;
+}
 
 void IMEDispatcher::dispatchInsertText(const char* text, std::size_t length) {
     if (!text || length == 0 || !_attachedDelegate) {

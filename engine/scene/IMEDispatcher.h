@@ -13,9 +13,9 @@ namespace gale {
 
 /// What the platform view knows about one keyboard animation (design units, seconds).
 struct IMEKeyboardNotificationInfo {
-    Rect begin;          // the keyboard's frame when the animation starts
-    Rect end;            // the keyboard's frame when it ends
-    float duration = 0;  // seconds
+    Rect begin;         // the keyboard's frame when the animation starts
+    Rect end;           // the keyboard's frame when it ends
+    float duration = 0; // seconds
 };
 
 /// A receiver of text input. Every operation does nothing unless overridden.
@@ -72,7 +72,7 @@ private:
 
     template <class Notice> void notifyAll(Notice notice);
 
-    std::list<IMEDelegate*> _delegates;     // borrowed
+    std::list<IMEDelegate*> _delegates;       // borrowed
     IMEDelegate* _attachedDelegate = nullptr; // borrowed; one of _delegates or null
 };
 
