@@ -13,6 +13,8 @@ packages=(
     libtinyxml2-dev
     # renderer: GLES2 and EGL from Mesa (llvmpipe where there is no GPU)
     libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
+    # renderer: the quad material hash (XXH32)
+    libxxhash-dev
 )
 
 missing=()

@@ -2,6 +2,7 @@
 
 #include "renderer/internal/GLFunctions.h"
 
+#include <cstdint>
 #include <string>
 
 namespace gale::test {
@@ -75,6 +76,10 @@ GLRecorder::GLRecorder(bool forward) : _forward(forward) {
     f.uniformMatrix4fv = [](GLint l, GLsizei n, GLboolean t, const GLfloat* v) {
         note("uniformMatrix4fv", l, n);
         if (fwd()) real().uniformMatrix4fv(l, n, t, v);
+    };
+    f.drawElements = [](GLenum m, GLsizei n, GLenum t, const void* p) {
+        note("drawElements", m, n, t, reinterpret_cast<std::uintptr_t>(p));
+        if (fwd()) real().drawElements(m, n, t, p);
     };
 }
 

@@ -33,6 +33,7 @@ GLFunctions makeRealTable() {
     f.uniform4fv = glUniform4fv;
     f.uniformMatrix3fv = glUniformMatrix3fv;
     f.uniformMatrix4fv = glUniformMatrix4fv;
+    f.drawElements = glDrawElements;
     return f;
 }
 
