@@ -1,5 +1,7 @@
 #include "scene/Event.h"
 
+#include "scene/Director.h"
+
 #include "scene/Touch.h"
 
 namespace gale {
@@ -26,10 +28,9 @@ EventKeyboard::EventKeyboard(KeyCode keyCode, bool isPressed)
 // ---- Touch ----
 
 namespace {
-// View coordinates to GL coordinates. TODO(projection): convert through Director::convertToGL once
-// the director's projection is in place; until then the points are answered as the view gave them.
+// Touches are kept in view coordinates (design units, y down) and answered in GL coordinates.
 Vec2 toGL(const Vec2& viewPoint) {
-    return viewPoint;
+    return Director::getInstance()->convertToGL(viewPoint);
 }
 } // namespace
 

@@ -4,6 +4,8 @@
 #include "scene/Event.h"
 #include "scene/EventDispatcher.h"
 #include "scene/Touch.h"
+#include "scene/Director.h"
+#include "support/DirectorTestHook.h"
 #include "support/PrintTo.h"
 
 #include <gtest/gtest.h>
@@ -158,16 +160,26 @@ TEST_F(EventListenerTest, CloneOfASingleTouchListenerKeepsClaimsAndSwallowing) {
     EXPECT_FALSE(copy->isRegistered());
 }
 
-TEST(TouchTest, PointsMoveThroughSetTouchInfo) {
+TEST(TouchTest, PointsMoveThroughSetTouchInfoAndAnswerInGLCoordinates) {
+    // Touches arrive in view coordinates (y down) and are answered in GL coordinates (y up).
+    Director* director = Director::getInstance();
+    test::DirectorTestHook::setWinSize(director, Size(480, 320));
+    director->setProjection(Director::Projection::_2D);
     Touch touch;
     touch.setTouchInfo(4, 10, 20);
     EXPECT_EQ(touch.getID(), 4);
     EXPECT_EQ(touch.getLocation(), touch.getPreviousLocation());
     EXPECT_EQ(touch.getStartLocation(), touch.getLocation());
     touch.setTouchInfo(4, 30, 40);
-    EXPECT_EQ(touch.getPreviousLocation(), Vec2(10, 20));
-    EXPECT_EQ(touch.getLocation(), Vec2(30, 40));
-    EXPECT_EQ(touch.getStartLocation(), Vec2(10, 20));
+    const auto expectNear = [](const Vec2& actual, const Vec2& expected) {
+        EXPECT_NEAR(actual.x, expected.x, 1e-3f);
+        EXPECT_NEAR(actual.y, expected.y, 1e-3f);
+    };
+    expectNear(touch.getPreviousLocation(), Vec2(10, 300));
+    expectNear(touch.getLocation(), Vec2(30, 280));
+    expectNear(touch.getStartLocation(), Vec2(10, 300));
+    director->end();
+    director->mainLoop();
 }
 
 TEST(EventTest, EventsStartUnstoppedWithTheirType) {
