@@ -21,6 +21,8 @@
 namespace gale {
 
 class ActionManager;
+class EventCustom;
+class EventDispatcher;
 class Renderer;
 class Scene;
 class Scheduler;
@@ -88,6 +90,8 @@ public:
     Scene* getRunningScene() const { return _runningScene; }
     Scheduler* getScheduler() const { return _scheduler; }
     ActionManager* getActionManager() const { return _actionManager; }
+    /// Disabled until a GL view is set: no event is delivered before a view exists.
+    EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
     /// Null until the renderer is wired in; nodes then draw nothing.
     Renderer* getRenderer() const { return _renderer; }
     /// Seconds between the starts of this frame and the previous one; 0 on the first frame after a
@@ -144,6 +148,9 @@ protected:
     void reset();
     void purgeDirector();
     static Clock::time_point now();
+    /// Dispatches one of the director's own events, which are reused every frame: the stopped flag
+    /// is cleared first, so a listener that stops it once does not stop it for later frames.
+    void dispatchDirectorEvent(EventCustom* event);
 
     bool _purgeDirectorInNextLoop = false;
 
@@ -153,6 +160,14 @@ protected:
 
     Scheduler* _scheduler = nullptr;         // owned
     ActionManager* _actionManager = nullptr; // owned
+    EventDispatcher* _eventDispatcher = nullptr; // owned
+
+    // Made once and dispatched every time, each with this director as user data. Owned. Setting the
+    // projection dispatches the projection-changed one through dispatchDirectorEvent.
+    EventCustom* _eventAfterDraw = nullptr;
+    EventCustom* _eventAfterVisit = nullptr;
+    EventCustom* _eventAfterUpdate = nullptr;
+    EventCustom* _eventProjectionChanged = nullptr;
 
     float _deltaTime = 0.0f;        // seconds
     double _animationInterval = 0;  // seconds
