@@ -13,6 +13,8 @@ packages=(
     libtinyxml2-dev
     # renderer: GLES2 and EGL from Mesa (llvmpipe where there is no GPU)
     libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
+    # platform: the window, its input and frame captures; Xvfb for the real-window test
+    libsdl2-dev libpng-dev xvfb xauth
 )
 
 missing=()

@@ -11,6 +11,8 @@
 #include "platform/linux/GaleDirectorCaller.h"
 #include "platform/linux/GaleEAGLView.h"
 #include "scene/Director.h"
+#include "scene/Event.h"
+#include "scene/EventDispatcher.h"
 
 #include <SDL2/SDL.h>
 
@@ -159,8 +161,12 @@ bool runLoop(const Options& options, Application& app) {
         [](int n, const intptr_t ids[], const float xs[], const float ys[]) {
             if (GaleEAGLView* v = GaleEAGLView::rootView()) v->touchesCancelled(n, ids, xs, ys);
         },
-        // KEYBOARD_BACK: Escape reaches the director's event dispatcher as the back key here.
-        [] {},
+        [](bool pressed) {
+            EventKeyboard event(EventKeyboard::KeyCode::KEY_BACK, pressed);
+            if (EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher()) {
+                dispatcher->dispatchEvent(&event);
+            }
+        },
     });
     input.setViewSize(static_cast<float>(view->getWidth()), static_cast<float>(view->getHeight()),
                       view->contentScaleFactor());
@@ -245,7 +251,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tarrowind: no GL view\n");
         return 1;
     }
-    // DIRECTOR_GLVIEW: Director::getInstance()->setOpenGLView(glview) once the director holds a GL view.
+    // DIRECTOR_GLVIEW: Director::getInstance()->setOpenGLView(glview) once the director holds a GL
+    // view; until then the dispatcher is enabled here, as setOpenGLView does.
+    if (EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher()) {
+        dispatcher->setEnabled(true);
+    }
     glview->retain();
     view->layoutSubviews();
 

@@ -114,8 +114,8 @@ bool DesktopInput::handleKey(const SDL_Event& event, bool down) {
     }
     case SDLK_ESCAPE:
     case SDLK_AC_BACK:
-        if (down && _sink.back) {
-            _sink.back();
+        if (_sink.back) {
+            _sink.back(down);
         }
         return true;
     default:

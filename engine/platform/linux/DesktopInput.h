@@ -20,8 +20,8 @@ public:
         std::function<void(int, const intptr_t[], const float[], const float[])> moved;
         std::function<void(int, const intptr_t[], const float[], const float[])> ended;
         std::function<void(int, const intptr_t[], const float[], const float[])> cancelled;
-        /// Escape (or the AC Back key) went down.
-        std::function<void()> back;
+        /// Escape (or the AC Back key) went down (true) or up (false).
+        std::function<void(bool pressed)> back;
     };
 
     // Identifiers of the touches that stand in for fingers; a real finger's never equals these.
