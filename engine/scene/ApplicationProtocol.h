@@ -23,6 +23,8 @@ public:
     /// Sets the frame rhythm of the display-refresh driver (seconds per frame). The director's
     /// `startAnimation` calls it.
     virtual void setAnimationInterval(double interval) = 0;
+    /// Sets the GL surface's attributes before the surface is made; the base sets nothing.
+    virtual void initGLContextAttrs() {}
 
 protected:
     /// Becomes the instance.

@@ -15,11 +15,13 @@
 #include "scene/Camera.h"
 #include "scene/Event.h"
 #include "scene/EventDispatcher.h"
+#include "scene/GLView.h"
 #include "scene/Scene.h"
 
 #include <GLES2/gl2.h>
 
 #include <new>
+#include <utility>
 
 namespace gale {
 
@@ -126,9 +128,35 @@ void Director::setDefaultValues() {
     // "gale.texture.pvrv2_has_alpha_premultiplied" the PVR premultiplied flag here once textures exist.
 }
 
+void Director::setOpenGLView(GLView* openGLView) {
+    if (openGLView == _openGLView) {
+        return;
+    }
+    if (openGLView) {
+        openGLView->retain();
+    }
+    if (_openGLView) {
+        _openGLView->release();
+    }
+    _openGLView = openGLView;
+    if (_openGLView) {
+        applyOpenGLView(_openGLView->getDesignResolutionSize());
+    }
+}
+
+void Director::onDesignResolutionChanged(const Size& designResolutionSize) {
+    _winSizeInPoints = designResolutionSize;
+    // STATS: the statistics labels are created again here once labels exist.
+    setGLDefaultValues();
+}
+
+void Director::setViewport() {
+    if (_openGLView) {
+        _openGLView->setViewPortInPoints(0, 0, _winSizeInPoints.width, _winSizeInPoints.height);
+    }
+}
+
 void Director::applyOpenGLView(const Size& designResolutionSize) {
-    // GLVIEW: setOpenGLView returns early for the current view, releases the old view and retains the
-    // new one before this, then passes the view's design resolution size.
     Configuration::getInstance()->gatherGPUInfo();
     _winSizeInPoints = designResolutionSize;
     // STATS: the statistics labels are created here (createStatsLabel) once labels exist.
@@ -138,6 +166,9 @@ void Director::applyOpenGLView(const Size& designResolutionSize) {
 }
 
 Director::~Director() {
+    if (_openGLView) { // only when torn down without a purge
+        std::exchange(_openGLView, nullptr)->release();
+    }
     destroyTextureCache(); // already gone after a purge; before the scheduler it delivers on
     if (_runningScene) {
         _runningScene->release();
@@ -179,15 +210,17 @@ Size Director::getWinSizeInPixels() const {
 }
 
 // The GL view supplies the visible area once it exists.
-Size Director::getVisibleSize() const { return Size::ZERO; }
+Size Director::getVisibleSize() const { return _openGLView ? _openGLView->getVisibleSize() : Size::ZERO; }
 
-Vec2 Director::getVisibleOrigin() const { return Vec2::ZERO; }
+Vec2 Director::getVisibleOrigin() const { return _openGLView ? _openGLView->getVisibleOrigin() : Vec2::ZERO; }
 
 // ---- Frames ----
 
 void Director::drawScene() {
     calculateDeltaTime();
-    // The GL view polls its events here once it exists.
+    if (_openGLView) {
+        _openGLView->pollEvents();
+    }
     if (!_paused) {
         _scheduler->update(_deltaTime);
         dispatchDirectorEvent(_eventAfterUpdate);
@@ -207,7 +240,10 @@ void Director::drawScene() {
     dispatchDirectorEvent(_eventAfterDraw);
     popMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
     ++_totalFrames;
-    // GLVIEW: the GL view swaps its buffers here. STATS: with display stats, calculateMPF runs here.
+    if (_openGLView) {
+        _openGLView->swapBuffers();
+    }
+    // STATS: with display stats, calculateMPF runs here.
 }
 
 void Director::calculateDeltaTime() {
@@ -390,7 +426,10 @@ void Director::destroyTextureCache() {
 
 void Director::purgeDirector() {
     reset();
-    // The GL view is ended here (no more refresh callbacks) once it exists.
+    if (_openGLView) {
+        // end() stops the refresh callbacks, takes the view down and gives back our reference.
+        std::exchange(_openGLView, nullptr)->end();
+    }
     release();
 }
 
@@ -407,7 +446,9 @@ void Director::setGLDefaultValues() {
 void Director::setProjection(Projection projection) {
     const float w = _winSizeInPoints.width;
     const float h = _winSizeInPoints.height;
-    // GLVIEW: the view's viewport in points becomes (0, 0, w, h) here once GL views exist.
+    if (_openGLView) {
+        _openGLView->setViewPortInPoints(0, 0, w, h);
+    }
     const bool hasArea = w > 0.0f && h > 0.0f;
     switch (projection) {
     case Projection::_2D:
@@ -454,8 +495,10 @@ Vec2 Director::convertToGL(const Vec2& point) const {
     Mat4 inverse = transform;
     inverse.inverse();
     const float zClip = transform.m[14] / transform.m[15];
-    // GLVIEW: the GL view's design resolution size, which is the window size in points.
-    const Size size = _winSizeInPoints;
+    const Size size = _openGLView ? _openGLView->getDesignResolutionSize() : _winSizeInPoints;
+    if (!(size.width > 0.0f) || !(size.height > 0.0f)) {
+        return point; // no window yet: nothing to convert against
+    }
     const Vec4 clip(2.0f * point.x / size.width - 1.0f, 1.0f - 2.0f * point.y / size.height, zClip, 1.0f);
     Vec4 world;
     inverse.transformVector(clip, &world);

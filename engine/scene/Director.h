@@ -24,6 +24,7 @@ namespace gale {
 class ActionManager;
 class EventCustom;
 class EventDispatcher;
+class GLView;
 class Renderer;
 namespace test {
 class DirectorTestHook;
@@ -116,6 +117,14 @@ public:
     /// Number of scenes on the stack.
     std::ptrdiff_t getSceneCount() const { return _scenesStack.size(); }
 
+    /// Sets the one GL view: gathers the GPU facts, takes the view's design size as the window size,
+    /// applies the GL defaults, creates the renderer's GL objects and enables event delivery. The view
+    /// is retained; at the purge the view's `end` lets it go. Needs the view's GL context current.
+    void setOpenGLView(GLView* openGLView);
+    GLView* getOpenGLView() const { return _openGLView; }
+    /// Makes the GL view's viewport the whole window (render textures call it when they finish).
+    void setViewport();
+
     /// The window size in points; (0, 0) until a GL view is set.
     const Size& getWinSize() const { return _winSizeInPoints; }
     Size getWinSizeInPixels() const;
@@ -166,6 +175,11 @@ public:
 
 protected:
     friend class test::DirectorTestHook;
+    friend class GLView; // a new design resolution becomes the window size (onDesignResolutionChanged)
+
+    /// The GL view's design resolution changed: it becomes the window size and the GL defaults
+    /// (projection, viewport) are applied again.
+    void onDesignResolutionChanged(const Size& designResolutionSize);
 
     Director();
     ~Director() override;
@@ -232,6 +246,7 @@ protected:
     float _contentScaleFactor = 1.0f;
 
     Renderer* _renderer = nullptr; // owned
+    GLView* _openGLView = nullptr;  // retained; its end() gives the reference back at the purge
     TextureCache* _textureCache = nullptr; // owned
 };
 

@@ -1,0 +1,46 @@
+#include "AppDelegate.h"
+
+#include "core/Log.h"
+#include "platform/linux/GLViewImpl.h"
+#include "platform/linux/GaleEAGLView.h"
+#include "scene/Director.h"
+#include "scene/Scene.h"
+
+using namespace gale;
+
+namespace {
+constexpr float kDesignWidth = 800.0f;
+
+} // namespace
+
+void AppDelegate::initGLContextAttrs() { GLView::setGLContextAttrs(GLContextAttrs{8, 8, 8, 8, 24, 8}); }
+
+bool AppDelegate::applicationDidFinishLaunching() {
+    Director* director = Director::getInstance();
+    GLView* glview = director->getOpenGLView();
+    if (!glview) {
+        glview = GLViewImpl::create("My Game");
+        director->setOpenGLView(glview);
+    }
+    if (!glview) {
+        log("AppDelegate: no GL view");
+        return false;
+    }
+    const Size frame = glview->getFrameSize();
+    if (!(frame.width > 0) || !(frame.height > 0)) {
+        log("AppDelegate: the GL view has no size");
+        return false;
+    }
+    glview->setDesignResolutionSize(kDesignWidth, kDesignWidth * frame.height / frame.width,
+                                    ResolutionPolicy::NO_BORDER);
+    Scene* scene = Scene::create();
+    if (!scene) {
+        return false;
+    }
+    director->runWithScene(scene);
+    return true;
+}
+
+void AppDelegate::applicationDidEnterBackground() { Director::getInstance()->stopAnimation(); }
+
+void AppDelegate::applicationWillEnterForeground() { Director::getInstance()->startAnimation(); }

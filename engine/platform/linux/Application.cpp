@@ -1,0 +1,120 @@
+#include "platform/linux/Application.h"
+
+#include "core/Log.h"
+#include "platform/linux/GaleDirectorCaller.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+extern char** environ;
+
+namespace gale {
+
+namespace {
+Application* g_application = nullptr; // not owned
+
+struct LanguageEntry {
+    const char* code;
+    int language;
+};
+constexpr std::array<LanguageEntry, 17> kLanguages = {{
+    {"zh", 1}, {"en", 0}, {"fr", 2}, {"it", 3}, {"de", 4}, {"es", 5}, {"nl", 6}, {"ru", 7}, {"ko", 8},
+    {"ja", 9}, {"hu", 10}, {"pt", 11}, {"ar", 12}, {"nb", 13}, {"pl", 14}, {"tr", 15}, {"uk", 16},
+}};
+
+char g_languageCode[3] = {0, 0, 0};
+} // namespace
+
+Application::Application() { g_application = this; }
+
+Application::~Application() {
+    if (g_application == this) {
+        g_application = nullptr;
+    }
+}
+
+Application* Application::getInstance() { return g_application; }
+
+int Application::run() {
+    if (!applicationDidFinishLaunching()) {
+        log("Application: the launch failed");
+        return 1;
+    }
+    GaleDirectorCaller::sharedDirectorCaller()->startMainLoop();
+    return 0;
+}
+
+void Application::setAnimationInterval(double interval) {
+    GaleDirectorCaller::sharedDirectorCaller()->setAnimationInterval(interval);
+}
+
+std::string Application::preferredLanguageCode() {
+    std::string identifier;
+    if (const char* languages = std::getenv("LANGUAGE"); languages && *languages) {
+        identifier = std::string_view(languages).substr(0, std::string_view(languages).find(':'));
+    }
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        if (!identifier.empty()) {
+            break;
+        }
+        if (const char* value = std::getenv(name); value && *value) {
+            identifier = value;
+        }
+    }
+    const std::size_t end = identifier.find_first_of("_-.@");
+    std::string code = identifier.substr(0, end);
+    for (char& c : code) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    if (code.empty() || code == "c" || code == "posix") {
+        return "en";
+    }
+    return code;
+}
+
+int Application::getCurrentLanguage() {
+    const std::string code = preferredLanguageCode();
+    for (const LanguageEntry& entry : kLanguages) {
+        if (code == entry.code) {
+            return entry.language;
+        }
+    }
+    return 0;
+}
+
+const char* Application::getCurrentLanguageCode() {
+    const std::string code = preferredLanguageCode();
+    // Two letters and the terminator fill the buffer; a longer code keeps its first two.
+    std::strncpy(g_languageCode, code.c_str(), 2);
+    g_languageCode[2] = '\0';
+    return g_languageCode;
+}
+
+int Application::getTargetPlatform() { return 4; }
+
+bool Application::openURL(const std::string& url) {
+    const bool allowed = url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0 || url.rfind("mailto:", 0) == 0;
+    if (!allowed) {
+        log("Application: [%s] not opened: only http, https and mailto links are", url.c_str());
+        return false;
+    }
+    std::string program = "xdg-open";
+    std::string argument = url;
+    char* argv[] = {program.data(), argument.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
+        log("Application: [%s] cannot start xdg-open", url.c_str());
+        return false;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+} // namespace gale

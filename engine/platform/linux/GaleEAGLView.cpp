@@ -1,0 +1,290 @@
+#include "platform/linux/GaleEAGLView.h"
+
+#include "core/Log.h"
+#include "platform/linux/GLViewImpl.h"
+#include "platform/linux/GaleES2Renderer.h"
+#include "platform/linux/internal/PngWriter.h"
+#include "scene/Director.h"
+#include "scene/GLView.h"
+
+#include <EGL/egl.h>
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+namespace gale {
+
+namespace {
+GaleEAGLView::SurfaceKind g_surfaceKind = GaleEAGLView::SurfaceKind::WINDOW;
+Rect g_mainScreenBounds(0, 0, 540, 960); // points
+GaleEAGLView* g_rootView = nullptr;        // retained while on screen
+
+constexpr int kMaxTouchesPerBatch = 10;
+
+PFNGLDISCARDFRAMEBUFFEREXTPROC discardFramebufferFunction() {
+    static const auto function =
+        reinterpret_cast<PFNGLDISCARDFRAMEBUFFEREXTPROC>(eglGetProcAddress("glDiscardFramebufferEXT"));
+    return function;
+}
+} // namespace
+
+void GaleEAGLView::setSurfaceKind(SurfaceKind kind) { g_surfaceKind = kind; }
+
+GaleEAGLView::SurfaceKind GaleEAGLView::getSurfaceKind() { return g_surfaceKind; }
+
+void GaleEAGLView::setMainScreenBounds(const Rect& bounds) { g_mainScreenBounds = bounds; }
+
+Rect GaleEAGLView::getMainScreenBounds() { return g_mainScreenBounds; }
+
+unsigned GaleEAGLView::convertPixelFormat(const std::string& pixelFormat) {
+    return pixelFormat == kEAGLColorFormatRGB565 ? GL_RGB565 : GL_RGBA8_OES;
+}
+
+GaleEAGLView* GaleEAGLView::viewWithFrame(const Rect& frame, const std::string& pixelFormat, unsigned depthFormat,
+                                          bool preserveBackbuffer, bool multiSampling, unsigned numberOfSamples) {
+    auto* view = new GaleEAGLView();
+    view->_frame = frame;
+    view->_pixelFormat = pixelFormat;
+    view->_depthFormat = depthFormat;
+    view->_preserveBackbuffer = preserveBackbuffer;
+    view->_multiSampling = multiSampling;
+    view->_requestedSamples = numberOfSamples;
+    if (!view->setupSurface()) {
+        view->release();
+        return nullptr;
+    }
+    view->autorelease();
+    return view;
+}
+
+bool GaleEAGLView::setupSurface() {
+    const unsigned glPixelFormat = convertPixelFormat(_pixelFormat);
+    const int width = static_cast<int>(_frame.size.width);
+    const int height = static_cast<int>(_frame.size.height);
+    if (width <= 0 || height <= 0) {
+        log("OpenGL ES 2.O is required.");
+        return false;
+    }
+    if (g_surfaceKind == SurfaceKind::OFFSCREEN) {
+        _renderer = GaleES2Renderer::createOffscreen(_depthFormat, glPixelFormat, _multiSampling, _requestedSamples);
+    } else {
+        // A finger must not also arrive as the mouse, nor the mouse as a finger.
+        SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+        SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            log("GaleEAGLView: no video (%s)", SDL_GetError());
+        } else {
+            _videoStarted = true;
+            const bool rgba8 = glPixelFormat == GL_RGBA8_OES;
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+            SDL_GL_SetAttribute(SDL_GL_RED_SIZE, rgba8 ? 8 : 5);
+            SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, rgba8 ? 8 : 6);
+            SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, rgba8 ? 8 : 5);
+            SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, rgba8 ? 8 : 0);
+            SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE,
+                                _depthFormat == GL_DEPTH24_STENCIL8_OES ? 24 : (_depthFormat != 0 ? 16 : 0));
+            SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, _depthFormat == GL_DEPTH24_STENCIL8_OES ? 8 : 0);
+            SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+            _window = SDL_CreateWindow("Tarrowind", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                       SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN);
+            if (!_window) {
+                log("GaleEAGLView: no window (%s)", SDL_GetError());
+            } else {
+                _renderer = GaleES2Renderer::createForWindow(_window, _depthFormat, glPixelFormat, _multiSampling,
+                                                             _requestedSamples);
+            }
+        }
+    }
+    if (!_renderer) {
+        log("OpenGL ES 2.O is required.");
+        return false;
+    }
+    if (_window) {
+        // Vsync'd presentation where the driver has it; the frame timer paces where it has not.
+        if (SDL_GL_SetSwapInterval(1) != 0) {
+            log("GaleEAGLView: no vsync (%s); the frame timer paces alone", SDL_GetError());
+        }
+        int pixelWidth = 0;
+        int pixelHeight = 0;
+        SDL_GL_GetDrawableSize(_window, &pixelWidth, &pixelHeight);
+        _contentScaleFactor = pixelWidth > 0 ? static_cast<float>(pixelWidth) / static_cast<float>(width) : 1.0f;
+        // Desktops start text input by default; the view turns it on as first responder only.
+        SDL_StopTextInput();
+    }
+    _discardFramebufferSupported = discardFramebufferFunction() != nullptr;
+    checkGLErrorWithContext("GaleEAGLView::setupSurface", __LINE__);
+    return true;
+}
+
+GaleEAGLView::~GaleEAGLView() {
+    if (auto* glview = dynamic_cast<GLViewImpl*>(_glview)) {
+        glview->viewWillGo();
+    }
+    _renderer.reset();
+    if (_window) {
+        SDL_DestroyWindow(_window);
+    }
+    if (_videoStarted) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+}
+
+GaleEAGLView* GaleEAGLView::rootView() { return g_rootView; }
+
+void GaleEAGLView::addToWindow() {
+    if (g_rootView == this) {
+        return;
+    }
+    retain();
+    if (g_rootView) {
+        g_rootView->removeFromSuperview();
+    }
+    g_rootView = this;
+    if (_window) {
+        SDL_ShowWindow(_window);
+    }
+}
+
+void GaleEAGLView::removeFromSuperview() {
+    if (g_rootView != this) {
+        return;
+    }
+    g_rootView = nullptr;
+    if (_window) {
+        SDL_HideWindow(_window);
+    }
+    release();
+}
+
+int GaleEAGLView::getWidth() const {
+    return static_cast<int>(std::trunc(_frame.size.width) * _contentScaleFactor);
+}
+
+int GaleEAGLView::getHeight() const {
+    return static_cast<int>(std::trunc(_frame.size.height) * _contentScaleFactor);
+}
+
+void GaleEAGLView::layoutSubviews() {
+    _needsLayout = false;
+    if (!makeContextCurrent()) {
+        return;
+    }
+    _renderer->resizeFromLayer(getWidth(), getHeight());
+    _size = _renderer->backingSize();
+    // New storage holds nothing defined; the surface starts opaque black, as a screen does.
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    if (Director* director = Director::getInstance()) {
+        director->drawScene();
+    }
+}
+
+void GaleEAGLView::layoutIfNeeded() {
+    if (_needsLayout) {
+        layoutSubviews();
+    }
+}
+
+bool GaleEAGLView::makeContextCurrent() { return _renderer && _renderer->makeCurrent(); }
+
+void GaleEAGLView::swapBuffers() {
+    if (!_capturePath.empty()) {
+        const std::string path = std::exchange(_capturePath, std::string());
+        captureNow(path);
+    }
+    if (_discardFramebufferSupported && _depthFormat != 0) {
+        // The depth of a finished frame is never read again. A window's own frame buffer names its
+        // buffers, a frame buffer object its attachments.
+        const GLenum attachment = _renderer->isOffscreen() ? GL_DEPTH_ATTACHMENT : GL_DEPTH_EXT;
+        discardFramebufferFunction()(GL_FRAMEBUFFER, 1, &attachment);
+    }
+    _renderer->present();
+}
+
+std::vector<std::uint8_t> GaleEAGLView::readPixels(int& width, int& height) {
+    width = static_cast<int>(_size.width);
+    height = static_cast<int>(_size.height);
+    std::vector<std::uint8_t> pixels;
+    if (width <= 0 || height <= 0) {
+        width = height = 0;
+        return pixels;
+    }
+    const std::size_t stride = static_cast<std::size_t>(width) * 4;
+    pixels.resize(stride * static_cast<std::size_t>(height));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    // GL's rows run bottom first.
+    std::vector<std::uint8_t> row(stride);
+    for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
+        auto* a = pixels.data() + static_cast<std::size_t>(top) * stride;
+        auto* b = pixels.data() + static_cast<std::size_t>(bottom) * stride;
+        std::memcpy(row.data(), a, stride);
+        std::memcpy(a, b, stride);
+        std::memcpy(b, row.data(), stride);
+    }
+    return pixels;
+}
+
+bool GaleEAGLView::captureNow(const std::string& path) {
+    int width = 0;
+    int height = 0;
+    const std::vector<std::uint8_t> pixels = readPixels(width, height);
+    return detail::writePng(path, pixels.data(), width, height);
+}
+
+namespace {
+// Touches go to the director's GL view, which is this view's own once the program has set it.
+GLView* touchTarget(GLView* own) {
+    GLView* directorView = Director::getInstance()->getOpenGLView();
+    return directorView ? directorView : own;
+}
+} // namespace
+
+void GaleEAGLView::touchesBegan(int count, const intptr_t ids[], const float xs[], const float ys[]) {
+    if (GLView* glview = touchTarget(_glview)) {
+        glview->handleTouchesBegin(std::min(count, kMaxTouchesPerBatch), ids, xs, ys);
+    }
+}
+
+void GaleEAGLView::touchesMoved(int count, const intptr_t ids[], const float xs[], const float ys[]) {
+    if (GLView* glview = touchTarget(_glview)) {
+        glview->handleTouchesMove(std::min(count, kMaxTouchesPerBatch), ids, xs, ys);
+    }
+}
+
+void GaleEAGLView::touchesEnded(int count, const intptr_t ids[], const float xs[], const float ys[]) {
+    if (GLView* glview = touchTarget(_glview)) {
+        glview->handleTouchesEnd(std::min(count, kMaxTouchesPerBatch), ids, xs, ys);
+    }
+}
+
+void GaleEAGLView::touchesCancelled(int count, const intptr_t ids[], const float xs[], const float ys[]) {
+    if (GLView* glview = touchTarget(_glview)) {
+        glview->handleTouchesCancel(std::min(count, kMaxTouchesPerBatch), ids, xs, ys);
+    }
+}
+
+bool GaleEAGLView::becomeFirstResponder() {
+    _firstResponder = true;
+    if (_window) {
+        SDL_StartTextInput();
+    }
+    return true;
+}
+
+bool GaleEAGLView::resignFirstResponder() {
+    _firstResponder = false;
+    if (_window) {
+        SDL_StopTextInput();
+    }
+    return true;
+}
+
+} // namespace gale

@@ -1,0 +1,125 @@
+// GaleEAGLView - the one view the whole game is drawn on: an SDL2 window with a GLES2 context, or a
+// fixed-size offscreen surface when there is no display. It owns the frame buffers (through
+// GaleES2Renderer), presents each frame, can capture a frame as a PNG, and hands touches to the
+// director's GL view in pixels. The program places one view on screen (`addToWindow`).
+#pragma once
+
+#include "core/Geometry.h"
+#include "core/Ref.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct SDL_Window;
+
+namespace gale {
+
+class GaleES2Renderer;
+class GLView;
+
+/// The drawable colour formats.
+inline constexpr const char* kEAGLColorFormatRGBA8 = "EAGLColorFormatRGBA8";
+inline constexpr const char* kEAGLColorFormatRGB565 = "EAGLColorFormat565";
+
+class GaleEAGLView : public Ref {
+public:
+    enum class SurfaceKind { WINDOW, OFFSCREEN };
+
+    /// The kind of surface new views get (a window unless set otherwise).
+    static void setSurfaceKind(SurfaceKind kind);
+    static SurfaceKind getSurfaceKind();
+    /// The screen's bounds in points: the chosen window size (540 x 960 until set).
+    static void setMainScreenBounds(const Rect& bounds);
+    static Rect getMainScreenBounds();
+
+    /// A new view of `frame` (points) owned by the current autorelease pool, with its surface set up
+    /// and not yet laid out. Null when the surface cannot be made: "OpenGL ES 2.O is required." is
+    /// logged. `pixelFormat` is one of the two colour formats; `depthFormat` 0, 0x81A5 or 0x88F0.
+    static GaleEAGLView* viewWithFrame(const Rect& frame, const std::string& pixelFormat, unsigned depthFormat,
+                                       bool preserveBackbuffer, bool multiSampling, unsigned numberOfSamples);
+
+    /// GL_RGB565 for "EAGLColorFormat565", GL_RGBA8_OES for any other text.
+    static unsigned convertPixelFormat(const std::string& pixelFormat);
+
+    /// The view on screen, or null.
+    static GaleEAGLView* rootView();
+    /// Puts the view on screen (retained there), replacing the one before.
+    void addToWindow();
+    /// Takes the view off screen (the screen's reference is released) and hides its window.
+    void removeFromSuperview();
+
+    /// Width (height) of the bounds in whole points times the content scale, truncated: pixels.
+    int getWidth() const;
+    int getHeight() const;
+    /// The surface size in pixels as last laid out.
+    const Size& surfaceSize() const { return _size; }
+    float contentScaleFactor() const { return _contentScaleFactor; }
+    const Rect& frame() const { return _frame; }
+    const std::string& pixelFormat() const { return _pixelFormat; }
+    unsigned depthFormat() const { return _depthFormat; }
+    bool isMultiSampling() const { return _multiSampling; }
+    GaleES2Renderer* renderer() const { return _renderer.get(); }
+    /// The SDL window, or null offscreen.
+    SDL_Window* window() const { return _window; }
+
+    /// Resizes the frame buffers to the bounds, then draws one frame at once.
+    void layoutSubviews();
+    /// Asks for a layout on the next loop turn (`layoutIfNeeded` runs it).
+    void setNeedsLayout() { _needsLayout = true; }
+    void layoutIfNeeded();
+    /// Makes the view's context current. False (logged) when refused.
+    bool makeContextCurrent();
+    /// Presents the finished frame; a capture asked for is taken first.
+    void swapBuffers();
+
+    /// The next presented frame is written to `path` as a PNG.
+    void captureNextFrame(const std::string& path) { _capturePath = path; }
+    /// True while a capture waits for a frame.
+    bool hasPendingCapture() const { return !_capturePath.empty(); }
+    /// Writes the frame buffer as it is now to `path` as a PNG. False (logged) on failure.
+    bool captureNow(const std::string& path);
+    /// The frame buffer as RGBA8 bytes, top row first.
+    std::vector<std::uint8_t> readPixels(int& width, int& height);
+
+    // Touch intake: a batch of at most 10 touches in pixels, handed to the director's GL view.
+    void touchesBegan(int count, const intptr_t ids[], const float xs[], const float ys[]);
+    void touchesMoved(int count, const intptr_t ids[], const float xs[], const float ys[]);
+    void touchesEnded(int count, const intptr_t ids[], const float xs[], const float ys[]);
+    void touchesCancelled(int count, const intptr_t ids[], const float xs[], const float ys[]);
+
+    // Keyboard responder: text input on while the view is first responder.
+    bool becomeFirstResponder();
+    bool resignFirstResponder();
+    bool isFirstResponder() const { return _firstResponder; }
+
+    /// The GL view wrapping this view, which receives its touches (borrowed; the GL view clears it
+    /// when it goes).
+    void setGLView(GLView* glview) { _glview = glview; }
+    GLView* getGLView() const { return _glview; }
+
+private:
+    GaleEAGLView() = default;
+    ~GaleEAGLView() override;
+    bool setupSurface();
+
+    std::unique_ptr<GaleES2Renderer> _renderer; // the frame buffers and the context
+    std::string _pixelFormat;
+    unsigned _depthFormat = 0;
+    bool _preserveBackbuffer = false;
+    Size _size; // pixels, as the renderer reported at the last layout
+    bool _discardFramebufferSupported = false;
+    unsigned _requestedSamples = 0;
+    bool _multiSampling = false;
+    bool _firstResponder = false;
+    bool _needsLayout = false;
+    Rect _frame;                    // points
+    float _contentScaleFactor = 1.0f; // pixels per point
+    SDL_Window* _window = nullptr;  // owned; null offscreen
+    bool _videoStarted = false;     // this view started SDL's video subsystem
+    std::string _capturePath;       // empty: no capture asked for
+    GLView* _glview = nullptr;      // borrowed; cleared by the GL view
+};
+
+} // namespace gale

@@ -1,0 +1,124 @@
+#include "scene/GLView.h"
+
+#include "scene/Director.h"
+
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace gale {
+
+namespace {
+GLContextAttrs g_glContextAttrs; // process-wide; the game sets it before the surface is made
+} // namespace
+
+void GLView::setGLContextAttrs(const GLContextAttrs& attrs) { g_glContextAttrs = attrs; }
+
+GLContextAttrs GLView::getGLContextAttrs() { return g_glContextAttrs; }
+
+GLView::GLView() = default;
+
+GLView::~GLView() = default;
+
+void GLView::setFrameSize(float width, float height) {
+    _screenSize = Size(width, height);
+    _designResolutionSize = _screenSize;
+}
+
+void GLView::setDesignResolutionSize(float width, float height, ResolutionPolicy policy) {
+    if (width == 0.0f || height == 0.0f) {
+        return;
+    }
+    _designResolutionSize = Size(width, height);
+    _resolutionPolicy = policy;
+    updateDesignResolutionSize();
+}
+
+void GLView::updateDesignResolutionSize() {
+    // Negated tests so that a NaN size also stops the update.
+    if (!(_screenSize.width > 0.0f) || !(_screenSize.height > 0.0f) || !(_designResolutionSize.width > 0.0f) ||
+        !(_designResolutionSize.height > 0.0f)) {
+        return;
+    }
+    _scaleX = _screenSize.width / _designResolutionSize.width;
+    _scaleY = _screenSize.height / _designResolutionSize.height;
+
+    switch (_resolutionPolicy) {
+    case ResolutionPolicy::NO_BORDER:
+        _scaleX = _scaleY = std::max(_scaleX, _scaleY);
+        break;
+    case ResolutionPolicy::SHOW_ALL:
+        _scaleX = _scaleY = std::min(_scaleX, _scaleY);
+        break;
+    case ResolutionPolicy::FIXED_HEIGHT:
+        _scaleX = _scaleY;
+        _designResolutionSize.width = std::ceil(_screenSize.width / _scaleX);
+        break;
+    case ResolutionPolicy::FIXED_WIDTH:
+        _scaleY = _scaleX;
+        _designResolutionSize.height = std::ceil(_screenSize.height / _scaleY);
+        break;
+    case ResolutionPolicy::EXACT_FIT:
+    case ResolutionPolicy::UNSET:
+        break;
+    }
+
+    const float viewPortW = _designResolutionSize.width * _scaleX;
+    const float viewPortH = _designResolutionSize.height * _scaleY;
+    _viewPortRect.setRect((_screenSize.width - viewPortW) / 2, (_screenSize.height - viewPortH) / 2, viewPortW,
+                          viewPortH);
+
+    Director* director = Director::getInstance();
+    if (director->getOpenGLView() == this) {
+        director->onDesignResolutionChanged(_designResolutionSize);
+    }
+}
+
+Size GLView::getVisibleSize() const {
+    if (_resolutionPolicy == ResolutionPolicy::NO_BORDER) {
+        return Size(_screenSize.width / _scaleX, _screenSize.height / _scaleY);
+    }
+    return _designResolutionSize;
+}
+
+Vec2 GLView::getVisibleOrigin() const {
+    if (_resolutionPolicy == ResolutionPolicy::NO_BORDER) {
+        return Vec2((_designResolutionSize.width - _screenSize.width / _scaleX) / 2,
+                    (_designResolutionSize.height - _screenSize.height / _scaleY) / 2);
+    }
+    return Vec2::ZERO;
+}
+
+Rect GLView::getVisibleRect() const {
+    const Vec2 origin = getVisibleOrigin();
+    const Size size = getVisibleSize();
+    return Rect(origin.x, origin.y, size.width, size.height);
+}
+
+void GLView::setViewPortInPoints(float x, float y, float w, float h) {
+    glViewport(static_cast<GLint>(x * _scaleX + _viewPortRect.origin.x),
+               static_cast<GLint>(y * _scaleY + _viewPortRect.origin.y), static_cast<GLsizei>(w * _scaleX),
+               static_cast<GLsizei>(h * _scaleY));
+}
+
+void GLView::setScissorInPoints(float x, float y, float w, float h) {
+    glScissor(static_cast<GLint>(x * _scaleX + _viewPortRect.origin.x),
+              static_cast<GLint>(y * _scaleY + _viewPortRect.origin.y), static_cast<GLsizei>(w * _scaleX),
+              static_cast<GLsizei>(h * _scaleY));
+}
+
+bool GLView::isScissorEnabled() const { return glIsEnabled(GL_SCISSOR_TEST) != GL_FALSE; }
+
+Rect GLView::getScissorRect() const {
+    GLfloat box[4] = {0, 0, 0, 0};
+    glGetFloatv(GL_SCISSOR_BOX, box);
+    return Rect((box[0] - _viewPortRect.origin.x) / _scaleX, (box[1] - _viewPortRect.origin.y) / _scaleY,
+                box[2] / _scaleX, box[3] / _scaleY);
+}
+
+Vec2 GLView::convertToDesign(float x, float y) const {
+    return Vec2((x - _viewPortRect.origin.x) / _scaleX, (y - _viewPortRect.origin.y) / _scaleY);
+}
+
+} // namespace gale
