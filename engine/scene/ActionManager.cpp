@@ -120,6 +120,11 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
     }
 }
 
+std::size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
+    const Entry* entry = target ? findEntry(target) : nullptr;
+    return entry ? entry->actions.size() : 0;
+}
+
 Action* ActionManager::getActionByTag(int tag, const Node* target) const {
     const Entry* entry = target ? findEntry(target) : nullptr;
     if (!entry) {

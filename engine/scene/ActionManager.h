@@ -6,6 +6,7 @@
 
 #include "core/Ref.h"
 
+#include <cstddef>
 #include <list>
 #include <unordered_map>
 #include <vector>
@@ -36,6 +37,8 @@ public:
     void removeActionByTag(int tag, Node* target);
     /// The target's first action with that tag (borrowed), or null.
     Action* getActionByTag(int tag, const Node* target) const;
+    /// How many actions `target` has here; 0 for a null target or one without actions.
+    std::size_t getNumberOfRunningActionsInTarget(const Node* target) const;
 
     /// Pause or resume every action of `target`. Nothing for a node without actions: it is not
     /// remembered as paused.

@@ -4,6 +4,7 @@
 #include "core/MathBase.h"
 #include "core/Scheduler.h"
 #include "scene/ActionManager.h"
+#include "scene/Component.h"
 #include "scene/Director.h"
 #include "scene/Scene.h"
 
@@ -68,6 +69,8 @@ bool searchRecursively(const Node* node, const std::string& pattern, const std::
 
 } // namespace
 
+int Node::nextOrderOfArrival() { return g_globalOrderOfArrival++; }
+
 bool nodeComparisonLess(Node* a, Node* b) {
     return a->getLocalZOrder() < b->getLocalZOrder() ||
            (a->getLocalZOrder() == b->getLocalZOrder() && a->getOrderOfArrival() < b->getOrderOfArrival());
@@ -83,6 +86,11 @@ Node::Node() {
 }
 
 Node::~Node() {
+    // Timers and the per-frame callback do not retain their target, so none may outlive it.
+    _scheduler->unscheduleAllForTarget(this);
+    Node::setGLProgramState(nullptr);
+    Node::removeAllComponents();
+    _componentContainer.reset();
     if (_userObject) {
         _userObject->release();
         _userObject = nullptr;
@@ -184,7 +192,13 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
             child->onEnterTransitionDidFinish();
         }
     }
-    // Colour and opacity cascade into the new child here once they exist.
+    // Re-running the cascade on this node pushes its displayed values into the new child.
+    if (_cascadeColorEnabled) {
+        updateCascadeColor();
+    }
+    if (_cascadeOpacityEnabled) {
+        updateCascadeOpacity();
+    }
 }
 
 Node* Node::getChildByTag(int tag) const {
@@ -409,8 +423,6 @@ void Node::pause() {
     _scheduler->pauseTarget(this);
     _actionManager->pauseTarget(this);
 }
-
-void Node::update(float) {}
 
 void Node::updateTransform() {
     for (Node* child : _children) {

@@ -10,6 +10,8 @@
 #include "core/Mat4.h"
 #include "core/Quaternion.h"
 #include "core/Ref.h"
+#include "core/Scheduler.h"
+#include "core/Types.h"
 #include "core/Vec2.h"
 #include "core/Vec3.h"
 #include "core/Vector.h"
@@ -17,12 +19,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 
 namespace gale {
 
+class Action;
 class ActionManager;
+class Component;
+class ComponentContainer;
+class GLProgram;
+class GLProgramState;
 class Renderer;
 class Scene;
 class Scheduler;
@@ -254,7 +262,94 @@ public:
     int getOrderOfArrival() const { return _orderOfArrival; }
     void setOrderOfArrival(int orderOfArrival) { _orderOfArrival = orderOfArrival; }
 
+    // Actions, run by this node's action manager with the node as target.
+    /// Starts `action` on this node, paused while the node is not running; returns the action. A
+    /// null action is refused by the manager.
+    virtual Action* runAction(Action* action);
+    void stopAllActions();
+    void stopAction(Action* action);
+    void stopActionByTag(int tag);
+    /// This node's first action with the tag (borrowed), or null.
+    Action* getActionByTag(int tag);
+    /// The actions this node has in its action manager, finished ones not yet swept included.
+    std::ptrdiff_t getNumberOfRunningActions() const;
+    /// Moves to another manager: this node's actions in the old one are removed. Null is refused.
+    virtual void setActionManager(ActionManager* actionManager);
+
+    // Scheduling, through this node's scheduler with the node as target. Everything scheduled while
+    // the node is not running starts paused.
+    /// `update` every frame, priority 0.
+    void scheduleUpdate();
+    /// `update` every frame; lower priorities run first.
+    void scheduleUpdateWithPriority(int priority);
+    void unscheduleUpdate();
+    /// `selector` every `interval` seconds, `repeat` + 1 times, after `delay`.
+    void schedule(SEL_SCHEDULE selector, float interval, unsigned int repeat, float delay);
+    /// `selector` every `interval` seconds, forever.
+    void schedule(SEL_SCHEDULE selector, float interval);
+    /// `selector` once, at the first frame at which `delay` has passed.
+    void scheduleOnce(SEL_SCHEDULE selector, float delay);
+    void unschedule(SEL_SCHEDULE selector);
+    /// Moves to another scheduler: everything this node had in the old one is unscheduled. Null is
+    /// refused.
+    virtual void setScheduler(Scheduler* scheduler);
+
+    // Components. The container is made on the first add and owned by the node.
+    /// False when the component is null or its name is already taken here.
+    virtual bool addComponent(Component* component);
+    /// False when no component has the name.
+    virtual bool removeComponent(const std::string& name);
+    /// False when the component is not attached here.
+    virtual bool removeComponent(Component* component);
+    /// Also unschedules this node's per-frame update.
+    virtual void removeAllComponents();
+    /// Borrowed, or null.
+    Component* getComponent(const std::string& name) const;
+
+    // Program state (retained) the node draws with.
+    /// Takes the shared state of `program`; nothing when the current state already uses it. A null
+    /// program drops the state.
+    virtual void setGLProgram(GLProgram* program);
+    virtual void setGLProgramState(GLProgramState* state);
+    GLProgramState* getGLProgramState() const { return _glProgramState; }
+    /// The state's program, or null without a state.
+    GLProgram* getGLProgram() const;
+
+    // Colour and opacity. The real values are what the node was given; the displayed ones what it
+    // draws with: the real ones modulated by each ancestor, as far up as every ancestor cascades.
+    virtual std::uint8_t getOpacity() const { return _realOpacity; }
+    virtual std::uint8_t getDisplayedOpacity() const { return _displayedOpacity; }
+    virtual void setOpacity(std::uint8_t opacity);
+    /// Displayed = real x parent / 255 (truncated); passed on to the children when cascading.
+    virtual void updateDisplayedOpacity(std::uint8_t parentOpacity);
+    virtual bool isCascadeOpacityEnabled() const { return _cascadeOpacityEnabled; }
+    virtual void setCascadeOpacityEnabled(bool enabled);
+    virtual const Color3B& getColor() const { return _realColor; }
+    virtual const Color3B& getDisplayedColor() const { return _displayedColor; }
+    virtual void setColor(const Color3B& color);
+    /// Each channel: displayed = real x parent / 255 (truncated); passed on when cascading.
+    virtual void updateDisplayedColor(const Color3B& parentColor);
+    virtual bool isCascadeColorEnabled() const { return _cascadeColorEnabled; }
+    /// Disabling gives the children their real colours back; this node's displayed colour stays.
+    virtual void setCascadeColorEnabled(bool enabled);
+    /// Nothing here; nodes that premultiply their colours override it.
+    virtual void setOpacityModifyRGB(bool) {}
+    virtual bool isOpacityModifyRGB() const { return false; }
+
 protected:
+    /// The next value of the order-of-arrival counter shared by every node.
+    static int nextOrderOfArrival();
+
+    /// Recomputes the displayed opacity from the parent (when it cascades) and pushes it down.
+    virtual void updateCascadeOpacity();
+    /// Displayed opacity = real; the children are given 255.
+    virtual void disableCascadeOpacity();
+    virtual void updateCascadeColor();
+    /// The children are given white.
+    virtual void disableCascadeColor();
+    /// Nothing here; drawing nodes rebuild their vertex colours from the displayed values.
+    virtual void updateColor() {}
+
     /// Takes the director's scheduler and action manager, retained.
     Node();
     ~Node() override;
@@ -329,6 +424,16 @@ protected:
     std::function<void()> _onExitCallback;
     std::function<void()> _onEnterTransitionDidFinishCallback;
     std::function<void()> _onExitTransitionDidStartCallback;
+
+    std::uint8_t _displayedOpacity = 255;
+    std::uint8_t _realOpacity = 255;
+    Color3B _displayedColor = Color3B::WHITE;
+    Color3B _realColor = Color3B::WHITE;
+    bool _cascadeColorEnabled = false;
+    bool _cascadeOpacityEnabled = false;
+
+    GLProgramState* _glProgramState = nullptr;            // retained
+    std::unique_ptr<ComponentContainer> _componentContainer; // null until the first addComponent
 
 private:
     void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);

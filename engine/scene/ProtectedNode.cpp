@@ -1,0 +1,283 @@
+#include "scene/ProtectedNode.h"
+
+#include "core/Log.h"
+#include "scene/Director.h"
+
+#include <algorithm>
+
+namespace gale {
+
+ProtectedNode* ProtectedNode::create() {
+    auto* node = new ProtectedNode();
+    if (!node->init()) {
+        delete node;
+        return nullptr;
+    }
+    node->autorelease();
+    return node;
+}
+
+ProtectedNode::ProtectedNode() = default;
+
+ProtectedNode::~ProtectedNode() {
+    // A protected child retained elsewhere must not keep a link to this dying node.
+    for (Node* child : _protectedChildren) {
+        child->setParent(nullptr);
+    }
+}
+
+// ---- Children ----
+
+void ProtectedNode::addProtectedChild(Node* child) {
+    if (!child) {
+        log("ProtectedNode: addProtectedChild of a null child ignored");
+        return;
+    }
+    addProtectedChild(child, child->getLocalZOrder(), child->getTag());
+}
+
+void ProtectedNode::addProtectedChild(Node* child, int localZOrder) {
+    if (!child) {
+        log("ProtectedNode: addProtectedChild of a null child ignored");
+        return;
+    }
+    addProtectedChild(child, localZOrder, child->getTag());
+}
+
+void ProtectedNode::addProtectedChild(Node* child, int localZOrder, int tag) {
+    if (!child) {
+        log("ProtectedNode: addProtectedChild of a null child ignored");
+        return;
+    }
+    if (child->getParent()) {
+        log("ProtectedNode: addProtectedChild of a child that already has a parent ignored");
+        return;
+    }
+    for (const Node* ancestor = this; ancestor; ancestor = ancestor->getParent()) {
+        if (ancestor == child) {
+            log("ProtectedNode: addProtectedChild of a node to itself or its own ancestor ignored");
+            return;
+        }
+    }
+
+    if (_protectedChildren.empty()) {
+        _protectedChildren.reserve(4);
+    }
+    _reorderProtectedChildDirty = true;
+    _protectedChildren.pushBack(child);
+    child->setLocalZOrder(localZOrder);
+    child->setTag(tag);
+    child->setParent(this);
+    child->setOrderOfArrival(nextOrderOfArrival());
+
+    if (_running) {
+        child->onEnter();
+        if (_isTransitionFinished) {
+            child->onEnterTransitionDidFinish();
+        }
+    }
+    if (_cascadeColorEnabled) {
+        updateCascadeColor();
+    }
+    if (_cascadeOpacityEnabled) {
+        updateCascadeOpacity();
+    }
+}
+
+Node* ProtectedNode::getProtectedChildByTag(int tag) const {
+    for (Node* child : _protectedChildren) {
+        if (child->getTag() == tag) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+void ProtectedNode::detachProtectedChild(Node* child, bool cleanup) {
+    if (_running) {
+        child->onExitTransitionDidStart();
+        child->onExit();
+    }
+    if (cleanup) {
+        child->cleanup();
+    }
+    if (child->getParent() == this) {
+        child->setParent(nullptr);
+    }
+}
+
+void ProtectedNode::removeProtectedChild(Node* child, bool cleanup) {
+    if (!child || !_protectedChildren.contains(child)) {
+        return;
+    }
+    // Held across the lifecycle calls, which may remove the child themselves.
+    child->retain();
+    detachProtectedChild(child, cleanup);
+    _protectedChildren.eraseObject(child);
+    child->release();
+}
+
+void ProtectedNode::removeProtectedChildByTag(int tag, bool cleanup) {
+    if (Node* child = getProtectedChildByTag(tag)) {
+        removeProtectedChild(child, cleanup);
+    }
+}
+
+void ProtectedNode::removeAllProtectedChildren() {
+    removeAllProtectedChildrenWithCleanup(true);
+}
+
+void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool cleanup) {
+    // Taken out first: children added by the exit calls stay, and none is released twice.
+    Vector<Node*> children;
+    children.swap(_protectedChildren);
+    for (Node* child : children) {
+        detachProtectedChild(child, cleanup);
+    }
+}
+
+void ProtectedNode::reorderProtectedChild(Node* child, int localZOrder) {
+    if (!child) {
+        return;
+    }
+    _reorderProtectedChildDirty = true;
+    child->setOrderOfArrival(nextOrderOfArrival());
+    child->setLocalZOrder(localZOrder);
+}
+
+void ProtectedNode::sortAllProtectedChildren() {
+    if (_reorderProtectedChildDirty) {
+        std::sort(_protectedChildren.begin(), _protectedChildren.end(), nodeComparisonLess);
+        _reorderProtectedChildDirty = false;
+    }
+}
+
+// ---- Lifecycle ----
+// Over retained snapshots, skipping children that left this node meanwhile, as Node does.
+
+void ProtectedNode::onEnter() {
+    Node::onEnter();
+    const Vector<Node*> children = _protectedChildren;
+    for (Node* child : children) {
+        if (child->getParent() == this) {
+            child->onEnter();
+        }
+    }
+}
+
+void ProtectedNode::onEnterTransitionDidFinish() {
+    Node::onEnterTransitionDidFinish();
+    const Vector<Node*> children = _protectedChildren;
+    for (Node* child : children) {
+        if (child->getParent() == this) {
+            child->onEnterTransitionDidFinish();
+        }
+    }
+}
+
+void ProtectedNode::onExitTransitionDidStart() {
+    Node::onExitTransitionDidStart();
+    const Vector<Node*> children = _protectedChildren;
+    for (Node* child : children) {
+        if (child->getParent() == this) {
+            child->onExitTransitionDidStart();
+        }
+    }
+}
+
+void ProtectedNode::onExit() {
+    Node::onExit();
+    const Vector<Node*> children = _protectedChildren;
+    for (Node* child : children) {
+        if (child->getParent() == this) {
+            child->onExit();
+        }
+    }
+}
+
+void ProtectedNode::cleanup() {
+    Node::cleanup();
+    const Vector<Node*> children = _protectedChildren;
+    for (Node* child : children) {
+        if (child->getParent() == this) {
+            child->cleanup();
+        }
+    }
+}
+
+// ---- Visiting ----
+
+void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags) {
+    if (!_visible || !isVisitableByVisitingCamera()) {
+        return;
+    }
+    const std::uint32_t flags = processParentFlags(parentTransform, parentFlags);
+
+    Director* director = Director::getInstance();
+    director->pushMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
+    director->loadMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+
+    sortAllChildren();
+    sortAllProtectedChildren();
+
+    // Indexed with a bounds check each step: a draw may change either list.
+    std::ptrdiff_t i = 0;
+    for (; i < _children.size(); ++i) {
+        Node* child = _children.at(i);
+        if (child->getLocalZOrder() >= 0) {
+            break;
+        }
+        child->visit(renderer, _modelViewTransform, flags);
+    }
+    std::ptrdiff_t j = 0;
+    for (; j < _protectedChildren.size(); ++j) {
+        Node* child = _protectedChildren.at(j);
+        if (child->getLocalZOrder() >= 0) {
+            break;
+        }
+        child->visit(renderer, _modelViewTransform, flags);
+    }
+    if (isVisitableByVisitingCamera()) {
+        draw(renderer, _modelViewTransform, flags);
+    }
+    for (; j < _protectedChildren.size(); ++j) {
+        _protectedChildren.at(j)->visit(renderer, _modelViewTransform, flags);
+    }
+    for (; i < _children.size(); ++i) {
+        _children.at(i)->visit(renderer, _modelViewTransform, flags);
+    }
+
+    director->popMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
+}
+
+// ---- Colour and opacity ----
+
+void ProtectedNode::updateDisplayedOpacity(std::uint8_t parentOpacity) {
+    Node::updateDisplayedOpacity(parentOpacity);
+    for (Node* child : _protectedChildren) {
+        child->updateDisplayedOpacity(_displayedOpacity);
+    }
+}
+
+void ProtectedNode::updateDisplayedColor(const Color3B& parentColor) {
+    Node::updateDisplayedColor(parentColor);
+    for (Node* child : _protectedChildren) {
+        child->updateDisplayedColor(_displayedColor);
+    }
+}
+
+void ProtectedNode::disableCascadeOpacity() {
+    Node::disableCascadeOpacity();
+    for (Node* child : _protectedChildren) {
+        child->updateDisplayedOpacity(255);
+    }
+}
+
+void ProtectedNode::disableCascadeColor() {
+    Node::disableCascadeColor();
+    for (Node* child : _protectedChildren) {
+        child->updateDisplayedColor(Color3B::WHITE);
+    }
+}
+
+} // namespace gale
