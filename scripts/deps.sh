@@ -15,6 +15,8 @@ packages=(
     libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
     # renderer: image decoding and encoding
     libpng-dev libjpeg-dev libtiff-dev libwebp-dev
+    # renderer: the quad material hash (XXH32)
+    libxxhash-dev
 )
 
 missing=()

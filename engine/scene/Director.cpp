@@ -4,9 +4,18 @@
 #include "core/Log.h"
 #include "core/Scheduler.h"
 #include "renderer/TextureCache.h"
+#include "core/Vec4.h"
+#include "renderer/Configuration.h"
+#include "renderer/GLProgramCache.h"
+#include "renderer/GLProgramState.h"
+#include "renderer/GLStateCache.h"
+#include "renderer/Renderer.h"
 #include "scene/ActionManager.h"
 #include "scene/ApplicationProtocol.h"
+#include "scene/Camera.h"
 #include "scene/Scene.h"
+
+#include <GLES2/gl2.h>
 
 #include <new>
 
@@ -19,6 +28,11 @@ Director::TimeSource g_timeSource;    // empty: the monotonic clock
 constexpr std::ptrdiff_t kSceneStackCapacity = 15;
 constexpr int kDefaultFps = 60;
 constexpr double kPausedAnimationInterval = 0.25; // 4 frames per second
+constexpr float kZEyeDivisor = 1.1566f;             // the eye distance for a 60-degree vertical field of view
+constexpr float kOrthoNear = -1024.0f;
+constexpr float kOrthoFar = 1024.0f;
+constexpr float kPerspectiveFov = 60.0f;
+constexpr float kPerspectiveNear = 10.0f;
 } // namespace
 
 // ---- Singleton and set-up ----
@@ -63,20 +77,47 @@ bool Director::init() {
     _scheduler->scheduleUpdate(_actionManager, Scheduler::PRIORITY_SYSTEM, false);
     // The event dispatcher and the four director events are created here as their subsystem arrives.
     initTextureCache();
-    // The renderer and the console are created here as their subsystems arrive.
 
     initMatrixStack();
     setMatrixProvider(this);
+    _renderer = new Renderer();
+    setRendererHost(this);
+    // The console is created here once it exists.
     return true;
 }
 
 void Director::setDefaultValues() {
-    // The configuration supplies these once it exists ("gale.fps", "gale.display_fps",
-    // "gale.gl.projection", the texture defaults); until then its documented defaults apply.
-    _animationInterval = 1.0 / kDefaultFps;
+    const Configuration* configuration = Configuration::getInstance();
+
+    const int fps = configuration->getValue("gale.fps", Value(kDefaultFps)).asInt();
+    // A rate of 0 or less would make an infinite or negative interval.
+    _animationInterval = 1.0 / (fps > 0 ? fps : kDefaultFps);
     _oldAnimationInterval = _animationInterval;
-    _displayStats = false;
-    _projection = Projection::_3D;
+
+    _displayStats = configuration->getValue("gale.display_fps", Value(false)).asBool();
+
+    _projection = Projection::_3D; // also for an unrecognised text
+    const std::string projection = configuration->getValue("gale.gl.projection", Value("3d")).asString();
+    if (projection == "3d") {
+        _projection = Projection::_3D;
+    } else if (projection == "2d") {
+        _projection = Projection::_2D;
+    } else if (projection == "custom") {
+        _projection = Projection::CUSTOM;
+    }
+    // TEXTURES: "gale.texture.pixel_format_for_png" sets the default alpha pixel format and
+    // "gale.texture.pvrv2_has_alpha_premultiplied" the PVR premultiplied flag here once textures exist.
+}
+
+void Director::applyOpenGLView(const Size& designResolutionSize) {
+    // GLVIEW: setOpenGLView returns early for the current view, releases the old view and retains the
+    // new one before this, then passes the view's design resolution size.
+    Configuration::getInstance()->gatherGPUInfo();
+    _winSizeInPoints = designResolutionSize;
+    // STATS: the statistics labels are created here (createStatsLabel) once labels exist.
+    setGLDefaultValues();
+    _renderer->initGLView();
+    // EVENTS: the event dispatcher is enabled here: no event is delivered before a view exists.
 }
 
 Director::~Director() {
@@ -93,10 +134,16 @@ Director::~Director() {
         _actionManager->release();
         _actionManager = nullptr;
     }
-    // The events, the renderer, the console and the event dispatcher go here,
-    // then the configuration, once they exist.
+    // The four director events are deleted here once they exist.
+    delete _renderer;
+    _renderer = nullptr;
+    // The console is deleted and the event dispatcher released here once they exist.
+    Configuration::destroyInstance();
     if (getMatrixProvider() == this) {
         setMatrixProvider(nullptr);
+    }
+    if (getRendererHost() == this) {
+        setRendererHost(nullptr);
     }
     if (g_sharedDirector == this) {
         g_sharedDirector = nullptr;
@@ -121,20 +168,22 @@ void Director::drawScene() {
         _scheduler->update(_deltaTime);
         // The after-update event is dispatched here once the event dispatcher exists.
     }
-    // The renderer clears the frame here once it exists.
+    _renderer->clear();
     if (_nextScene) {
         setNextScene();
     }
     pushMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
     if (_runningScene) {
-        // The renderer's draw counters are zeroed here, and the after-visit event follows the render.
+        _renderer->clearDrawStats();
         _runningScene->render(_renderer);
+        // EVENTS: the after-visit event is dispatched here.
     }
-    // Statistics are shown here (with display stats), then the renderer draws the queued commands
-    // and the after-draw event is dispatched, once those exist.
+    // STATS: with display stats, showStats runs here once labels exist.
+    _renderer->render();
+    // EVENTS: the after-draw event is dispatched here.
     popMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
     ++_totalFrames;
-    // The GL view swaps its buffers here, and the frame time is measured for the statistics.
+    // GLVIEW: the GL view swaps its buffers here. STATS: with display stats, calculateMPF runs here.
 }
 
 void Director::calculateDeltaTime() {
@@ -288,9 +337,14 @@ void Director::reset() {
     stopAnimation();
     // The statistics labels are released here, then the process-wide caches and services are torn
     // down in this order as they arrive: bitmap-font data, FreeType, draw primitives, animation
-    // cache, sprite-frame cache, program cache, program-state cache, file utilities, the task pool
-    // (below), the settings store, the GL state cache; and last the texture cache.
+    // cache, sprite-frame cache (above the program cache below).
+    GLProgramCache::destroyInstance();
+    GLProgramStateCache::destroyInstance();
+    // File utilities here.
     AsyncTaskPool::destroyInstance();
+    // The settings store here.
+    GL::invalidateStateCache();
+    // And last the texture cache.
     destroyTextureCache();
 }
 
@@ -313,6 +367,85 @@ void Director::purgeDirector() {
     reset();
     // The GL view is ended here (no more refresh callbacks) once it exists.
     release();
+}
+
+// ---- Projection ----
+
+float Director::getZEye() const { return _winSizeInPoints.height / kZEyeDivisor; }
+
+void Director::setGLDefaultValues() {
+    GL::blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    _renderer->setDepthTest(false);
+    setProjection(_projection);
+}
+
+void Director::setProjection(Projection projection) {
+    const float w = _winSizeInPoints.width;
+    const float h = _winSizeInPoints.height;
+    // GLVIEW: the view's viewport in points becomes (0, 0, w, h) here once GL views exist.
+    const bool hasArea = w > 0.0f && h > 0.0f;
+    switch (projection) {
+    case Projection::_2D:
+        if (hasArea) {
+            Mat4 orthographic;
+            Mat4::createOrthographicOffCenter(0.0f, w, 0.0f, h, kOrthoNear, kOrthoFar, &orthographic);
+            loadIdentityMatrix(MatrixStackType::MATRIX_STACK_PROJECTION);
+            multiplyMatrix(MatrixStackType::MATRIX_STACK_PROJECTION, orthographic);
+            loadIdentityMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
+        }
+        break;
+    case Projection::_3D:
+        if (hasArea) {
+            const float zEye = getZEye();
+            Mat4 perspective;
+            Mat4::createPerspective(kPerspectiveFov, w / h, kPerspectiveNear, zEye + h / 2.0f, &perspective);
+            Mat4 lookAt;
+            Mat4::createLookAt(Vec3(w / 2.0f, h / 2.0f, zEye), Vec3(w / 2.0f, h / 2.0f, 0.0f),
+                               Vec3(0.0f, 1.0f, 0.0f), &lookAt);
+            loadIdentityMatrix(MatrixStackType::MATRIX_STACK_PROJECTION);
+            multiplyMatrix(MatrixStackType::MATRIX_STACK_PROJECTION, perspective);
+            multiplyMatrix(MatrixStackType::MATRIX_STACK_PROJECTION, lookAt);
+            loadIdentityMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
+        }
+        break;
+    default: // custom: the matrices are the caller's
+        break;
+    }
+    _projection = projection;
+    GL::setProjectionMatrixDirty();
+    // EVENTS: "director_projection_changed" is dispatched here; every scene re-initialises its default
+    // camera on it (Scene::onProjectionChanged).
+}
+
+void Director::GLToClipTransform(Mat4* transformOut) const {
+    if (transformOut) {
+        Mat4::multiply(getProjectionMatrix(), getModelViewMatrix(), transformOut);
+    }
+}
+
+Vec2 Director::convertToGL(const Vec2& point) const {
+    Mat4 transform;
+    GLToClipTransform(&transform);
+    Mat4 inverse = transform;
+    inverse.inverse();
+    const float zClip = transform.m[14] / transform.m[15];
+    // GLVIEW: the GL view's design resolution size, which is the window size in points.
+    const Size size = _winSizeInPoints;
+    const Vec4 clip(2.0f * point.x / size.width - 1.0f, 1.0f - 2.0f * point.y / size.height, zClip, 1.0f);
+    Vec4 world;
+    inverse.transformVector(clip, &world);
+    return {world.x / world.w, world.y / world.w};
+}
+
+// ---- RendererHost ----
+
+bool Director::isDefaultViewVisiting() const {
+    return !_runningScene || _runningScene->getDefaultCamera() == Camera::getVisitingCamera();
+}
+
+float Director::getDepthInVisitingView(const Mat4& transform) const {
+    const Camera* camera = Camera::getVisitingCamera();
+    return camera ? camera->getDepthInView(transform) : 0.0f;
 }
 
 // ---- Matrix stacks ----

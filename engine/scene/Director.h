@@ -12,6 +12,7 @@
 #include "core/Vec2.h"
 #include "core/Vector.h"
 #include "renderer/MatrixProvider.h"
+#include "renderer/RendererHost.h"
 
 #include <chrono>
 #include <cstdint>
@@ -22,6 +23,9 @@ namespace gale {
 
 class ActionManager;
 class Renderer;
+namespace test {
+class DirectorTestHook;
+}
 class Scene;
 class Scheduler;
 class TextureCache;
@@ -32,7 +36,7 @@ enum class MatrixStackType {
     MATRIX_STACK_TEXTURE = 2,
 };
 
-class Director : public Ref, public MatrixProvider {
+class Director : public Ref, public MatrixProvider, public RendererHost {
 public:
     enum class Projection {
         _2D = 0,
@@ -89,7 +93,7 @@ public:
     Scene* getRunningScene() const { return _runningScene; }
     Scheduler* getScheduler() const { return _scheduler; }
     ActionManager* getActionManager() const { return _actionManager; }
-    /// Null until the renderer is wired in; nodes then draw nothing.
+    /// The director's renderer; it draws nothing until a GL view is set.
     Renderer* getRenderer() const { return _renderer; }
     /// The program's one texture cache; null only between a purge's teardown and the next director.
     TextureCache* getTextureCache() const { return _textureCache; }
@@ -128,15 +132,44 @@ public:
     /// The top of the texture or projection stack, or of the model-view stack for any other value.
     const Mat4& getMatrix(MatrixStackType type) const;
 
+    // Projection and GL defaults. (The GL view's viewport follows the window once GL views exist.)
+    /// Loads the projection of the mode for the window (2-D: orthographic over the window, z -1024 to
+    /// 1024; 3-D: 60-degree perspective from the eye point looking at the window centre) and resets the
+    /// model-view top; custom changes no matrix. Records the mode in every case. A window without area
+    /// changes no matrix either.
+    void setProjection(Projection projection);
+    /// The 3-D eye's distance from the window plane: window height / 1.1566.
+    float getZEye() const;
+    /// Premultiplied-alpha blending, no depth test for 2-D, and the current projection.
+    void setGLDefaultValues();
+    /// Writes projection top x model-view top; nothing for a null pointer.
+    void GLToClipTransform(Mat4* transformOut) const;
+    /// A view point (origin top-left, in points) in scene coordinates, through the inverse of the
+    /// clip transform at the window plane's depth.
+    Vec2 convertToGL(const Vec2& point) const;
+
     // MatrixProvider, read by the renderer.
     const Mat4& getProjectionMatrix() const override;
     const Mat4& getModelViewMatrix() const override;
     const Mat4& getTextureMatrix() const override;
     void resetMatrixStacks() override { initMatrixStack(); }
 
+    // RendererHost, read by the renderer and its commands.
+    Size getRendererWinSize() const override { return _winSizeInPoints; }
+    Renderer* getHostRenderer() const override { return _renderer; }
+    bool isDefaultViewVisiting() const override;
+    float getDepthInVisitingView(const Mat4& transform) const override;
+
 protected:
+    friend class test::DirectorTestHook;
+
     Director();
     ~Director() override;
+
+    /// What setting a GL view does once the view is known, given its design size: gathers the GPU
+    /// facts, takes the size as the window size, applies the GL defaults and creates the renderer's
+    /// GL objects. Needs a current GL context.
+    void applyOpenGLView(const Size& designResolutionSize);
 
     void setDefaultValues();
     void calculateDeltaTime();
@@ -183,7 +216,7 @@ protected:
     Size _winSizeInPoints;
     float _contentScaleFactor = 1.0f;
 
-    Renderer* _renderer = nullptr; // null until the renderer is wired in
+    Renderer* _renderer = nullptr; // owned
     TextureCache* _textureCache = nullptr; // owned
 };
 

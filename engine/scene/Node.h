@@ -257,6 +257,10 @@ public:
     Vec2 convertToNodeSpace(const Vec2& worldPoint) const;
     Vec2 convertToWorldSpace(const Vec2& nodePoint) const;
 
+    /// Cameras whose flag shares a bit with the mask see this node (1, the default camera's flag).
+    std::uint16_t getCameraMask() const { return _cameraMask; }
+    void setCameraMask(std::uint16_t mask) { _cameraMask = mask; }
+
     /// This node's transform to the camera, refreshed while visiting.
     const Mat4& getModelViewTransform() const { return _modelViewTransform; }
     int getOrderOfArrival() const { return _orderOfArrival; }
@@ -419,6 +423,7 @@ protected:
     bool _ignoreAnchorPointForPosition = false;
     bool _reorderChildDirty = false;
     bool _isTransitionFinished = false;
+    std::uint16_t _cameraMask = 1;
 
     std::function<void()> _onEnterCallback;
     std::function<void()> _onExitCallback;

@@ -3,6 +3,7 @@
 #include "scene/Node.h"
 
 #include "core/MathBase.h"
+#include "scene/Camera.h"
 #include "scene/Director.h"
 
 #include <cmath>
@@ -393,8 +394,8 @@ std::uint32_t Node::processParentFlags(const Mat4& parentTransform, std::uint32_
 }
 
 bool Node::isVisitableByVisitingCamera() const {
-    // Cameras filter nodes by their camera mask here once cameras exist; until then every node is seen.
-    return true;
+    const Camera* camera = Camera::getVisitingCamera();
+    return !camera || (_cameraMask & camera->getCameraFlag()) != 0;
 }
 
 void Node::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags) {

@@ -1,5 +1,7 @@
 #include "scene/Scene.h"
 
+#include "renderer/Renderer.h"
+#include "scene/Camera.h"
 #include "scene/Director.h"
 
 #include <new>
@@ -9,12 +11,27 @@ namespace gale {
 Scene::Scene() {
     _ignoreAnchorPointForPosition = true;
     setAnchorPoint(Vec2(0.5f, 0.5f));
-    // The default camera is created and added here, and the projection-changed listener that
-    // re-initialises it is registered, once cameras and the event dispatcher exist.
+    _defaultCamera = Camera::create();
+    if (_defaultCamera) {
+        // Held by the scene too, so removing it from the children cannot leave the pointer dangling.
+        _defaultCamera->retain();
+        addChild(_defaultCamera);
+    }
+    // EVENTS: a custom listener for "director_projection_changed" that calls onProjectionChanged is
+    // added to the director's event dispatcher here (and retained) once the dispatcher exists.
 }
 
-// The projection listener is removed here through the scene's own event dispatcher, once it exists.
-Scene::~Scene() = default;
+Scene::~Scene() {
+    // EVENTS: the projection listener is removed from the director's event dispatcher and released here.
+    // The cameras still listed are released with the children after this body: unlink them first.
+    const std::vector<Camera*> cameras = _cameras;
+    for (Camera* camera : cameras) {
+        camera->setScene(nullptr);
+    }
+    if (_defaultCamera) {
+        _defaultCamera->release();
+    }
+}
 
 Scene* Scene::create() {
     Scene* scene = new (std::nothrow) Scene();
@@ -33,11 +50,42 @@ bool Scene::init() {
 
 std::string Scene::getDescription() const { return "<Scene | tag = " + std::to_string(_tag) + ">"; }
 
+void Scene::onProjectionChanged() {
+    if (_defaultCamera) {
+        _defaultCamera->initDefault();
+    }
+}
+
 void Scene::render(Renderer* renderer) {
-    const Mat4& transform = getNodeToParentTransform();
-    // With cameras, the tree is visited once per visible camera here, the default camera last, each
-    // with its view-projection on the projection stack. Until then the one view is the director's.
-    visit(renderer, transform, 0);
+    Director* director = Director::getInstance();
+    const Mat4 transform = getNodeToParentTransform();
+    const auto pass = [&](Camera* camera) {
+        Camera::setVisitingCamera(camera);
+        director->pushMatrix(MatrixStackType::MATRIX_STACK_PROJECTION);
+        director->loadMatrix(MatrixStackType::MATRIX_STACK_PROJECTION, camera->getViewProjectionMatrix());
+        visit(renderer, transform, 0);
+        if (renderer) {
+            renderer->render();
+        }
+        director->popMatrix(MatrixStackType::MATRIX_STACK_PROJECTION);
+    };
+    Camera* defaultCamera = nullptr;
+    // Indexed with a bounds check each step: a visit may add or remove cameras.
+    for (std::size_t i = 0; i < _cameras.size(); ++i) {
+        Camera* camera = _cameras[i];
+        if (!camera->isVisible()) {
+            continue;
+        }
+        if (camera->getCameraFlag() == Camera::DEFAULT_FLAG) {
+            defaultCamera = camera;
+            continue;
+        }
+        pass(camera);
+    }
+    if (defaultCamera) {
+        pass(defaultCamera);
+    }
+    Camera::setVisitingCamera(nullptr);
 }
 
 } // namespace gale

@@ -1,13 +1,16 @@
-// Scene - the root of a tree the director can run. It fills the window and renders its tree once per
-// frame for the director. Cameras (which render the tree once each) join with the camera nodes.
+// Scene - the root of a tree the director can run. It fills the window, owns a default camera, and
+// renders its tree once per visible camera, the cameras with another flag first and the default
+// camera last, so the ordinary 2-D view draws on top.
 #pragma once
 
 #include "scene/Node.h"
 
 #include <string>
+#include <vector>
 
 namespace gale {
 
+class Camera;
 class Renderer;
 
 class Scene : public Node {
@@ -20,13 +23,27 @@ public:
     /// "<Scene | tag = %d>" with the tag.
     std::string getDescription() const override;
 
-    /// Visits the tree with the renderer (which may be null: nothing is drawn then).
+    /// Visits the tree once per visible camera with that camera's view-projection as the projection,
+    /// drawing each pass with the renderer (which may be null: nothing is drawn then).
     virtual void render(Renderer* renderer);
 
+    /// The cameras registered with this scene, in the order they joined (not retained).
+    const std::vector<Camera*>& getCameras() const { return _cameras; }
+    /// The camera made with the scene (a child of it); null if it could not be made.
+    Camera* getDefaultCamera() const { return _defaultCamera; }
+    /// Sets the default camera up again for the director's current projection.
+    void onProjectionChanged();
+
 protected:
-    /// Places the scene by its lower-left corner, with the anchor in its middle.
+    /// Places the scene by its lower-left corner, with the anchor in its middle, and adds the default
+    /// camera.
     Scene();
     ~Scene() override;
+
+private:
+    friend class Camera;
+    std::vector<Camera*> _cameras; // not retained: each camera removes itself when it leaves
+    Camera* _defaultCamera = nullptr; // retained, and held as a child
 };
 
 } // namespace gale

@@ -1,6 +1,7 @@
-// GLFunctions - the GL entry points the state cache and the programs' uniform setters call, gathered
-// in one table. The engine calls GL through it so a test can swap in counting wrappers and prove that
-// no redundant call reaches GL. Internal to the renderer; nothing outside it includes this header.
+// GLFunctions - the GL entry points the state cache, the programs' uniform setters and the renderer's
+// batch draws call, gathered in one table. The engine calls GL through it so a test can swap in
+// counting wrappers and prove that no redundant call reaches GL. Internal to the renderer; nothing
+// outside it includes this header.
 #pragma once
 
 #include <GLES2/gl2.h>

@@ -1,0 +1,30 @@
+#include "renderer/BatchCommand.h"
+
+#include "renderer/GLProgram.h"
+#include "renderer/GLStateCache.h"
+
+namespace gale {
+
+BatchCommand::BatchCommand() { _type = Type::BATCH; }
+
+void BatchCommand::init(float globalZOrder, GLProgram* shader, BlendFunc blendType, TextureAtlas* textureAtlas,
+                        const Mat4& modelViewTransform, std::uint32_t flags) {
+    RenderCommand::init(globalZOrder, modelViewTransform, flags);
+    // TEXTURE ATLAS: the texture id becomes the atlas texture's GL name here once texture atlases exist.
+    _shader = shader;
+    _blendType = blendType;
+    _textureAtlas = textureAtlas;
+    _mv = modelViewTransform;
+}
+
+void BatchCommand::execute() {
+    if (_shader) {
+        _shader->use();
+        _shader->setUniformsForBuiltins(_mv);
+    }
+    GL::bindTexture2D(_textureID);
+    GL::blendFunc(_blendType.src, _blendType.dst);
+    // TEXTURE ATLAS: the atlas draws its quads here once texture atlases exist.
+}
+
+} // namespace gale

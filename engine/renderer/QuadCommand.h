@@ -1,0 +1,51 @@
+// QuadCommand - a run of textured quads drawn with one texture, program state and blend function.
+// The renderer copies the quads into its batch in world space and merges consecutive commands that
+// share a non-zero material id into one draw call.
+#pragma once
+
+#include "core/Mat4.h"
+#include "core/Types.h"
+#include "renderer/RenderCommand.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace gale {
+
+class GLProgramState;
+
+class QuadCommand : public RenderCommand {
+public:
+    QuadCommand();
+
+    /// Stores the quads (borrowed, in the node's space) and the model-view. The material id is
+    /// recomputed only when the texture, the blend factors or the program-state pointer changed.
+    void init(float globalOrder, std::uint32_t textureID, GLProgramState* glProgramState, const BlendFunc& blendType,
+              V3F_C4B_T2F_Quad* quads, std::ptrdiff_t quadCount, const Mat4& mv, std::uint32_t flags);
+
+    /// Binds the texture on unit 0, sets the blend function and applies the program state.
+    void useMaterial() const;
+
+    /// The batching key: 0 (never merged) when the program state carries uniform values, else the
+    /// XXH32 of (program name, texture id, blend source, blend destination).
+    std::uint32_t getMaterialID() const { return _materialID; }
+    std::uint32_t getTextureID() const { return _textureID; }
+    GLProgramState* getGLProgramState() const { return _glProgramState; }
+    BlendFunc getBlendType() const { return _blendType; }
+    V3F_C4B_T2F_Quad* getQuads() const { return _quads; }
+    std::ptrdiff_t getQuadCount() const { return _quadsCount; }
+    const Mat4& getModelView() const { return _mv; }
+
+private:
+    void generateMaterialID();
+
+    std::uint32_t _materialID = 0;
+    std::uint32_t _textureID = 0;
+    GLProgramState* _glProgramState = nullptr; // not retained: the issuing node keeps it
+    BlendFunc _blendType = BlendFunc::DISABLE;
+    V3F_C4B_T2F_Quad* _quads = nullptr; // not owned
+    std::ptrdiff_t _quadsCount = 0;
+    Mat4 _mv;
+};
+
+} // namespace gale

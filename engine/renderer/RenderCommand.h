@@ -1,0 +1,58 @@
+// RenderCommand - one unit of drawing that a node hands to the renderer while the scene is visited.
+// Commands live inside the node that issues them and are re-initialised every frame; the renderer
+// keeps only a borrowed pointer until the end of the frame, never copying or freeing one.
+#pragma once
+
+#include <cstdint>
+
+namespace gale {
+
+class Mat4;
+
+class RenderCommand {
+public:
+    enum class Type : std::int32_t {
+        UNSET = 0,
+        QUAD = 1,
+        CUSTOM = 2,
+        BATCH = 3,
+        GROUP = 4,
+        MESH = 5,
+        PRIMITIVE = 6,
+        TRIANGLES = 7,
+    };
+
+    /// The visit flag that asks for a 3-D command (the scene graph's own flags use 1 and 2 only).
+    static constexpr std::uint32_t FLAGS_RENDER_AS_3D = 8;
+
+    virtual ~RenderCommand() = default;
+
+    /// Stores the global Z order. With FLAGS_RENDER_AS_3D the command becomes 3-D and takes its depth
+    /// in the visiting camera's view; otherwise it is 2-D with depth 0. Transparency and skip-batching
+    /// are left alone.
+    void init(float globalZOrder, const Mat4& modelViewTransform, std::uint32_t flags);
+
+    Type getType() const { return _type; }
+    float getGlobalOrder() const { return _globalOrder; }
+    bool isTransparent() const { return _isTransparent; }
+    void setTransparent(bool transparent) { _isTransparent = transparent; }
+    /// A command that skips batching is drawn alone, with a flush before and after it.
+    bool isSkipBatching() const { return _skipBatching; }
+    void setSkipBatching(bool skip) { _skipBatching = skip; }
+    bool is3D() const { return _is3D; }
+    void set3D(bool value) { _is3D = value; }
+    /// Depth in the visiting camera's view (larger is farther); the sort key of transparent 3-D commands.
+    float getDepth() const { return _depth; }
+
+protected:
+    RenderCommand() = default;
+
+    Type _type = Type::UNSET;
+    float _globalOrder = 0.0f;
+    bool _isTransparent = true; // read only for 3-D commands
+    bool _skipBatching = false;
+    bool _is3D = false;
+    float _depth = 0.0f;
+};
+
+} // namespace gale

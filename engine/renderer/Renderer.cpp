@@ -1,0 +1,510 @@
+#include "renderer/Renderer.h"
+
+#include "core/Geometry.h"
+#include "core/Log.h"
+#include "core/Mat4.h"
+#include "renderer/BatchCommand.h"
+#include "renderer/Configuration.h"
+#include "renderer/CustomCommand.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLStateCache.h"
+#include "renderer/GroupCommand.h"
+#include "renderer/QuadCommand.h"
+#include "renderer/RendererHost.h"
+#include "renderer/internal/GLFunctions.h"
+
+#include <EGL/egl.h>
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace gale {
+
+namespace {
+
+constexpr std::size_t kQuadCommandsReserve = 64;
+constexpr GLsizei kVertexStride = sizeof(V3F_C4B_T2F);
+
+// Extension entry points; null when the driver lacks them.
+struct ExtensionFunctions {
+    PFNGLGENVERTEXARRAYSOESPROC genVertexArrays = nullptr;
+    PFNGLDELETEVERTEXARRAYSOESPROC deleteVertexArrays = nullptr;
+    PFNGLMAPBUFFEROESPROC mapBuffer = nullptr;
+    PFNGLUNMAPBUFFEROESPROC unmapBuffer = nullptr;
+};
+
+const ExtensionFunctions& extensions() {
+    static const ExtensionFunctions functions = [] {
+        ExtensionFunctions f;
+        f.genVertexArrays = reinterpret_cast<PFNGLGENVERTEXARRAYSOESPROC>(eglGetProcAddress("glGenVertexArraysOES"));
+        f.deleteVertexArrays =
+            reinterpret_cast<PFNGLDELETEVERTEXARRAYSOESPROC>(eglGetProcAddress("glDeleteVertexArraysOES"));
+        f.mapBuffer = reinterpret_cast<PFNGLMAPBUFFEROESPROC>(eglGetProcAddress("glMapBufferOES"));
+        f.unmapBuffer = reinterpret_cast<PFNGLUNMAPBUFFEROESPROC>(eglGetProcAddress("glUnmapBufferOES"));
+        return f;
+    }();
+    return functions;
+}
+
+// Position, colour and texture coordinates of V3F_C4B_T2F on the current array buffer.
+void setVertexPointers() {
+    auto& gl = detail::gl();
+    gl.vertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, kVertexStride,
+                           reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, vertices)));
+    gl.vertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, kVertexStride,
+                           reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, colors)));
+    gl.vertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, kVertexStride,
+                           reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, texCoords)));
+}
+
+constexpr std::uint32_t kPosColorTexFlags = (1u << GLProgram::VERTEX_ATTRIB_POSITION) |
+                                            (1u << GLProgram::VERTEX_ATTRIB_COLOR) |
+                                            (1u << GLProgram::VERTEX_ATTRIB_TEX_COORD);
+
+void setCapability(GLenum capability, bool enabled) {
+    if (enabled) {
+        detail::gl().enable(capability);
+    } else {
+        detail::gl().disable(capability);
+    }
+}
+
+} // namespace
+
+// ---- RenderQueue ----
+
+void RenderQueue::push_back(RenderCommand* command) {
+    const float z = command->getGlobalOrder();
+    if (z < 0.0f) {
+        _commands[NEGATIVE_GLOBAL_Z].push_back(command);
+    } else if (z > 0.0f) {
+        _commands[POSITIVE_GLOBAL_Z].push_back(command);
+    } else if (command->is3D()) {
+        _commands[command->isTransparent() ? TRANSPARENT_3D : OPAQUE_3D].push_back(command);
+    } else {
+        _commands[ZERO_GLOBAL_Z].push_back(command);
+    }
+}
+
+std::ptrdiff_t RenderQueue::size() const {
+    std::ptrdiff_t total = 0;
+    for (const auto& list : _commands) {
+        total += static_cast<std::ptrdiff_t>(list.size());
+    }
+    return total;
+}
+
+void RenderQueue::sort() {
+    const auto byZ = [](const RenderCommand* a, const RenderCommand* b) {
+        return a->getGlobalOrder() < b->getGlobalOrder();
+    };
+    std::stable_sort(_commands[TRANSPARENT_3D].begin(), _commands[TRANSPARENT_3D].end(),
+                     [](const RenderCommand* a, const RenderCommand* b) { return a->getDepth() > b->getDepth(); });
+    std::stable_sort(_commands[NEGATIVE_GLOBAL_Z].begin(), _commands[NEGATIVE_GLOBAL_Z].end(), byZ);
+    std::stable_sort(_commands[POSITIVE_GLOBAL_Z].begin(), _commands[POSITIVE_GLOBAL_Z].end(), byZ);
+}
+
+void RenderQueue::clear() {
+    for (auto& list : _commands) {
+        std::vector<RenderCommand*>().swap(list);
+    }
+}
+
+void RenderQueue::saveRenderState() {
+    _isDepthEnabled = glIsEnabled(GL_DEPTH_TEST) == GL_TRUE;
+    _isCullEnabled = glIsEnabled(GL_CULL_FACE) == GL_TRUE;
+    GLboolean depthWrite = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrite);
+    _isDepthWrite = depthWrite == GL_TRUE;
+}
+
+void RenderQueue::restoreRenderState() {
+    setCapability(GL_CULL_FACE, _isCullEnabled);
+    setCapability(GL_DEPTH_TEST, _isDepthEnabled);
+    glDepthMask(_isDepthWrite ? GL_TRUE : GL_FALSE);
+}
+
+// ---- Renderer: set-up ----
+
+Renderer::Renderer() : _groupCommandManager(new GroupCommandManager(this)) {
+    _commandGroupStack.push_back(0);
+    _renderGroups.emplace_back();
+    _visitingQueue.push_back(false);
+    _batchQuadCommands.reserve(kQuadCommandsReserve);
+}
+
+Renderer::~Renderer() {
+    _renderGroups.clear();
+    // Group commands may outlive the renderer; the manager they retain must not call back.
+    _groupCommandManager->_renderer = nullptr;
+    _groupCommandManager->release();
+    // GL objects exist only once initGLView ran, with a context.
+    if (_glViewAssigned) {
+        glDeleteBuffers(2, _quadbuffersVBO);
+        if (_useVAO && extensions().deleteVertexArrays) {
+            extensions().deleteVertexArrays(1, &_quadVAO);
+            GL::bindVAO(0);
+        }
+    }
+}
+
+void Renderer::initGLView() {
+    if (_glViewAssigned) {
+        return;
+    }
+    for (int q = 0; q < QUAD_CAPACITY; ++q) {
+        const auto base = static_cast<std::uint16_t>(q * 4);
+        std::uint16_t* index = &_quadIndices[static_cast<std::size_t>(q) * 6];
+        index[0] = base;
+        index[1] = base + 1;
+        index[2] = base + 2;
+        index[3] = base + 3;
+        index[4] = base + 2;
+        index[5] = base + 1;
+    }
+    const Configuration* configuration = Configuration::getInstance();
+    const ExtensionFunctions& ext = extensions();
+    _useVAO = configuration->supportsShareableVAO() && ext.genVertexArrays && ext.deleteVertexArrays &&
+              detail::gl().bindVertexArrayOES;
+    // Mapping needs its own extension: VAO support alone does not provide it.
+    _useMapBuffer = _useVAO && configuration->checkForGLExtension("GL_OES_mapbuffer") && ext.mapBuffer &&
+                    ext.unmapBuffer;
+    setupBuffer();
+    _glViewAssigned = true;
+}
+
+void Renderer::setupBuffer() {
+    if (_useVAO) {
+        extensions().genVertexArrays(1, &_quadVAO);
+        GL::bindVAO(_quadVAO);
+        glGenBuffers(2, _quadbuffersVBO);
+        glBindBuffer(GL_ARRAY_BUFFER, _quadbuffersVBO[0]);
+        glBufferData(GL_ARRAY_BUFFER, sizeof(_quadVerts), _quadVerts.data(), GL_DYNAMIC_DRAW);
+        // Recorded in the vertex array object, not in the state cache's attribute flags.
+        for (GLuint attribute : {GLProgram::VERTEX_ATTRIB_POSITION, GLProgram::VERTEX_ATTRIB_COLOR,
+                                 GLProgram::VERTEX_ATTRIB_TEX_COORD}) {
+            detail::gl().enableVertexAttribArray(attribute);
+        }
+        setVertexPointers();
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadbuffersVBO[1]);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(_quadIndices), _quadIndices.data(), GL_STATIC_DRAW);
+        GL::bindVAO(0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+    } else {
+        glGenBuffers(2, _quadbuffersVBO);
+        mapBuffers();
+    }
+}
+
+void Renderer::mapBuffers() {
+    GL::bindVAO(0);
+    glBindBuffer(GL_ARRAY_BUFFER, _quadbuffersVBO[0]);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(_quadVerts), _quadVerts.data(), GL_DYNAMIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadbuffersVBO[1]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(_quadIndices), _quadIndices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+// ---- Queues and groups ----
+
+void Renderer::addCommand(RenderCommand* command) {
+    if (!command) {
+        return;
+    }
+    _renderGroups[static_cast<std::size_t>(_commandGroupStack.back())].push_back(command);
+}
+
+void Renderer::pushGroup(int renderQueueID) {
+    if (renderQueueID < 0 || renderQueueID >= static_cast<int>(_renderGroups.size())) {
+        log("Renderer: pushGroup with unknown render queue %d ignored", renderQueueID);
+        return;
+    }
+    _commandGroupStack.push_back(renderQueueID);
+}
+
+void Renderer::popGroup() {
+    if (_commandGroupStack.size() <= 1) {
+        log("Renderer: popGroup of the main render queue ignored");
+        return;
+    }
+    _commandGroupStack.pop_back();
+}
+
+int Renderer::createRenderQueue() {
+    _renderGroups.emplace_back();
+    _visitingQueue.push_back(false);
+    return static_cast<int>(_renderGroups.size()) - 1;
+}
+
+// ---- Frame ----
+
+void Renderer::clear() {
+    if (!_glViewAssigned) {
+        return;
+    }
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDepthMask(GL_FALSE);
+}
+
+void Renderer::setDepthTest(bool enable) {
+    if (enable) {
+        glClearDepthf(1.0f);
+        detail::gl().enable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+    } else {
+        detail::gl().disable(GL_DEPTH_TEST);
+    }
+    _isDepthTestFor2D = enable;
+}
+
+void Renderer::render() {
+    if (_glViewAssigned) {
+        for (RenderQueue& queue : _renderGroups) {
+            queue.sort();
+        }
+        visitRenderQueue(0);
+    }
+    clean();
+}
+
+void Renderer::clean() {
+    for (RenderQueue& queue : _renderGroups) {
+        queue.clear();
+    }
+    _batchQuadCommands.clear();
+    _numberQuads = 0;
+    _lastMaterialID = 0;
+}
+
+void Renderer::applyDepthPolicy(int list) {
+    switch (list) {
+    case RenderQueue::NEGATIVE_GLOBAL_Z:
+    case RenderQueue::ZERO_GLOBAL_Z:
+        setCapability(GL_DEPTH_TEST, _isDepthTestFor2D);
+        glDepthMask(_isDepthTestFor2D ? GL_TRUE : GL_FALSE);
+        break;
+    case RenderQueue::OPAQUE_3D:
+        glDepthMask(GL_TRUE);
+        detail::gl().enable(GL_DEPTH_TEST);
+        break;
+    case RenderQueue::TRANSPARENT_3D:
+        detail::gl().enable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        break;
+    default: // the positive list keeps what the list before it left
+        break;
+    }
+}
+
+void Renderer::visitRenderQueue(int queueID) {
+    const auto index = static_cast<std::size_t>(queueID);
+    if (_visitingQueue[index]) {
+        log("Renderer: a group command inside its own render queue %d ignored", queueID);
+        return;
+    }
+    _visitingQueue[index] = true;
+    _renderGroups[index].saveRenderState();
+    for (int list = 0; list < RenderQueue::QUEUE_COUNT; ++list) {
+        // Indexed afresh each step: a custom command may add commands, which moves the storage.
+        const auto group = static_cast<RenderQueue::QUEUE_GROUP>(list);
+        if (_renderGroups[index].getSubQueue(group).empty()) {
+            continue;
+        }
+        applyDepthPolicy(list);
+        for (std::size_t i = 0; i < _renderGroups[index].getSubQueue(group).size(); ++i) {
+            processRenderCommand(_renderGroups[index].getSubQueue(group)[i]);
+        }
+        flush();
+    }
+    _renderGroups[index].restoreRenderState();
+    _visitingQueue[index] = false;
+}
+
+void Renderer::processRenderCommand(RenderCommand* command) {
+    switch (command->getType()) {
+    case RenderCommand::Type::QUAD:
+        processQuadCommand(static_cast<QuadCommand*>(command));
+        break;
+    case RenderCommand::Type::CUSTOM:
+        flush();
+        static_cast<CustomCommand*>(command)->execute();
+        break;
+    case RenderCommand::Type::BATCH:
+        flush();
+        static_cast<BatchCommand*>(command)->execute();
+        break;
+    case RenderCommand::Type::GROUP: {
+        flush();
+        const int queueID = static_cast<GroupCommand*>(command)->getRenderQueueID();
+        if (queueID >= 0 && queueID < static_cast<int>(_renderGroups.size())) {
+            visitRenderQueue(queueID);
+        }
+        break;
+    }
+    // TRIANGLES: close an open mesh batch, draw pending quads, then batch the triangles (with the
+    // triangles command). MESH and PRIMITIVE: flush, then batch-draw or execute (with those commands).
+    default: // unset and unknown kinds are dropped
+        break;
+    }
+}
+
+void Renderer::processQuadCommand(QuadCommand* command) {
+    flush3D();
+    // TRIANGLES: pending triangles are drawn here first, and the last material id reset.
+    const std::int64_t total = command->getQuadCount();
+    if (total <= 0 || !command->getQuads()) {
+        return;
+    }
+    if (command->isSkipBatching() || _numberQuads + total > QUAD_CAPACITY) {
+        drawBatchedQuads();
+    }
+    // A command larger than the whole batch goes in batch-sized parts of the same material.
+    for (std::int64_t first = 0; first < total;) {
+        if (_numberQuads == QUAD_CAPACITY) {
+            drawBatchedQuads();
+        }
+        const std::int64_t count = std::min(total - first, QUAD_CAPACITY - _numberQuads);
+        _batchQuadCommands.push_back({command, count});
+        fillQuads(command, first, count);
+        first += count;
+    }
+    if (command->isSkipBatching()) {
+        drawBatchedQuads();
+    }
+}
+
+void Renderer::fillQuads(const QuadCommand* command, std::int64_t firstQuad, std::int64_t quadCount) {
+    const Mat4& mv = command->getModelView();
+    const V3F_C4B_T2F* source = &command->getQuads()[firstQuad].tl;
+    V3F_C4B_T2F* target = &_quadVerts[static_cast<std::size_t>(_numberQuads)].tl;
+    const std::int64_t vertexCount = quadCount * 4;
+    std::memcpy(target, source, static_cast<std::size_t>(vertexCount) * sizeof(V3F_C4B_T2F));
+    const float* m = mv.m;
+    for (std::int64_t i = 0; i < vertexCount; ++i) {
+        Vec3& p = target[i].vertices;
+        const float x = p.x;
+        const float y = p.y;
+        const float z = p.z;
+        // No division by w: model-view matrices are affine.
+        p.x = m[0] * x + m[4] * y + m[8] * z + m[12];
+        p.y = m[1] * x + m[5] * y + m[9] * z + m[13];
+        p.z = m[2] * x + m[6] * y + m[10] * z + m[14];
+    }
+    _numberQuads += quadCount;
+}
+
+void Renderer::drawBatchedQuads() {
+    if (_numberQuads <= 0 || _batchQuadCommands.empty()) {
+        return;
+    }
+    const auto bytes = static_cast<GLsizeiptr>(sizeof(V3F_C4B_T2F_Quad) * static_cast<std::size_t>(_numberQuads));
+    if (_useVAO) {
+        GL::bindVAO(_quadVAO);
+        glBindBuffer(GL_ARRAY_BUFFER, _quadbuffersVBO[0]);
+        if (_useMapBuffer) {
+            // Orphan the old storage so the driver need not wait for draws that still read it.
+            glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_DYNAMIC_DRAW);
+            void* mapped = extensions().mapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
+            if (mapped) {
+                std::memcpy(mapped, _quadVerts.data(), static_cast<std::size_t>(bytes));
+                extensions().unmapBuffer(GL_ARRAY_BUFFER);
+            } else {
+                glBufferData(GL_ARRAY_BUFFER, bytes, _quadVerts.data(), GL_DYNAMIC_DRAW);
+            }
+        } else {
+            glBufferData(GL_ARRAY_BUFFER, bytes, _quadVerts.data(), GL_DYNAMIC_DRAW);
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+    } else {
+        glBindBuffer(GL_ARRAY_BUFFER, _quadbuffersVBO[0]);
+        glBufferData(GL_ARRAY_BUFFER, bytes, _quadVerts.data(), GL_DYNAMIC_DRAW);
+        GL::enableVertexAttribs(kPosColorTexFlags);
+        setVertexPointers();
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadbuffersVBO[1]);
+
+    std::int64_t start = 0;
+    std::int64_t pending = 0;
+    const auto drawPending = [&] {
+        detail::gl().drawElements(GL_TRIANGLES, static_cast<GLsizei>(pending), GL_UNSIGNED_SHORT,
+                                  reinterpret_cast<const void*>(static_cast<std::uintptr_t>(start) * 2));
+        ++_drawnBatches;
+        _drawnVertices += pending;
+        start += pending;
+        pending = 0;
+    };
+    for (const BatchedQuads& entry : _batchQuadCommands) {
+        const std::uint32_t materialID = entry.command->getMaterialID();
+        if (materialID != _lastMaterialID || materialID == 0) {
+            if (pending > 0) {
+                drawPending();
+            }
+            entry.command->useMaterial();
+            _lastMaterialID = materialID;
+        }
+        pending += entry.quadCount * 6;
+    }
+    if (pending > 0) {
+        drawPending();
+    }
+
+    if (_useVAO) {
+        GL::bindVAO(0);
+    } else {
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
+    _batchQuadCommands.clear();
+    _numberQuads = 0;
+}
+
+void Renderer::flush() {
+    flush2D();
+    flush3D();
+}
+
+void Renderer::flush2D() {
+    if (_numberQuads > 0) {
+        drawBatchedQuads();
+        _lastMaterialID = 0;
+    }
+    // TRIANGLES: the triangle batch is drawn here too, and the last material id reset.
+}
+
+void Renderer::flush3D() {
+    // MESH: an open mesh batch is closed here (its postBatchDraw) once mesh commands exist.
+}
+
+// ---- Culling ----
+
+bool Renderer::checkVisibility(const Mat4& transform, const Size& size) const {
+    const RendererHost* host = getRendererHost();
+    if (!host) {
+        return true; // no window to cull against
+    }
+    if (!host->isDefaultViewVisiting()) {
+        return true;
+    }
+    const Size winSize = host->getRendererWinSize();
+    const float hw = winSize.width / 2;
+    const float hh = winSize.height / 2;
+    const float sx = size.width / 2;
+    const float sy = size.height / 2;
+    const float* m = transform.m;
+    const float cx = m[0] * sx + m[4] * sy + m[12];
+    const float cy = m[1] * sx + m[5] * sy + m[13];
+    const float dx = cx - hw;
+    const float dy = cy - hh;
+    const float ex = std::max(std::fabs(sx * m[0] + sy * m[4]), std::fabs(sx * m[0] - sy * m[4]));
+    const float ey = std::max(std::fabs(sx * m[1] + sy * m[5]), std::fabs(sx * m[1] - sy * m[5]));
+    // Written as "inside" so that a NaN anywhere makes the node invisible.
+    return std::fabs(dx) - ex < hw && std::fabs(dy) - ey < hh;
+}
+
+} // namespace gale

@@ -1,0 +1,144 @@
+// Renderer - turns the render commands queued during a frame's scene visit into GL draw calls. Each
+// command is filed into a render queue by global Z and its 3-D flags; `render` sorts the queues,
+// walks them in a fixed order with a fixed depth policy per list, copies consecutive quads into one
+// world-space batch and draws each run of equal non-zero material ids with one glDrawElements.
+// Owned by the director; main thread (the GL context's thread) only. Reads the window size and the
+// visiting camera through RendererHost.
+#pragma once
+
+#include "core/Types.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace gale {
+
+class GroupCommandManager;
+class Mat4;
+class QuadCommand;
+class RenderCommand;
+struct Size;
+
+class RenderQueue {
+public:
+    enum QUEUE_GROUP {
+        NEGATIVE_GLOBAL_Z = 0, // global Z below 0
+        OPAQUE_3D = 1,         // 3-D, global Z 0, not transparent: insertion order
+        TRANSPARENT_3D = 2,    // 3-D, global Z 0, transparent: farthest first
+        ZERO_GLOBAL_Z = 3,     // 2-D, global Z 0 (or NaN): insertion order
+        POSITIVE_GLOBAL_Z = 4, // global Z above 0
+        QUEUE_COUNT = 5,
+    };
+
+    /// Files the command (borrowed) into its list.
+    void push_back(RenderCommand* command);
+    /// Commands in all lists.
+    std::ptrdiff_t size() const;
+    /// Lists 0 and 4 by global Z ascending, list 2 by depth descending; lists 1 and 3 keep their
+    /// order. Equal keys keep their order too, so frames are deterministic.
+    void sort();
+    const std::vector<RenderCommand*>& getSubQueue(QUEUE_GROUP group) const { return _commands[group]; }
+    /// Drops every list's storage.
+    void clear();
+    /// Remembers the depth test, cull face and depth write state; restore puts it back.
+    void saveRenderState();
+    void restoreRenderState();
+
+private:
+    std::vector<RenderCommand*> _commands[QUEUE_COUNT];
+    bool _isCullEnabled = false;
+    bool _isDepthEnabled = false;
+    bool _isDepthWrite = false;
+};
+
+class Renderer {
+public:
+    static constexpr int VBO_SIZE = 65536;                 // vertices in the batch array
+    static constexpr int INDEX_VBO_SIZE = VBO_SIZE * 6 / 4; // 16-bit indices in the batch array
+    static constexpr int QUAD_CAPACITY = VBO_SIZE / 4;     // quads in the batch
+
+    Renderer();
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    /// Fills the quad index pattern and creates the GL buffers; nothing is drawn before this. Needs a
+    /// current context and the configuration's GPU facts.
+    void initGLView();
+    bool isGLViewAssigned() const { return _glViewAssigned; }
+
+    /// Appends the command (borrowed until the end of `render`) to the queue on top of the group stack.
+    void addCommand(RenderCommand* command);
+    void pushGroup(int renderQueueID);
+    /// The main queue (id 0) is never popped.
+    void popGroup();
+    /// Appends an empty render queue and returns its id.
+    int createRenderQueue();
+
+    /// Sorts and draws everything queued (when the GL view is assigned), then empties the queues.
+    void render();
+    /// Clears colour and depth with depth writes on, then turns depth writes off. Nothing before
+    /// `initGLView`.
+    void clear();
+    /// Depth testing for the 2-D lists (and the GL state that goes with it).
+    void setDepthTest(bool enable);
+    /// False when the box of the given size, placed by the transform, lies wholly outside the window.
+    /// Only the running scene's default camera culls: with any other camera visiting, true.
+    bool checkVisibility(const Mat4& transform, const Size& size) const;
+
+    // Statistics for this frame: draw calls, and indices drawn (6 per quad).
+    std::int64_t getDrawnBatches() const { return _drawnBatches; }
+    std::int64_t getDrawnVertices() const { return _drawnVertices; }
+    void addDrawnBatches(std::int64_t number) { _drawnBatches += number; }
+    void addDrawnVertices(std::int64_t number) { _drawnVertices += number; }
+    void clearDrawStats() { _drawnBatches = _drawnVertices = 0; }
+
+    GroupCommandManager* getGroupCommandManager() const { return _groupCommandManager; }
+
+private:
+    struct BatchedQuads {
+        QuadCommand* command;
+        std::int64_t quadCount; // a command larger than the batch is split into several entries
+    };
+
+    void setupBuffer();
+    void mapBuffers();
+    void clean();
+    void visitRenderQueue(int queueID);
+    void processRenderCommand(RenderCommand* command);
+    void processQuadCommand(QuadCommand* command);
+    void fillQuads(const QuadCommand* command, std::int64_t firstQuad, std::int64_t quadCount);
+    void drawBatchedQuads();
+    void flush();
+    void flush2D();
+    void flush3D();
+    void applyDepthPolicy(int list);
+
+    std::vector<int> _commandGroupStack;
+    std::vector<RenderQueue> _renderGroups;
+    std::vector<bool> _visitingQueue; // guards against a group that contains itself
+
+    std::uint32_t _lastMaterialID = 0;
+    std::vector<BatchedQuads> _batchQuadCommands;
+    // TRIANGLES / MESH: the triangle batch arrays, its buffers and the open mesh batch go here with
+    // the triangles and mesh commands.
+
+    std::array<V3F_C4B_T2F_Quad, QUAD_CAPACITY> _quadVerts{};
+    std::array<std::uint16_t, INDEX_VBO_SIZE> _quadIndices{};
+    std::uint32_t _quadVAO = 0;
+    std::uint32_t _quadbuffersVBO[2] = {0, 0}; // vertex, index
+    std::int64_t _numberQuads = 0;
+
+    bool _glViewAssigned = false;
+    bool _useVAO = false;       // chosen at initGLView from the configuration
+    bool _useMapBuffer = false; // VAO support does not imply GL_OES_mapbuffer
+    std::int64_t _drawnBatches = 0;
+    std::int64_t _drawnVertices = 0;
+    bool _isDepthTestFor2D = false;
+
+    GroupCommandManager* _groupCommandManager = nullptr; // owned (one reference)
+};
+
+} // namespace gale
