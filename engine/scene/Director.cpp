@@ -6,6 +6,8 @@
 #include "renderer/TextureCache.h"
 #include "scene/ActionManager.h"
 #include "scene/ApplicationProtocol.h"
+#include "scene/Event.h"
+#include "scene/EventDispatcher.h"
 #include "scene/Scene.h"
 
 #include <new>
@@ -39,6 +41,11 @@ Director* Director::getInstance() {
 
 void Director::setTimeSource(TimeSource source) { g_timeSource = std::move(source); }
 
+void Director::dispatchDirectorEvent(EventCustom* event) {
+    event->resetStopped();
+    _eventDispatcher->dispatchEvent(event);
+}
+
 Director::Clock::time_point Director::now() { return g_timeSource ? g_timeSource() : Clock::now(); }
 
 Director::Director() = default;
@@ -61,7 +68,16 @@ bool Director::init() {
     _actionManager = new ActionManager();
     // Actions step before every other per-frame callback.
     _scheduler->scheduleUpdate(_actionManager, Scheduler::PRIORITY_SYSTEM, false);
-    // The event dispatcher and the four director events are created here as their subsystem arrives.
+    _eventDispatcher = new EventDispatcher();
+    _eventAfterDraw = new EventCustom("director_after_draw");
+    _eventAfterDraw->setUserData(this);
+    _eventAfterVisit = new EventCustom("director_after_visit");
+    _eventAfterVisit->setUserData(this);
+    _eventAfterUpdate = new EventCustom("director_after_update");
+    _eventAfterUpdate->setUserData(this);
+    _eventProjectionChanged = new EventCustom("director_projection_changed");
+    _eventProjectionChanged->setUserData(this);
+    // The dispatcher stays disabled until setOpenGLView enables it (setEnabled(true)).
     initTextureCache();
     // The renderer and the console are created here as their subsystems arrive.
 
@@ -93,8 +109,16 @@ Director::~Director() {
         _actionManager->release();
         _actionManager = nullptr;
     }
-    // The events, the renderer, the console and the event dispatcher go here,
-    // then the configuration, once they exist.
+    delete _eventAfterUpdate;
+    delete _eventAfterDraw;
+    delete _eventAfterVisit;
+    delete _eventProjectionChanged;
+    // The renderer and the console are deleted here once they exist.
+    if (_eventDispatcher) {
+        _eventDispatcher->release();
+        _eventDispatcher = nullptr;
+    }
+    // The configuration is destroyed here once it exists.
     if (getMatrixProvider() == this) {
         setMatrixProvider(nullptr);
     }
@@ -119,7 +143,7 @@ void Director::drawScene() {
     // The GL view polls its events here once it exists.
     if (!_paused) {
         _scheduler->update(_deltaTime);
-        // The after-update event is dispatched here once the event dispatcher exists.
+        dispatchDirectorEvent(_eventAfterUpdate);
     }
     // The renderer clears the frame here once it exists.
     if (_nextScene) {
@@ -127,11 +151,12 @@ void Director::drawScene() {
     }
     pushMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
     if (_runningScene) {
-        // The renderer's draw counters are zeroed here, and the after-visit event follows the render.
+        // The renderer's draw counters are zeroed here.
         _runningScene->render(_renderer);
+        dispatchDirectorEvent(_eventAfterVisit);
     }
-    // Statistics are shown here (with display stats), then the renderer draws the queued commands
-    // and the after-draw event is dispatched, once those exist.
+    // Statistics are shown here (with display stats), then the renderer draws the queued commands.
+    dispatchDirectorEvent(_eventAfterDraw);
     popMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
     ++_totalFrames;
     // The GL view swaps its buffers here, and the frame time is measured for the statistics.
@@ -275,7 +300,9 @@ void Director::resume() {
 
 void Director::reset() {
     _scheduler->unscheduleAll();
-    // The event dispatcher removes all its listeners here once it exists.
+    if (_eventDispatcher) {
+        _eventDispatcher->removeAllEventListeners();
+    }
     if (_runningScene) {
         _runningScene->onExit();
         _runningScene->cleanup();

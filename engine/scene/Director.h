@@ -21,6 +21,8 @@
 namespace gale {
 
 class ActionManager;
+class EventCustom;
+class EventDispatcher;
 class Renderer;
 class Scene;
 class Scheduler;
@@ -89,6 +91,8 @@ public:
     Scene* getRunningScene() const { return _runningScene; }
     Scheduler* getScheduler() const { return _scheduler; }
     ActionManager* getActionManager() const { return _actionManager; }
+    /// Disabled until a GL view is set: no event is delivered before a view exists.
+    EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
     /// Null until the renderer is wired in; nodes then draw nothing.
     Renderer* getRenderer() const { return _renderer; }
     /// The program's one texture cache; null only between a purge's teardown and the next director.
@@ -151,6 +155,9 @@ protected:
     /// Stops the texture cache's loader, then releases the cache.
     void destroyTextureCache();
     static Clock::time_point now();
+    /// Dispatches one of the director's own events, which are reused every frame: the stopped flag
+    /// is cleared first, so a listener that stops it once does not stop it for later frames.
+    void dispatchDirectorEvent(EventCustom* event);
 
     bool _purgeDirectorInNextLoop = false;
 
@@ -160,6 +167,14 @@ protected:
 
     Scheduler* _scheduler = nullptr;         // owned
     ActionManager* _actionManager = nullptr; // owned
+    EventDispatcher* _eventDispatcher = nullptr; // owned
+
+    // Made once and dispatched every time, each with this director as user data. Owned. Setting the
+    // projection dispatches the projection-changed one through dispatchDirectorEvent.
+    EventCustom* _eventAfterDraw = nullptr;
+    EventCustom* _eventAfterVisit = nullptr;
+    EventCustom* _eventAfterUpdate = nullptr;
+    EventCustom* _eventProjectionChanged = nullptr;
 
     float _deltaTime = 0.0f;        // seconds
     double _animationInterval = 0;  // seconds

@@ -23,6 +23,7 @@
 namespace gale {
 
 class ActionManager;
+class EventDispatcher;
 class Renderer;
 class Scene;
 class Scheduler;
@@ -221,6 +222,8 @@ public:
     virtual const Scheduler* getScheduler() const { return _scheduler; }
     virtual ActionManager* getActionManager() { return _actionManager; }
     virtual const ActionManager* getActionManager() const { return _actionManager; }
+    /// The dispatcher this node's listeners are filed in (the director's at construction, retained).
+    virtual EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
     /// Timers, per-frame callback and actions run again.
     virtual void resume();
     /// Timers, per-frame callback and actions stop, keeping their time.
@@ -318,6 +321,7 @@ protected:
 
     Scheduler* _scheduler = nullptr;         // retained
     ActionManager* _actionManager = nullptr; // retained
+    EventDispatcher* _eventDispatcher = nullptr; // retained
 
     bool _running = false;
     bool _visible = true;
