@@ -13,6 +13,8 @@
 #include "scene/ActionManager.h"
 #include "scene/ApplicationProtocol.h"
 #include "scene/Camera.h"
+#include "scene/Event.h"
+#include "scene/EventDispatcher.h"
 #include "scene/Scene.h"
 
 #include <GLES2/gl2.h>
@@ -53,6 +55,11 @@ Director* Director::getInstance() {
 
 void Director::setTimeSource(TimeSource source) { g_timeSource = std::move(source); }
 
+void Director::dispatchDirectorEvent(EventCustom* event) {
+    event->resetStopped();
+    _eventDispatcher->dispatchEvent(event);
+}
+
 Director::Clock::time_point Director::now() { return g_timeSource ? g_timeSource() : Clock::now(); }
 
 Director::Director() = default;
@@ -75,7 +82,16 @@ bool Director::init() {
     _actionManager = new ActionManager();
     // Actions step before every other per-frame callback.
     _scheduler->scheduleUpdate(_actionManager, Scheduler::PRIORITY_SYSTEM, false);
-    // The event dispatcher and the four director events are created here as their subsystem arrives.
+    _eventDispatcher = new EventDispatcher();
+    _eventAfterDraw = new EventCustom("director_after_draw");
+    _eventAfterDraw->setUserData(this);
+    _eventAfterVisit = new EventCustom("director_after_visit");
+    _eventAfterVisit->setUserData(this);
+    _eventAfterUpdate = new EventCustom("director_after_update");
+    _eventAfterUpdate->setUserData(this);
+    _eventProjectionChanged = new EventCustom("director_projection_changed");
+    _eventProjectionChanged->setUserData(this);
+    // The dispatcher stays disabled until setOpenGLView enables it (setEnabled(true)).
     initTextureCache();
 
     initMatrixStack();
@@ -134,10 +150,17 @@ Director::~Director() {
         _actionManager->release();
         _actionManager = nullptr;
     }
-    // The four director events are deleted here once they exist.
+    delete _eventAfterUpdate;
+    delete _eventAfterDraw;
+    delete _eventAfterVisit;
+    delete _eventProjectionChanged;
     delete _renderer;
     _renderer = nullptr;
-    // The console is deleted and the event dispatcher released here once they exist.
+    // The console is deleted here once it exists.
+    if (_eventDispatcher) {
+        _eventDispatcher->release();
+        _eventDispatcher = nullptr;
+    }
     Configuration::destroyInstance();
     if (getMatrixProvider() == this) {
         setMatrixProvider(nullptr);
@@ -166,7 +189,7 @@ void Director::drawScene() {
     // The GL view polls its events here once it exists.
     if (!_paused) {
         _scheduler->update(_deltaTime);
-        // The after-update event is dispatched here once the event dispatcher exists.
+        dispatchDirectorEvent(_eventAfterUpdate);
     }
     _renderer->clear();
     if (_nextScene) {
@@ -176,11 +199,11 @@ void Director::drawScene() {
     if (_runningScene) {
         _renderer->clearDrawStats();
         _runningScene->render(_renderer);
-        // EVENTS: the after-visit event is dispatched here.
+        dispatchDirectorEvent(_eventAfterVisit);
     }
     // STATS: with display stats, showStats runs here once labels exist.
     _renderer->render();
-    // EVENTS: the after-draw event is dispatched here.
+    dispatchDirectorEvent(_eventAfterDraw);
     popMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
     ++_totalFrames;
     // GLVIEW: the GL view swaps its buffers here. STATS: with display stats, calculateMPF runs here.
@@ -324,7 +347,9 @@ void Director::resume() {
 
 void Director::reset() {
     _scheduler->unscheduleAll();
-    // The event dispatcher removes all its listeners here once it exists.
+    if (_eventDispatcher) {
+        _eventDispatcher->removeAllEventListeners();
+    }
     if (_runningScene) {
         _runningScene->onExit();
         _runningScene->cleanup();

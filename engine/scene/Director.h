@@ -22,6 +22,8 @@
 namespace gale {
 
 class ActionManager;
+class EventCustom;
+class EventDispatcher;
 class Renderer;
 namespace test {
 class DirectorTestHook;
@@ -93,6 +95,8 @@ public:
     Scene* getRunningScene() const { return _runningScene; }
     Scheduler* getScheduler() const { return _scheduler; }
     ActionManager* getActionManager() const { return _actionManager; }
+    /// Disabled until a GL view is set: no event is delivered before a view exists.
+    EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
     /// The director's renderer; it draws nothing until a GL view is set.
     Renderer* getRenderer() const { return _renderer; }
     /// The program's one texture cache; null only between a purge's teardown and the next director.
@@ -184,6 +188,9 @@ protected:
     /// Stops the texture cache's loader, then releases the cache.
     void destroyTextureCache();
     static Clock::time_point now();
+    /// Dispatches one of the director's own events, which are reused every frame: the stopped flag
+    /// is cleared first, so a listener that stops it once does not stop it for later frames.
+    void dispatchDirectorEvent(EventCustom* event);
 
     bool _purgeDirectorInNextLoop = false;
 
@@ -193,6 +200,14 @@ protected:
 
     Scheduler* _scheduler = nullptr;         // owned
     ActionManager* _actionManager = nullptr; // owned
+    EventDispatcher* _eventDispatcher = nullptr; // owned
+
+    // Made once and dispatched every time, each with this director as user data. Owned. Setting the
+    // projection dispatches the projection-changed one through dispatchDirectorEvent.
+    EventCustom* _eventAfterDraw = nullptr;
+    EventCustom* _eventAfterVisit = nullptr;
+    EventCustom* _eventAfterUpdate = nullptr;
+    EventCustom* _eventProjectionChanged = nullptr;
 
     float _deltaTime = 0.0f;        // seconds
     double _animationInterval = 0;  // seconds

@@ -6,6 +6,7 @@
 #include "scene/ActionManager.h"
 #include "scene/Component.h"
 #include "scene/Director.h"
+#include "scene/EventDispatcher.h"
 #include "scene/Scene.h"
 
 #include <algorithm>
@@ -78,11 +79,12 @@ bool nodeComparisonLess(Node* a, Node* b) {
 
 Node::Node() {
     Director* director = Director::getInstance();
-    // The event dispatcher joins these two, retained, once it exists.
     _actionManager = director->getActionManager();
     _actionManager->retain();
     _scheduler = director->getScheduler();
     _scheduler->retain();
+    _eventDispatcher = director->getEventDispatcher();
+    _eventDispatcher->retain();
 }
 
 Node::~Node() {
@@ -98,10 +100,11 @@ Node::~Node() {
     for (Node* child : _children) {
         child->_parent = nullptr;
     }
-    // Components, the GL program state and the event listeners bound to this node are released here
-    // once those subsystems exist.
+    // Components and the GL program state are released here once those subsystems exist.
     _actionManager->release();
     _scheduler->release();
+    _eventDispatcher->removeEventListenersForTarget(this, false);
+    _eventDispatcher->release();
 }
 
 bool Node::init() { return true; }
@@ -118,7 +121,7 @@ void Node::setLocalZOrder(int localZOrder) {
     if (_parent) {
         _parent->reorderChild(this, localZOrder);
     }
-    // The event dispatcher learns here that this node's drawing order changed, once it exists.
+    _eventDispatcher->setDirtyForNode(this);
 }
 
 void Node::setGlobalZOrder(float globalZOrder) {
@@ -126,7 +129,7 @@ void Node::setGlobalZOrder(float globalZOrder) {
         return;
     }
     _globalZOrder = globalZOrder;
-    // The event dispatcher learns here that this node's drawing order changed, once it exists.
+    _eventDispatcher->setDirtyForNode(this);
 }
 
 // ---- Children ----
@@ -413,15 +416,15 @@ void Node::cleanup() {
 }
 
 void Node::resume() {
-    // The event dispatcher resumes this node's listeners here once it exists.
     _scheduler->resumeTarget(this);
     _actionManager->resumeTarget(this);
+    _eventDispatcher->resumeEventListenersForTarget(this, false);
 }
 
 void Node::pause() {
-    // The event dispatcher pauses this node's listeners here once it exists.
     _scheduler->pauseTarget(this);
     _actionManager->pauseTarget(this);
+    _eventDispatcher->pauseEventListenersForTarget(this, false);
 }
 
 void Node::updateTransform() {

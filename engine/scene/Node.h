@@ -31,6 +31,7 @@ class Component;
 class ComponentContainer;
 class GLProgram;
 class GLProgramState;
+class EventDispatcher;
 class Renderer;
 class Scene;
 class Scheduler;
@@ -229,6 +230,8 @@ public:
     virtual const Scheduler* getScheduler() const { return _scheduler; }
     virtual ActionManager* getActionManager() { return _actionManager; }
     virtual const ActionManager* getActionManager() const { return _actionManager; }
+    /// The dispatcher this node's listeners are filed in (the director's at construction, retained).
+    virtual EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
     /// Timers, per-frame callback and actions run again.
     virtual void resume();
     /// Timers, per-frame callback and actions stop, keeping their time.
@@ -417,6 +420,7 @@ protected:
 
     Scheduler* _scheduler = nullptr;         // retained
     ActionManager* _actionManager = nullptr; // retained
+    EventDispatcher* _eventDispatcher = nullptr; // retained
 
     bool _running = false;
     bool _visible = true;

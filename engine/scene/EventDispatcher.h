@@ -1,0 +1,138 @@
+// EventDispatcher - the one road from every sender to the listeners. Listeners are filed by listener
+// ID and ordered either by a fixed priority or by the drawing order of the node they are bound to:
+// negative fixed priorities first, then node-bound listeners from the topmost drawn node down, then
+// positive fixed priorities. Touches are claimed finger by finger and may be swallowed.
+// Callbacks may dispatch, add and remove listeners: during a dispatch removals only mark, additions
+// wait in a pending list, and the outermost dispatch cleans up when its walk is over.
+// Ownership: the dispatcher retains every listener it holds (arrays and pending list); nodes are
+// borrowed, and a node removes its listeners when it dies. Main thread only.
+#pragma once
+
+#include "core/Ref.h"
+#include "scene/EventListener.h"
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace gale {
+
+class Event;
+class EventTouch;
+class Node;
+
+class EventDispatcher : public Ref {
+public:
+    EventDispatcher();
+    /// Releases every listener, the internal ones included.
+    ~EventDispatcher() override;
+
+    /// Binds the listener to the node and files it in the node's drawing order. An unavailable
+    /// listener (`checkAvailable` false), a null node or a listener that is already added is not added.
+    void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node);
+    /// Files a listener bound to no node at a fixed priority: negative ones hear before every
+    /// node-bound listener, positive ones after. Priority 0, an unavailable listener or one already
+    /// added is refused (logged).
+    void addEventListenerWithFixedPriority(EventListener* listener, int fixedPriority);
+    /// Creates a custom listener for the event name and adds it at fixed priority 1. Returns the
+    /// listener (owned by the autorelease pool, retained by this dispatcher only when it was added),
+    /// or null when it could not be created.
+    EventListenerCustom* addCustomEventListener(const std::string& eventName,
+                                                const std::function<void(EventCustom*)>& callback);
+
+    /// Nothing for null or a listener this dispatcher does not hold.
+    void removeEventListener(EventListener* listener);
+    /// Removes the listeners bound to the node (and its whole subtree when recursive).
+    void removeEventListenersForTarget(Node* target, bool recursive = false);
+    void removeEventListenersForListenerID(const EventListener::ListenerID& listenerID);
+    /// Removes every listener except those of the internal IDs ("event_come_to_foreground",
+    /// "event_come_to_background", "event_renderer_recreated").
+    void removeAllEventListeners();
+
+    void pauseEventListenersForTarget(Node* target, bool recursive = false);
+    /// Also marks the node's drawing order for a re-sort.
+    void resumeEventListenersForTarget(Node* target, bool recursive = false);
+    /// The drawing order of the node or one of its descendants changed.
+    void setDirtyForNode(Node* node);
+
+    /// Offers the event to its listeners in order until one stops it. Dropped while disabled.
+    void dispatchEvent(Event* event);
+
+    /// Disabled at construction; the director enables it once a GL view exists.
+    void setEnabled(bool isEnabled) { _isEnabled = isEnabled; }
+    bool isEnabled() const { return _isEnabled; }
+
+protected:
+    enum class DirtyFlag : unsigned {
+        NONE = 0,
+        FIXED_PRIORITY = 1,
+        SCENE_GRAPH_PRIORITY = 2,
+        ALL = FIXED_PRIORITY | SCENE_GRAPH_PRIORITY,
+    };
+
+    /// The listeners of one ID, in two arrays; either may be null.
+    class EventListenerVector {
+    public:
+        EventListenerVector() = default;
+        EventListenerVector(const EventListenerVector&) = delete;
+        EventListenerVector& operator=(const EventListenerVector&) = delete;
+
+        std::size_t size() const;
+        bool empty() const;
+        /// Into the scene-graph array for fixed priority 0, else into the fixed-priority array.
+        void push_back(EventListener* listener);
+        void clearSceneGraphListeners() { _sceneGraphListeners.reset(); }
+        void clearFixedPriorityListeners() { _fixedListeners.reset(); }
+        std::vector<EventListener*>* getFixedPriorityListeners() const { return _fixedListeners.get(); }
+        std::vector<EventListener*>* getSceneGraphPriorityListeners() const { return _sceneGraphListeners.get(); }
+        std::ptrdiff_t getGt0Index() const { return _gt0Index; }
+        void setGt0Index(std::ptrdiff_t index) { _gt0Index = index; }
+
+    private:
+        std::unique_ptr<std::vector<EventListener*>> _fixedListeners;
+        std::unique_ptr<std::vector<EventListener*>> _sceneGraphListeners;
+        std::ptrdiff_t _gt0Index = 0; // count of negative fixed priorities, valid after a sort
+    };
+
+    void addEventListener(EventListener* listener);
+    void forceAddEventListener(EventListener* listener);
+    void associateNodeAndEventListener(Node* node, EventListener* listener);
+    void dissociateNodeAndEventListener(Node* node, EventListener* listener);
+    void setDirty(const EventListener::ListenerID& listenerID, DirtyFlag flag);
+    void sortEventListeners(const EventListener::ListenerID& listenerID);
+    void sortEventListenersOfFixedPriority(const EventListener::ListenerID& listenerID);
+    void sortEventListenersOfSceneGraphPriority(const EventListener::ListenerID& listenerID, Node* rootNode);
+    void visitTarget(Node* node, bool isRootNode);
+    void updateDirtyFlagForSceneGraph();
+    /// Calls `onEvent` for each listener taking part, in delivery order, until it answers true.
+    void dispatchEventToListeners(EventListenerVector* listeners, const std::function<bool(EventListener*)>& onEvent);
+    void dispatchTouchEvent(EventTouch* event);
+    /// Erases and releases the removed listeners and adds the pending ones; only the outermost
+    /// dispatch does it.
+    void updateListeners(Event* event);
+    static EventListener::ListenerID listenerIDForEvent(Event* event);
+
+    EventListenerVector* getListeners(const EventListener::ListenerID& listenerID) const;
+    /// Erases every unregistered listener of the array, releasing each; answers the released ones.
+    void eraseUnregistered(std::vector<EventListener*>* listeners, std::vector<EventListener*>* released);
+
+    std::unordered_map<EventListener::ListenerID, std::unique_ptr<EventListenerVector>> _listenerMap;
+    std::unordered_map<EventListener::ListenerID, DirtyFlag> _priorityDirtyFlagMap;
+    // The listeners bound to each node, in order of binding; nodes are borrowed.
+    std::unordered_map<Node*, std::unique_ptr<std::vector<EventListener*>>> _nodeListenersMap;
+    std::unordered_map<Node*, int> _nodePriorityMap;
+    std::map<float, std::vector<Node*>> _globalZOrderNodeMap; // scratch of the scene-graph sort
+    std::vector<EventListener*> _toAddedListeners;            // retained; added during a dispatch
+    std::set<Node*> _dirtyNodes;                              // borrowed
+    int _inDispatch = 0;                                      // depth of nested dispatches
+    bool _isEnabled = false;
+    int _nodePriorityIndex = 0;
+    std::set<std::string> _internalCustomListenerIDs;
+};
+
+} // namespace gale
