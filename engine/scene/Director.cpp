@@ -5,10 +5,12 @@
 #include "core/Scheduler.h"
 #include "renderer/TextureCache.h"
 #include "scene/ActionManager.h"
+#include "scene/Animation.h"
 #include "scene/ApplicationProtocol.h"
 #include "scene/Event.h"
 #include "scene/EventDispatcher.h"
 #include "scene/Scene.h"
+#include "scene/SpriteFrameCache.h"
 
 #include <new>
 
@@ -317,6 +319,8 @@ void Director::reset() {
     // down in this order as they arrive: bitmap-font data, FreeType, draw primitives, animation
     // cache, sprite-frame cache, program cache, program-state cache, file utilities, the task pool
     // (below), the settings store, the GL state cache; and last the texture cache.
+    AnimationCache::destroyInstance();
+    SpriteFrameCache::destroyInstance();
     AsyncTaskPool::destroyInstance();
     destroyTextureCache();
 }
