@@ -11,11 +11,13 @@
 #include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
 #include "scene/ActionManager.h"
+#include "scene/Animation.h"
 #include "scene/ApplicationProtocol.h"
 #include "scene/Camera.h"
 #include "scene/Event.h"
 #include "scene/EventDispatcher.h"
 #include "scene/Scene.h"
+#include "scene/SpriteFrameCache.h"
 
 #include <GLES2/gl2.h>
 
@@ -362,7 +364,10 @@ void Director::reset() {
     stopAnimation();
     // The statistics labels are released here, then the process-wide caches and services are torn
     // down in this order as they arrive: bitmap-font data, FreeType, draw primitives, animation
-    // cache, sprite-frame cache (above the program cache below).
+    // cache, sprite-frame cache, program cache, program-state cache, file utilities, the task pool,
+    // the settings store, the GL state cache; and last the texture cache.
+    AnimationCache::destroyInstance();
+    SpriteFrameCache::destroyInstance();
     GLProgramCache::destroyInstance();
     GLProgramStateCache::destroyInstance();
     // File utilities here.

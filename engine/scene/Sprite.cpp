@@ -9,21 +9,11 @@
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
 #include "renderer/TextureCache.h"
+#include "scene/Animation.h"
 #include "scene/Director.h"
 #include "scene/SpriteBatchNode.h"
-
-// Sprite frames and animations come with their own classes; until those are built the frame paths
-// find no frame.
-#if __has_include("scene/SpriteFrame.h")
 #include "scene/SpriteFrame.h"
 #include "scene/SpriteFrameCache.h"
-#define GALE_HAS_SPRITE_FRAMES 1
-#endif
-#if __has_include("scene/AnimationCache.h")
-#include "scene/Animation.h"
-#include "scene/AnimationCache.h"
-#define GALE_HAS_ANIMATIONS 1
-#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -119,25 +109,18 @@ Sprite* Sprite::createWithSpriteFrame(SpriteFrame* spriteFrame) {
 }
 
 Sprite* Sprite::createWithSpriteFrameName(const std::string& spriteFrameName) {
-#ifdef GALE_HAS_SPRITE_FRAMES
     SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(spriteFrameName);
     if (!frame) {
         log("Sprite: no sprite frame named '%s'", spriteFrameName.c_str());
         return nullptr;
     }
     return createWithSpriteFrame(frame);
-#else
-    log("Sprite: no sprite frame named '%s'", spriteFrameName.c_str());
-    return nullptr;
-#endif
 }
 
 Sprite::~Sprite() {
-#ifdef GALE_HAS_SPRITE_FRAMES
     if (_spriteFrame) {
         _spriteFrame->release();
     }
-#endif
     if (_texture) {
         _texture->release();
     }
@@ -199,21 +182,15 @@ bool Sprite::initWithFile(const std::string& filename, const Rect& rect) {
 }
 
 bool Sprite::initWithSpriteFrameName(const std::string& spriteFrameName) {
-#ifdef GALE_HAS_SPRITE_FRAMES
     SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(spriteFrameName);
     if (!frame) {
         log("Sprite: no sprite frame named '%s'", spriteFrameName.c_str());
         return false;
     }
     return initWithSpriteFrame(frame);
-#else
-    log("Sprite: no sprite frame named '%s'", spriteFrameName.c_str());
-    return false;
-#endif
 }
 
 bool Sprite::initWithSpriteFrame(SpriteFrame* spriteFrame) {
-#ifdef GALE_HAS_SPRITE_FRAMES
     if (!spriteFrame) {
         log("Sprite: initWithSpriteFrame with a null frame");
         return false;
@@ -221,11 +198,6 @@ bool Sprite::initWithSpriteFrame(SpriteFrame* spriteFrame) {
     const bool result = initWithTexture(spriteFrame->getTexture(), spriteFrame->getRect());
     setSpriteFrame(spriteFrame);
     return result;
-#else
-    (void)spriteFrame;
-    log("Sprite: initWithSpriteFrame without sprite frames");
-    return false;
-#endif
 }
 
 // ---- texture ----
@@ -363,20 +335,15 @@ void Sprite::setFlippedY(bool flippedY) {
 // ---- sprite frames ----
 
 void Sprite::setSpriteFrame(const std::string& spriteFrameName) {
-#ifdef GALE_HAS_SPRITE_FRAMES
     SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(spriteFrameName);
     if (!frame) {
         log("Sprite: no sprite frame named '%s'", spriteFrameName.c_str());
         return;
     }
     setSpriteFrame(frame);
-#else
-    log("Sprite: no sprite frame named '%s'", spriteFrameName.c_str());
-#endif
 }
 
 void Sprite::setSpriteFrame(SpriteFrame* newFrame) {
-#ifdef GALE_HAS_SPRITE_FRAMES
     if (!newFrame) {
         log("Sprite: setSpriteFrame with a null frame ignored");
         return;
@@ -395,39 +362,25 @@ void Sprite::setSpriteFrame(SpriteFrame* newFrame) {
     }
     _rectRotated = newFrame->isRotated();
     setTextureRect(newFrame->getRect(), _rectRotated, newFrame->getOriginalSize());
-#else
-    (void)newFrame;
-    log("Sprite: setSpriteFrame without sprite frames");
-#endif
 }
 
 SpriteFrame* Sprite::getSpriteFrame() const {
-#ifdef GALE_HAS_SPRITE_FRAMES
     const float s = contentScale();
     return SpriteFrame::createWithTexture(_texture, toPixels(_rect), _rectRotated,
                                           _unflippedOffsetPositionFromCenter * s,
                                           Size(_contentSize.width * s, _contentSize.height * s));
-#else
-    return nullptr;
-#endif
 }
 
 bool Sprite::isFrameDisplayed(SpriteFrame* frame) const {
-#ifdef GALE_HAS_SPRITE_FRAMES
     if (!frame) {
         return false;
     }
     const Texture2D* frameTexture = frame->getTexture();
     return frame->getRect().equals(_rect) && frameTexture && _texture &&
            frameTexture->getName() == _texture->getName() && frame->getOffset() == _unflippedOffsetPositionFromCenter;
-#else
-    (void)frame;
-    return false;
-#endif
 }
 
 void Sprite::setDisplayFrameWithAnimationName(const std::string& animationName, std::ptrdiff_t frameIndex) {
-#ifdef GALE_HAS_ANIMATIONS
     Animation* animation = AnimationCache::getInstance()->getAnimation(animationName);
     if (!animation) {
         log("Sprite: no animation named '%s'", animationName.c_str());
@@ -439,10 +392,6 @@ void Sprite::setDisplayFrameWithAnimationName(const std::string& animationName, 
         return;
     }
     setSpriteFrame(frames.at(frameIndex)->getSpriteFrame());
-#else
-    (void)frameIndex;
-    log("Sprite: no animation named '%s'", animationName.c_str());
-#endif
 }
 
 // ---- colour ----

@@ -5,9 +5,8 @@
 #include "renderer/TextureCache.h"
 #include "scene/Scene.h"
 #include "scene/SpriteBatchNode.h"
-#ifdef GALE_TEST_HAS_SPRITE_FRAMES
 #include "scene/SpriteFrame.h"
-#endif
+#include "scene/SpriteFrameCache.h"
 #include "support/FrameDriver.h"
 #include "support/GLTestContext.h"
 #include "support/PrintTo.h"
@@ -18,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace gale {
@@ -104,7 +104,6 @@ TEST_F(SpriteTest, TextureCoordinatesFollowRotationAndFlips) {
     }
 }
 
-#ifdef GALE_TEST_HAS_SPRITE_FRAMES
 TEST_F(SpriteTest, TrimmedFrameOffsetMovesTheQuadAndFlipsMirrorIt) {
     Texture2D* texture = blankTexture(64, 64);
     // Rect 10 x 10 trimmed out of a 20 x 10 image, its centre 3 points right of the image's centre.
@@ -127,8 +126,6 @@ TEST_F(SpriteTest, TrimmedFrameOffsetMovesTheQuadAndFlipsMirrorIt) {
     EXPECT_EQ(first->getRect(), Rect(0, 0, 10, 10));
     EXPECT_EQ(first->getOffset(), Vec2(3, 0));
 }
-
-#endif
 
 TEST_F(SpriteTest, FlippingTwiceRecomputesOnce) {
     struct CountingSprite : Sprite {
@@ -219,6 +216,55 @@ TEST_F(SpriteTest, SceneOfSpritesDrawsTheExpectedPixelsAndCullsOffScreenOnes) {
     // 10 sprites drawn, 6 indices each: the hidden pair and the one off screen queue nothing.
     EXPECT_EQ(_director->getRenderer()->getDrawnVertices(), 10 * 6);
     EXPECT_TRUE(expectNoGLError());
+}
+
+TEST_F(SpriteTest, FramesOfEverySheetFormatDrawTheirPixels) {
+    for (const char* sheet : {"sheet0.plist", "sheet1.plist", "sheet2.plist", "sheet3.plist"}) {
+        SpriteFrameCache::getInstance()->addSpriteFramesWithFile(test::fixturePath(std::string("sheets/") + sheet));
+    }
+    Scene* scene = Scene::create();
+    auto place = [&](const char* frame, float x, float y) {
+        Sprite* s = Sprite::createWithSpriteFrameName(frame);
+        EXPECT_NE(s, nullptr) << frame;
+        if (s) {
+            s->setAnchorPoint(Vec2(0, 0));
+            s->setPosition(x, y);
+            scene->addChild(s);
+        }
+        return s;
+    };
+    place("red.png", 0, 32);     // format 0
+    place("blue.png", 16, 32);   // format 1
+    place("rotated.png", 0, 48); // format 2, stored turned
+    if (Sprite* s = place("rotated.png", 16, 48)) {
+        s->setFlippedY(true);
+    }
+    place("turned_alias", 32, 48); // format 3 alias of a turned frame
+    place("hero.png", 40, 24);     // trimmed: 16 x 12 placed at (4, 1) inside 20 x 16
+    _director->runWithScene(scene);
+    _driver.step();
+
+    struct Probe {
+        const char* name;
+        int x, y;
+        Rgba want;
+    };
+    const Probe probes[] = {
+        {"red", 8, 40, kRed},
+        {"blue", 24, 40, kBlue},
+        {"rotated top", 8, 54, {0, 255, 255, 255}},
+        {"rotated bottom", 8, 50, {255, 128, 0, 255}},
+        {"rotated flipped top", 24, 54, {255, 128, 0, 255}},
+        {"rotated flipped bottom", 24, 50, {0, 255, 255, 255}},
+        {"turned top", 38, 54, {128, 255, 0, 255}},
+        {"turned bottom", 38, 50, {0, 0, 128, 255}},
+        {"trimmed", 50, 30, {128, 0, 255, 255}},
+        {"trimmed margin", 42, 25, kBlack},
+    };
+    for (const Probe& p : probes) {
+        SCOPED_TRACE(p.name);
+        EXPECT_PRED2(near, at(p.x, p.y), p.want) << ::testing::PrintToString(at(p.x, p.y));
+    }
 }
 
 TEST_F(SpriteTest, AThousandSpritesOfOneTextureDrawInOneCall) {

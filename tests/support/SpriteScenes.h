@@ -16,10 +16,7 @@
 #include "scene/Director.h"
 #include "scene/Sprite.h"
 #include "scene/SpriteBatchNode.h"
-#if __has_include("scene/SpriteFrameCache.h")
 #include "scene/SpriteFrameCache.h"
-#define GALE_TEST_HAS_SPRITE_FRAMES 1
-#endif
 #include "support/DirectorTestHook.h"
 
 #include <cstdint>
@@ -54,9 +51,7 @@ inline void purgeDirector() {
     director->end();
     director->mainLoop();
     AutoreleasePoolManager::getInstance()->getCurrentPool()->clear();
-#ifdef GALE_TEST_HAS_SPRITE_FRAMES
     SpriteFrameCache::destroyInstance();
-#endif
     GLProgramStateCache::destroyInstance();
     GLProgramCache::destroyInstance();
     Configuration::destroyInstance();
