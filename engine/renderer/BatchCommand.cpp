@@ -2,6 +2,7 @@
 
 #include "renderer/GLProgram.h"
 #include "renderer/GLStateCache.h"
+#include "renderer/TextureAtlas.h"
 
 namespace gale {
 
@@ -24,7 +25,9 @@ void BatchCommand::execute() {
     }
     GL::bindTexture2D(_textureID);
     GL::blendFunc(_blendType.src, _blendType.dst);
-    // TEXTURE ATLAS: the atlas draws its quads here once texture atlases exist.
+    if (_textureAtlas) {
+        _textureAtlas->drawQuads();
+    }
 }
 
 } // namespace gale

@@ -5,6 +5,8 @@
 #include "renderer/Configuration.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLStateCache.h"
+#include "renderer/Renderer.h"
+#include "renderer/RendererHost.h"
 #include "renderer/Texture2D.h"
 #include "renderer/internal/GLFunctions.h"
 
@@ -289,7 +291,12 @@ void TextureAtlas::drawNumberOfQuads(std::int64_t numberOfQuads, std::int64_t st
         gl().bindBuffer(GL_ARRAY_BUFFER, 0);
         gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
-    // The renderer's draw counters are advanced here once the renderer exists.
+    if (RendererHost* host = getRendererHost()) {
+        if (Renderer* renderer = host->getHostRenderer()) {
+            renderer->addDrawnBatches(1);
+            renderer->addDrawnVertices(numberOfQuads * 6);
+        }
+    }
 }
 
 std::string TextureAtlas::getDescription() const {

@@ -1,6 +1,7 @@
 #include "scene/Director.h"
 
 #include "core/AsyncTaskPool.h"
+#include "core/FileUtils.h"
 #include "core/Log.h"
 #include "core/Scheduler.h"
 #include "core/Vec4.h"
@@ -11,12 +12,14 @@
 #include "renderer/Renderer.h"
 #include "renderer/TextureCache.h"
 #include "scene/ActionManager.h"
+#include "scene/Animation.h"
 #include "scene/ApplicationProtocol.h"
 #include "scene/Camera.h"
 #include "scene/Event.h"
 #include "scene/EventDispatcher.h"
 #include "scene/GLView.h"
 #include "scene/Scene.h"
+#include "scene/SpriteFrameCache.h"
 
 #include <GLES2/gl2.h>
 
@@ -95,7 +98,6 @@ bool Director::init() {
     _eventProjectionChanged->setUserData(this);
     // The dispatcher stays disabled until setOpenGLView enables it (setEnabled(true)).
     initTextureCache();
-    // The renderer and the console are created here as their subsystems arrive.
 
     initMatrixStack();
     setMatrixProvider(this);
@@ -399,13 +401,17 @@ void Director::reset() {
     stopAnimation();
     // The statistics labels are released here, then the process-wide caches and services are torn
     // down in this order as they arrive: bitmap-font data, FreeType, draw primitives, animation
-    // cache, sprite-frame cache (above the program cache below).
+    // cache, sprite-frame cache, program cache, program-state cache, file utilities, the task pool,
+    // the settings store, the GL state cache; and last the texture cache.
+    AnimationCache::destroyInstance();
+    SpriteFrameCache::destroyInstance();
     GLProgramCache::destroyInstance();
     GLProgramStateCache::destroyInstance();
-    // File utilities here.
+    FileUtils::destroyInstance();
     AsyncTaskPool::destroyInstance();
     // The settings store here.
     GL::invalidateStateCache();
+    // And last the texture cache.
     destroyTextureCache();
 }
 

@@ -1,0 +1,348 @@
+// SpriteBatchNode - atlas bookkeeping (append, remove, sort into drawing order) and the one-command draw.
+#include "scene/SpriteBatchNode.h"
+
+#include "core/Log.h"
+#include "renderer/GLProgramCache.h"
+#include "renderer/GLProgramState.h"
+#include "renderer/Renderer.h"
+#include "renderer/Texture2D.h"
+#include "renderer/TextureAtlas.h"
+#include "scene/Director.h"
+#include "scene/Sprite.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <new>
+#include <utility>
+
+namespace gale {
+
+SpriteBatchNode* SpriteBatchNode::createWithTexture(Texture2D* texture, std::int64_t capacity) {
+    auto* batchNode = new (std::nothrow) SpriteBatchNode();
+    if (batchNode && batchNode->initWithTexture(texture, capacity)) {
+        batchNode->autorelease();
+        return batchNode;
+    }
+    if (batchNode) {
+        batchNode->release();
+    }
+    return nullptr;
+}
+
+bool SpriteBatchNode::initWithTexture(Texture2D* texture, std::int64_t capacity) {
+    _blendFunc = (texture && !texture->hasPremultipliedAlpha()) ? BlendFunc::ALPHA_NON_PREMULTIPLIED
+                                                               : BlendFunc::ALPHA_PREMULTIPLIED;
+    if (capacity <= 0) {
+        capacity = kDefaultCapacity;
+    }
+    auto* atlas = new (std::nothrow) TextureAtlas();
+    if (!atlas || !atlas->initWithTexture(texture, capacity)) {
+        log("SpriteBatchNode: cannot make an atlas of %lld quads", static_cast<long long>(capacity));
+        if (atlas) {
+            atlas->release();
+        }
+        return false;
+    }
+    if (_textureAtlas) {
+        _textureAtlas->release();
+    }
+    _textureAtlas = atlas;
+    updateBlendFunc();
+    _children.reserve(capacity);
+    _descendants.reserve(static_cast<std::size_t>(capacity));
+    setGLProgramState(GLProgramState::getOrCreateWithGLProgramName(kShaderPositionTextureColor));
+    return true;
+}
+
+bool SpriteBatchNode::init() {
+    auto* texture = new (std::nothrow) Texture2D();
+    if (!texture) {
+        return false;
+    }
+    texture->autorelease();
+    return initWithTexture(texture, 0);
+}
+
+SpriteBatchNode::~SpriteBatchNode() {
+    // The sprites may outlive this node (someone else retains them): they must not keep our atlas.
+    for (Sprite* sprite : _descendants) {
+        sprite->setBatchNode(nullptr);
+    }
+    if (_textureAtlas) {
+        _textureAtlas->release();
+    }
+}
+
+void SpriteBatchNode::updateBlendFunc() {
+    Texture2D* texture = getTexture();
+    if (texture && texture->hasPremultipliedAlpha()) {
+        _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
+        setOpacityModifyRGB(true);
+    } else {
+        _blendFunc = BlendFunc::ALPHA_NON_PREMULTIPLIED;
+        setOpacityModifyRGB(false);
+    }
+}
+
+Texture2D* SpriteBatchNode::getTexture() const { return _textureAtlas ? _textureAtlas->getTexture() : nullptr; }
+
+void SpriteBatchNode::setTexture(Texture2D* texture) {
+    if (_textureAtlas) {
+        _textureAtlas->setTexture(texture);
+    }
+    updateBlendFunc();
+}
+
+// ---- children ----
+
+bool SpriteBatchNode::acceptsChild(Node* child) const {
+    auto* sprite = dynamic_cast<Sprite*>(child);
+    if (!sprite) {
+        log("SpriteBatchNode: only sprites can be children of a batch node");
+        return false;
+    }
+    if (sprite->getTexture() != getTexture()) {
+        log("SpriteBatchNode: a child sprite must use the batch node's texture");
+        return false;
+    }
+    return true;
+}
+
+void SpriteBatchNode::addChild(Node* child, int zOrder, int tag) {
+    if (!child || !acceptsChild(child)) {
+        return;
+    }
+    Node::addChild(child, zOrder, tag);
+    if (child->getParent() == this) {
+        appendChild(static_cast<Sprite*>(child));
+    }
+}
+
+void SpriteBatchNode::addChild(Node* child, int zOrder, const std::string& name) {
+    if (!child || !acceptsChild(child)) {
+        return;
+    }
+    Node::addChild(child, zOrder, name);
+    if (child->getParent() == this) {
+        appendChild(static_cast<Sprite*>(child));
+    }
+}
+
+void SpriteBatchNode::reorderChild(Node* child, int zOrder) {
+    if (!child || child->getParent() != this || zOrder == child->getLocalZOrder()) {
+        return;
+    }
+    Node::reorderChild(child, zOrder);
+}
+
+void SpriteBatchNode::removeChild(Node* child, bool cleanup) {
+    if (!child || child->getParent() != this) {
+        return;
+    }
+    if (auto* sprite = dynamic_cast<Sprite*>(child)) {
+        removeSpriteFromAtlas(sprite);
+    }
+    Node::removeChild(child, cleanup);
+}
+
+void SpriteBatchNode::removeAllChildrenWithCleanup(bool cleanup) {
+    for (Sprite* sprite : _descendants) {
+        sprite->setBatchNode(nullptr);
+    }
+    Node::removeAllChildrenWithCleanup(cleanup);
+    _descendants.clear();
+    _textureAtlas->removeAllQuads();
+}
+
+// ---- atlas maintenance ----
+
+bool SpriteBatchNode::increaseAtlasCapacity() {
+    const std::int64_t quantity = (_textureAtlas->getCapacity() + 1) * 4 / 3;
+    if (!_textureAtlas->resizeCapacity(quantity)) {
+        log("SpriteBatchNode: cannot grow the atlas to %lld quads", static_cast<long long>(quantity));
+        return false;
+    }
+    return true;
+}
+
+bool SpriteBatchNode::appendChild(Sprite* sprite) {
+    _reorderChildDirty = true;
+    if (_textureAtlas->getTotalQuads() == _textureAtlas->getCapacity() && !increaseAtlasCapacity()) {
+        return false;
+    }
+    sprite->setBatchNode(this);
+    sprite->setDirty(true);
+
+    _descendants.push_back(sprite);
+    const auto index = static_cast<std::int64_t>(_descendants.size()) - 1;
+    sprite->setAtlasIndex(index);
+    _textureAtlas->insertQuad(&sprite->getQuad(), index);
+
+    for (Node* child : sprite->getChildren()) {
+        if (auto* childSprite = dynamic_cast<Sprite*>(child)) {
+            appendChild(childSprite);
+        }
+    }
+    return true;
+}
+
+void SpriteBatchNode::removeSpriteFromAtlas(Sprite* sprite) {
+    const std::int64_t index = sprite->getAtlasIndex();
+    // A sprite may have lost its slot already (the atlas was emptied): leave the other quads alone.
+    if (index >= 0 && index < _textureAtlas->getTotalQuads()) {
+        _textureAtlas->removeQuadAtIndex(index);
+    }
+    sprite->setBatchNode(nullptr);
+
+    auto it = std::find(_descendants.begin(), _descendants.end(), sprite);
+    if (it != _descendants.end()) {
+        for (auto later = it + 1; later != _descendants.end(); ++later) {
+            (*later)->setAtlasIndex((*later)->getAtlasIndex() - 1);
+        }
+        _descendants.erase(it);
+    }
+    for (Node* child : sprite->getChildren()) {
+        if (auto* childSprite = dynamic_cast<Sprite*>(child)) {
+            removeSpriteFromAtlas(childSprite);
+        }
+    }
+}
+
+void SpriteBatchNode::sortAllChildren() {
+    if (!_reorderChildDirty) {
+        return;
+    }
+    // Stable: slot assignment resets the order of arrival, so ties keep their current order.
+    std::stable_sort(_children.begin(), _children.end(), nodeComparisonLess);
+    if (!_children.empty()) {
+        for (Node* child : _children) {
+            child->sortAllChildren();
+        }
+        std::int64_t index = 0;
+        for (Node* child : _children) {
+            updateAtlasIndex(dynamic_cast<Sprite*>(child), &index);
+        }
+    }
+    _reorderChildDirty = false;
+}
+
+void SpriteBatchNode::assignSlot(Sprite* sprite, std::int64_t* curIndex) {
+    const std::int64_t oldIndex = sprite->getAtlasIndex();
+    sprite->setAtlasIndex(*curIndex);
+    sprite->setOrderOfArrival(0);
+    if (oldIndex != *curIndex) {
+        swap(oldIndex, *curIndex);
+    }
+    ++*curIndex;
+}
+
+void SpriteBatchNode::updateAtlasIndex(Sprite* sprite, std::int64_t* curIndex) {
+    if (!sprite || sprite->getBatchNode() != this) {
+        return; // a sprite that could not join (the atlas did not grow) has no slot
+    }
+    const Vector<Node*>& children = sprite->getChildren();
+    if (children.empty()) {
+        assignSlot(sprite, curIndex);
+        return;
+    }
+    bool placed = false;
+    if (children.at(0)->getLocalZOrder() >= 0) {
+        assignSlot(sprite, curIndex);
+        placed = true;
+    }
+    for (Node* child : children) {
+        if (!placed && child->getLocalZOrder() >= 0) {
+            assignSlot(sprite, curIndex);
+            placed = true;
+        }
+        updateAtlasIndex(dynamic_cast<Sprite*>(child), curIndex);
+    }
+    if (!placed) {
+        assignSlot(sprite, curIndex);
+    }
+}
+
+void SpriteBatchNode::swap(std::int64_t oldIndex, std::int64_t newIndex) {
+    const auto count = static_cast<std::int64_t>(_descendants.size());
+    if (oldIndex < 0 || newIndex < 0 || oldIndex >= count || newIndex >= count) {
+        log("SpriteBatchNode: atlas slot %lld or %lld out of range", static_cast<long long>(oldIndex),
+            static_cast<long long>(newIndex));
+        return;
+    }
+    V3F_C4B_T2F_Quad* quads = _textureAtlas->getQuads();
+    std::swap(quads[oldIndex], quads[newIndex]);
+    _descendants[static_cast<std::size_t>(newIndex)]->setAtlasIndex(oldIndex);
+    std::swap(_descendants[static_cast<std::size_t>(oldIndex)], _descendants[static_cast<std::size_t>(newIndex)]);
+}
+
+void SpriteBatchNode::insertQuadFromSprite(Sprite* sprite, std::int64_t index) {
+    if (!sprite || index < 0) {
+        return;
+    }
+    while (index >= _textureAtlas->getCapacity() || _textureAtlas->getCapacity() == _textureAtlas->getTotalQuads()) {
+        if (!increaseAtlasCapacity()) {
+            return;
+        }
+    }
+    if (index > _textureAtlas->getTotalQuads()) {
+        log("SpriteBatchNode: quad index %lld is beyond the %lld quads in use", static_cast<long long>(index),
+            static_cast<long long>(_textureAtlas->getTotalQuads()));
+        return;
+    }
+    sprite->setBatchNode(this);
+    sprite->setAtlasIndex(index);
+    _textureAtlas->insertQuad(&sprite->getQuad(), index);
+    sprite->setDirty(true);
+    sprite->updateTransform();
+}
+
+SpriteBatchNode* SpriteBatchNode::addSpriteWithoutQuad(Sprite* child, int z, int tag) {
+    if (!child) {
+        return this;
+    }
+    child->setAtlasIndex(z);
+    auto it = std::find_if(_descendants.begin(), _descendants.end(),
+                           [z](const Sprite* sprite) { return sprite->getAtlasIndex() >= z; });
+    _descendants.insert(it, child);
+    Node::addChild(child, z, tag);
+    reorderBatch(false);
+    return this;
+}
+
+// ---- drawing ----
+
+void SpriteBatchNode::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags) {
+    if (!_visible || !isVisitableByVisitingCamera()) {
+        return;
+    }
+    sortAllChildren();
+    const std::uint32_t flags = processParentFlags(parentTransform, parentFlags);
+
+    Director* director = Director::getInstance();
+    director->pushMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
+    director->loadMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+    draw(renderer, _modelViewTransform, flags);
+    director->popMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
+}
+
+void SpriteBatchNode::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags) {
+    if (_textureAtlas->getTotalQuads() == 0) {
+        return;
+    }
+    for (Node* child : _children) {
+        child->updateTransform();
+    }
+    if (!renderer) {
+        return;
+    }
+    _batchCommand.init(_globalZOrder, getGLProgram(), _blendFunc, _textureAtlas, transform, flags);
+    renderer->addCommand(&_batchCommand);
+}
+
+std::string SpriteBatchNode::getDescription() const {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "<SpriteBatchNode | tag = %d>", _tag);
+    return buffer;
+}
+
+} // namespace gale

@@ -1,0 +1,91 @@
+#include "scene/SpriteFrame.h"
+
+#include "renderer/Texture2D.h"
+#include "renderer/TextureCache.h"
+#include "scene/Director.h"
+
+#include <new>
+
+namespace gale {
+
+SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rectInPixels, bool rotated,
+                                            const Vec2& offsetInPixels, const Size& untrimmedSizeInPixels) {
+    auto* frame = new (std::nothrow) SpriteFrame();
+    if (!frame) {
+        return nullptr;
+    }
+    frame->initWithTexture(texture, rectInPixels, rotated, offsetInPixels, untrimmedSizeInPixels);
+    frame->autorelease();
+    return frame;
+}
+
+SpriteFrame::~SpriteFrame() {
+    if (_texture) {
+        _texture->release();
+    }
+}
+
+void SpriteFrame::setGeometry(const Rect& rectInPixels, bool rotated, const Vec2& offsetInPixels,
+                              const Size& untrimmedSizeInPixels) {
+    const float scale = Director::getInstance()->getContentScaleFactor();
+    _rectInPixels = rectInPixels;
+    _rect = Rect(rectInPixels.origin.x / scale, rectInPixels.origin.y / scale, rectInPixels.size.width / scale,
+                 rectInPixels.size.height / scale);
+    _offsetInPixels = offsetInPixels;
+    _offset = Vec2(offsetInPixels.x / scale, offsetInPixels.y / scale);
+    _originalSizeInPixels = untrimmedSizeInPixels;
+    _originalSize = Size(untrimmedSizeInPixels.width / scale, untrimmedSizeInPixels.height / scale);
+    _rotated = rotated;
+}
+
+bool SpriteFrame::initWithTexture(Texture2D* texture, const Rect& rectInPixels, bool rotated,
+                                  const Vec2& offsetInPixels, const Size& untrimmedSizeInPixels) {
+    setTexture(texture);
+    setGeometry(rectInPixels, rotated, offsetInPixels, untrimmedSizeInPixels);
+    return true;
+}
+
+bool SpriteFrame::initWithTextureFilename(const std::string& filename, const Rect& rectInPixels, bool rotated,
+                                          const Vec2& offsetInPixels, const Size& untrimmedSizeInPixels) {
+    setTexture(nullptr);
+    _textureFilename = filename;
+    setGeometry(rectInPixels, rotated, offsetInPixels, untrimmedSizeInPixels);
+    return true;
+}
+
+SpriteFrame* SpriteFrame::clone() const {
+    auto* copy = new (std::nothrow) SpriteFrame();
+    if (!copy) {
+        return nullptr;
+    }
+    copy->initWithTextureFilename(_textureFilename, _rectInPixels, _rotated, _offsetInPixels, _originalSizeInPixels);
+    copy->setTexture(_texture);
+    copy->autorelease();
+    return copy;
+}
+
+void SpriteFrame::setTexture(Texture2D* texture) {
+    if (texture == _texture) {
+        return;
+    }
+    if (texture) {
+        texture->retain();
+    }
+    if (_texture) {
+        _texture->release();
+    }
+    _texture = texture;
+}
+
+Texture2D* SpriteFrame::getTexture() const {
+    if (_texture) {
+        return _texture;
+    }
+    if (_textureFilename.empty()) {
+        return nullptr;
+    }
+    TextureCache* cache = Director::getInstance()->getTextureCache();
+    return cache ? cache->addImage(_textureFilename) : nullptr;
+}
+
+} // namespace gale
