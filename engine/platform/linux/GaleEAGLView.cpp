@@ -1,9 +1,9 @@
 #include "platform/linux/GaleEAGLView.h"
 
 #include "core/Log.h"
+#include "renderer/Image.h"
 #include "platform/linux/GLViewImpl.h"
 #include "platform/linux/GaleES2Renderer.h"
-#include "platform/linux/internal/PngWriter.h"
 #include "scene/Director.h"
 #include "scene/GLView.h"
 
@@ -236,7 +236,12 @@ bool GaleEAGLView::captureNow(const std::string& path) {
     int width = 0;
     int height = 0;
     const std::vector<std::uint8_t> pixels = readPixels(width, height);
-    return detail::writePng(path, pixels.data(), width, height);
+    // The captured frame is opaque pixels as drawn: saved as they stand, alpha kept.
+    Image image;
+    if (!image.initWithRawData(pixels.data(), static_cast<std::int64_t>(pixels.size()), width, height, 8, false)) {
+        return false;
+    }
+    return image.saveToFile(path, false);
 }
 
 namespace {

@@ -162,20 +162,8 @@ bool UserDefault::getBoolForKey(const char* key, bool defaultValue) {
     if (key == nullptr) {
         return defaultValue;
     }
-    std::unique_ptr<tinyxml2::XMLDocument> doc;
-    if (tinyxml2::XMLElement* node = getXMLNodeForKey(key, doc)) {
-        if (node->FirstChild() != nullptr) {
-            const tinyxml2::XMLText* text = node->FirstChild()->ToText();
-            const bool value = text != nullptr && std::strcmp(text->Value(), "true") == 0;
-            // Store and flush first, then drop the legacy entry: a crash in between keeps the value.
-            store(key, Value(value));
-            flush();
-            deleteNode(doc, node);
-            return value;
-        }
-        deleteNode(doc, node);
-    }
-    const Value* value = find(key);
+    const Value* value =
+        findMigrating(key, [](const char* text) { return Value(text != nullptr && std::strcmp(text, "true") == 0); });
     return value != nullptr ? value->asBool() : defaultValue;
 }
 
@@ -187,20 +175,22 @@ int UserDefault::getIntegerForKey(const char* key, int defaultValue) {
     if (key == nullptr) {
         return defaultValue;
     }
+    const Value* value = findMigrating(key, [](const char* text) { return Value(leadingInteger(text)); });
+    return value != nullptr ? value->asInt() : defaultValue;
+}
+
+const Value* UserDefault::findMigrating(const char* key, Value (*parse)(const char* text)) {
     std::unique_ptr<tinyxml2::XMLDocument> doc;
     if (tinyxml2::XMLElement* node = getXMLNodeForKey(key, doc)) {
         if (node->FirstChild() != nullptr) {
             const tinyxml2::XMLText* text = node->FirstChild()->ToText();
-            const int value = leadingInteger(text != nullptr ? text->Value() : nullptr);
-            store(key, Value(value));
+            // Store and flush first, then drop the legacy entry: a crash in between keeps the value.
+            store(key, parse(text != nullptr ? text->Value() : nullptr));
             flush();
-            deleteNode(doc, node);
-            return value;
         }
         deleteNode(doc, node);
     }
-    const Value* value = find(key);
-    return value != nullptr ? value->asInt() : defaultValue;
+    return find(key);
 }
 
 void UserDefault::setBoolForKey(const char* key, bool value) {

@@ -50,6 +50,9 @@ private:
     void load();
     void store(const char* key, Value value);
     const Value* find(const char* key) const;
+    /// Moves a key still in the legacy XML file into the store (its text parsed by `parse`), then
+    /// answers the stored value, or null when the key is in neither.
+    const Value* findMigrating(const char* key, Value (*parse)(const char* text));
 
     static void initXMLFilePath();
     static bool isXMLFileExist();
