@@ -7,23 +7,14 @@ are made inside the tests with the libraries' own encoders. Run from anywhere; r
 """
 import os
 import struct
-import zlib
+
+import pngfile
 
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "fixtures", "images")
 
 
 def png(name, width, height, bit_depth, color_type, rows, extra_chunks=()):
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    raw = b"".join(b"\x00" + bytes(row) for row in rows)  # filter type 0 on every row
-    ihdr = struct.pack(">IIBBBBB", width, height, bit_depth, color_type, 0, 0, 0)
-    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr)
-    for kind, payload in extra_chunks:
-        data += chunk(kind, payload)
-    data += chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b"")
-    write(name, data)
+    write(name, pngfile.encode(width, height, bit_depth, color_type, rows, extra_chunks))
 
 
 def tiff_rgb(name, width, height, pixels):

@@ -5,8 +5,8 @@ solid colour (a rotated frame with two, so its turn can be seen). Everything out
 transparent black. Standard library only. Run from anywhere; rewrites the files.
 """
 import os
-import struct
-import zlib
+
+import pngfile
 from xml.sax.saxutils import escape
 
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "fixtures", "sheets")
@@ -40,14 +40,8 @@ def png(relative, fills):
             for col in range(x, x + w):
                 pixels[row][col] = colour
 
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    raw = b"".join(b"\x00" + bytes(c for p in row for c in p) for row in pixels)
-    ihdr = struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0)
-    write(relative, b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + chunk(b"IDAT", zlib.compress(raw))
-          + chunk(b"IEND", b""))
+    rows = [bytes(c for p in row for c in p) for row in pixels]
+    write(relative, pngfile.encode(SIZE, SIZE, 8, 6, rows))
 
 
 def rotated_fills(x, y, width, height, top, bottom):
