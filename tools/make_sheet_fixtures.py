@@ -5,9 +5,9 @@ solid colour (a rotated frame with two, so its turn can be seen). Everything out
 transparent black. Standard library only. Run from anywhere; rewrites the files.
 """
 import os
+from xml.sax.saxutils import escape
 
 import pngfile
-from xml.sax.saxutils import escape
 
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "fixtures", "sheets")
 SIZE = 32
