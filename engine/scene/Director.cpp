@@ -10,6 +10,8 @@
 #include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
+#include "renderer/Image.h"
+#include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "scene/ActionManager.h"
 #include "scene/Animation.h"
@@ -126,8 +128,17 @@ void Director::setDefaultValues() {
     } else if (projection == "custom") {
         _projection = Projection::CUSTOM;
     }
-    // TEXTURES: "gale.texture.pixel_format_for_png" sets the default alpha pixel format and
-    // "gale.texture.pvrv2_has_alpha_premultiplied" the PVR premultiplied flag here once textures exist.
+    const std::string pixelFormat =
+        configuration->getValue("gale.texture.pixel_format_for_png", Value("rgba8888")).asString();
+    if (pixelFormat == "rgba8888") {
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA8888);
+    } else if (pixelFormat == "rgba4444") {
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA4444);
+    } else if (pixelFormat == "rgba5551") {
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGB5A1);
+    }
+    Image::setPVRImagesHavePremultipliedAlpha(
+        configuration->getValue("gale.texture.pvrv2_has_alpha_premultiplied", Value(false)).asBool());
 }
 
 void Director::setOpenGLView(GLView* openGLView) {

@@ -231,6 +231,9 @@ public:
     virtual ActionManager* getActionManager() { return _actionManager; }
     virtual const ActionManager* getActionManager() const { return _actionManager; }
     /// The dispatcher this node's listeners are filed in (the director's at construction, retained).
+    /// Moves the node to another dispatcher: its listeners are removed from the old one (not its
+    /// children's). A null dispatcher is refused.
+    virtual void setEventDispatcher(EventDispatcher* dispatcher);
     virtual EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
     /// Timers, per-frame callback and actions run again.
     virtual void resume();

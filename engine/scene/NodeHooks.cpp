@@ -4,6 +4,7 @@
 
 #include "core/Log.h"
 #include "renderer/GLProgramState.h"
+#include "scene/EventDispatcher.h"
 #include "scene/Action.h"
 #include "scene/ActionManager.h"
 #include "scene/Component.h"
@@ -60,6 +61,20 @@ void Node::setActionManager(ActionManager* actionManager) {
     actionManager->retain();
     _actionManager->release();
     _actionManager = actionManager;
+}
+
+void Node::setEventDispatcher(EventDispatcher* dispatcher) {
+    if (dispatcher == _eventDispatcher) {
+        return;
+    }
+    if (!dispatcher) {
+        log("Node: setEventDispatcher with a null dispatcher ignored");
+        return;
+    }
+    _eventDispatcher->removeEventListenersForTarget(this, false);
+    dispatcher->retain();
+    _eventDispatcher->release();
+    _eventDispatcher = dispatcher;
 }
 
 // ---- Scheduling ----

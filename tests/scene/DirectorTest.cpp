@@ -3,6 +3,7 @@
 #include "Recording.h"
 #include "core/Scheduler.h"
 #include "renderer/MatrixProvider.h"
+#include "renderer/Texture2D.h"
 #include "scene/ApplicationProtocol.h"
 #include "support/FrameDriver.h"
 #include "support/PrintTo.h"
@@ -42,6 +43,13 @@ protected:
 
     FrameDriver driver{0.5f};
 };
+
+TEST_F(DirectorTest, TextureDefaultsComeFromTheConfiguration) {
+    // With no "gale.texture.*" keys set, the documented defaults apply when a director starts.
+    Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA4444);
+    Director::getInstance();
+    EXPECT_EQ(Texture2D::getDefaultAlphaPixelFormat(), Texture2D::PixelFormat::RGBA8888);
+}
 
 TEST_F(DirectorTest, FirstSceneIsEnteredBeforeItsFirstFrameIsDrawn) {
     director()->runWithScene(scene("A"));

@@ -386,6 +386,22 @@ TEST_F(EventDispatcherTest, ListenersPauseResumeAndGoWithTheirNodes) {
     listener->release();
 }
 
+TEST_F(EventDispatcherTest, MovingANodeToAnotherDispatcherLeavesItsListenersBehind) {
+    Node* node = addNode(scene, 0);
+    EventListenerKeyboard* listener = bindKey("k", node);
+    EXPECT_EQ(press(), (Trace{"k"}));
+
+    EventDispatcher* other = new EventDispatcher();
+    node->setEventDispatcher(other);
+    EXPECT_EQ(node->getEventDispatcher(), other);
+    EXPECT_FALSE(listener->isRegistered());
+    EXPECT_TRUE(press().empty());
+    node->setEventDispatcher(nullptr); // refused
+    EXPECT_EQ(node->getEventDispatcher(), other);
+    node->setEventDispatcher(dispatcher());
+    other->release();
+}
+
 TEST_F(EventDispatcherTest, ListenersOfAPushedOverSceneWaitForItsReturn) {
     Node* node = addNode(scene, 0);
     bindKey("k", node);
