@@ -10,6 +10,7 @@
 #include "platform/linux/GLViewImpl.h"
 #include "platform/linux/GaleDirectorCaller.h"
 #include "platform/linux/GaleEAGLView.h"
+#include "platform/linux/UserDefault.h"
 #include "scene/Director.h"
 #include "scene/Event.h"
 #include "scene/EventDispatcher.h"
@@ -265,7 +266,9 @@ int main(int argc, char** argv) {
         status = 1;
     }
 
-    // Whatever the director's end did not take down goes here.
+    // Whatever the director's end did not take down goes here. The settings store sits above the
+    // director, so it is destroyed (writing what was not flushed) here rather than in the purge.
+    UserDefault::destroyInstance();
     GaleDirectorCaller::destroy();
     if (GaleEAGLView* current = GaleEAGLView::rootView()) {
         current->removeFromSuperview();
