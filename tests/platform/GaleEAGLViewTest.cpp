@@ -8,12 +8,15 @@
 #include "platform/linux/GaleDirectorCaller.h"
 #include "platform/linux/GaleES2Renderer.h"
 #include "support/GLTestContext.h"
+#include "support/TestSupport.h"
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 namespace gale {
 namespace {
@@ -76,6 +79,39 @@ TEST_F(GaleEAGLViewTest, FrameBufferIsCompleteAtTheWindowSizeAndReadsBackItsClea
     EXPECT_EQ(pixels[last + 3], 255);
     _view->swapBuffers();
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// A capture taken at the swap reports its outcome: a PNG of the surface's size, or a failure that the
+// program can see (it must not end as if the picture had been written).
+TEST_F(GaleEAGLViewTest, CaptureAtTheSwapReportsWhetherThePictureWasWritten) {
+    _view->layoutSubviews();
+    test::TempDir dir;
+    const std::string good = dir.file("frame.png");
+    _view->captureNextFrame(good);
+    _view->swapBuffers();
+    EXPECT_FALSE(_view->hasPendingCapture());
+    EXPECT_TRUE(_view->lastCaptureSucceeded());
+    std::ifstream in(good, std::ios::binary);
+    const std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    const auto be32 = [&png](std::size_t at) {
+        return (static_cast<unsigned>(static_cast<unsigned char>(png[at])) << 24) |
+               (static_cast<unsigned>(static_cast<unsigned char>(png[at + 1])) << 16) |
+               (static_cast<unsigned>(static_cast<unsigned char>(png[at + 2])) << 8) |
+               static_cast<unsigned>(static_cast<unsigned char>(png[at + 3]));
+    };
+    EXPECT_EQ(be32(16), 540u);
+    EXPECT_EQ(be32(20), 960u);
+
+    _view->captureNextFrame(dir.file("missing/folder/frame.png"));
+    _view->swapBuffers();
+    EXPECT_FALSE(_view->hasPendingCapture());
+    EXPECT_FALSE(_view->lastCaptureSucceeded());
+
+    _view->captureNextFrame(good);
+    _view->swapBuffers();
+    EXPECT_TRUE(_view->lastCaptureSucceeded()); // each capture reports its own outcome
 }
 
 TEST_F(GaleEAGLViewTest, GLViewTakesTheViewsPixelSizeAndForgetsAViewThatGoes) {

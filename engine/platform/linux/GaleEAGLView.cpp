@@ -197,7 +197,7 @@ bool GaleEAGLView::makeContextCurrent() { return _renderer && _renderer->makeCur
 void GaleEAGLView::swapBuffers() {
     if (!_capturePath.empty()) {
         const std::string path = std::exchange(_capturePath, std::string());
-        captureNow(path);
+        _lastCaptureSucceeded = captureNow(path);
     }
     if (_discardFramebufferSupported && _depthFormat != 0) {
         // The depth of a finished frame is never read again. A window's own frame buffer names its

@@ -78,6 +78,8 @@ public:
     void captureNextFrame(const std::string& path) { _capturePath = path; }
     /// True while a capture waits for a frame.
     bool hasPendingCapture() const { return !_capturePath.empty(); }
+    /// False when the last capture taken at a swap could not be written (true before any).
+    bool lastCaptureSucceeded() const { return _lastCaptureSucceeded; }
     /// Writes the frame buffer as it is now to `path` as a PNG. False (logged) on failure.
     bool captureNow(const std::string& path);
     /// The frame buffer as RGBA8 bytes, top row first.
@@ -119,6 +121,7 @@ private:
     SDL_Window* _window = nullptr;  // owned; null offscreen
     bool _videoStarted = false;     // this view started SDL's video subsystem
     std::string _capturePath;       // empty: no capture asked for
+    bool _lastCaptureSucceeded = true;
     GLView* _glview = nullptr;      // borrowed; cleared by the GL view
 };
 
