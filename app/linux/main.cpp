@@ -17,10 +17,14 @@
 
 #include <SDL2/SDL.h>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -111,13 +115,12 @@ private:
     bool _inBackground = false;
 };
 
-// True when the window was closed: the director is asked to end.
+// True when the window was closed.
 bool pumpWindowEvents(DesktopInput& input, Lifecycle& lifecycle) {
     bool quit = false;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT) {
-            Director::getInstance()->end();
             quit = true;
             continue;
         }
@@ -145,7 +148,9 @@ bool pumpWindowEvents(DesktopInput& input, Lifecycle& lifecycle) {
     return quit;
 }
 
-// Runs the frame loop. True when it ended as asked (director ended, or the budget spent).
+// Runs the frame loop until the director has ended. The frame budget or a closed window makes the
+// next frame the last one: it is captured when a screenshot is asked for, then the director is ended
+// and the frame after purges it. False when the screenshot could not be written.
 bool runLoop(const Options& options, Application& app) {
     GaleEAGLView* view = GaleEAGLView::rootView();
     Lifecycle lifecycle(app);
@@ -174,14 +179,24 @@ bool runLoop(const Options& options, Application& app) {
     const bool windowed = view->window() != nullptr;
 
     long frames = 0;
-    bool endAsked = false;
+    bool lastFrameAsked = false; // the next frame is the last one
+    bool endAsked = false;       // the director has been asked to end: the next frame purges it
+    bool captured = true;
     while (GaleDirectorCaller::exists()) {
-        if (windowed && pumpWindowEvents(input, lifecycle)) {
-            endAsked = true;
+        if (windowed && pumpWindowEvents(input, lifecycle) && !endAsked) {
+            if (options.screenshot.empty()) {
+                Director::getInstance()->end();
+                endAsked = true;
+            } else {
+                lastFrameAsked = true; // one more frame, for the picture
+            }
+        }
+        if (options.frames > 0 && frames + 1 >= options.frames) {
+            lastFrameAsked = true;
         }
         if (GaleEAGLView* current = GaleEAGLView::rootView()) {
             current->layoutIfNeeded();
-            if (!options.screenshot.empty() && frames + 1 == options.frames && !current->hasPendingCapture()) {
+            if (lastFrameAsked && !endAsked && !options.screenshot.empty() && !current->hasPendingCapture()) {
                 current->captureNextFrame(options.screenshot);
             }
         }
@@ -194,21 +209,44 @@ bool runLoop(const Options& options, Application& app) {
         }
         ++frames;
         if (endAsked) {
-            // The frame after the end request has purged the director; the loop is over.
+            // This frame purged the director; the loop is over.
             break;
         }
-        if (options.frames > 0 && frames >= options.frames) {
+        if (lastFrameAsked) {
             GaleEAGLView* current = GaleEAGLView::rootView();
-            if (current && current->hasPendingCapture()) {
-                // The frame presented nothing: what it drew is still in the frame buffer.
-                current->captureNextFrame({});
-                if (!current->captureNow(options.screenshot)) {
-                    return false;
+            if (current && !options.screenshot.empty()) {
+                if (current->hasPendingCapture()) {
+                    // The frame presented nothing: what it drew is still in the frame buffer.
+                    current->captureNextFrame({});
+                    captured = current->captureNow(options.screenshot);
+                } else {
+                    captured = current->lastCaptureSucceeded();
                 }
             }
             Director::getInstance()->end();
             endAsked = true;
         }
+    }
+    return captured;
+}
+
+// The folder the screenshot goes into, made when missing. False (with a message) when it cannot be
+// made or written into, so a long run does not end without its picture.
+bool prepareScreenshotFolder(const std::string& path) {
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (std::filesystem::path(path).filename().empty()) {
+        std::fprintf(stderr, "tarrowind: --screenshot needs a file name, not the folder %s\n", path.c_str());
+        return false;
+    }
+    if (folder.empty()) {
+        return true; // the current folder
+    }
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error || ::access(folder.c_str(), W_OK) != 0) {
+        std::fprintf(stderr, "tarrowind: cannot write the screenshot into %s (%s)\n", folder.c_str(),
+                     error ? error.message().c_str() : std::strerror(errno));
+        return false;
     }
     return true;
 }
@@ -221,10 +259,25 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (!options.resources.empty()) {
+        std::error_code error;
+        if (!std::filesystem::is_directory(options.resources, error)) {
+            std::fprintf(stderr, "tarrowind: --resources: no folder at %s\n", options.resources.c_str());
+            return 2;
+        }
         FileUtilsApple::setResourceRoot(options.resources);
     }
     if (!options.dataDir.empty()) {
         FileUtilsApple::setDataDirectory(options.dataDir);
+        // The folder is made when missing; one that cannot be made would lose every saved setting.
+        const std::string folder = FileUtilsApple::getDataDirectory();
+        if (::access(folder.c_str(), W_OK) != 0) {
+            std::fprintf(stderr, "tarrowind: --data-dir: cannot write into %s (%s)\n", folder.c_str(),
+                         std::strerror(errno));
+            return 2;
+        }
+    }
+    if (!options.screenshot.empty() && !prepareScreenshotFolder(options.screenshot)) {
+        return 2;
     }
     const bool headless = options.headless || !displayPresent();
 
@@ -261,6 +314,9 @@ int main(int argc, char** argv) {
     if (app.run() != 0) {
         std::fprintf(stderr, "tarrowind: the launch failed\n");
         status = 1;
+        // No frame loop runs: the director's purge (its caches, its GL view) runs here.
+        Director::getInstance()->end();
+        Director::getInstance()->mainLoop();
     } else if (!runLoop(options, app)) {
         std::fprintf(stderr, "tarrowind: the last frame could not be written to %s\n", options.screenshot.c_str());
         status = 1;
