@@ -4,7 +4,11 @@
 #   ./play.sh                                  a window (or headless without a display)
 #   ./play.sh --headless --frames 60 --screenshot out/first.png
 set -euo pipefail
+# Paths in the arguments (--screenshot, --resources, --data-dir) are the caller's: the program starts
+# in the caller's folder, only the build runs in the project's.
+caller_dir=$PWD
 cd "$(dirname "$0")"
+project_dir=$PWD
 
 scripts/deps.sh
 
@@ -13,4 +17,5 @@ if [ ! -f build/release/CMakeCache.txt ]; then
 fi
 cmake --build build/release -j "$(nproc)" --target tarrowind
 
-exec build/release/app/tarrowind "$@"
+cd "$caller_dir"
+exec "$project_dir/build/release/app/tarrowind" "$@"
