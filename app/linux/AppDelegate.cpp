@@ -20,6 +20,10 @@ bool AppDelegate::applicationDidFinishLaunching() {
     GLView* glview = director->getOpenGLView();
     if (!glview) {
         glview = GLViewImpl::create("My Game");
+        if (glview) {
+            // The new view is only autoreleased: on screen it lives until the GL view's end.
+            static_cast<GaleEAGLView*>(glview->getEAGLView())->addToWindow();
+        }
         director->setOpenGLView(glview);
     }
     if (!glview) {
