@@ -103,6 +103,17 @@ TEST_F(TextureAtlasTest, IndexPatternAndQuadBookkeeping) {
     atlas->release();
 
     EXPECT_FALSE(TextureAtlas().initWithTexture(_texture, TextureAtlas::kMaxQuads + 1));
+
+    // A second init replaces the first's arrays and GL objects (the leak checker sees any left over);
+    // a refused one keeps them.
+    atlas = new TextureAtlas();
+    ASSERT_TRUE(atlas->initWithTexture(_texture, 2));
+    ASSERT_TRUE(atlas->initWithTexture(_texture, 3));
+    EXPECT_FALSE(atlas->initWithTexture(nullptr, -1));
+    EXPECT_EQ(atlas->getCapacity(), 3);
+    EXPECT_EQ(atlas->getTexture(), _texture);
+    EXPECT_EQ(atlas->getIndices()[17], 9); // the third quad: 8 9 10, 11 10 9
+    atlas->release();
     expectNoGLError();
 }
 
