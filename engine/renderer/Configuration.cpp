@@ -97,6 +97,7 @@ void recordGPUInfo(Configuration& c, const GPUFacts& facts) {
     dict["gl.supports_discard_framebuffer"] = Value(c._supportsDiscardFramebuffer);
     c._supportsShareableVAO = c.checkForGLExtension("vertex_array_object");
     dict["gl.supports_vertex_array_object"] = Value(c._supportsShareableVAO);
+    c._supportsMapBuffer = c.checkForGLExtension("GL_OES_mapbuffer");
 }
 
 } // namespace detail

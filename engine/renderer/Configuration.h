@@ -47,6 +47,8 @@ public:
     bool supportsBGRA8888() const { return _supportsBGRA8888; }
     bool supportsDiscardFramebuffer() const { return _supportsDiscardFramebuffer; }
     bool supportsShareableVAO() const { return _supportsShareableVAO; }
+    /// GL_OES_mapbuffer, probed apart from vertex array objects (a driver may have one without the other).
+    bool supportsMapBuffer() const { return _supportsMapBuffer; }
     int getMaxSamplesAllowed() const { return _maxSamplesAllowed; }
     int getMaxTextureUnits() const { return _maxTextureUnits; }
     int getMaxDirectionalLights() const { return _maxDirectionalLights; }
@@ -67,6 +69,7 @@ private:
     bool _supportsBGRA8888 = false;
     bool _supportsDiscardFramebuffer = false;
     bool _supportsShareableVAO = false;
+    bool _supportsMapBuffer = false;
     int _maxSamplesAllowed = 0;
     int _maxTextureUnits = 0;
     std::string _glExtensions; // a copy of the GL text; empty when GL gave none

@@ -12,8 +12,8 @@
 #include "renderer/QuadCommand.h"
 #include "renderer/RendererHost.h"
 #include "renderer/internal/GLFunctions.h"
+#include "renderer/internal/QuadLayout.h"
 
-#include <EGL/egl.h>
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
@@ -26,39 +26,6 @@ namespace gale {
 namespace {
 
 constexpr std::size_t kQuadCommandsReserve = 64;
-constexpr GLsizei kVertexStride = sizeof(V3F_C4B_T2F);
-
-// Extension entry points; null when the driver lacks them.
-struct ExtensionFunctions {
-    PFNGLGENVERTEXARRAYSOESPROC genVertexArrays = nullptr;
-    PFNGLDELETEVERTEXARRAYSOESPROC deleteVertexArrays = nullptr;
-    PFNGLMAPBUFFEROESPROC mapBuffer = nullptr;
-    PFNGLUNMAPBUFFEROESPROC unmapBuffer = nullptr;
-};
-
-const ExtensionFunctions& extensions() {
-    static const ExtensionFunctions functions = [] {
-        ExtensionFunctions f;
-        f.genVertexArrays = reinterpret_cast<PFNGLGENVERTEXARRAYSOESPROC>(eglGetProcAddress("glGenVertexArraysOES"));
-        f.deleteVertexArrays =
-            reinterpret_cast<PFNGLDELETEVERTEXARRAYSOESPROC>(eglGetProcAddress("glDeleteVertexArraysOES"));
-        f.mapBuffer = reinterpret_cast<PFNGLMAPBUFFEROESPROC>(eglGetProcAddress("glMapBufferOES"));
-        f.unmapBuffer = reinterpret_cast<PFNGLUNMAPBUFFEROESPROC>(eglGetProcAddress("glUnmapBufferOES"));
-        return f;
-    }();
-    return functions;
-}
-
-// Position, colour and texture coordinates of V3F_C4B_T2F on the current array buffer.
-void setVertexPointers() {
-    auto& gl = detail::gl();
-    gl.vertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, kVertexStride,
-                           reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, vertices)));
-    gl.vertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, kVertexStride,
-                           reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, colors)));
-    gl.vertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, kVertexStride,
-                           reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, texCoords)));
-}
 
 constexpr std::uint32_t kPosColorTexFlags = (1u << GLProgram::VERTEX_ATTRIB_POSITION) |
                                             (1u << GLProgram::VERTEX_ATTRIB_COLOR) |
@@ -69,6 +36,13 @@ void setCapability(GLenum capability, bool enabled) {
         detail::gl().enable(capability);
     } else {
         detail::gl().disable(capability);
+    }
+}
+
+// A list already in order is left alone: stable_sort takes a scratch buffer from the heap on every call.
+template <class Less> void sortList(std::vector<RenderCommand*>& list, Less less) {
+    if (list.size() > 1 && !std::is_sorted(list.begin(), list.end(), less)) {
+        std::stable_sort(list.begin(), list.end(), less);
     }
 }
 
@@ -101,15 +75,16 @@ void RenderQueue::sort() {
     const auto byZ = [](const RenderCommand* a, const RenderCommand* b) {
         return a->getGlobalOrder() < b->getGlobalOrder();
     };
-    std::stable_sort(_commands[TRANSPARENT_3D].begin(), _commands[TRANSPARENT_3D].end(),
-                     [](const RenderCommand* a, const RenderCommand* b) { return a->getDepth() > b->getDepth(); });
-    std::stable_sort(_commands[NEGATIVE_GLOBAL_Z].begin(), _commands[NEGATIVE_GLOBAL_Z].end(), byZ);
-    std::stable_sort(_commands[POSITIVE_GLOBAL_Z].begin(), _commands[POSITIVE_GLOBAL_Z].end(), byZ);
+    sortList(_commands[TRANSPARENT_3D],
+             [](const RenderCommand* a, const RenderCommand* b) { return a->getDepth() > b->getDepth(); });
+    sortList(_commands[NEGATIVE_GLOBAL_Z], byZ);
+    sortList(_commands[POSITIVE_GLOBAL_Z], byZ);
 }
 
 void RenderQueue::clear() {
+    // The lists keep their storage: the next frame queues about as many commands again.
     for (auto& list : _commands) {
-        std::vector<RenderCommand*>().swap(list);
+        list.clear();
     }
 }
 
@@ -143,9 +118,9 @@ Renderer::~Renderer() {
     _groupCommandManager->release();
     // GL objects exist only once initGLView ran, with a context.
     if (_glViewAssigned) {
-        glDeleteBuffers(2, _quadbuffersVBO);
-        if (_useVAO && extensions().deleteVertexArrays) {
-            extensions().deleteVertexArrays(1, &_quadVAO);
+        detail::gl().deleteBuffers(2, _quadbuffersVBO);
+        if (_useVAO && detail::gl().deleteVertexArraysOES) {
+            detail::gl().deleteVertexArraysOES(1, &_quadVAO);
             GL::bindVAO(0);
         }
     }
@@ -155,59 +130,49 @@ void Renderer::initGLView() {
     if (_glViewAssigned) {
         return;
     }
-    for (int q = 0; q < QUAD_CAPACITY; ++q) {
-        const auto base = static_cast<std::uint16_t>(q * 4);
-        std::uint16_t* index = &_quadIndices[static_cast<std::size_t>(q) * 6];
-        index[0] = base;
-        index[1] = base + 1;
-        index[2] = base + 2;
-        index[3] = base + 3;
-        index[4] = base + 2;
-        index[5] = base + 1;
-    }
+    detail::fillQuadIndices(_quadIndices.data(), QUAD_CAPACITY);
     const Configuration* configuration = Configuration::getInstance();
-    const ExtensionFunctions& ext = extensions();
-    _useVAO = configuration->supportsShareableVAO() && ext.genVertexArrays && ext.deleteVertexArrays &&
-              detail::gl().bindVertexArrayOES;
+    const detail::GLFunctions& gl = detail::gl();
+    _useVAO = configuration->supportsShareableVAO() && gl.genVertexArraysOES && gl.deleteVertexArraysOES &&
+              gl.bindVertexArrayOES;
     // Mapping needs its own extension: VAO support alone does not provide it.
-    _useMapBuffer = _useVAO && configuration->checkForGLExtension("GL_OES_mapbuffer") && ext.mapBuffer &&
-                    ext.unmapBuffer;
+    _useMapBuffer = _useVAO && configuration->supportsMapBuffer() && gl.mapBufferOES && gl.unmapBufferOES;
     setupBuffer();
     _glViewAssigned = true;
 }
 
 void Renderer::setupBuffer() {
     if (_useVAO) {
-        extensions().genVertexArrays(1, &_quadVAO);
+        detail::gl().genVertexArraysOES(1, &_quadVAO);
         GL::bindVAO(_quadVAO);
-        glGenBuffers(2, _quadbuffersVBO);
-        glBindBuffer(GL_ARRAY_BUFFER, _quadbuffersVBO[0]);
-        glBufferData(GL_ARRAY_BUFFER, sizeof(_quadVerts), _quadVerts.data(), GL_DYNAMIC_DRAW);
+        detail::gl().genBuffers(2, _quadbuffersVBO);
+        detail::gl().bindBuffer(GL_ARRAY_BUFFER, _quadbuffersVBO[0]);
+        detail::gl().bufferData(GL_ARRAY_BUFFER, sizeof(_quadVerts), _quadVerts.data(), GL_DYNAMIC_DRAW);
         // Recorded in the vertex array object, not in the state cache's attribute flags.
         for (GLuint attribute : {GLProgram::VERTEX_ATTRIB_POSITION, GLProgram::VERTEX_ATTRIB_COLOR,
                                  GLProgram::VERTEX_ATTRIB_TEX_COORD}) {
             detail::gl().enableVertexAttribArray(attribute);
         }
-        setVertexPointers();
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadbuffersVBO[1]);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(_quadIndices), _quadIndices.data(), GL_STATIC_DRAW);
+        detail::pointQuadVertexAttributes();
+        detail::gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadbuffersVBO[1]);
+        detail::gl().bufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(_quadIndices), _quadIndices.data(), GL_STATIC_DRAW);
         GL::bindVAO(0);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        detail::gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        detail::gl().bindBuffer(GL_ARRAY_BUFFER, 0);
     } else {
-        glGenBuffers(2, _quadbuffersVBO);
+        detail::gl().genBuffers(2, _quadbuffersVBO);
         mapBuffers();
     }
 }
 
 void Renderer::mapBuffers() {
     GL::bindVAO(0);
-    glBindBuffer(GL_ARRAY_BUFFER, _quadbuffersVBO[0]);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(_quadVerts), _quadVerts.data(), GL_DYNAMIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadbuffersVBO[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(_quadIndices), _quadIndices.data(), GL_STATIC_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    detail::gl().bindBuffer(GL_ARRAY_BUFFER, _quadbuffersVBO[0]);
+    detail::gl().bufferData(GL_ARRAY_BUFFER, sizeof(_quadVerts), _quadVerts.data(), GL_DYNAMIC_DRAW);
+    detail::gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadbuffersVBO[1]);
+    detail::gl().bufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(_quadIndices), _quadIndices.data(), GL_STATIC_DRAW);
+    detail::gl().bindBuffer(GL_ARRAY_BUFFER, 0);
+    detail::gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
 // ---- Queues and groups ----
@@ -406,28 +371,28 @@ void Renderer::drawBatchedQuads() {
     const auto bytes = static_cast<GLsizeiptr>(sizeof(V3F_C4B_T2F_Quad) * static_cast<std::size_t>(_numberQuads));
     if (_useVAO) {
         GL::bindVAO(_quadVAO);
-        glBindBuffer(GL_ARRAY_BUFFER, _quadbuffersVBO[0]);
+        detail::gl().bindBuffer(GL_ARRAY_BUFFER, _quadbuffersVBO[0]);
         if (_useMapBuffer) {
             // Orphan the old storage so the driver need not wait for draws that still read it.
-            glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_DYNAMIC_DRAW);
-            void* mapped = extensions().mapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
+            detail::gl().bufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_DYNAMIC_DRAW);
+            void* mapped = detail::gl().mapBufferOES(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
             if (mapped) {
                 std::memcpy(mapped, _quadVerts.data(), static_cast<std::size_t>(bytes));
-                extensions().unmapBuffer(GL_ARRAY_BUFFER);
+                detail::gl().unmapBufferOES(GL_ARRAY_BUFFER);
             } else {
-                glBufferData(GL_ARRAY_BUFFER, bytes, _quadVerts.data(), GL_DYNAMIC_DRAW);
+                detail::gl().bufferData(GL_ARRAY_BUFFER, bytes, _quadVerts.data(), GL_DYNAMIC_DRAW);
             }
         } else {
-            glBufferData(GL_ARRAY_BUFFER, bytes, _quadVerts.data(), GL_DYNAMIC_DRAW);
+            detail::gl().bufferData(GL_ARRAY_BUFFER, bytes, _quadVerts.data(), GL_DYNAMIC_DRAW);
         }
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        detail::gl().bindBuffer(GL_ARRAY_BUFFER, 0);
     } else {
-        glBindBuffer(GL_ARRAY_BUFFER, _quadbuffersVBO[0]);
-        glBufferData(GL_ARRAY_BUFFER, bytes, _quadVerts.data(), GL_DYNAMIC_DRAW);
+        detail::gl().bindBuffer(GL_ARRAY_BUFFER, _quadbuffersVBO[0]);
+        detail::gl().bufferData(GL_ARRAY_BUFFER, bytes, _quadVerts.data(), GL_DYNAMIC_DRAW);
         GL::enableVertexAttribs(kPosColorTexFlags);
-        setVertexPointers();
+        detail::pointQuadVertexAttributes();
     }
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadbuffersVBO[1]);
+    detail::gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadbuffersVBO[1]);
 
     std::int64_t start = 0;
     std::int64_t pending = 0;
@@ -457,8 +422,8 @@ void Renderer::drawBatchedQuads() {
     if (_useVAO) {
         GL::bindVAO(0);
     } else {
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        detail::gl().bindBuffer(GL_ARRAY_BUFFER, 0);
+        detail::gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
     _batchQuadCommands.clear();
     _numberQuads = 0;

@@ -40,7 +40,7 @@ public:
     /// order. Equal keys keep their order too, so frames are deterministic.
     void sort();
     const std::vector<RenderCommand*>& getSubQueue(QUEUE_GROUP group) const { return _commands[group]; }
-    /// Drops every list's storage.
+    /// Empties every list.
     void clear();
     /// Remembers the depth test, cull face and depth write state; restore puts it back.
     void saveRenderState();

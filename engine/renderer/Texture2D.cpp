@@ -55,6 +55,13 @@ void drainGLErrors() {
     }
 }
 
+GLint minFilterFor(bool mipmapped, bool antialias) {
+    if (mipmapped) {
+        return antialias ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+    }
+    return antialias ? GL_LINEAR : GL_NEAREST;
+}
+
 int unpackAlignment(std::int64_t rowBytes) {
     if (rowBytes % 8 == 0) return 8;
     if (rowBytes % 4 == 0) return 4;
@@ -193,13 +200,7 @@ bool Texture2D::initWithMipmaps(const MipmapInfo* mipmaps, int mipmapsNum, Pixel
     GL::bindTexture2D(name);
 
     const bool mipmapped = mipmapsNum > 1;
-    GLint minFilter;
-    if (mipmapped) {
-        minFilter = _antialiasEnabled ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
-    } else {
-        minFilter = _antialiasEnabled ? GL_LINEAR : GL_NEAREST;
-    }
-    gl().texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+    gl().texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilterFor(mipmapped, _antialiasEnabled));
     gl().texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, _antialiasEnabled ? GL_LINEAR : GL_NEAREST);
     gl().texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     gl().texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
@@ -315,13 +316,7 @@ bool Texture2D::updateWithData(const void* data, int offsetX, int offsetY, int w
 
 void Texture2D::applyFilterParameters() const {
     GL::bindTexture2D(_name);
-    GLint minFilter;
-    if (_hasMipmaps) {
-        minFilter = _antialiasEnabled ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
-    } else {
-        minFilter = _antialiasEnabled ? GL_LINEAR : GL_NEAREST;
-    }
-    gl().texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+    gl().texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilterFor(_hasMipmaps, _antialiasEnabled));
     gl().texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, _antialiasEnabled ? GL_LINEAR : GL_NEAREST);
 }
 

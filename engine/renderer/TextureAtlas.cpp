@@ -9,6 +9,7 @@
 #include "renderer/RendererHost.h"
 #include "renderer/Texture2D.h"
 #include "renderer/internal/GLFunctions.h"
+#include "renderer/internal/QuadLayout.h"
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
@@ -26,20 +27,10 @@ using detail::gl;
 
 constexpr std::size_t kQuadBytes = sizeof(V3F_C4B_T2F_Quad);
 constexpr std::size_t kIndexBytesPerQuad = 6 * sizeof(std::uint16_t);
-constexpr GLsizei kVertexStride = sizeof(V3F_C4B_T2F);
 
 bool vaoAvailable() {
     return Configuration::getInstance()->supportsShareableVAO() && gl().genVertexArraysOES &&
            gl().deleteVertexArraysOES && gl().bindVertexArrayOES;
-}
-
-void pointAttributes() {
-    gl().vertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, kVertexStride,
-                             reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, vertices)));
-    gl().vertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, kVertexStride,
-                             reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, colors)));
-    gl().vertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, kVertexStride,
-                             reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, texCoords)));
 }
 
 // calloc of at least one element, so a capacity of 0 still gives a distinct, freeable array.
@@ -52,15 +43,7 @@ template <class T> T* allocateZeroed(std::int64_t count) {
 TextureAtlas::TextureAtlas() = default;
 
 TextureAtlas::~TextureAtlas() {
-    std::free(_quads);
-    std::free(_indices);
-    if (_buffersVBO[0] != 0 || _buffersVBO[1] != 0) {
-        gl().deleteBuffers(2, _buffersVBO);
-    }
-    if (_VAOname != 0) {
-        gl().deleteVertexArraysOES(1, &_VAOname);
-        GL::bindVAO(0);
-    }
+    releaseStorage();
     if (_texture) {
         _texture->release();
     }
@@ -72,26 +55,42 @@ bool TextureAtlas::initWithTexture(Texture2D* texture, std::int64_t capacity) {
             static_cast<long long>(kMaxQuads));
         return false;
     }
+    // Built aside, so a failure leaves the atlas as it was.
+    auto* quads = allocateZeroed<V3F_C4B_T2F_Quad>(capacity);
+    auto* indices = allocateZeroed<std::uint16_t>(capacity * 6);
+    if (!quads || !indices) {
+        log("TextureAtlas: cannot allocate %lld quads", static_cast<long long>(capacity));
+        std::free(quads);
+        std::free(indices);
+        return false;
+    }
+    // A second init replaces the arrays and GL objects of the first.
+    releaseStorage();
+    _quads = quads;
+    _indices = indices;
     _totalQuads = 0;
     _capacity = capacity;
     setTexture(texture);
-
-    _quads = allocateZeroed<V3F_C4B_T2F_Quad>(capacity);
-    _indices = allocateZeroed<std::uint16_t>(capacity * 6);
-    if (!_quads || !_indices) {
-        log("TextureAtlas: cannot allocate %lld quads", static_cast<long long>(capacity));
-        std::free(_quads);
-        std::free(_indices);
-        _quads = nullptr;
-        _indices = nullptr;
-        _capacity = 0;
-        setTexture(nullptr);
-        return false;
-    }
     setupIndices();
     setupGLObjects();
     _dirty = true;
     return true;
+}
+
+void TextureAtlas::releaseStorage() {
+    std::free(_quads);
+    std::free(_indices);
+    _quads = nullptr;
+    _indices = nullptr;
+    if (_buffersVBO[0] != 0 || _buffersVBO[1] != 0) {
+        gl().deleteBuffers(2, _buffersVBO);
+        _buffersVBO[0] = _buffersVBO[1] = 0;
+    }
+    if (_VAOname != 0) {
+        gl().deleteVertexArraysOES(1, &_VAOname);
+        _VAOname = 0;
+        GL::bindVAO(0);
+    }
 }
 
 void TextureAtlas::setTexture(Texture2D* texture) {
@@ -109,18 +108,7 @@ V3F_C4B_T2F_Quad* TextureAtlas::getQuads() {
     return _quads;
 }
 
-void TextureAtlas::setupIndices() {
-    for (std::int64_t i = 0; i < _capacity; ++i) {
-        const auto base = static_cast<std::uint16_t>(i * 4);
-        std::uint16_t* quad = _indices + i * 6;
-        quad[0] = base;
-        quad[1] = static_cast<std::uint16_t>(base + 1);
-        quad[2] = static_cast<std::uint16_t>(base + 2);
-        quad[3] = static_cast<std::uint16_t>(base + 3);
-        quad[4] = static_cast<std::uint16_t>(base + 2);
-        quad[5] = static_cast<std::uint16_t>(base + 1);
-    }
-}
+void TextureAtlas::setupIndices() { detail::fillQuadIndices(_indices, _capacity); }
 
 void TextureAtlas::setupGLObjects() {
     if (!vaoAvailable()) {
@@ -137,7 +125,7 @@ void TextureAtlas::setupGLObjects() {
     gl().enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
     gl().enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
     gl().enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
-    pointAttributes();
+    detail::pointQuadVertexAttributes();
 
     gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
     gl().bufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(_capacity * kIndexBytesPerQuad), _indices,
@@ -241,7 +229,7 @@ bool TextureAtlas::resizeCapacity(std::int64_t newCapacity) {
 void TextureAtlas::drawQuads() { drawNumberOfQuads(_totalQuads, 0); }
 
 bool TextureAtlas::canMapBuffer() const {
-    return gl().mapBufferOES && gl().unmapBufferOES && Configuration::getInstance()->checkForGLExtension("GL_OES_mapbuffer");
+    return gl().mapBufferOES && gl().unmapBufferOES && Configuration::getInstance()->supportsMapBuffer();
 }
 
 void TextureAtlas::drawNumberOfQuads(std::int64_t numberOfQuads, std::int64_t start) {
@@ -285,7 +273,7 @@ void TextureAtlas::drawNumberOfQuads(std::int64_t numberOfQuads, std::int64_t st
         }
         GL::enableVertexAttribs(1u << GLProgram::VERTEX_ATTRIB_POSITION | 1u << GLProgram::VERTEX_ATTRIB_COLOR |
                                 1u << GLProgram::VERTEX_ATTRIB_TEX_COORD);
-        pointAttributes();
+        detail::pointQuadVertexAttributes();
         gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
         gl().drawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT, offset);
         gl().bindBuffer(GL_ARRAY_BUFFER, 0);

@@ -23,8 +23,8 @@ public:
     ~TextureAtlas() override;
 
     /// Retains the texture (null allowed) and allocates `capacity` zeroed quads with their indices and
-    /// GL buffers. False when the capacity is negative or above kMaxQuads, or memory cannot be had
-    /// (the texture is then released).
+    /// GL buffers; a second call replaces what the first made. False when the capacity is negative or
+    /// above kMaxQuads, or memory cannot be had (the atlas is then unchanged).
     bool initWithTexture(Texture2D* texture, std::int64_t capacity);
 
     std::int64_t getTotalQuads() const { return _totalQuads; }
@@ -71,6 +71,8 @@ private:
     /// Whether the vertex buffer is refreshed by orphaning and mapping it (vertex array objects and
     /// GL_OES_mapbuffer both present).
     bool canMapBuffer() const;
+    /// Frees the quad and index arrays and deletes the GL buffers and vertex array object.
+    void releaseStorage();
 
     std::uint16_t* _indices = nullptr; // malloc'd; 6 per quad of capacity
     std::uint32_t _VAOname = 0;         // 0 without vertex array objects

@@ -243,7 +243,7 @@ void TextureCache::loadImage() {
                 image = nullptr;
             }
         }
-        auto* info = new ImageInfo{request, image};
+        auto* info = new ImageInfo{request, image, !decodeNeeded};
         std::lock_guard<std::mutex> lock(_imageInfoMutex);
         _imageInfoQueue.push_back(info);
     }
@@ -274,6 +274,9 @@ void TextureCache::addImageAsyncCallBack(float /*dt*/) {
             texture->release();
             texture = nullptr;
         }
+    } else if (info->decodeSkipped) {
+        // The texture this request was to share was removed before delivery.
+        texture = addImage(request->filename);
     }
     if (info->image) {
         info->image->release();

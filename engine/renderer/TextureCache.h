@@ -67,6 +67,9 @@ private:
     struct ImageInfo {
         AsyncStruct* asyncStruct = nullptr; // owned
         Image* image = nullptr;             // owned reference; null when the file could not be decoded
+        // Not decoded because the file was cached or waiting already; should that texture be gone by
+        // delivery, the file is loaded there instead.
+        bool decodeSkipped = false;
     };
 
     void loadImage();

@@ -4,6 +4,8 @@
 #include "RendererGLTest.h"
 #include "TextureDraw.h"
 
+#include "renderer/BatchCommand.h"
+#include "renderer/GLStateCache.h"
 #include "renderer/Texture2D.h"
 #include "renderer/internal/GLFunctions.h"
 
@@ -101,6 +103,17 @@ TEST_F(TextureAtlasTest, IndexPatternAndQuadBookkeeping) {
     atlas->release();
 
     EXPECT_FALSE(TextureAtlas().initWithTexture(_texture, TextureAtlas::kMaxQuads + 1));
+
+    // A second init replaces the first's arrays and GL objects (the leak checker sees any left over);
+    // a refused one keeps them.
+    atlas = new TextureAtlas();
+    ASSERT_TRUE(atlas->initWithTexture(_texture, 2));
+    ASSERT_TRUE(atlas->initWithTexture(_texture, 3));
+    EXPECT_FALSE(atlas->initWithTexture(nullptr, -1));
+    EXPECT_EQ(atlas->getCapacity(), 3);
+    EXPECT_EQ(atlas->getTexture(), _texture);
+    EXPECT_EQ(atlas->getIndices()[17], 9); // the third quad: 8 9 10, 11 10 9
+    atlas->release();
     expectNoGLError();
 }
 
@@ -169,6 +182,28 @@ TEST_F(TextureAtlasTest, QuadsDrawTheirTexelsWithAndWithoutMapBuffer) {
         EXPECT_EQ(pixel(56, 32), (test::Rgba{255, 0, 0, 255}));
         atlas->release();
     }
+    expectNoGLError();
+}
+
+// A batch command carries the atlas texture's name and binds it, never texture 0.
+TEST_F(TextureAtlasTest, BatchCommandBindsTheAtlasTexture) {
+    auto* atlas = new TextureAtlas();
+    ASSERT_TRUE(atlas->initWithTexture(_texture, 1));
+    const V3F_C4B_T2F_Quad q = quad(-1, 1, 0, 1);
+    atlas->updateQuad(&q, 0);
+    BatchCommand batch;
+    batch.init(0, nullptr, BlendFunc::DISABLE, atlas, Mat4(), 0);
+    EXPECT_EQ(batch.getTextureID(), _texture->getName());
+
+    test::useQuadProgram();
+    GL::bindTexture2D(_texture->getName());
+    {
+        test::GLRecorder recorder(true);
+        batch.execute();
+        EXPECT_EQ(recorder.count("bindTexture " + std::to_string(GL_TEXTURE_2D) + " 0"), 0);
+        EXPECT_EQ(recorder.count("drawElements"), 1);
+    }
+    atlas->release();
     expectNoGLError();
 }
 

@@ -178,6 +178,22 @@ TEST_F(TextureCacheTest, AsyncLoadOfAFileCachedMeanwhileHandsOverTheCachedTextur
     EXPECT_EQ(sync->getReferenceCount(), 1u);
 }
 
+// The second request shares the first one's decode; removing the texture in between must not turn a
+// good file into a null delivery.
+TEST_F(TextureCacheTest, AsyncLoadSharingARemovedTextureStillDelivers) {
+    std::vector<Texture2D*> delivered;
+    _cache->addImageAsync("a.png", [&](Texture2D* texture) {
+        delivered.push_back(texture);
+        _cache->removeTextureForKey("a.png");
+    });
+    _cache->addImageAsync("a.png", [&](Texture2D* texture) { delivered.push_back(texture); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500)); // both requests reach the loader first
+    stepUntil([&] { return delivered.size() == 2; });
+    ASSERT_EQ(delivered.size(), 2u);
+    EXPECT_NE(delivered[1], nullptr);
+    EXPECT_EQ(_cache->getTextureForKey("a.png"), delivered[1]);
+}
+
 TEST_F(TextureCacheTest, UnbindAllKeepsTheTextureButDropsTheCallback) {
     bool called = false;
     _cache->addImageAsync("a.png", [&](Texture2D*) { called = true; });
