@@ -2,6 +2,7 @@
 
 #include "core/Data.h"
 #include "core/FileUtils.h"
+#include "core/FileIO.h"
 #include "core/Log.h"
 #include "core/ZipUtils.h"
 #include "renderer/TGALoader.h"
@@ -39,47 +40,6 @@ const char* formatName(Image::Format format) {
     }
 }
 
-// A file written under a temporary name beside the target and renamed over it once complete.
-class AtomicFile {
-public:
-    explicit AtomicFile(const std::string& path) : _path(path), _tempPath(path + ".XXXXXX") {
-        const int fd = mkstemp(_tempPath.data());
-        if (fd >= 0) {
-            _file = fdopen(fd, "wb");
-            if (!_file) {
-                close(fd);
-                std::remove(_tempPath.c_str());
-            }
-        }
-    }
-    ~AtomicFile() {
-        if (_file) {
-            std::fclose(_file);
-            std::remove(_tempPath.c_str());
-        }
-    }
-    AtomicFile(const AtomicFile&) = delete;
-    AtomicFile& operator=(const AtomicFile&) = delete;
-
-    std::FILE* get() const { return _file; }
-
-    /// Flushes, closes and renames over the target; on failure the temporary file is removed.
-    bool commit() {
-        std::FILE* file = std::exchange(_file, nullptr);
-        const bool written = std::fflush(file) == 0 && fsync(fileno(file)) == 0;
-        const bool closed = std::fclose(file) == 0;
-        if (!written || !closed || std::rename(_tempPath.c_str(), _path.c_str()) != 0) {
-            std::remove(_tempPath.c_str());
-            return false;
-        }
-        return true;
-    }
-
-private:
-    std::string _path;
-    std::string _tempPath;
-    std::FILE* _file = nullptr;
-};
 
 } // namespace
 
@@ -372,17 +332,20 @@ bool Image::saveToFile(const std::string& filename, bool isToRGB) {
         rows = converted.data();
     }
 
-    AtomicFile file(filename);
-    if (!file.get()) {
-        log("Image: cannot open %s for writing", filename.c_str());
+    // Encode into memory, then replace the file in one step: a failed save leaves the old file.
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* memory = open_memstream(&buffer, &size);
+    if (!memory) {
+        log("Image: cannot encode %s: out of memory", filename.c_str());
         return false;
     }
-    const bool encoded = png ? detail::encodePng(file.get(), rows, _width, _height, outChannels)
-                             : detail::encodeJpeg(file.get(), rows, _width, _height);
-    if (!encoded) {
-        return false;
-    }
-    if (!file.commit()) {
+    const bool encoded = png ? detail::encodePng(memory, rows, _width, _height, outChannels)
+                             : detail::encodeJpeg(memory, rows, _width, _height);
+    const bool closed = std::fclose(memory) == 0;
+    const bool written = encoded && closed && writeFileAtomically(filename, std::string_view(buffer, size));
+    std::free(buffer);
+    if (!written) {
         log("Image: cannot write %s", filename.c_str());
         return false;
     }

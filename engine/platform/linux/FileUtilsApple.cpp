@@ -1,7 +1,7 @@
 #include "platform/linux/FileUtilsApple.h"
 
+#include "core/FileIO.h"
 #include "core/Log.h"
-#include "platform/linux/internal/FileIO.h"
 #include "platform/linux/internal/PropertyList.h"
 
 #include <cstdlib>
@@ -94,7 +94,7 @@ std::string FileUtilsApple::getDataDirectory() {
     const std::string folder = s_dataDirectoryOverride.empty() ? defaultDataDirectory() : s_dataDirectoryOverride;
     struct stat info {};
     if (::stat(folder.c_str(), &info) != 0) {
-        detail::makeDirectories(folder, 0700);
+        makeDirectories(folder, 0700);
     }
     return folder;
 }
@@ -123,7 +123,7 @@ bool FileUtilsApple::readPropertyList(const std::string& filename, Value& root) 
         return false;
     }
     std::string text;
-    if (!detail::readWholeFile(fullPath, text) || text.empty()) {
+    if (!readWholeFile(fullPath, text) || text.empty()) {
         return false;
     }
     if (!detail::parsePropertyList(text.data(), text.size(), root)) {
@@ -152,7 +152,7 @@ ValueMap FileUtilsApple::getValueMapFromData(const char* filedata, int filesize)
 }
 
 bool FileUtilsApple::writeToFile(const ValueMap& dict, const std::string& fullPath) {
-    return detail::writeFileAtomically(fullPath, detail::writePropertyList(dict));
+    return writeFileAtomically(fullPath, detail::writePropertyList(dict));
 }
 
 ValueVector FileUtilsApple::getValueVectorFromFile(const std::string& filename) {

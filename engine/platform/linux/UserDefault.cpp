@@ -1,8 +1,8 @@
 #include "platform/linux/UserDefault.h"
 
+#include "core/FileIO.h"
 #include "core/Log.h"
 #include "platform/linux/FileUtilsApple.h"
-#include "platform/linux/internal/FileIO.h"
 #include "platform/linux/internal/PropertyList.h"
 
 #include <tinyxml2.h>
@@ -70,7 +70,7 @@ void UserDefault::initXMLFilePath() {
 
 void UserDefault::load() {
     std::string text;
-    if (!detail::readWholeFile(_path, text)) {
+    if (!readWholeFile(_path, text)) {
         return; // no store yet
     }
     Value root;
@@ -95,7 +95,7 @@ void UserDefault::store(const char* key, Value value) {
 }
 
 void UserDefault::flush() {
-    if (detail::writeFileAtomically(_path, detail::writePropertyList(_values))) {
+    if (writeFileAtomically(_path, detail::writePropertyList(_values))) {
         _dirty = false;
     }
 }
@@ -116,7 +116,7 @@ tinyxml2::XMLElement* UserDefault::getXMLNodeForKey(const char* key, std::unique
     }
     doc = std::make_unique<tinyxml2::XMLDocument>(true, tinyxml2::PRESERVE_WHITESPACE);
     std::string text;
-    detail::readWholeFile(s_xmlFilePath, text);
+    readWholeFile(s_xmlFilePath, text);
     text.resize(std::strlen(text.c_str())); // the text ends at its first zero byte
     if (text.empty()) {
         log("can not read xml file");
@@ -150,7 +150,7 @@ void UserDefault::deleteNode(std::unique_ptr<tinyxml2::XMLDocument>& doc, tinyxm
     tinyxml2::XMLPrinter printer(nullptr, false);
     doc->Print(&printer);
     // Atomic, so a crash while saving cannot lose the entries still waiting to move.
-    detail::writeFileAtomically(s_xmlFilePath, std::string_view(printer.CStr(), printer.CStrSize() - 1));
+    writeFileAtomically(s_xmlFilePath, std::string_view(printer.CStr(), printer.CStrSize() - 1));
     doc.reset();
 }
 

@@ -1,12 +1,13 @@
-// Whole-file reads and atomic whole-file writes for the platform's property lists and settings store.
-// A write goes to a temporary file in the destination's folder, is flushed to disk and then renamed
-// over the destination, so a crash leaves the old file or the new one, never a torn one.
+// FileIO - whole-file reads, atomic whole-file writes (property lists, the settings store, saved
+// images) and folder creation. A write goes to a temporary file in the destination's folder, is
+// flushed to disk and then renamed over the destination, so a crash leaves the old file or the new
+// one, never a torn one. POSIX; depends on nothing above the C library.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-namespace gale::detail {
+namespace gale {
 
 /// Reads a whole regular file into out. False (out emptied) when it is missing, not a regular file
 /// or unreadable; an empty file reads as true with an empty out.
@@ -19,4 +20,4 @@ bool writeFileAtomically(const std::string& path, std::string_view contents);
 /// Makes the folder and every missing parent with the given mode; true when it exists afterwards.
 bool makeDirectories(const std::string& path, unsigned mode);
 
-} // namespace gale::detail
+} // namespace gale

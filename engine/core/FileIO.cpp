@@ -1,4 +1,4 @@
-#include "platform/linux/internal/FileIO.h"
+#include "core/FileIO.h"
 
 #include "core/Log.h"
 
@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace gale::detail {
+namespace gale {
 
 namespace {
 
@@ -127,4 +127,4 @@ bool makeDirectories(const std::string& path, unsigned mode) {
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-} // namespace gale::detail
+} // namespace gale
