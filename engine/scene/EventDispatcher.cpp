@@ -358,46 +358,34 @@ void EventDispatcher::removeAllEventListeners() {
 // ---- Pausing ----
 
 void EventDispatcher::pauseEventListenersForTarget(Node* target, bool recursive) {
-    if (!target) {
-        return;
-    }
-    auto bound = _nodeListenersMap.find(target);
-    if (bound != _nodeListenersMap.end()) {
-        for (EventListener* listener : *bound->second) {
-            listener->_paused = true;
-        }
-    }
-    for (EventListener* listener : _toAddedListeners) {
-        if (listener->getAssociatedNode() == target) {
-            listener->_paused = true;
-        }
-    }
-    if (recursive) {
-        for (Node* child : target->getChildren()) {
-            pauseEventListenersForTarget(child, true);
-        }
-    }
+    setPausedForTarget(target, recursive, true);
 }
 
 void EventDispatcher::resumeEventListenersForTarget(Node* target, bool recursive) {
+    setPausedForTarget(target, recursive, false);
+}
+
+void EventDispatcher::setPausedForTarget(Node* target, bool recursive, bool paused) {
     if (!target) {
         return;
     }
     auto bound = _nodeListenersMap.find(target);
     if (bound != _nodeListenersMap.end()) {
         for (EventListener* listener : *bound->second) {
-            listener->_paused = false;
+            listener->_paused = paused;
         }
     }
     for (EventListener* listener : _toAddedListeners) {
         if (listener->getAssociatedNode() == target) {
-            listener->_paused = false;
+            listener->_paused = paused;
         }
     }
-    setDirtyForNode(target);
+    if (!paused) {
+        setDirtyForNode(target);
+    }
     if (recursive) {
         for (Node* child : target->getChildren()) {
-            resumeEventListenersForTarget(child, true);
+            setPausedForTarget(child, true, paused);
         }
     }
 }
@@ -522,24 +510,29 @@ void EventDispatcher::visitTarget(Node* node, bool isRootNode) {
 
 // ---- Dispatching ----
 
-EventListener::ListenerID EventDispatcher::listenerIDForEvent(Event* event) {
+const EventListener::ListenerID& EventDispatcher::listenerIDForEvent(Event* event) {
+    // References, not copies: the director dispatches several custom events every frame.
+    static const EventListener::ListenerID kMouse = "__ge_mouse";
+    static const EventListener::ListenerID kFocus = "__ge_focus_event";
+    static const EventListener::ListenerID kController = "__ge_controller";
+    static const EventListener::ListenerID kNone;
     switch (event->getType()) {
     case Event::Type::KEYBOARD:
         return EventListenerKeyboard::LISTENER_ID;
     case Event::Type::ACCELERATION:
         return EventListenerAcceleration::LISTENER_ID;
     case Event::Type::MOUSE:
-        return "__ge_mouse";
+        return kMouse;
     case Event::Type::FOCUS:
-        return "__ge_focus_event";
+        return kFocus;
     case Event::Type::GAME_CONTROLLER:
-        return "__ge_controller";
+        return kController;
     case Event::Type::CUSTOM:
         return static_cast<EventCustom*>(event)->getEventName();
     case Event::Type::TOUCH:
         break;
     }
-    return {};
+    return kNone;
 }
 
 void EventDispatcher::dispatchEventToListeners(EventListenerVector* listeners,
@@ -590,7 +583,7 @@ void EventDispatcher::dispatchEvent(Event* event) {
         return;
     }
 
-    const EventListener::ListenerID listenerID = listenerIDForEvent(event);
+    const EventListener::ListenerID& listenerID = listenerIDForEvent(event);
     sortEventListeners(listenerID);
     if (EventListenerVector* listeners = getListeners(listenerID)) {
         dispatchEventToListeners(listeners, [event](EventListener* listener) {
@@ -769,11 +762,13 @@ void EventDispatcher::updateListeners(Event* event) {
         }
     }
 
-    std::vector<EventListener*> pending;
-    pending.swap(_toAddedListeners);
-    _toAddedListeners.reserve(kPendingReserve);
-    for (EventListener* listener : pending) {
-        forceAddEventListener(listener); // the reference taken when it was added carries over
+    if (!_toAddedListeners.empty()) {
+        std::vector<EventListener*> pending;
+        pending.swap(_toAddedListeners);
+        _toAddedListeners.reserve(kPendingReserve);
+        for (EventListener* listener : pending) {
+            forceAddEventListener(listener); // the reference taken when it was added carries over
+        }
     }
 
     for (EventListener* listener : released) {
