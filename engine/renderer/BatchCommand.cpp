@@ -2,6 +2,7 @@
 
 #include "renderer/GLProgram.h"
 #include "renderer/GLStateCache.h"
+#include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
 
 namespace gale {
@@ -11,7 +12,8 @@ BatchCommand::BatchCommand() { _type = Type::BATCH; }
 void BatchCommand::init(float globalZOrder, GLProgram* shader, BlendFunc blendType, TextureAtlas* textureAtlas,
                         const Mat4& modelViewTransform, std::uint32_t flags) {
     RenderCommand::init(globalZOrder, modelViewTransform, flags);
-    // TEXTURE ATLAS: the texture id becomes the atlas texture's GL name here once texture atlases exist.
+    Texture2D* texture = textureAtlas ? textureAtlas->getTexture() : nullptr;
+    _textureID = texture ? texture->getName() : 0;
     _shader = shader;
     _blendType = blendType;
     _textureAtlas = textureAtlas;
