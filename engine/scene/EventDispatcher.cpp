@@ -510,29 +510,24 @@ void EventDispatcher::visitTarget(Node* node, bool isRootNode) {
 
 // ---- Dispatching ----
 
-const EventListener::ListenerID& EventDispatcher::listenerIDForEvent(Event* event) {
-    // References, not copies: the director dispatches several custom events every frame.
-    static const EventListener::ListenerID kMouse = "__ge_mouse";
-    static const EventListener::ListenerID kFocus = "__ge_focus_event";
-    static const EventListener::ListenerID kController = "__ge_controller";
-    static const EventListener::ListenerID kNone;
+EventListener::ListenerID EventDispatcher::listenerIDForEvent(Event* event) {
     switch (event->getType()) {
     case Event::Type::KEYBOARD:
         return EventListenerKeyboard::LISTENER_ID;
     case Event::Type::ACCELERATION:
         return EventListenerAcceleration::LISTENER_ID;
     case Event::Type::MOUSE:
-        return kMouse;
+        return "__ge_mouse";
     case Event::Type::FOCUS:
-        return kFocus;
+        return "__ge_focus_event";
     case Event::Type::GAME_CONTROLLER:
-        return kController;
+        return "__ge_controller";
     case Event::Type::CUSTOM:
         return static_cast<EventCustom*>(event)->getEventName();
     case Event::Type::TOUCH:
         break;
     }
-    return kNone;
+    return {};
 }
 
 void EventDispatcher::dispatchEventToListeners(EventListenerVector* listeners,
@@ -583,7 +578,7 @@ void EventDispatcher::dispatchEvent(Event* event) {
         return;
     }
 
-    const EventListener::ListenerID& listenerID = listenerIDForEvent(event);
+    const EventListener::ListenerID listenerID = listenerIDForEvent(event);
     sortEventListeners(listenerID);
     if (EventListenerVector* listeners = getListeners(listenerID)) {
         dispatchEventToListeners(listeners, [event](EventListener* listener) {
