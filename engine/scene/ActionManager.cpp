@@ -27,7 +27,9 @@ void releaseAll(std::vector<Action*>& actions) {
 
 } // namespace
 
-ActionManager::~ActionManager() {
+ActionManager::~ActionManager() { removeAllActions(); }
+
+void ActionManager::removeAllActions() {
     while (!_entries.empty()) {
         deleteEntry(_entries.front());
     }

@@ -28,6 +28,9 @@ public:
     /// action that is already running here, is refused (logged) and nothing changes.
     void addAction(Action* action, Node* target, bool paused);
 
+    /// Releases every action of every node, and the nodes. The director does this when it ends, as
+    /// a node with actions and the manager would otherwise keep each other alive.
+    void removeAllActions();
     /// Releases every action of `target`. Nothing for a null target or one without actions.
     void removeAllActionsFromTarget(Node* target);
     /// Releases `action`, found under the node it was started on. Nothing when it is not running here.

@@ -409,6 +409,9 @@ void Director::reset() {
     _nextScene = nullptr;
     _nextSceneFromPush = false;
     _scenesStack.clear();
+    // Nodes that still hold actions (beneath the running scene, or off the tree) are kept by the
+    // action manager while they keep it: let go of them here.
+    _actionManager->removeAllActions();
     stopAnimation();
     // The statistics labels are released here, then the process-wide caches and services are torn
     // down in this order as they arrive: bitmap-font data, FreeType, draw primitives, animation

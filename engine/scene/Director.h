@@ -145,7 +145,7 @@ public:
     /// The top of the texture or projection stack, or of the model-view stack for any other value.
     const Mat4& getMatrix(MatrixStackType type) const;
 
-    // Projection and GL defaults. (The GL view's viewport follows the window once GL views exist.)
+    // Projection and GL defaults; the GL view's viewport follows the window.
     /// Loads the projection of the mode for the window (2-D: orthographic over the window, z -1024 to
     /// 1024; 3-D: 60-degree perspective from the eye point looking at the window centre) and resets the
     /// model-view top; custom changes no matrix. Records the mode in every case. A window without area

@@ -358,46 +358,34 @@ void EventDispatcher::removeAllEventListeners() {
 // ---- Pausing ----
 
 void EventDispatcher::pauseEventListenersForTarget(Node* target, bool recursive) {
-    if (!target) {
-        return;
-    }
-    auto bound = _nodeListenersMap.find(target);
-    if (bound != _nodeListenersMap.end()) {
-        for (EventListener* listener : *bound->second) {
-            listener->_paused = true;
-        }
-    }
-    for (EventListener* listener : _toAddedListeners) {
-        if (listener->getAssociatedNode() == target) {
-            listener->_paused = true;
-        }
-    }
-    if (recursive) {
-        for (Node* child : target->getChildren()) {
-            pauseEventListenersForTarget(child, true);
-        }
-    }
+    setPausedForTarget(target, recursive, true);
 }
 
 void EventDispatcher::resumeEventListenersForTarget(Node* target, bool recursive) {
+    setPausedForTarget(target, recursive, false);
+}
+
+void EventDispatcher::setPausedForTarget(Node* target, bool recursive, bool paused) {
     if (!target) {
         return;
     }
     auto bound = _nodeListenersMap.find(target);
     if (bound != _nodeListenersMap.end()) {
         for (EventListener* listener : *bound->second) {
-            listener->_paused = false;
+            listener->_paused = paused;
         }
     }
     for (EventListener* listener : _toAddedListeners) {
         if (listener->getAssociatedNode() == target) {
-            listener->_paused = false;
+            listener->_paused = paused;
         }
     }
-    setDirtyForNode(target);
+    if (!paused) {
+        setDirtyForNode(target);
+    }
     if (recursive) {
         for (Node* child : target->getChildren()) {
-            resumeEventListenersForTarget(child, true);
+            setPausedForTarget(child, true, paused);
         }
     }
 }
@@ -769,11 +757,13 @@ void EventDispatcher::updateListeners(Event* event) {
         }
     }
 
-    std::vector<EventListener*> pending;
-    pending.swap(_toAddedListeners);
-    _toAddedListeners.reserve(kPendingReserve);
-    for (EventListener* listener : pending) {
-        forceAddEventListener(listener); // the reference taken when it was added carries over
+    if (!_toAddedListeners.empty()) {
+        std::vector<EventListener*> pending;
+        pending.swap(_toAddedListeners);
+        _toAddedListeners.reserve(kPendingReserve);
+        for (EventListener* listener : pending) {
+            forceAddEventListener(listener); // the reference taken when it was added carries over
+        }
     }
 
     for (EventListener* listener : released) {

@@ -109,12 +109,16 @@ protected:
     void sortEventListenersOfSceneGraphPriority(const EventListener::ListenerID& listenerID, Node* rootNode);
     void visitTarget(Node* node, bool isRootNode);
     void updateDirtyFlagForSceneGraph();
+    /// Pauses or resumes the target's listeners (and its descendants' when recursive); a resume
+    /// also marks the target for re-sorting.
+    void setPausedForTarget(Node* target, bool recursive, bool paused);
     /// Calls `onEvent` for each listener taking part, in delivery order, until it answers true.
     void dispatchEventToListeners(EventListenerVector* listeners, const std::function<bool(EventListener*)>& onEvent);
     void dispatchTouchEvent(EventTouch* event);
     /// Erases and releases the removed listeners and adds the pending ones; only the outermost
     /// dispatch does it.
     void updateListeners(Event* event);
+    /// The ID of the listeners an event goes to; empty for touches, which have two.
     static EventListener::ListenerID listenerIDForEvent(Event* event);
 
     EventListenerVector* getListeners(const EventListener::ListenerID& listenerID) const;

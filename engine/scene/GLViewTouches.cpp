@@ -89,7 +89,7 @@ void GLView::handleTouchesMove(int num, const intptr_t ids[], const float xs[], 
         Touch* touch = g_touches[static_cast<std::size_t>(found->second)];
         if (!touch) {
             log("GLView: touch slot %d is empty", found->second);
-            return;
+            continue; // the other fingers still move
         }
         const Vec2 point = convertToDesign(xs[i], ys[i]);
         touch->setTouchInfo(found->second, point.x, point.y);
@@ -123,8 +123,12 @@ void GLView::handleTouchesOfEndOrCancel(TouchPhase phase, int num, const intptr_
         const int index = found->second;
         Touch* touch = g_touches[static_cast<std::size_t>(index)];
         if (!touch) {
+            // Skipped, not a reason to stop: the touches taken out above must still be dispatched
+            // and released.
             log("GLView: touch slot %d is empty", index);
-            return;
+            g_touchIdReorderMap.erase(found);
+            removeUsedIndexBit(index);
+            continue;
         }
         const Vec2 point = convertToDesign(xs[i], ys[i]);
         touch->setTouchInfo(index, point.x, point.y);

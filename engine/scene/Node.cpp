@@ -158,19 +158,8 @@ void Node::addChild(Node* child, int localZOrder, const std::string& name) {
 }
 
 void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag) {
-    if (!child) {
-        log("Node: addChild of a null child ignored");
+    if (!canAdoptChild(child)) {
         return;
-    }
-    if (child->_parent) {
-        log("Node: addChild of a child that already has a parent ignored");
-        return;
-    }
-    for (const Node* ancestor = this; ancestor; ancestor = ancestor->_parent) {
-        if (ancestor == child) {
-            log("Node: addChild of a node to itself or its own descendant ignored");
-            return;
-        }
     }
 
     if (_children.empty()) {
@@ -186,8 +175,29 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
         child->setName(name);
     }
     child->setParent(this);
-    child->setOrderOfArrival(g_globalOrderOfArrival++);
+    child->setOrderOfArrival(nextOrderOfArrival());
+    enterAddedChild(child);
+}
 
+bool Node::canAdoptChild(const Node* child) const {
+    if (!child) {
+        log("Node: addChild of a null child ignored");
+        return false;
+    }
+    if (child->_parent) {
+        log("Node: addChild of a child that already has a parent ignored");
+        return false;
+    }
+    for (const Node* ancestor = this; ancestor; ancestor = ancestor->_parent) {
+        if (ancestor == child) {
+            log("Node: addChild of a node to itself or its own descendant ignored");
+            return false;
+        }
+    }
+    return true;
+}
+
+void Node::enterAddedChild(Node* child) {
     if (_running) {
         child->onEnter();
         if (_isTransitionFinished) {
@@ -319,7 +329,7 @@ void Node::reorderChild(Node* child, int localZOrder) {
         return;
     }
     _reorderChildDirty = true;
-    child->setOrderOfArrival(g_globalOrderOfArrival++);
+    child->setOrderOfArrival(nextOrderOfArrival());
     child->_setLocalZOrder(localZOrder);
 }
 

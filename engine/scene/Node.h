@@ -349,6 +349,12 @@ public:
 protected:
     /// The next value of the order-of-arrival counter shared by every node.
     static int nextOrderOfArrival();
+    /// Whether `child` may be added here: not null, without a parent, and neither this node nor one
+    /// of its ancestors. A refusal is logged.
+    bool canAdoptChild(const Node* child) const;
+    /// Enters a child just added (when this node runs) and pushes the cascaded colour and opacity
+    /// into it.
+    void enterAddedChild(Node* child);
 
     /// Recomputes the displayed opacity from the parent (when it cascades) and pushes it down.
     virtual void updateCascadeOpacity();

@@ -45,19 +45,8 @@ void ProtectedNode::addProtectedChild(Node* child, int localZOrder) {
 }
 
 void ProtectedNode::addProtectedChild(Node* child, int localZOrder, int tag) {
-    if (!child) {
-        log("ProtectedNode: addProtectedChild of a null child ignored");
+    if (!canAdoptChild(child)) {
         return;
-    }
-    if (child->getParent()) {
-        log("ProtectedNode: addProtectedChild of a child that already has a parent ignored");
-        return;
-    }
-    for (const Node* ancestor = this; ancestor; ancestor = ancestor->getParent()) {
-        if (ancestor == child) {
-            log("ProtectedNode: addProtectedChild of a node to itself or its own ancestor ignored");
-            return;
-        }
     }
 
     if (_protectedChildren.empty()) {
@@ -69,19 +58,7 @@ void ProtectedNode::addProtectedChild(Node* child, int localZOrder, int tag) {
     child->setTag(tag);
     child->setParent(this);
     child->setOrderOfArrival(nextOrderOfArrival());
-
-    if (_running) {
-        child->onEnter();
-        if (_isTransitionFinished) {
-            child->onEnterTransitionDidFinish();
-        }
-    }
-    if (_cascadeColorEnabled) {
-        updateCascadeColor();
-    }
-    if (_cascadeOpacityEnabled) {
-        updateCascadeOpacity();
-    }
+    enterAddedChild(child);
 }
 
 Node* ProtectedNode::getProtectedChildByTag(int tag) const {

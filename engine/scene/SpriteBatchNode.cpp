@@ -300,11 +300,15 @@ SpriteBatchNode* SpriteBatchNode::addSpriteWithoutQuad(Sprite* child, int z, int
     if (!child) {
         return this;
     }
+    // Only a child the tree took (it keeps the sprite alive) may join the descendants.
+    Node::addChild(child, z, tag);
+    if (child->getParent() != this) {
+        return this;
+    }
     child->setAtlasIndex(z);
     auto it = std::find_if(_descendants.begin(), _descendants.end(),
                            [z](const Sprite* sprite) { return sprite->getAtlasIndex() >= z; });
     _descendants.insert(it, child);
-    Node::addChild(child, z, tag);
     reorderBatch(false);
     return this;
 }

@@ -4,12 +4,14 @@
 #include "core/Scheduler.h"
 #include "renderer/MatrixProvider.h"
 #include "renderer/Texture2D.h"
+#include "scene/ActionInterval.h"
 #include "scene/ApplicationProtocol.h"
 #include "support/FrameDriver.h"
 #include "support/PrintTo.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace gale {
@@ -225,6 +227,21 @@ TEST_F(DirectorTest, EndTearsDownInOrderAndANewDirectorFollows) {
     EXPECT_EQ(fresh->getTotalFrames(), 0u);
     EXPECT_EQ(fresh->getAnimationInterval(), 1.0 / 60);
     EXPECT_EQ(fresh->getProjection(), Director::Projection::_3D);
+}
+
+TEST_F(DirectorTest, EndFreesNodesWhoseActionsArePausedBeneathTheRunningScene) {
+    // A node keeps the action manager alive and the manager keeps the node while it has actions:
+    // the end must break that loop for nodes no longer in the running scene.
+    RecordingScene* a = scene("A");
+    a->addChild(test::RecordingNode::create("child", &trace));
+    a->getChildren().front()->runAction(DelayTime::create(100.0f));
+    director()->runWithScene(a);
+    frame();
+    director()->pushScene(scene("B"));
+    frame();
+    director()->end();
+    const Trace ending = frame();
+    EXPECT_NE(std::find(ending.begin(), ending.end(), "child:dtor"), ending.end());
 }
 
 TEST_F(DirectorTest, MatrixStacks) {

@@ -125,6 +125,27 @@ TEST_F(SpriteBatchNodeTest, ForeignChildrenAreRefused) {
     EXPECT_EQ(batch->getTextureAtlas()->getTotalQuads(), 1);
 }
 
+TEST_F(SpriteBatchNodeTest, SpriteWithoutQuadJoinsOnlyWhenTheTreeTakesIt) {
+    SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(_texture);
+    batch->retain();
+    Node* elsewhere = Scene::create();
+    elsewhere->retain();
+    Sprite* owned = sprite();
+    elsewhere->addChild(owned);
+    batch->addSpriteWithoutQuad(owned, 0, 7); // already has a parent: refused
+    EXPECT_EQ(batch->getChildrenCount(), 0);
+    EXPECT_TRUE(batch->getDescendants().empty());
+    Sprite* kept = sprite();
+    batch->addSpriteWithoutQuad(kept, 3, 8);
+    EXPECT_EQ(batch->getDescendants(), std::vector<Sprite*>{kept});
+    EXPECT_EQ(kept->getAtlasIndex(), 3);
+    EXPECT_EQ(batch->getTextureAtlas()->getTotalQuads(), 0);
+    // The refused sprite dies with its real parent; the batch must not reach it afterwards.
+    elsewhere->release();
+    AutoreleasePoolManager::getInstance()->getCurrentPool()->clear();
+    batch->release();
+}
+
 TEST_F(SpriteBatchNodeTest, QuadsFollowColourVisibilityAndTheBatchNodesLifetime) {
     SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(_texture);
     batch->retain();
