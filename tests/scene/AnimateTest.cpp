@@ -13,7 +13,7 @@
 #include "scene/Sprite.h"
 #include "scene/SpriteFrame.h"
 #include "scene/SpriteFrameCache.h"
-#include "support/GLTestContext.h"
+#include "support/DirectorGLTest.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -47,15 +47,13 @@ public:
 
 // Frames A to D come from the fixture sheets (each a different rect or texture); the sprite starts on
 // a fifth frame, `start`.
-class AnimateTest : public test::GLTest {
+class AnimateTest : public test::DirectorGLTest {
 protected:
     void SetUp() override {
-        test::GLTest::SetUp();
+        test::DirectorGLTest::SetUp();
         if (IsSkipped()) {
             return;
         }
-        GL::invalidateStateCache();
-        Configuration::getInstance()->gatherGPUInfo();
         FileUtils::getInstance()->setSearchPaths(
             {std::filesystem::absolute(test::fixturePath("sheets")).string() + "/"});
         SpriteFrameCache* cache = SpriteFrameCache::getInstance();
@@ -77,14 +75,7 @@ protected:
             manager->removeAllActionsFromTarget(sprite);
             sprite->release();
         }
-        Director* director = Director::getInstance();
-        director->end();
-        director->mainLoop();
-        AutoreleasePoolManager::getInstance()->getCurrentPool()->clear();
-        GLProgramCache::destroyInstance();
-        Configuration::destroyInstance();
-        FileUtils::destroyInstance();
-        test::GLTest::TearDown();
+        test::DirectorGLTest::TearDown();
     }
 
     /// One unit per frame unless `units` says otherwise; `infos` gives frames user information.

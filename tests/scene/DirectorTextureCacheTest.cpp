@@ -8,7 +8,7 @@
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "support/FrameDriver.h"
-#include "support/GLTestContext.h"
+#include "support/DirectorGLTest.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -20,27 +20,7 @@
 namespace gale {
 namespace {
 
-class DirectorTextureCacheTest : public test::GLTest {
-protected:
-    void SetUp() override {
-        test::GLTest::SetUp();
-        if (IsSkipped()) {
-            return;
-        }
-        GL::invalidateStateCache();
-        Configuration::getInstance()->gatherGPUInfo();
-    }
-    void TearDown() override {
-        Director* director = Director::getInstance();
-        director->end();
-        director->mainLoop();
-        AutoreleasePoolManager::getInstance()->getCurrentPool()->clear();
-        GLProgramCache::destroyInstance();
-        Configuration::destroyInstance();
-        FileUtils::destroyInstance();
-        test::GLTest::TearDown();
-    }
-};
+class DirectorTextureCacheTest : public test::DirectorGLTest {};
 
 TEST_F(DirectorTextureCacheTest, AsyncLoadIsDeliveredOnAFrameAndThePurgeDropsTheCache) {
     test::TempDir dir;

@@ -8,7 +8,7 @@
 #include "renderer/TextureCache.h"
 #include "scene/Director.h"
 #include "scene/SpriteFrame.h"
-#include "support/GLTestContext.h"
+#include "support/DirectorGLTest.h"
 #include "support/PrintTo.h"
 #include "support/TestSupport.h"
 
@@ -22,28 +22,19 @@ namespace gale {
 namespace {
 
 // The sheets of tests/fixtures/sheets (README.md there lists every frame), found through the search path.
-class SpriteFrameCacheTest : public test::GLTest {
+class SpriteFrameCacheTest : public test::DirectorGLTest {
 protected:
     void SetUp() override {
-        test::GLTest::SetUp();
+        test::DirectorGLTest::SetUp();
         if (IsSkipped()) {
             return;
         }
-        GL::invalidateStateCache();
-        Configuration::getInstance()->gatherGPUInfo();
         _sheets = std::filesystem::absolute(test::fixturePath("sheets")).string() + "/";
         FileUtils::getInstance()->setSearchPaths({_sheets, _dir.path().string() + "/"});
         _cache = SpriteFrameCache::getInstance();
     }
     void TearDown() override {
-        Director* director = Director::getInstance();
-        director->end();
-        director->mainLoop(); // the reset destroys the sprite-frame cache
-        AutoreleasePoolManager::getInstance()->getCurrentPool()->clear();
-        GLProgramCache::destroyInstance();
-        Configuration::destroyInstance();
-        FileUtils::destroyInstance();
-        test::GLTest::TearDown();
+        test::DirectorGLTest::TearDown();
     }
 
     Texture2D* textureOf(const std::string& file) {
