@@ -1,6 +1,6 @@
 #include "renderer/GLProgramCache.h"
 
-#include "RendererGLTest.h"
+#include "support/RendererGLTest.h"
 #include "core/Mat4.h"
 #include "renderer/internal/BuiltinShaders.h"
 

@@ -1,7 +1,7 @@
 #include "renderer/GLProgramState.h"
 
 #include "GLRecorder.h"
-#include "RendererGLTest.h"
+#include "support/RendererGLTest.h"
 #include "core/Mat4.h"
 #include "core/Vec4.h"
 

@@ -1,7 +1,7 @@
 #include "renderer/GLProgram.h"
 
 #include "GLRecorder.h"
-#include "RendererGLTest.h"
+#include "support/RendererGLTest.h"
 #include "core/Log.h"
 #include "core/Mat4.h"
 

@@ -3,7 +3,7 @@
 #include "renderer/Renderer.h"
 
 #include "GLRecorder.h"
-#include "RendererGLTest.h"
+#include "support/RendererGLTest.h"
 #include "core/Geometry.h"
 #include "core/Mat4.h"
 #include "renderer/BatchCommand.h"

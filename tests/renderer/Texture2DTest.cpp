@@ -1,7 +1,7 @@
 #include "renderer/Texture2D.h"
 
 #include "GLRecorder.h"
-#include "RendererGLTest.h"
+#include "support/RendererGLTest.h"
 #include "TextureDraw.h"
 
 #include "core/Mat4.h"

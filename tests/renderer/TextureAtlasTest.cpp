@@ -1,7 +1,7 @@
 #include "renderer/TextureAtlas.h"
 
 #include "GLRecorder.h"
-#include "RendererGLTest.h"
+#include "support/RendererGLTest.h"
 #include "TextureDraw.h"
 
 #include "renderer/BatchCommand.h"

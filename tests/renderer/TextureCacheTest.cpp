@@ -1,6 +1,6 @@
 #include "renderer/TextureCache.h"
 
-#include "RendererGLTest.h"
+#include "support/RendererGLTest.h"
 
 #include "core/FileUtils.h"
 #include "core/Scheduler.h"
