@@ -89,16 +89,20 @@ EventDispatcher::~EventDispatcher() {
 
 // ---- Adding ----
 
+bool EventDispatcher::canRegister(EventListener* listener) {
+    if (listener->isRegistered()) {
+        log("EventDispatcher: listener already added; not added again");
+        return false;
+    }
+    return listener->checkAvailable();
+}
+
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
     if (!listener || !node) {
         log("EventDispatcher: a listener needs a node to follow; not added");
         return;
     }
-    if (listener->isRegistered()) {
-        log("EventDispatcher: listener already added; not added again");
-        return;
-    }
-    if (!listener->checkAvailable()) {
+    if (!canRegister(listener)) {
         return;
     }
     listener->_node = node;
@@ -112,11 +116,7 @@ void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener,
         log("EventDispatcher: fixed priority 0 belongs to node-bound listeners; not added");
         return;
     }
-    if (listener->isRegistered()) {
-        log("EventDispatcher: listener already added; not added again");
-        return;
-    }
-    if (!listener->checkAvailable()) {
+    if (!canRegister(listener)) {
         return;
     }
     listener->_node = nullptr;

@@ -99,6 +99,8 @@ protected:
         std::ptrdiff_t _gt0Index = 0; // count of negative fixed priorities, valid after a sort
     };
 
+    /// A listener may be added when it is not registered yet (logged otherwise) and is available.
+    static bool canRegister(EventListener* listener);
     void addEventListener(EventListener* listener);
     void forceAddEventListener(EventListener* listener);
     void associateNodeAndEventListener(Node* node, EventListener* listener);

@@ -24,18 +24,7 @@ class NodeTest : public SceneFixture {
 protected:
     RecordingNode* make(const std::string& label) { return RecordingNode::create(label, &trace); }
 
-    // Visits `root` once with no renderer and returns the draws it recorded.
-    Trace drawOrder(Node* root) {
-        trace.clear();
-        root->visit(nullptr, Mat4(), 0);
-        Trace draws;
-        for (const std::string& line : trace) {
-            if (line.ends_with(":draw")) {
-                draws.push_back(line.substr(0, line.find(':')));
-            }
-        }
-        return draws;
-    }
+    Trace drawOrder(Node* root) { return test::drawOrder(root, trace); }
 
     void expectNear(const Vec2& actual, const Vec2& expected) {
         EXPECT_NEAR(actual.x, expected.x, 1e-3f) << "x";

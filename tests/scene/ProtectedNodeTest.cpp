@@ -18,17 +18,7 @@ class ProtectedNodeTest : public SceneFixture {
 protected:
     RecordingNode* make(const std::string& label) { return RecordingNode::create(label, &trace); }
 
-    Trace drawOrder(Node* root) {
-        trace.clear();
-        root->visit(nullptr, Mat4(), 0);
-        Trace draws;
-        for (const std::string& line : trace) {
-            if (line.ends_with(":draw")) {
-                draws.push_back(line.substr(0, line.find(':')));
-            }
-        }
-        return draws;
-    }
+    Trace drawOrder(Node* root) { return test::drawOrder(root, trace); }
 };
 
 TEST_F(ProtectedNodeTest, BothListsDrawInterleavedByLocalZ) {

@@ -16,6 +16,20 @@ namespace gale::test {
 
 using Trace = std::vector<std::string>;
 
+/// Visits `root` once with no renderer and answers the labels of the nodes that drew, in order
+/// (`trace` is cleared first and is where the recording nodes write).
+inline Trace drawOrder(Node* root, Trace& trace) {
+    trace.clear();
+    root->visit(nullptr, Mat4(), 0);
+    Trace draws;
+    for (const std::string& line : trace) {
+        if (line.ends_with(":draw")) {
+            draws.push_back(line.substr(0, line.find(':')));
+        }
+    }
+    return draws;
+}
+
 template <class Base> class Recording : public Base {
 public:
     static Recording* create(const std::string& label, Trace* trace) {
