@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     # toolchain and test tools
-    build-essential cmake ninja-build pkg-config python3
+    build-essential cmake ninja-build pkg-config python3 ccache
     libgtest-dev libgmock-dev libbenchmark-dev
     # engine core: zlib streams, ZIP archives
     zlib1g-dev libminizip-dev
