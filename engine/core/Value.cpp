@@ -395,39 +395,32 @@ std::string Value::asString() const {
     }
 }
 
-ValueVector& Value::asValueVector() {
-    if (_type == Type::VECTOR && _field.vectorVal) {
-        return *_field.vectorVal;
+template <class Container> Container& Value::heldContainer(Type type, Container* Payload::*slot) {
+    if (_type != type || !(_field.*slot)) {
+        clear();
+        // Plain new: running out of memory for an empty container is not survivable anyway.
+        _field.*slot = new Container();
+        _type = type;
     }
-    static ValueVector shared;
-    shared.clear();
-    return shared;
+    return *(_field.*slot);
 }
 
-const ValueVector& Value::asValueVector() const {
-    if (_type == Type::VECTOR && _field.vectorVal) {
-        return *_field.vectorVal;
+template <class Container>
+const Container& Value::heldContainer(Type type, Container* Payload::*slot) const {
+    if (_type == type && _field.*slot) {
+        return *(_field.*slot);
     }
-    static const ValueVector empty;
+    static const Container empty;
     return empty;
 }
 
-ValueMap& Value::asValueMap() {
-    if (_type == Type::MAP && _field.mapVal) {
-        return *_field.mapVal;
-    }
-    static ValueMap shared;
-    shared.clear();
-    return shared;
-}
+ValueVector& Value::asValueVector() { return heldContainer(Type::VECTOR, &Payload::vectorVal); }
 
-const ValueMap& Value::asValueMap() const {
-    if (_type == Type::MAP && _field.mapVal) {
-        return *_field.mapVal;
-    }
-    static const ValueMap empty;
-    return empty;
-}
+const ValueVector& Value::asValueVector() const { return heldContainer(Type::VECTOR, &Payload::vectorVal); }
+
+ValueMap& Value::asValueMap() { return heldContainer(Type::MAP, &Payload::mapVal); }
+
+const ValueMap& Value::asValueMap() const { return heldContainer(Type::MAP, &Payload::mapVal); }
 
 std::string Value::getDescription() const {
     std::string out = "\n";

@@ -325,18 +325,25 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
 }
 
 void Node::reorderChild(Node* child, int localZOrder) {
+    // The local Z is stored directly: setLocalZOrder would come back here.
+    reorderInList(child, localZOrder, _reorderChildDirty, &Node::_setLocalZOrder);
+}
+
+void Node::sortAllChildren() { sortChildList(_children, _reorderChildDirty); }
+
+void Node::reorderInList(Node* child, int localZOrder, bool& listDirty, void (Node::*storeZ)(int)) {
     if (!child) {
         return;
     }
-    _reorderChildDirty = true;
+    listDirty = true;
     child->setOrderOfArrival(nextOrderOfArrival());
-    child->_setLocalZOrder(localZOrder);
+    (child->*storeZ)(localZOrder);
 }
 
-void Node::sortAllChildren() {
-    if (_reorderChildDirty) {
-        std::sort(_children.begin(), _children.end(), nodeComparisonLess);
-        _reorderChildDirty = false;
+void Node::sortChildList(Vector<Node*>& children, bool& listDirty) {
+    if (listDirty) {
+        std::sort(children.begin(), children.end(), nodeComparisonLess);
+        listDirty = false;
     }
 }
 
@@ -356,20 +363,22 @@ void Node::setUserObject(Ref* userObject) {
 }
 
 // ---- Lifecycle ----
-// The loops below run over retained snapshots and skip children that left this node meanwhile,
-// so a callback may add or remove children safely.
+
+void Node::forEachAttachedChild(const Vector<Node*>& children, void (Node::*step)()) {
+    const Vector<Node*> snapshot = children;
+    for (Node* child : snapshot) {
+        if (child->_parent == this) {
+            (child->*step)();
+        }
+    }
+}
 
 void Node::onEnter() {
     if (_onEnterCallback) {
         _onEnterCallback();
     }
     _isTransitionFinished = false;
-    const Vector<Node*> children = _children;
-    for (Node* child : children) {
-        if (child->_parent == this) {
-            child->onEnter();
-        }
-    }
+    forEachAttachedChild(_children, &Node::onEnter);
     resume();
     _running = true;
 }
@@ -379,24 +388,14 @@ void Node::onEnterTransitionDidFinish() {
         _onEnterTransitionDidFinishCallback();
     }
     _isTransitionFinished = true;
-    const Vector<Node*> children = _children;
-    for (Node* child : children) {
-        if (child->_parent == this) {
-            child->onEnterTransitionDidFinish();
-        }
-    }
+    forEachAttachedChild(_children, &Node::onEnterTransitionDidFinish);
 }
 
 void Node::onExitTransitionDidStart() {
     if (_onExitTransitionDidStartCallback) {
         _onExitTransitionDidStartCallback();
     }
-    const Vector<Node*> children = _children;
-    for (Node* child : children) {
-        if (child->_parent == this) {
-            child->onExitTransitionDidStart();
-        }
-    }
+    forEachAttachedChild(_children, &Node::onExitTransitionDidStart);
 }
 
 void Node::onExit() {
@@ -405,23 +404,13 @@ void Node::onExit() {
     }
     pause();
     _running = false;
-    const Vector<Node*> children = _children;
-    for (Node* child : children) {
-        if (child->_parent == this) {
-            child->onExit();
-        }
-    }
+    forEachAttachedChild(_children, &Node::onExit);
 }
 
 void Node::cleanup() {
     _actionManager->removeAllActionsFromTarget(this);
     _scheduler->unscheduleAllForTarget(this);
-    const Vector<Node*> children = _children;
-    for (Node* child : children) {
-        if (child->_parent == this) {
-            child->cleanup();
-        }
-    }
+    forEachAttachedChild(_children, &Node::cleanup);
 }
 
 void Node::resume() {

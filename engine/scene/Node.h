@@ -356,6 +356,16 @@ protected:
     /// into it.
     void enterAddedChild(Node* child);
 
+    // The steps every child list of a node shares (the ordinary list here; ProtectedNode adds one).
+    /// Runs a lifecycle step on each child of a retained snapshot of `children` that is still
+    /// attached to this node when its turn comes, so a step may add or remove children safely.
+    void forEachAttachedChild(const Vector<Node*>& children, void (Node::*step)());
+    /// Marks the list for sorting and gives `child` the next order of arrival, so that it sorts
+    /// behind its siblings of the same local Z; `storeZ` then stores the new local Z. Null: nothing.
+    static void reorderInList(Node* child, int localZOrder, bool& listDirty, void (Node::*storeZ)(int));
+    /// Sorts the list by (local Z, order of arrival) when it is marked, and clears the mark.
+    static void sortChildList(Vector<Node*>& children, bool& listDirty);
+
     /// Recomputes the displayed opacity from the parent (when it cascades) and pushes it down.
     virtual void updateCascadeOpacity();
     /// Displayed opacity = real; the children are given 255.
