@@ -26,6 +26,14 @@ public:
     RefPtr(RefPtr<U>&& other) noexcept : _ptr(other.detach()) {}
     ~RefPtr() { releasePointee(); }
 
+    /// Takes over a reference the caller already holds (a fresh object's first one) without
+    /// retaining again.
+    [[nodiscard]] static RefPtr adopt(T* object) noexcept {
+        RefPtr adopted;
+        adopted._ptr = object;
+        return adopted;
+    }
+
     /// Retains the new object before the old one is released, so storing the same object is safe.
     RefPtr& operator=(T* object) {
         RefPtr(object).swap(*this);

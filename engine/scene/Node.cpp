@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "core/MathBase.h"
 #include "core/Scheduler.h"
+#include "renderer/GLProgramState.h"
 #include "scene/ActionManager.h"
 #include "scene/Component.h"
 #include "scene/Director.h"
@@ -80,30 +81,19 @@ bool nodeComparisonLess(Node* a, Node* b) {
 Node::Node() {
     Director* director = Director::getInstance();
     _actionManager = director->getActionManager();
-    _actionManager->retain();
     _scheduler = director->getScheduler();
-    _scheduler->retain();
     _eventDispatcher = director->getEventDispatcher();
-    _eventDispatcher->retain();
 }
 
 Node::~Node() {
     // Timers and the per-frame callback do not retain their target, so none may outlive it.
     _scheduler->unscheduleAllForTarget(this);
-    Node::setGLProgramState(nullptr);
     Node::removeAllComponents();
     _componentContainer.reset();
-    if (_userObject) {
-        _userObject->release();
-        _userObject = nullptr;
-    }
     for (Node* child : _children) {
         child->_parent = nullptr;
     }
-    _actionManager->release();
-    _scheduler->release();
     _eventDispatcher->removeEventListenersForTarget(this, false);
-    _eventDispatcher->release();
 }
 
 bool Node::init() { return true; }
@@ -352,15 +342,7 @@ void Node::setName(const std::string& name) {
     _hashOfName = hashName(name);
 }
 
-void Node::setUserObject(Ref* userObject) {
-    if (userObject) {
-        userObject->retain();
-    }
-    if (_userObject) {
-        _userObject->release();
-    }
-    _userObject = userObject;
-}
+void Node::setUserObject(Ref* userObject) { _userObject = userObject; }
 
 // ---- Lifecycle ----
 

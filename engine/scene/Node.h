@@ -10,6 +10,7 @@
 #include "core/Mat4.h"
 #include "core/Quaternion.h"
 #include "core/Ref.h"
+#include "core/RefPtr.h"
 #include "core/Scheduler.h"
 #include "core/Types.h"
 #include "core/Vec2.h"
@@ -185,8 +186,8 @@ public:
     virtual const void* getUserData() const { return _userData; }
     virtual void setUserData(void* userData) { _userData = userData; }
     /// A retained object.
-    virtual Ref* getUserObject() { return _userObject; }
-    virtual const Ref* getUserObject() const { return _userObject; }
+    virtual Ref* getUserObject() { return _userObject.get(); }
+    virtual const Ref* getUserObject() const { return _userObject.get(); }
     virtual void setUserObject(Ref* userObject);
 
     // Lifecycle. Every override calls the base.
@@ -226,15 +227,15 @@ public:
     virtual Rect boundingBox() const { return getBoundingBox(); }
 
     // Engine services. Both are the director's at construction, retained.
-    virtual Scheduler* getScheduler() { return _scheduler; }
-    virtual const Scheduler* getScheduler() const { return _scheduler; }
-    virtual ActionManager* getActionManager() { return _actionManager; }
-    virtual const ActionManager* getActionManager() const { return _actionManager; }
+    virtual Scheduler* getScheduler() { return _scheduler.get(); }
+    virtual const Scheduler* getScheduler() const { return _scheduler.get(); }
+    virtual ActionManager* getActionManager() { return _actionManager.get(); }
+    virtual const ActionManager* getActionManager() const { return _actionManager.get(); }
     /// The dispatcher this node's listeners are filed in (the director's at construction, retained).
     /// Moves the node to another dispatcher: its listeners are removed from the old one (not its
     /// children's). A null dispatcher is refused.
     virtual void setEventDispatcher(EventDispatcher* dispatcher);
-    virtual EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
+    virtual EventDispatcher* getEventDispatcher() const { return _eventDispatcher.get(); }
     /// Timers, per-frame callback and actions run again.
     virtual void resume();
     /// Timers, per-frame callback and actions stop, keeping their time.
@@ -321,7 +322,7 @@ public:
     /// program drops the state.
     virtual void setGLProgram(GLProgram* program);
     virtual void setGLProgramState(GLProgramState* state);
-    GLProgramState* getGLProgramState() const { return _glProgramState; }
+    GLProgramState* getGLProgramState() const { return _glProgramState.get(); }
     /// The state's program, or null without a state.
     GLProgram* getGLProgram() const;
 
@@ -433,13 +434,13 @@ protected:
     std::string _name;
     std::size_t _hashOfName = 0;
     void* _userData = nullptr; // not owned
-    Ref* _userObject = nullptr;
+    RefPtr<Ref> _userObject;
 
     int _orderOfArrival = 0;
 
-    Scheduler* _scheduler = nullptr;         // retained
-    ActionManager* _actionManager = nullptr; // retained
-    EventDispatcher* _eventDispatcher = nullptr; // retained
+    RefPtr<Scheduler> _scheduler;
+    RefPtr<ActionManager> _actionManager;
+    RefPtr<EventDispatcher> _eventDispatcher;
 
     bool _running = false;
     bool _visible = true;
@@ -460,7 +461,7 @@ protected:
     bool _cascadeColorEnabled = false;
     bool _cascadeOpacityEnabled = false;
 
-    GLProgramState* _glProgramState = nullptr;            // retained
+    RefPtr<GLProgramState> _glProgramState;
     std::unique_ptr<ComponentContainer> _componentContainer; // null until the first addComponent
 
 private:
