@@ -7,6 +7,7 @@
 #include "scene/EventListener.h"
 #include "scene/GLView.h"
 #include "scene/Touch.h"
+#include "support/FakeGLView.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -16,14 +17,7 @@
 namespace gale {
 namespace {
 
-class FrameOnlyGLView : public GLView {
-public:
-    FrameOnlyGLView(float width, float height) { setFrameSize(width, height); }
-    void end() override {}
-    bool isOpenGLReady() override { return true; }
-    void swapBuffers() override {}
-    void setIMEKeyboardState(bool) override {}
-};
+using test::FakeGLView;
 
 SDL_Event key(Uint32 type, SDL_Keycode sym) {
     SDL_Event e{};
@@ -52,7 +46,7 @@ TEST(DesktopTouchTest, KeysAndMouseReachAListenerInDesignUnits) {
     dispatcher->setEnabled(true);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto* glview = new FrameOnlyGLView(540, 960);
+        auto* glview = new FakeGLView(540, 960);
         glview->setDesignResolutionSize(c.design.width, c.design.height, c.policy);
         DesktopInput input(DesktopInput::Sink{
             [glview](int n, const intptr_t i[], const float x[], const float y[]) { glview->handleTouchesBegin(n, i, x, y); },

@@ -9,6 +9,11 @@ namespace gale::test {
 /// Full path of a file under tests/fixtures.
 std::string fixturePath(const std::string& name);
 
+/// Writes `bytes` to `path`, making the missing folders first.
+void writeFile(const std::filesystem::path& path, const std::string& bytes);
+/// The whole file, or "" when it cannot be read.
+std::string readFile(const std::filesystem::path& path);
+
 /// A fresh empty folder under the system's temporary folder, removed with its contents on destruction.
 class TempDir {
 public:
