@@ -10,6 +10,7 @@
 #include <locale>
 #include <new>
 #include <sstream>
+#include <type_traits>
 #include <utility>
 
 namespace gale {
@@ -17,6 +18,20 @@ namespace gale {
 const Value Value::Null;
 
 namespace {
+
+// Deep-copies a container payload into this value's own, made when missing (left null when that
+// allocation fails). Maps keep the source's maximum load factor.
+template <class Container> void copyContainer(Container*& mine, const Container* theirs) {
+    if (!mine) {
+        mine = new (std::nothrow) Container();
+    }
+    if (mine && theirs) {
+        if constexpr (!std::is_same_v<Container, ValueVector>) {
+            mine->max_load_factor(theirs->max_load_factor());
+        }
+        *mine = *theirs;
+    }
+}
 
 // Converting an out-of-range float to int is undefined, so the limits are applied first.
 int saturatingInt(double v) {
@@ -222,30 +237,13 @@ Value& Value::operator=(const Value& other) {
         *_field.strVal = *other._field.strVal;
         break;
     case Type::VECTOR:
-        if (!_field.vectorVal) {
-            _field.vectorVal = new (std::nothrow) ValueVector();
-        }
-        if (_field.vectorVal && other._field.vectorVal) {
-            *_field.vectorVal = *other._field.vectorVal;
-        }
+        copyContainer(_field.vectorVal, other._field.vectorVal);
         break;
     case Type::MAP:
-        if (!_field.mapVal) {
-            _field.mapVal = new (std::nothrow) ValueMap();
-        }
-        if (_field.mapVal && other._field.mapVal) {
-            _field.mapVal->max_load_factor(other._field.mapVal->max_load_factor());
-            *_field.mapVal = *other._field.mapVal;
-        }
+        copyContainer(_field.mapVal, other._field.mapVal);
         break;
     case Type::INT_KEY_MAP:
-        if (!_field.intKeyMapVal) {
-            _field.intKeyMapVal = new (std::nothrow) ValueMapIntKey();
-        }
-        if (_field.intKeyMapVal && other._field.intKeyMapVal) {
-            _field.intKeyMapVal->max_load_factor(other._field.intKeyMapVal->max_load_factor());
-            *_field.intKeyMapVal = *other._field.intKeyMapVal;
-        }
+        copyContainer(_field.intKeyMapVal, other._field.intKeyMapVal);
         break;
     case Type::NONE:
         break;
