@@ -262,12 +262,10 @@ void Node::removeChild(Node* child, bool cleanup) {
     if (_children.empty() || !child || !_children.contains(child)) {
         return;
     }
-    detachChild(child, cleanup);
+    removeFromChildList(_children, child, cleanup);
 }
 
-void Node::detachChild(Node* child, bool doCleanup) {
-    // Held across the lifecycle calls, which may remove the child themselves.
-    child->retain();
+void Node::unlinkChild(Node* child, bool doCleanup) {
     if (_running) {
         child->onExitTransitionDidStart();
         child->onExit();
@@ -278,8 +276,20 @@ void Node::detachChild(Node* child, bool doCleanup) {
     if (child->_parent == this) {
         child->setParent(nullptr);
     }
-    _children.eraseObject(child);
-    child->release();
+}
+
+void Node::removeFromChildList(Vector<Node*>& children, Node* child, bool doCleanup) {
+    const RefPtr<Node> held(child);
+    unlinkChild(child, doCleanup);
+    children.eraseObject(child);
+}
+
+void Node::removeAllFromChildList(Vector<Node*>& children, bool doCleanup) {
+    Vector<Node*> taken;
+    taken.swap(children);
+    for (Node* child : taken) {
+        unlinkChild(child, doCleanup);
+    }
 }
 
 void Node::removeChildByTag(int tag, bool cleanup) {
@@ -296,23 +306,7 @@ void Node::removeChildByName(const std::string& name, bool cleanup) {
 
 void Node::removeAllChildren() { removeAllChildrenWithCleanup(true); }
 
-void Node::removeAllChildrenWithCleanup(bool cleanup) {
-    // Taken out first: children added by the exit calls stay, and none is released twice.
-    Vector<Node*> children;
-    children.swap(_children);
-    for (Node* child : children) {
-        if (_running) {
-            child->onExitTransitionDidStart();
-            child->onExit();
-        }
-        if (cleanup) {
-            child->cleanup();
-        }
-        if (child->_parent == this) {
-            child->setParent(nullptr);
-        }
-    }
-}
+void Node::removeAllChildrenWithCleanup(bool cleanup) { removeAllFromChildList(_children, cleanup); }
 
 void Node::reorderChild(Node* child, int localZOrder) {
     // The local Z is stored directly: setLocalZOrder would come back here.

@@ -366,6 +366,13 @@ protected:
     static void reorderInList(Node* child, int localZOrder, bool& listDirty, void (Node::*storeZ)(int));
     /// Sorts the list by (local Z, order of arrival) when it is marked, and clears the mark.
     static void sortChildList(Vector<Node*>& children, bool& listDirty);
+    /// Exits `child` when this node is running, cleans it up when asked, clears its parent link and
+    /// takes it out of `children` (releasing it). The child is held throughout, since the lifecycle
+    /// calls may remove it themselves.
+    void removeFromChildList(Vector<Node*>& children, Node* child, bool doCleanup);
+    /// The same for every child of the list. The list is emptied first: children added by the exit
+    /// calls stay, and none is released twice.
+    void removeAllFromChildList(Vector<Node*>& children, bool doCleanup);
 
     /// Recomputes the displayed opacity from the parent (when it cascades) and pushes it down.
     virtual void updateCascadeOpacity();
@@ -466,7 +473,8 @@ protected:
 
 private:
     void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
-    void detachChild(Node* child, bool doCleanup);
+    /// Exit calls while running, optional cleanup, parent link cleared; the list entry stays.
+    void unlinkChild(Node* child, bool doCleanup);
 };
 
 /// True when a sorts before b: lower local Z, or equal local Z and earlier arrival.

@@ -69,28 +69,11 @@ Node* ProtectedNode::getProtectedChildByTag(int tag) const {
     return nullptr;
 }
 
-void ProtectedNode::detachProtectedChild(Node* child, bool cleanup) {
-    if (_running) {
-        child->onExitTransitionDidStart();
-        child->onExit();
-    }
-    if (cleanup) {
-        child->cleanup();
-    }
-    if (child->getParent() == this) {
-        child->setParent(nullptr);
-    }
-}
-
 void ProtectedNode::removeProtectedChild(Node* child, bool cleanup) {
     if (!child || !_protectedChildren.contains(child)) {
         return;
     }
-    // Held across the lifecycle calls, which may remove the child themselves.
-    child->retain();
-    detachProtectedChild(child, cleanup);
-    _protectedChildren.eraseObject(child);
-    child->release();
+    removeFromChildList(_protectedChildren, child, cleanup);
 }
 
 void ProtectedNode::removeProtectedChildByTag(int tag, bool cleanup) {
@@ -104,12 +87,7 @@ void ProtectedNode::removeAllProtectedChildren() {
 }
 
 void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool cleanup) {
-    // Taken out first: children added by the exit calls stay, and none is released twice.
-    Vector<Node*> children;
-    children.swap(_protectedChildren);
-    for (Node* child : children) {
-        detachProtectedChild(child, cleanup);
-    }
+    removeAllFromChildList(_protectedChildren, cleanup);
 }
 
 void ProtectedNode::reorderProtectedChild(Node* child, int localZOrder) {
