@@ -79,7 +79,7 @@ void GSLongAudioSource::rewind() {
 }
 
 void GSLongAudioSource::resume() {
-    if (_stopped) {
+    if (_stopped || !_enabled) { // a disabled source stays silent, as play refuses it
         return;
     }
     _paused = false;

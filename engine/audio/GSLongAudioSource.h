@@ -37,7 +37,7 @@ public:
     void pause();
     /// Back to the start and plays.
     void rewind();
-    /// Plays a paused source on; a stopped source is not resumed.
+    /// Plays a paused source on; a stopped or disabled source is not resumed.
     void resume();
     bool isPlaying() const;
 

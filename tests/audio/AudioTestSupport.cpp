@@ -94,6 +94,15 @@ int Mix::audibleFrames() const {
     return frames;
 }
 
+int Mix::audibleEnd() const {
+    for (std::size_t i = samples.size(); i >= 2; i -= 2) {
+        if (std::fabs(samples[i - 2]) > 1e-3f || std::fabs(samples[i - 1]) > 1e-3f) {
+            return static_cast<int>(i / 2);
+        }
+    }
+    return 0;
+}
+
 int Mix::zeroCrossings() const {
     int crossings = 0;
     for (std::size_t i = 2; i < samples.size(); i += 2) {

@@ -30,6 +30,8 @@ struct Mix {
     float peakRight() const;
     /// Frames (from the start) whose either channel is above a small threshold.
     int audibleFrames() const;
+    /// One past the last frame with either channel above the threshold (0 when silent).
+    int audibleEnd() const;
     /// Sign changes of the left channel.
     int zeroCrossings() const;
 };
