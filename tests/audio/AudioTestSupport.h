@@ -1,8 +1,7 @@
-// Helpers for the audio tests: OpenAL Soft's loopback device as the engine's and the music's output,
-// so a test renders what was mixed and measures it; and a fixture that starts every test afresh.
+// The audio tests' fixture: every test starts with loopback outputs (Loopback.h) and a fresh session.
 #pragma once
 
-#include "audio/GSAudioOutput.h"
+#include "Loopback.h"
 
 #include <gtest/gtest.h>
 
@@ -11,36 +10,6 @@
 #include <vector>
 
 namespace gale::test {
-
-constexpr int kMixRate = 44100;
-
-/// Stereo float output at 44100 Hz on a loopback device, no HRTF, no limiter; with `maxSources` > 0
-/// every other source the device allows is taken up first.
-GSAudioOutput loopbackOutput(int maxSources = 0);
-/// An output whose device opens but on which no context can be made.
-GSAudioOutput contextlessOutput();
-/// An output with no device.
-GSAudioOutput missingOutput();
-
-/// Interleaved stereo floats.
-struct Mix {
-    std::vector<float> samples;
-    float peak() const;
-    float peakLeft() const;
-    float peakRight() const;
-    /// Frames (from the start) whose either channel is above a small threshold.
-    int audibleFrames() const;
-    /// One past the last frame with either channel above the threshold (0 when silent).
-    int audibleEnd() const;
-    /// Sign changes of the left channel.
-    int zeroCrossings() const;
-};
-
-/// Renders `frames` frames of the device.
-Mix render(ALCdevice* device, int frames);
-/// Renders the music device in small chunks, refilling every player's queue before each.
-Mix renderMusic(int frames);
-int framesOf(double seconds);
 
 /// A full path in tests/fixtures/audio.
 std::string audioFixture(const std::string& name);
