@@ -31,8 +31,12 @@ void* operator new(std::size_t size) {
     }
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -82,10 +86,14 @@ void decodeBench(benchmark::State& state, const std::string& path) {
         benchmark::Counter(seconds * 1e-3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void BM_DecodeEffectMp3(benchmark::State& state) { decodeBench(state, fixture("tone.mp3")); }
+void BM_DecodeEffectMp3(benchmark::State& state) {
+    decodeBench(state, fixture("tone.mp3"));
+}
 BENCHMARK(BM_DecodeEffectMp3)->Unit(benchmark::kMillisecond);
 
-void BM_DecodeThreeMinuteMp3(benchmark::State& state) { decodeBench(state, threeMinuteTrack()); }
+void BM_DecodeThreeMinuteMp3(benchmark::State& state) {
+    decodeBench(state, threeMinuteTrack());
+}
 BENCHMARK(BM_DecodeThreeMinuteMp3)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_PlayWithEverySourceBusy(benchmark::State& state) {

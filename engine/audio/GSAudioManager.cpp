@@ -154,9 +154,13 @@ bool GSAudioManager::audioSessionSetActive(bool active) {
     return ok;
 }
 
-bool GSAudioManager::isOtherAudioPlaying() const { return GSAudioSession::sharedInstance().isOtherAudioPlaying(); }
+bool GSAudioManager::isOtherAudioPlaying() const {
+    return GSAudioSession::sharedInstance().isOtherAudioPlaying();
+}
 
-bool GSAudioManager::isDeviceMuted() const { return GSAudioSession::sharedInstance().route().empty(); }
+bool GSAudioManager::isDeviceMuted() const {
+    return GSAudioSession::sharedInstance().route().empty();
+}
 
 void GSAudioManager::setMute(bool mute) {
     if (mute == _mute) {
@@ -190,7 +194,9 @@ GSLongAudioSource* GSAudioManager::audioSourceLoad(const std::string& path, int 
     return source;
 }
 
-void GSAudioManager::preloadBackgroundMusic(const std::string& path) { backgroundMusic()->load(path); }
+void GSAudioManager::preloadBackgroundMusic(const std::string& path) {
+    backgroundMusic()->load(path);
+}
 
 void GSAudioManager::playBackgroundMusic(const std::string& path, bool loop) {
     backgroundMusic()->load(path);
@@ -200,9 +206,15 @@ void GSAudioManager::playBackgroundMusic(const std::string& path, bool loop) {
     }
 }
 
-void GSAudioManager::stopBackgroundMusic() { backgroundMusic()->stop(); }
-void GSAudioManager::pauseBackgroundMusic() { backgroundMusic()->pause(); }
-void GSAudioManager::rewindBackgroundMusic() { backgroundMusic()->rewind(); }
+void GSAudioManager::stopBackgroundMusic() {
+    backgroundMusic()->stop();
+}
+void GSAudioManager::pauseBackgroundMusic() {
+    backgroundMusic()->pause();
+}
+void GSAudioManager::rewindBackgroundMusic() {
+    backgroundMusic()->rewind();
+}
 
 void GSAudioManager::resumeBackgroundMusic() {
     if (_willPlayBackgroundMusic && !_mute && backgroundMusic()->paused()) {
@@ -210,7 +222,9 @@ void GSAudioManager::resumeBackgroundMusic() {
     }
 }
 
-bool GSAudioManager::isBackgroundMusicPlaying() const { return backgroundMusic()->isPlaying(); }
+bool GSAudioManager::isBackgroundMusicPlaying() const {
+    return backgroundMusic()->isPlaying();
+}
 
 void GSAudioManager::cdAudioSourceDidFinishPlaying(GSLongAudioSource*) {
     if (_completion) {
@@ -221,12 +235,12 @@ void GSAudioManager::cdAudioSourceDidFinishPlaying(GSLongAudioSource*) {
 void GSAudioManager::setResignBehavior(int behavior, bool autoHandle) {
     if (autoHandle && !_isObservingAppEvents) {
         auto& center = GSNotificationCenter::defaultCenter();
-        _observerTokens.push_back(center.addObserver("UIApplicationWillResignActiveNotification",
-                                                     [this] { applicationWillResignActive(); }));
-        _observerTokens.push_back(center.addObserver("UIApplicationDidBecomeActiveNotification",
-                                                     [this] { applicationDidBecomeActive(); }));
-        _observerTokens.push_back(center.addObserver("UIApplicationWillTerminateNotification",
-                                                     [this] { applicationWillTerminate(); }));
+        _observerTokens.push_back(
+            center.addObserver("UIApplicationWillResignActiveNotification", [this] { applicationWillResignActive(); }));
+        _observerTokens.push_back(
+            center.addObserver("UIApplicationDidBecomeActiveNotification", [this] { applicationDidBecomeActive(); }));
+        _observerTokens.push_back(
+            center.addObserver("UIApplicationWillTerminateNotification", [this] { applicationWillTerminate(); }));
         _isObservingAppEvents = true;
     }
     _resignBehavior = behavior;
@@ -269,7 +283,9 @@ void GSAudioManager::applicationDidBecomeActive() {
     }
 }
 
-void GSAudioManager::applicationWillTerminate() { stopBackgroundMusic(); }
+void GSAudioManager::applicationWillTerminate() {
+    stopBackgroundMusic();
+}
 
 void GSAudioManager::audioSessionInterrupted() {
     if (_interrupted) {

@@ -88,7 +88,9 @@ void GSLongAudioSource::resume() {
     }
 }
 
-bool GSLongAudioSource::isPlaying() const { return _state == 1 && _player && _player->isPlaying(); }
+bool GSLongAudioSource::isPlaying() const {
+    return _state == 1 && _player && _player->isPlaying();
+}
 
 void GSLongAudioSource::setVolume(float volume) {
     _volume = volume;

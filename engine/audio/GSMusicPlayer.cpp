@@ -232,11 +232,17 @@ std::shared_ptr<GSMusicPlayer::Output> openOutput() {
 
 } // namespace
 
-void GSMusicPlayer::setOutput(GSAudioOutput output) { outputSettings() = std::move(output); }
+void GSMusicPlayer::setOutput(GSAudioOutput output) {
+    outputSettings() = std::move(output);
+}
 
-void GSMusicPlayer::releaseOutput() { sharedOutput().reset(); }
+void GSMusicPlayer::releaseOutput() {
+    sharedOutput().reset();
+}
 
-ALCdevice* GSMusicPlayer::outputDevice() { return sharedOutput() ? sharedOutput()->device : nullptr; }
+ALCdevice* GSMusicPlayer::outputDevice() {
+    return sharedOutput() ? sharedOutput()->device : nullptr;
+}
 
 void GSMusicPlayer::pumpAll() {
     auto players = livePlayers(); // a finished callback may destroy a player
@@ -284,10 +290,8 @@ std::unique_ptr<GSMusicPlayer> GSMusicPlayer::create(const std::string& path) {
     }
     player->_output = std::move(output);
     player->_stream = std::move(stream);
-    player->_interruptionToken =
-        GSAudioSession::sharedInstance().addInterruptionListener([raw = player.get()](bool began) {
-            raw->onInterruption(began);
-        });
+    player->_interruptionToken = GSAudioSession::sharedInstance().addInterruptionListener(
+        [raw = player.get()](bool began) { raw->onInterruption(began); });
     livePlayers().push_back(player.get());
     return player;
 }
@@ -329,7 +333,9 @@ void GSMusicPlayer::pause() {
     alSourcePause(_stream->source);
 }
 
-void GSMusicPlayer::stop() { pause(); }
+void GSMusicPlayer::stop() {
+    pause();
+}
 
 bool GSMusicPlayer::isPlaying() const {
     std::lock_guard lock(_output->mutex);

@@ -7,8 +7,7 @@ GSNotificationCenter& GSNotificationCenter::defaultCenter() {
     return center;
 }
 
-GSNotificationCenter::Token GSNotificationCenter::addObserver(const std::string& name,
-                                                              std::function<void()> observer) {
+GSNotificationCenter::Token GSNotificationCenter::addObserver(const std::string& name, std::function<void()> observer) {
     std::lock_guard lock(_mutex);
     Token token = _nextToken++;
     _entries.push_back({token, name, std::move(observer)});

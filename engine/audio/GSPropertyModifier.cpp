@@ -55,22 +55,52 @@ void GSPropertyModifier::setEndValue(float value) {
     _interpolator.setEnd(value);
 }
 
-void GSSoundSourceFader::_setTargetProperty(float value) { _target->setGain(value); }
-float GSSoundSourceFader::_getTargetProperty() { return _target->gain(); }
-void GSSoundSourceFader::_stopTarget() { _target->stop(); }
+void GSSoundSourceFader::_setTargetProperty(float value) {
+    _target->setGain(value);
+}
+float GSSoundSourceFader::_getTargetProperty() {
+    return _target->gain();
+}
+void GSSoundSourceFader::_stopTarget() {
+    _target->stop();
+}
 
-void GSSoundSourcePanner::_setTargetProperty(float value) { _target->setPan(value); }
-float GSSoundSourcePanner::_getTargetProperty() { return _target->pan(); }
-void GSSoundSourcePanner::_stopTarget() { _target->stop(); }
+void GSSoundSourcePanner::_setTargetProperty(float value) {
+    _target->setPan(value);
+}
+float GSSoundSourcePanner::_getTargetProperty() {
+    return _target->pan();
+}
+void GSSoundSourcePanner::_stopTarget() {
+    _target->stop();
+}
 
-void GSSoundSourcePitchBender::_setTargetProperty(float value) { _target->setPitch(value); }
-float GSSoundSourcePitchBender::_getTargetProperty() { return _target->pitch(); }
-void GSSoundSourcePitchBender::_stopTarget() { _target->stop(); }
+void GSSoundSourcePitchBender::_setTargetProperty(float value) {
+    _target->setPitch(value);
+}
+float GSSoundSourcePitchBender::_getTargetProperty() {
+    return _target->pitch();
+}
+void GSSoundSourcePitchBender::_stopTarget() {
+    _target->stop();
+}
 
-void GSSoundEngineFader::_setTargetProperty(float value) { _target->setMasterGain(value); }
-float GSSoundEngineFader::_getTargetProperty() { return _target->masterGain(); }
-void GSSoundEngineFader::_stopTarget() { _target->stopAllSounds(); }
+void GSSoundEngineFader::_setTargetProperty(float value) {
+    _target->setMasterGain(value);
+}
+float GSSoundEngineFader::_getTargetProperty() {
+    return _target->masterGain();
+}
+void GSSoundEngineFader::_stopTarget() {
+    _target->stopAllSounds();
+}
 
-void GSLongAudioSourceFader::_setTargetProperty(float value) { _target->setVolume(value); }
-float GSLongAudioSourceFader::_getTargetProperty() { return _target->volume(); }
-void GSLongAudioSourceFader::_stopTarget() { _target->pause(); }
+void GSLongAudioSourceFader::_setTargetProperty(float value) {
+    _target->setVolume(value);
+}
+float GSLongAudioSourceFader::_getTargetProperty() {
+    return _target->volume();
+}
+void GSLongAudioSourceFader::_stopTarget() {
+    _target->pause();
+}

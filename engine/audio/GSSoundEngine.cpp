@@ -33,9 +33,13 @@ void GSSoundEngine::setMixerSampleRate(float hertz) {
     classSettings().mixerRateSet = true;
 }
 
-void GSSoundEngine::setOutput(GSAudioOutput output) { classSettings().output = std::move(output); }
+void GSSoundEngine::setOutput(GSAudioOutput output) {
+    classSettings().output = std::move(output);
+}
 
-std::shared_ptr<GSSoundEngine> GSSoundEngine::create() { return std::shared_ptr<GSSoundEngine>(new GSSoundEngine()); }
+std::shared_ptr<GSSoundEngine> GSSoundEngine::create() {
+    return std::shared_ptr<GSSoundEngine>(new GSSoundEngine());
+}
 
 GSSoundEngine::GSSoundEngine() {
     _buffers.resize(kInitialBufferTotal);
@@ -364,7 +368,9 @@ void GSSoundEngine::lockSource(int sourceIndex, bool lock) {
     }
 }
 
-void GSSoundEngine::_soundSourcePreRelease(const GSSoundSource& source) { lockSource(source.sourceIndex(), false); }
+void GSSoundEngine::_soundSourcePreRelease(const GSSoundSource& source) {
+    lockSource(source.sourceIndex(), false);
+}
 
 bool GSSoundEngine::loadBuffer(int soundId, const std::string& filePath) {
     if (!_functioning) {
@@ -469,8 +475,12 @@ void GSSoundEngine::loadBuffersAsynchronously(std::vector<GSBufferLoadRequest> r
     });
 }
 
-float GSSoundEngine::asynchLoadProgress() const { return _asynchLoadProgress.load(); }
-void GSSoundEngine::setAsynchLoadProgress(float progress) { _asynchLoadProgress.store(progress); }
+float GSSoundEngine::asynchLoadProgress() const {
+    return _asynchLoadProgress.load();
+}
+void GSSoundEngine::setAsynchLoadProgress(float progress) {
+    _asynchLoadProgress.store(progress);
+}
 
 bool GSSoundEngine::validateBufferId(int soundId) const {
     return soundId >= 0 && soundId < bufferTotal() && _buffers[static_cast<std::size_t>(soundId)].state == 1;
@@ -483,11 +493,20 @@ float GSSoundEngine::bufferDurationInSeconds(int soundId) const {
     const BufferInfo& buffer = _buffers[static_cast<std::size_t>(soundId)];
     float factor = 0.0f;
     switch (buffer.format) {
-    case AL_FORMAT_MONO8: factor = 1.0f; break;
-    case AL_FORMAT_MONO16: factor = 0.5f; break;
-    case AL_FORMAT_STEREO8: factor = 0.5f; break;
-    case AL_FORMAT_STEREO16: factor = 0.25f; break;
-    default: break;
+    case AL_FORMAT_MONO8:
+        factor = 1.0f;
+        break;
+    case AL_FORMAT_MONO16:
+        factor = 0.5f;
+        break;
+    case AL_FORMAT_STEREO8:
+        factor = 0.5f;
+        break;
+    case AL_FORMAT_STEREO16:
+        factor = 0.25f;
+        break;
+    default:
+        break;
     }
     return static_cast<float>(buffer.byteSize) / static_cast<float>(buffer.sampleRate) * factor;
 }
@@ -562,4 +581,6 @@ bool GSSoundEngine::sourceGroupEnabled(int sourceGroupId) const {
            _sourceGroups[static_cast<std::size_t>(sourceGroupId)].blocked;
 }
 
-void GSSoundEngine::clearError() const { alGetError(); }
+void GSSoundEngine::clearError() const {
+    alGetError();
+}

@@ -18,7 +18,9 @@ GSSoundSource::~GSSoundSource() {
     }
 }
 
-void GSSoundSource::readError() { _lastError = alGetError(); }
+void GSSoundSource::readError() {
+    _lastError = alGetError();
+}
 
 void GSSoundSource::setPitch(float pitch) {
     alSourcef(_sourceId, AL_PITCH, pitch);

@@ -42,17 +42,33 @@ SimpleAudioEngine::SimpleAudioEngine()
 
 SimpleAudioEngine::~SimpleAudioEngine() = default;
 
-void SimpleAudioEngine::preloadBackgroundMusic(const std::string& path) { _audioManager->preloadBackgroundMusic(path); }
-void SimpleAudioEngine::playBackgroundMusic(const std::string& path) { _audioManager->playBackgroundMusic(path, true); }
+void SimpleAudioEngine::preloadBackgroundMusic(const std::string& path) {
+    _audioManager->preloadBackgroundMusic(path);
+}
+void SimpleAudioEngine::playBackgroundMusic(const std::string& path) {
+    _audioManager->playBackgroundMusic(path, true);
+}
 void SimpleAudioEngine::playBackgroundMusic(const std::string& path, bool loop) {
     _audioManager->playBackgroundMusic(path, loop);
 }
-void SimpleAudioEngine::stopBackgroundMusic() { _audioManager->stopBackgroundMusic(); }
-void SimpleAudioEngine::pauseBackgroundMusic() { _audioManager->pauseBackgroundMusic(); }
-void SimpleAudioEngine::resumeBackgroundMusic() { _audioManager->resumeBackgroundMusic(); }
-void SimpleAudioEngine::rewindBackgroundMusic() { _audioManager->rewindBackgroundMusic(); }
-bool SimpleAudioEngine::isBackgroundMusicPlaying() const { return _audioManager->isBackgroundMusicPlaying(); }
-bool SimpleAudioEngine::willPlayBackgroundMusic() const { return _audioManager->willPlayBackgroundMusic(); }
+void SimpleAudioEngine::stopBackgroundMusic() {
+    _audioManager->stopBackgroundMusic();
+}
+void SimpleAudioEngine::pauseBackgroundMusic() {
+    _audioManager->pauseBackgroundMusic();
+}
+void SimpleAudioEngine::resumeBackgroundMusic() {
+    _audioManager->resumeBackgroundMusic();
+}
+void SimpleAudioEngine::rewindBackgroundMusic() {
+    _audioManager->rewindBackgroundMusic();
+}
+bool SimpleAudioEngine::isBackgroundMusicPlaying() const {
+    return _audioManager->isBackgroundMusicPlaying();
+}
+bool SimpleAudioEngine::willPlayBackgroundMusic() const {
+    return _audioManager->willPlayBackgroundMusic();
+}
 
 std::uint32_t SimpleAudioEngine::playEffect(const std::string& path, bool loop) {
     return playEffect(path, loop, 1.0f, 0.0f, 1.0f);
@@ -66,14 +82,30 @@ std::uint32_t SimpleAudioEngine::playEffect(const std::string& path, bool loop, 
     return _soundEngine->playSound(soundId, 0, pitch, pan, gain, loop);
 }
 
-void SimpleAudioEngine::stopEffect(std::uint32_t soundId) { _soundEngine->stopSound(soundId); }
-void SimpleAudioEngine::pauseEffect(std::uint32_t soundId) { _soundEngine->pauseSound(soundId); }
-void SimpleAudioEngine::resumeEffect(std::uint32_t soundId) { _soundEngine->resumeSound(soundId); }
-void SimpleAudioEngine::stopAllEffects() { _soundEngine->stopAllSounds(); }
-void SimpleAudioEngine::pauseAllEffects() { _soundEngine->pauseAllSounds(); }
-void SimpleAudioEngine::resumeAllEffects() { _soundEngine->resumeAllSounds(); }
-void SimpleAudioEngine::preloadEffect(const std::string& path) { _bufferManager->bufferForFile(path, true); }
-void SimpleAudioEngine::unloadEffect(const std::string& path) { _bufferManager->releaseBufferForFile(path); }
+void SimpleAudioEngine::stopEffect(std::uint32_t soundId) {
+    _soundEngine->stopSound(soundId);
+}
+void SimpleAudioEngine::pauseEffect(std::uint32_t soundId) {
+    _soundEngine->pauseSound(soundId);
+}
+void SimpleAudioEngine::resumeEffect(std::uint32_t soundId) {
+    _soundEngine->resumeSound(soundId);
+}
+void SimpleAudioEngine::stopAllEffects() {
+    _soundEngine->stopAllSounds();
+}
+void SimpleAudioEngine::pauseAllEffects() {
+    _soundEngine->pauseAllSounds();
+}
+void SimpleAudioEngine::resumeAllEffects() {
+    _soundEngine->resumeAllSounds();
+}
+void SimpleAudioEngine::preloadEffect(const std::string& path) {
+    _bufferManager->bufferForFile(path, true);
+}
+void SimpleAudioEngine::unloadEffect(const std::string& path) {
+    _bufferManager->releaseBufferForFile(path);
+}
 
 void SimpleAudioEngine::setMute(bool mute) {
     if (mute != _mute) {
@@ -89,10 +121,18 @@ void SimpleAudioEngine::setEnabled(bool enabled) {
     }
 }
 
-float SimpleAudioEngine::backgroundMusicVolume() const { return _audioManager->backgroundMusic()->volume(); }
-void SimpleAudioEngine::setBackgroundMusicVolume(float volume) { _audioManager->backgroundMusic()->setVolume(volume); }
-float SimpleAudioEngine::effectsVolume() const { return _soundEngine->masterGain(); }
-void SimpleAudioEngine::setEffectsVolume(float volume) { _soundEngine->setMasterGain(volume); }
+float SimpleAudioEngine::backgroundMusicVolume() const {
+    return _audioManager->backgroundMusic()->volume();
+}
+void SimpleAudioEngine::setBackgroundMusicVolume(float volume) {
+    _audioManager->backgroundMusic()->setVolume(volume);
+}
+float SimpleAudioEngine::effectsVolume() const {
+    return _soundEngine->masterGain();
+}
+void SimpleAudioEngine::setEffectsVolume(float volume) {
+    _soundEngine->setMasterGain(volume);
+}
 
 std::shared_ptr<GSSoundSource> SimpleAudioEngine::soundSourceForFile(const std::string& path) {
     int soundId = _bufferManager->bufferForFile(path, true);

@@ -27,14 +27,10 @@ TEST_F(AudioManagerTest, ModesPickCategoryAndWhetherMusicPlays) {
         bool music;
     };
     const Case cases[] = {
-        {0, false, "AVAudioSessionCategoryAmbient", false},
-        {1, true, "AVAudioSessionCategorySoloAmbient", true},
-        {2, false, "AVAudioSessionCategorySoloAmbient", true},
-        {2, true, "AVAudioSessionCategoryAmbient", false},
-        {3, true, "AVAudioSessionCategoryPlayback", true},
-        {4, false, "AVAudioSessionCategoryPlayAndRecord", true},
-        {7, false, "AVAudioSessionCategorySoloAmbient", true},
-        {7, true, "AVAudioSessionCategoryAmbient", false},
+        {0, false, "AVAudioSessionCategoryAmbient", false},    {1, true, "AVAudioSessionCategorySoloAmbient", true},
+        {2, false, "AVAudioSessionCategorySoloAmbient", true}, {2, true, "AVAudioSessionCategoryAmbient", false},
+        {3, true, "AVAudioSessionCategoryPlayback", true},     {4, false, "AVAudioSessionCategoryPlayAndRecord", true},
+        {7, false, "AVAudioSessionCategorySoloAmbient", true}, {7, true, "AVAudioSessionCategoryAmbient", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);

@@ -18,7 +18,9 @@
 
 namespace gale::test {
 
-std::string audioFixture(const std::string& name) { return fixturePath("audio/" + name); }
+std::string audioFixture(const std::string& name) {
+    return fixturePath("audio/" + name);
+}
 
 void AudioTest::SetUp() {
     GSSoundEngine::setOutput(loopbackOutput());
@@ -42,9 +44,8 @@ void AudioTest::TearDown() {
 }
 
 bool AudioTest::logged(std::string_view text) const {
-    return std::any_of(_log.begin(), _log.end(), [text](const std::string& line) {
-        return line.find(text) != std::string::npos;
-    });
+    return std::any_of(_log.begin(), _log.end(),
+                       [text](const std::string& line) { return line.find(text) != std::string::npos; });
 }
 
 } // namespace gale::test

@@ -15,9 +15,15 @@ GSAudioOutput loopbackOutput(int maxSources) {
     GSAudioOutput output;
     output.openDevice = [] { return alcLoopbackOpenDeviceSOFT(nullptr); };
     output.createContext = [maxSources](ALCdevice* device, int rate) {
-        std::vector<ALCint> attributes = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
-                                          ALC_FLOAT_SOFT,           ALC_FREQUENCY,   rate,
-                                          ALC_HRTF_SOFT,            ALC_FALSE,       ALC_OUTPUT_LIMITER_SOFT,
+        std::vector<ALCint> attributes = {ALC_FORMAT_CHANNELS_SOFT,
+                                          ALC_STEREO_SOFT,
+                                          ALC_FORMAT_TYPE_SOFT,
+                                          ALC_FLOAT_SOFT,
+                                          ALC_FREQUENCY,
+                                          rate,
+                                          ALC_HRTF_SOFT,
+                                          ALC_FALSE,
+                                          ALC_OUTPUT_LIMITER_SOFT,
                                           ALC_FALSE};
         attributes.push_back(0);
         ALCcontext* context = alcCreateContext(device, attributes.data());
@@ -59,7 +65,9 @@ GSAudioOutput missingOutput() {
     return output;
 }
 
-float Mix::peak() const { return std::max(peakLeft(), peakRight()); }
+float Mix::peak() const {
+    return std::max(peakLeft(), peakRight());
+}
 
 float Mix::peakLeft() const {
     float peak = 0.0f;
@@ -126,6 +134,8 @@ Mix renderMusic(int frames) {
     return mix;
 }
 
-int framesOf(double seconds) { return static_cast<int>(std::lround(seconds * kMixRate)); }
+int framesOf(double seconds) {
+    return static_cast<int>(std::lround(seconds * kMixRate));
+}
 
 } // namespace gale::test

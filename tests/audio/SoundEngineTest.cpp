@@ -115,9 +115,25 @@ TEST_F(SoundEngineTest, MuteKeepsTheMasterGainToRestore) {
         float listener;   // the listener's gain at the end
     };
     const Case cases[] = {
-        {"set while muted", [](GSSoundEngine& e) { e.setMute(true); e.setMasterGain(0.5f); }, 0.5f, 0.5f},
-        {"set before muting", [](GSSoundEngine& e) { e.setMasterGain(0.3f); e.setMute(true); }, 0.3f, 0.3f},
-        {"muting twice", [](GSSoundEngine& e) { e.setMasterGain(0.6f); e.setMute(true); e.setMute(true); }, 0.6f, 0.6f},
+        {"set while muted",
+         [](GSSoundEngine& e) {
+             e.setMute(true);
+             e.setMasterGain(0.5f);
+         },
+         0.5f, 0.5f},
+        {"set before muting",
+         [](GSSoundEngine& e) {
+             e.setMasterGain(0.3f);
+             e.setMute(true);
+         },
+         0.3f, 0.3f},
+        {"muting twice",
+         [](GSSoundEngine& e) {
+             e.setMasterGain(0.6f);
+             e.setMute(true);
+             e.setMute(true);
+         },
+         0.6f, 0.6f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

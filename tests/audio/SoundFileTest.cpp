@@ -57,9 +57,9 @@ TEST_F(SoundFileTest, DecodesEachFormatToPcm) {
 }
 
 TEST_F(SoundFileTest, BadFilesFailWithALogLine) {
-    const char* cases[] = {"missing.wav",  "empty.wav",     "truncated.wav", "notaudio.wav", "garbage.mp3",
-                           "tone_24bit.wav", "tone_3ch.wav", "tone_3ch.flac", "float.wav",    "rifx.wav",
-                           "no such dir/x.mp3"};
+    const char* cases[] = {"missing.wav", "empty.wav",      "truncated.wav",    "notaudio.wav",
+                           "garbage.mp3", "tone_24bit.wav", "tone_3ch.wav",     "tone_3ch.flac",
+                           "float.wav",   "rifx.wav",       "no such dir/x.mp3"};
     for (const char* file : cases) {
         SCOPED_TRACE(file);
         clearLog();
@@ -83,7 +83,8 @@ TEST_F(SoundFileTest, DecodedSizeIsCappedPerEffect) {
 }
 
 TEST_F(SoundFileTest, RelativePathsResolveInTheResourceFolder) {
-    EXPECT_EQ(GSUtilities::fullPathFromRelativePath("tone.mp3"), FileUtils::getInstance()->fullPathForFilename("tone.mp3"));
+    EXPECT_EQ(GSUtilities::fullPathFromRelativePath("tone.mp3"),
+              FileUtils::getInstance()->fullPathForFilename("tone.mp3"));
     EXPECT_EQ(GSUtilities::fullPathFromRelativePath("/abs/x.mp3"), "/abs/x.mp3");
     EXPECT_EQ(GSUtilities::fullPathFromRelativePath("sfx/none.mp3"), "sfx/none.mp3");
     EXPECT_EQ(GSUtilities::fullPathFromRelativePath(""), "");
