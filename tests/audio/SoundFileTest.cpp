@@ -8,6 +8,7 @@
 #include <AL/al.h>
 
 #include "core/FileUtils.h"
+#include "platform/linux/FileUtilsApple.h"
 
 #include <cmath>
 #include <cstdio>
@@ -83,11 +84,16 @@ TEST_F(SoundFileTest, DecodedSizeIsCappedPerEffect) {
 }
 
 TEST_F(SoundFileTest, RelativePathsResolveInTheResourceFolder) {
-    EXPECT_EQ(GSUtilities::fullPathFromRelativePath("tone.mp3"),
-              FileUtils::getInstance()->fullPathForFilename("tone.mp3"));
+    TempDir resources;
+    std::filesystem::create_directory(resources.path() / "sfx");
+    std::filesystem::copy_file(audioFixture("CLICK.WAV"), resources.file("sfx/click.wav"));
+    FileUtilsApple::setResourceRoot(resources.path().string());
+    EXPECT_EQ(GSUtilities::fullPathFromRelativePath("sfx/click.wav"), resources.file("sfx/click.wav"));
     EXPECT_EQ(GSUtilities::fullPathFromRelativePath("/abs/x.mp3"), "/abs/x.mp3");
     EXPECT_EQ(GSUtilities::fullPathFromRelativePath("sfx/none.mp3"), "sfx/none.mp3");
     EXPECT_EQ(GSUtilities::fullPathFromRelativePath(""), "");
+    auto engine = GSSoundEngine::create();
+    EXPECT_TRUE(engine->loadBuffer(0, "sfx/click.wav"));
 }
 
 class BufferManagerTest : public AudioTest {
