@@ -92,7 +92,8 @@ public:
     float asynchLoadProgress() const;
     void setAsynchLoadProgress(float progress);
 
-    // For sound sources (friends in spirit): attach a buffer, unlock a slot on release.
+    /// For GSSoundSource: attach a buffer to its source (false when OpenAL refuses or the id is unknown),
+    /// and unlock its slot when it goes.
     bool _soundSourceAttachToBuffer(GSSoundSource& source, int soundId);
     void _soundSourcePreRelease(const GSSoundSource& source);
 
