@@ -1,6 +1,7 @@
 #include "core/FileUtils.h"
 
 #include "core/Log.h"
+#include "core/Services.h"
 
 #include <unzip.h>
 
@@ -17,7 +18,6 @@
 
 namespace gale {
 
-FileUtils* FileUtils::s_sharedFileUtils = nullptr;
 
 namespace {
 
@@ -101,10 +101,7 @@ FileUtils::FileUtils() = default;
 
 FileUtils::~FileUtils() = default;
 
-void FileUtils::destroyInstance() {
-    delete s_sharedFileUtils;
-    s_sharedFileUtils = nullptr;
-}
+void FileUtils::destroyInstance() { Service<FileUtils>::destroy(); }
 
 bool FileUtils::init() {
     _searchPaths.push_back(_defaultResRootPath);

@@ -118,9 +118,6 @@ protected:
     mutable std::unordered_map<std::string, std::string> _fullPathCache;
     std::string _writablePath;
 
-    /// Set by the platform's getInstance; cleared by destroyInstance.
-    static FileUtils* s_sharedFileUtils;
-
 private:
     Data getData(const std::string& filename, bool forString);
 };

@@ -1,11 +1,14 @@
 #include "scene/GLView.h"
 
 #include "scene/Director.h"
+#include "scene/EventDispatcher.h"
+#include "scene/Touch.h"
 
 #include <GLES2/gl2.h>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace gale {
 
@@ -19,7 +22,15 @@ GLContextAttrs GLView::getGLContextAttrs() { return g_glContextAttrs; }
 
 GLView::GLView() = default;
 
-GLView::~GLView() = default;
+GLView::~GLView() {
+    // Fingers still down when the view goes take their touches with them.
+    for (Touch*& touch : _touches) {
+        if (touch) {
+            std::exchange(touch, nullptr)->release();
+        }
+    }
+    setEventDispatcher(nullptr);
+}
 
 void GLView::setFrameSize(float width, float height) {
     _screenSize = Size(width, height);

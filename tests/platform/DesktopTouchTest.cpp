@@ -54,6 +54,7 @@ TEST(DesktopTouchTest, KeysAndMouseReachAListenerInDesignUnits) {
         SCOPED_TRACE(c.name);
         auto* glview = new FrameOnlyGLView(540, 960);
         glview->setDesignResolutionSize(c.design.width, c.design.height, c.policy);
+        glview->setEventDispatcher(dispatcher);
         DesktopInput input(DesktopInput::Sink{
             [glview](int n, const intptr_t i[], const float x[], const float y[]) { glview->handleTouchesBegin(n, i, x, y); },
             [glview](int n, const intptr_t i[], const float x[], const float y[]) { glview->handleTouchesMove(n, i, x, y); },

@@ -2,6 +2,7 @@
 
 #include "core/FileIO.h"
 #include "core/Log.h"
+#include "core/Services.h"
 #include "platform/linux/internal/PropertyList.h"
 
 #include <cstdlib>
@@ -56,18 +57,14 @@ std::string defaultDataDirectory() {
 } // namespace
 
 FileUtils* FileUtils::getInstance() {
-    if (s_sharedFileUtils == nullptr) {
+    return Service<FileUtils>::getOrMake("FileUtils", []() -> FileUtils* {
         auto* utils = new (std::nothrow) FileUtilsApple();
-        if (utils == nullptr) {
-            return nullptr;
-        }
-        if (!utils->init()) {
+        if (utils != nullptr && !utils->init()) {
             delete utils;
             return nullptr;
         }
-        s_sharedFileUtils = utils;
-    }
-    return s_sharedFileUtils;
+        return utils;
+    });
 }
 
 FileUtilsApple::FileUtilsApple() : _resourceRoot(getResourceRoot()) {}
@@ -76,7 +73,7 @@ FileUtilsApple::~FileUtilsApple() = default;
 
 void FileUtilsApple::setResourceRoot(const std::string& directory) {
     s_resourceRootOverride = directory.empty() ? std::string() : absoluteFolder(directory);
-    if (auto* live = dynamic_cast<FileUtilsApple*>(s_sharedFileUtils)) {
+    if (auto* live = dynamic_cast<FileUtilsApple*>(Service<FileUtils>::get())) {
         live->_resourceRoot = getResourceRoot();
         live->purgeCachedEntries();
     }
