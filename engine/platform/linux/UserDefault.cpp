@@ -3,7 +3,7 @@
 #include "core/FileIO.h"
 #include "core/Log.h"
 #include "platform/linux/FileUtilsApple.h"
-#include "platform/linux/internal/PropertyList.h"
+#include "core/internal/PropertyList.h"
 
 #include <tinyxml2.h>
 
