@@ -27,12 +27,13 @@ function(gale_add_subsystem name)
 endfunction()
 
 # gale_add_test_suite(name LIBS ...) builds one GoogleTest executable from tests/<name>/*.cpp
-# and registers every test with CTest.
+# and registers every test with CTest. LIBS names the suite's own layer and its part of the test
+# support, which bring what lies below them and nothing above.
 function(gale_add_test_suite name)
     cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
     add_executable(${name}_tests ${sources})
-    target_link_libraries(${name}_tests PRIVATE ${ARG_LIBS} gale_test_support GTest::gtest_main GTest::gmock)
+    target_link_libraries(${name}_tests PRIVATE ${ARG_LIBS} GTest::gtest_main GTest::gmock)
     gale_set_target_options(${name}_tests)
     gtest_discover_tests(${name}_tests
         WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}

@@ -1,5 +1,6 @@
 #include "scene/GLView.h"
 
+#include "core/Services.h"
 #include "scene/Director.h"
 #include "scene/EventDispatcher.h"
 #include "scene/Touch.h"
@@ -80,8 +81,9 @@ void GLView::updateDesignResolutionSize() {
     _viewPortRect.setRect((_screenSize.width - viewPortW) / 2, (_screenSize.height - viewPortH) / 2, viewPortW,
                           viewPortH);
 
-    Director* director = Director::getInstance();
-    if (director->getOpenGLView() == this) {
+    // Only the director this view belongs to hears of it; a view of no director makes none.
+    Director* director = Service<Director>::get();
+    if (director && director->getOpenGLView() == this) {
         director->onDesignResolutionChanged(_designResolutionSize);
     }
 }

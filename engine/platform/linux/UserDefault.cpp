@@ -4,7 +4,7 @@
 #include "core/Log.h"
 #include "core/Services.h"
 #include "platform/linux/FileUtilsApple.h"
-#include "platform/linux/internal/PropertyList.h"
+#include "core/internal/PropertyList.h"
 
 #include <tinyxml2.h>
 
