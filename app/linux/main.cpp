@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -22,8 +21,9 @@ using namespace gale;
 
 namespace {
 
-constexpr const char* kUsage = "usage: tarrowind [--help] [--headless] [--frames N] [--screenshot PATH] [--window WxH]\n"
-                               "                 [--resources DIR] [--data-dir DIR]\n";
+constexpr const char* kUsage =
+    "usage: tarrowind [--help] [--headless] [--frames N] [--screenshot PATH] [--window WxH]\n"
+    "                 [--resources DIR] [--data-dir DIR]\n";
 
 struct Options {
     FrameLoop::Settings run;
