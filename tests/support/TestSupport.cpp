@@ -14,7 +14,8 @@ std::string fixturePath(const std::string& name) {
 }
 
 void writeFile(const std::filesystem::path& path, const std::string& bytes) {
-    std::filesystem::create_directories(path.parent_path());
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
