@@ -161,19 +161,11 @@ GLProgramState* GLProgramState::getOrCreateWithGLProgram(GLProgram* glprogram) {
 
 GLProgramState::GLProgramState() = default;
 
-GLProgramState::~GLProgramState() {
-    if (_glprogram) {
-        _glprogram->release();
-    }
-}
+GLProgramState::~GLProgramState() = default;
 
 bool GLProgramState::init(GLProgram* glprogram) {
     if (!glprogram) {
         return false;
-    }
-    glprogram->retain();
-    if (_glprogram) {
-        _glprogram->release();
     }
     _glprogram = glprogram;
     _attributes.clear();

@@ -5,6 +5,7 @@
 
 #include "core/Map.h"
 #include "core/Ref.h"
+#include "core/RefPtr.h"
 
 #include <cstdint>
 #include <functional>
@@ -138,7 +139,7 @@ public:
                                 std::int32_t stride, const void* pointer);
     void setVertexAttribCallback(const std::string& name, const VertexAttribValue::Callback& callback);
 
-    GLProgram* getGLProgram() const { return _glprogram; }
+    GLProgram* getGLProgram() const { return _glprogram.get(); }
     std::uint32_t getVertexAttribsFlags() const { return _vertexAttribsFlags; }
     /// The user uniform values by location; a non-empty map keeps quads from batching.
     const std::unordered_map<std::int32_t, UniformValue>& getUniforms() const { return _uniforms; }
@@ -151,7 +152,7 @@ private:
     std::unordered_map<std::int32_t, UniformValue> _uniforms;
     std::unordered_map<std::string, VertexAttribValue> _attributes;
     std::uint32_t _vertexAttribsFlags = 0;
-    GLProgram* _glprogram = nullptr; // retained
+    RefPtr<GLProgram> _glprogram;
 };
 
 class GLProgramStateCache {

@@ -146,9 +146,6 @@ void writePixel(unsigned char* out, const Rgba8& c, PixelFormat target) {
 Texture2D::Texture2D() = default;
 
 Texture2D::~Texture2D() {
-    if (_shaderProgram) {
-        _shaderProgram->release();
-    }
     if (_name != 0) {
         GL::deleteTexture(_name);
     }
@@ -345,15 +342,7 @@ Size Texture2D::getContentSize() const {
     return Size(_contentSize.width / scale, _contentSize.height / scale);
 }
 
-void Texture2D::setGLProgram(GLProgram* program) {
-    if (program) {
-        program->retain();
-    }
-    if (_shaderProgram) {
-        _shaderProgram->release();
-    }
-    _shaderProgram = program;
-}
+void Texture2D::setGLProgram(GLProgram* program) { _shaderProgram = program; }
 
 unsigned int Texture2D::getBitsPerPixelForFormat() const { return getBitsPerPixelForFormat(_pixelFormat); }
 

@@ -6,6 +6,7 @@
 
 #include "core/Geometry.h"
 #include "core/Ref.h"
+#include "core/RefPtr.h"
 #include "renderer/Image.h"
 #include "renderer/PixelFormat.h"
 
@@ -76,7 +77,7 @@ public:
 
     /// Retains the program, releases the old one; null allowed.
     void setGLProgram(GLProgram* program);
-    GLProgram* getGLProgram() const { return _shaderProgram; } // borrowed
+    GLProgram* getGLProgram() const { return _shaderProgram.get(); } // borrowed
 
     /// Bits per pixel of the texture's format; 0 for NONE and AUTO.
     unsigned int getBitsPerPixelForFormat() const;
@@ -111,7 +112,7 @@ private:
     Size _contentSize; // pixels
     bool _hasPremultipliedAlpha = false;
     bool _hasMipmaps = false;
-    GLProgram* _shaderProgram = nullptr; // retained
+    RefPtr<GLProgram> _shaderProgram;
     bool _antialiasEnabled = true;
 };
 

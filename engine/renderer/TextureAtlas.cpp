@@ -44,9 +44,6 @@ TextureAtlas::TextureAtlas() = default;
 
 TextureAtlas::~TextureAtlas() {
     releaseStorage();
-    if (_texture) {
-        _texture->release();
-    }
 }
 
 bool TextureAtlas::initWithTexture(Texture2D* texture, std::int64_t capacity) {
@@ -93,15 +90,7 @@ void TextureAtlas::releaseStorage() {
     }
 }
 
-void TextureAtlas::setTexture(Texture2D* texture) {
-    if (texture) {
-        texture->retain();
-    }
-    if (_texture) {
-        _texture->release();
-    }
-    _texture = texture;
-}
+void TextureAtlas::setTexture(Texture2D* texture) { _texture = texture; }
 
 V3F_C4B_T2F_Quad* TextureAtlas::getQuads() {
     _dirty = true;

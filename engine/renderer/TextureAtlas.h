@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/Ref.h"
+#include "core/RefPtr.h"
 #include "core/Types.h"
 
 #include <cstdint>
@@ -29,7 +30,7 @@ public:
 
     std::int64_t getTotalQuads() const { return _totalQuads; }
     std::int64_t getCapacity() const { return _capacity; }
-    Texture2D* getTexture() const { return _texture; } // borrowed
+    Texture2D* getTexture() const { return _texture.get(); } // borrowed
     /// Retains the new texture, releases the old.
     void setTexture(Texture2D* texture);
 
@@ -80,7 +81,7 @@ private:
     bool _dirty = false;
     std::int64_t _totalQuads = 0;
     std::int64_t _capacity = 0;
-    Texture2D* _texture = nullptr;      // retained
+    RefPtr<Texture2D> _texture;
     V3F_C4B_T2F_Quad* _quads = nullptr; // malloc'd; _capacity of them
 };
 

@@ -23,11 +23,7 @@ AnimationFrame* AnimationFrame::create(SpriteFrame* spriteFrame, float delayUnit
     return frame;
 }
 
-AnimationFrame::~AnimationFrame() {
-    if (_spriteFrame) {
-        _spriteFrame->release();
-    }
-}
+AnimationFrame::~AnimationFrame() = default;
 
 bool AnimationFrame::initWithSpriteFrame(SpriteFrame* spriteFrame, float delayUnits, const ValueMap& userInfo) {
     setSpriteFrame(spriteFrame);
@@ -49,15 +45,7 @@ AnimationFrame* AnimationFrame::clone() const {
     return copy;
 }
 
-void AnimationFrame::setSpriteFrame(SpriteFrame* frame) {
-    if (frame) {
-        frame->retain();
-    }
-    if (_spriteFrame) {
-        _spriteFrame->release();
-    }
-    _spriteFrame = frame;
-}
+void AnimationFrame::setSpriteFrame(SpriteFrame* frame) { _spriteFrame = frame; }
 
 // ---- Animation ----
 

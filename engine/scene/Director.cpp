@@ -137,14 +137,8 @@ void Director::setDefaultValues() {
 }
 
 void Director::setOpenGLView(GLView* openGLView) {
-    if (openGLView == _openGLView) {
+    if (_openGLView == openGLView) {
         return;
-    }
-    if (openGLView) {
-        openGLView->retain();
-    }
-    if (_openGLView) {
-        _openGLView->release();
     }
     _openGLView = openGLView;
     if (_openGLView) {
@@ -176,9 +170,7 @@ void Director::applyOpenGLView(const Size& designResolutionSize) {
 }
 
 Director::~Director() {
-    if (_openGLView) { // only when torn down without a purge
-        std::exchange(_openGLView, nullptr)->release();
-    }
+    _openGLView.reset(); // only held when torn down without a purge
     destroyTextureCache(); // already gone after a purge; before the scheduler it delivers on
     if (_runningScene) {
         _runningScene->release();
@@ -436,7 +428,7 @@ void Director::purgeDirector() {
     reset();
     if (_openGLView) {
         // end() stops the refresh callbacks, takes the view down and gives back our reference.
-        std::exchange(_openGLView, nullptr)->end();
+        _openGLView.detach()->end();
     }
     release();
 }

@@ -9,6 +9,7 @@
 #include "core/Geometry.h"
 #include "core/Mat4.h"
 #include "core/Ref.h"
+#include "core/RefPtr.h"
 #include "core/Vec2.h"
 #include "core/Vector.h"
 #include "renderer/MatrixProvider.h"
@@ -121,7 +122,7 @@ public:
     /// applies the GL defaults, creates the renderer's GL objects and enables event delivery. The view
     /// is retained; at the purge the view's `end` lets it go. Needs the view's GL context current.
     void setOpenGLView(GLView* openGLView);
-    GLView* getOpenGLView() const { return _openGLView; }
+    GLView* getOpenGLView() const { return _openGLView.get(); }
     /// Makes the GL view's viewport the whole window (render textures call it when they finish).
     void setViewport();
 
@@ -246,7 +247,7 @@ protected:
     float _contentScaleFactor = 1.0f;
 
     Renderer* _renderer = nullptr; // owned
-    GLView* _openGLView = nullptr;  // retained; its end() gives the reference back at the purge
+    RefPtr<GLView> _openGLView; // its end() gives the reference back at the purge
     TextureCache* _textureCache = nullptr; // owned
 };
 

@@ -30,7 +30,6 @@ GLView::~GLView() {
             std::exchange(touch, nullptr)->release();
         }
     }
-    setEventDispatcher(nullptr);
 }
 
 void GLView::setFrameSize(float width, float height) {

@@ -8,6 +8,7 @@
 
 #include "core/Geometry.h"
 #include "core/Ref.h"
+#include "core/RefPtr.h"
 #include "core/Vec2.h"
 
 #include <array>
@@ -112,7 +113,7 @@ public:
     /// Where touch events go (retained); the director gives its own with `setOpenGLView`. Without
     /// one, touches still take and free their slots but nothing is dispatched.
     void setEventDispatcher(EventDispatcher* dispatcher);
-    EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
+    EventDispatcher* getEventDispatcher() const { return _eventDispatcher.get(); }
 
 protected:
     GLView();
@@ -142,7 +143,7 @@ private:
     std::array<Touch*, kMaxTouches> _touches{};
     std::uint32_t _indexBitsUsed = 0;
     std::map<intptr_t, int> _touchIdReorderMap;
-    EventDispatcher* _eventDispatcher = nullptr; // retained
+    RefPtr<EventDispatcher> _eventDispatcher;
 };
 
 } // namespace gale

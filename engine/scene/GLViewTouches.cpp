@@ -25,18 +25,7 @@ void dispatchTouches(EventDispatcher* dispatcher, EventTouch::EventCode code, co
 }
 } // namespace
 
-void GLView::setEventDispatcher(EventDispatcher* dispatcher) {
-    if (dispatcher == _eventDispatcher) {
-        return;
-    }
-    if (dispatcher) {
-        dispatcher->retain();
-    }
-    if (_eventDispatcher) {
-        _eventDispatcher->release();
-    }
-    _eventDispatcher = dispatcher;
-}
+void GLView::setEventDispatcher(EventDispatcher* dispatcher) { _eventDispatcher = dispatcher; }
 
 int GLView::takeUnusedIndex() {
     for (int i = 0; i < kMaxTouches; ++i) {
@@ -78,7 +67,7 @@ void GLView::handleTouchesBegin(int num, const intptr_t ids[], const float xs[],
         touches.push_back(touch);
     }
     if (!touches.empty()) {
-        dispatchTouches(_eventDispatcher, EventTouch::EventCode::BEGAN, touches);
+        dispatchTouches(_eventDispatcher.get(), EventTouch::EventCode::BEGAN, touches);
     }
 }
 
@@ -99,7 +88,7 @@ void GLView::handleTouchesMove(int num, const intptr_t ids[], const float xs[], 
         touches.push_back(touch);
     }
     if (!touches.empty()) {
-        dispatchTouches(_eventDispatcher, EventTouch::EventCode::MOVED, touches);
+        dispatchTouches(_eventDispatcher.get(), EventTouch::EventCode::MOVED, touches);
     }
 }
 
@@ -139,7 +128,7 @@ void GLView::handleTouchesOfEndOrCancel(TouchPhase phase, int num, const intptr_
     if (touches.empty()) {
         return;
     }
-    dispatchTouches(_eventDispatcher,
+    dispatchTouches(_eventDispatcher.get(),
                     phase == TouchPhase::ENDED ? EventTouch::EventCode::ENDED : EventTouch::EventCode::CANCELLED,
                     touches);
     // The slot table's references go; a listener that kept a touch retained it.

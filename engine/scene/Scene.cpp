@@ -13,34 +13,26 @@ namespace gale {
 Scene::Scene() {
     _ignoreAnchorPointForPosition = true;
     setAnchorPoint(Vec2(0.5f, 0.5f));
+    // Held by the scene too, so removing it from the children cannot leave the pointer dangling.
     _defaultCamera = Camera::create();
     if (_defaultCamera) {
-        // Held by the scene too, so removing it from the children cannot leave the pointer dangling.
-        _defaultCamera->retain();
-        addChild(_defaultCamera);
+        addChild(_defaultCamera.get());
     }
     // Every projection change re-initialises the default camera, for as long as the scene lives.
     _projectionListener =
         _eventDispatcher->addCustomEventListener("director_projection_changed", [this](EventCustom*) {
             onProjectionChanged();
         });
-    if (_projectionListener) {
-        _projectionListener->retain();
-    }
 }
 
 Scene::~Scene() {
     if (_projectionListener) {
-        _eventDispatcher->removeEventListener(_projectionListener);
-        _projectionListener->release();
+        _eventDispatcher->removeEventListener(_projectionListener.get());
     }
     // The cameras still listed are released with the children after this body: unlink them first.
     const std::vector<Camera*> cameras = _cameras;
     for (Camera* camera : cameras) {
         camera->setScene(nullptr);
-    }
-    if (_defaultCamera) {
-        _defaultCamera->release();
     }
 }
 

@@ -11,6 +11,7 @@
 #include "scene/EventListener.h"
 #include "scene/GLView.h"
 #include "scene/Touch.h"
+#include "support/FakeGLView.h"
 #include "support/GLTestContext.h"
 
 #include <SDL2/SDL.h>
@@ -22,14 +23,7 @@
 namespace gale {
 namespace {
 
-class FrameOnlyGLView : public GLView {
-public:
-    FrameOnlyGLView(float width, float height) { setFrameSize(width, height); }
-    void end() override {}
-    bool isOpenGLReady() override { return true; }
-    void swapBuffers() override {}
-    void setIMEKeyboardState(bool) override {}
-};
+using test::FakeGLView;
 
 SDL_Event key(Uint32 type, SDL_Keycode sym) {
     SDL_Event e{};
@@ -58,7 +52,7 @@ TEST(DesktopTouchTest, KeysAndMouseReachAListenerInDesignUnits) {
     dispatcher->setEnabled(true);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto* glview = new FrameOnlyGLView(540, 960);
+        auto* glview = new FakeGLView(540, 960);
         glview->setDesignResolutionSize(c.design.width, c.design.height, c.policy);
         glview->setEventDispatcher(dispatcher);
         DesktopInput input(DesktopInput::Sink{

@@ -9,6 +9,7 @@
 #include "renderer/GLStateCache.h"
 #include "renderer/QuadCommand.h"
 #include "renderer/Renderer.h"
+#include "support/ClipSpace.h"
 #include "support/DirectorTestHook.h"
 #include "support/FrameDriver.h"
 #include "support/GLTestContext.h"
@@ -22,16 +23,11 @@
 namespace gale {
 namespace {
 
+using test::clipOf;
 using test::DirectorTestHook;
 using test::FrameDriver;
 using test::RecordingNode;
 using test::RecordingScene;
-
-Vec4 clipOf(const Mat4& m, float x, float y, float z) {
-    Vec4 out;
-    m.transformVector(Vec4(x, y, z, 1.0f), &out);
-    return {out.x / out.w, out.y / out.w, out.z / out.w, 1.0f};
-}
 
 class CameraTest : public test::SceneFixture {
 protected:

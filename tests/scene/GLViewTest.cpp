@@ -6,6 +6,7 @@
 #include "scene/EventDispatcher.h"
 #include "scene/EventListener.h"
 #include "scene/Touch.h"
+#include "support/FakeGLView.h"
 #include "support/PrintTo.h"
 
 #include <gtest/gtest.h>
@@ -16,14 +17,7 @@
 namespace gale {
 namespace {
 
-class FakeGLView : public GLView {
-public:
-    FakeGLView(float width, float height) { setFrameSize(width, height); }
-    void end() override {}
-    bool isOpenGLReady() override { return true; }
-    void swapBuffers() override {}
-    void setIMEKeyboardState(bool) override {}
-};
+using test::FakeGLView;
 
 TEST(GLViewTest, ResolutionPolicies) {
     struct Case {
