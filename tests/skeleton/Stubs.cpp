@@ -1,5 +1,9 @@
 #include "Stubs.h"
 
+#include "skeleton/Skeleton.h"
+#include "skeleton/SkeletonData.h"
+#include "skeleton/SkeletonJson.h"
+
 #include "support/TestSupport.h"
 
 #include <fstream>
@@ -36,6 +40,20 @@ void StubTextures::create(skAtlasPage* page, const char* path) {
 
 void StubTextures::dispose(skAtlasPage* page) {
     if (page->rendererObject == s_current) --s_current->_live;
+}
+
+FixtureSkeleton::FixtureSkeleton() {
+    atlas = skAtlas_createFromFile(skeletonFixture("fixture.atlas").c_str(), nullptr);
+    skSkeletonJson* json = skSkeletonJson_create(atlas);
+    data = skSkeletonJson_readSkeletonDataFile(json, skeletonFixture("fixture.json").c_str());
+    skSkeletonJson_dispose(json);
+    if (data) skeleton = skSkeleton_create(data);
+}
+
+FixtureSkeleton::~FixtureSkeleton() {
+    skSkeleton_dispose(skeleton);
+    skSkeletonData_dispose(data);
+    skAtlas_dispose(atlas);
 }
 
 std::string skeletonFixture(const std::string& name) {

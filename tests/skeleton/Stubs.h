@@ -6,6 +6,11 @@
 #include <map>
 #include <string>
 
+namespace skel {
+struct skSkeleton;
+struct skSkeletonData;
+} // namespace skel
+
 namespace skel::test {
 
 /// Installs texture hooks for its lifetime: each page gets a fake texture of the size given for its
@@ -25,6 +30,19 @@ private:
     static StubTextures* s_current;
     std::map<std::string, std::pair<int, int>> _sizes;
     int _live = 0;
+};
+
+/// The fixture skeleton loaded with stub textures: atlas, data and one instance, disposed together.
+struct FixtureSkeleton {
+    FixtureSkeleton();
+    ~FixtureSkeleton();
+    FixtureSkeleton(const FixtureSkeleton&) = delete;
+    FixtureSkeleton& operator=(const FixtureSkeleton&) = delete;
+
+    StubTextures textures{{{"fixture.png", {64, 64}}, {"fixture2.png", {16, 16}}}};
+    skAtlas* atlas = nullptr;
+    skSkeletonData* data = nullptr;
+    skSkeleton* skeleton = nullptr;
 };
 
 /// Full path of a file under tests/fixtures/skeleton.
