@@ -171,16 +171,15 @@ bool readRegion(LineReader* reader, skAtlasRegion* region) {
 void computeUVs(skAtlasRegion* region) {
     const skAtlasPage* page = region->page;
     if (page->width <= 0 || page->height <= 0) return; // no texture: nothing to divide by
+    // In float: the file's numbers may be as large as an int holds, and their sums larger.
     float width = static_cast<float>(page->width), height = static_cast<float>(page->height);
-    region->minU = region->x / width;
-    region->minV = region->y / height;
-    if (region->rotate) {
-        region->maxU = (region->x + region->height) / width;
-        region->maxV = (region->y + region->width) / height;
-    } else {
-        region->maxU = (region->x + region->width) / width;
-        region->maxV = (region->y + region->height) / height;
-    }
+    float x = static_cast<float>(region->x), y = static_cast<float>(region->y);
+    float packedWidth = static_cast<float>(region->rotate ? region->height : region->width);
+    float packedHeight = static_cast<float>(region->rotate ? region->width : region->height);
+    region->minU = x / width;
+    region->minV = y / height;
+    region->maxU = (x + packedWidth) / width;
+    region->maxV = (y + packedHeight) / height;
 }
 
 // The page block after its name line: size, format, filter and repeat lines.

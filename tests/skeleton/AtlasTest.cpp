@@ -135,6 +135,12 @@ TEST(AtlasTest, RegionTextureCoordinates) {
     EXPECT_FLOAT_EQ(turned->maxU, 0.2f);
     EXPECT_FLOAT_EQ(turned->maxV, 0.1f);
     EXPECT_TRUE(skAtlas_findRegion(a.atlas, "emptyRotate")->rotate);
+
+    // Positions and sizes as large as an int holds: the far corner is still a number.
+    AtlasPtr far(std::string(kPage) + region("far", "false", "2147483647, 99999999999", "2147483647, 5"));
+    ASSERT_NE(far.atlas, nullptr);
+    EXPECT_FLOAT_EQ(far.atlas->regions->maxU, 2 * 2147483647.0f / 100);
+    EXPECT_FLOAT_EQ(far.atlas->regions->minV, 2147483647.0f / 100);
 }
 
 TEST(AtlasTest, SplitWithoutPads) {
