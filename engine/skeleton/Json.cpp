@@ -3,6 +3,7 @@
 #include "skeleton/Extension.h"
 #include "skeleton/internal/Util.h"
 
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -12,6 +13,58 @@
 namespace skel {
 
 namespace {
+
+// Every node and text of one tree comes from one arena of growing blocks, freed with the root: a tree
+// is thousands of small allocations, and one per node made reading a skeleton file allocation-bound.
+struct ArenaBlock {
+    ArenaBlock* next;
+    std::size_t size;
+    std::size_t used;
+    // the block's bytes follow
+};
+
+struct Arena {
+    ArenaBlock* blocks;
+    std::size_t nextSize;
+
+    void* allocate(std::size_t bytes) {
+        bytes = (bytes + 7) & ~static_cast<std::size_t>(7);
+        if (!blocks || blocks->size - blocks->used < bytes) {
+            std::size_t size = bytes > nextSize ? bytes : nextSize;
+            auto* block = static_cast<ArenaBlock*>(skMalloc(sizeof(ArenaBlock) + size));
+            if (!block) return nullptr;
+            block->next = blocks;
+            block->size = size;
+            block->used = 0;
+            blocks = block;
+            if (nextSize < (std::size_t{1} << 24)) nextSize *= 2;
+        }
+        void* p = reinterpret_cast<char*>(blocks + 1) + blocks->used;
+        blocks->used += bytes;
+        return p;
+    }
+    void release() {
+        while (blocks) {
+            ArenaBlock* next = blocks->next;
+            skFree(blocks);
+            blocks = next;
+        }
+    }
+};
+
+// The root node sits in its arena's header, so disposing the root can find and free the arena.
+struct RootBlock {
+    Arena arena;
+    Json root;
+};
+
+thread_local Arena* tArena = nullptr;
+
+Json* newNode() {
+    auto* node = static_cast<Json*>(tArena->allocate(sizeof(Json)));
+    if (node) std::memset(node, 0, sizeof(Json));
+    return node;
+}
 
 // The error is copied out of the text when it is found, so it outlives the buffer the text was in.
 constexpr std::size_t kErrorExcerpt = 255;
@@ -68,7 +121,7 @@ const char* parseString(Json* item, const char* str) {
         ++len;
     }
     const char* end = ptr;
-    char* out = static_cast<char*>(skMalloc(len + 1));
+    char* out = static_cast<char*>(tArena->allocate(len + 1));
     if (!out) return nullptr;
     char* o = out;
     char* const outEnd = out + len;
@@ -131,8 +184,19 @@ const char* parseString(Json* item, const char* str) {
 }
 
 const char* parseNumber(Json* item, const char* num) {
-    char* endPtr = nullptr;
-    float value = std::strtof(num, &endPtr);
+    // from_chars reads the common decimal forms as strtof would (correctly rounded) and much faster;
+    // the forms it stops short of (hexadecimal, out of range) go to strtof itself.
+    float value = 0;
+    const char* endPtr = num;
+    const char* end = num + strnlen(num, 64);
+    auto [ptr, ec] = std::from_chars(num, end, value);
+    if (ec == std::errc() && *ptr != 'x' && *ptr != 'X' && ptr != end) {
+        endPtr = ptr;
+    } else {
+        char* strtofEnd = nullptr;
+        value = std::strtof(num, &strtofEnd);
+        endPtr = strtofEnd;
+    }
     if (endPtr == num || !std::isfinite(value)) {
         setError(num);
         return nullptr;
@@ -151,14 +215,14 @@ const char* parseArray(Json* item, const char* value, int depth) {
     item->type = Json_Array;
     value = skip(value + 1);
     if (*value == ']') return value + 1;
-    Json* child = detail::newZeroed<Json>();
+    Json* child = newNode();
     if (!child) return nullptr;
     item->child = child;
     item->size = 1;
     value = skip(parseValue(child, skip(value), depth + 1));
     if (!value) return nullptr;
     while (*value == ',') {
-        Json* next = detail::newZeroed<Json>();
+        Json* next = newNode();
         if (!next) return nullptr;
         child->next = next;
         child = next;
@@ -195,14 +259,14 @@ const char* parseObject(Json* item, const char* value, int depth) {
     item->type = Json_Object;
     value = skip(value + 1);
     if (*value == '}') return value + 1;
-    Json* child = detail::newZeroed<Json>();
+    Json* child = newNode();
     if (!child) return nullptr;
     item->child = child;
     item->size = 1;
     value = parseMember(child, value, depth);
     if (!value) return nullptr;
     while (*value == ',') {
-        Json* next = detail::newZeroed<Json>();
+        Json* next = newNode();
         if (!next) return nullptr;
         child->next = next;
         child = next;
@@ -257,25 +321,28 @@ const char* parseValue(Json* item, const char* value, int depth) {
 Json* Json_create(const char* text) {
     tHasError = false;
     if (!text) return nullptr;
-    Json* root = detail::newZeroed<Json>();
-    if (!root) return nullptr;
-    if (!parseValue(root, skip(text), 0)) {
-        Json_dispose(root);
+    auto* block = static_cast<RootBlock*>(skCalloc(1, sizeof(RootBlock)));
+    if (!block) return nullptr;
+    block->arena.nextSize = 4096;
+    block->root.arena = block;
+    tArena = &block->arena;
+    const char* end = parseValue(&block->root, skip(text), 0);
+    tArena = nullptr;
+    if (!end) {
+        block->arena.release();
+        skFree(block);
         return nullptr;
     }
-    return root;
+    return &block->root;
 }
 
 void Json_dispose(Json* node) {
-    // Siblings are walked in a loop and members recursed into; depth is bounded by kJsonMaxDepth.
-    while (node) {
-        Json* next = node->next;
-        if (node->child) Json_dispose(node->child);
-        skFree(node->valueString);
-        skFree(node->name);
-        skFree(node);
-        node = next;
-    }
+    // A tree's nodes and texts live in its root's arena: disposing the root frees them all, and a
+    // member's memory goes with its root.
+    if (!node || !node->arena) return;
+    auto* block = static_cast<RootBlock*>(node->arena);
+    block->arena.release();
+    skFree(block);
 }
 
 Json* Json_getItem(Json* object, const char* key) {

@@ -14,10 +14,11 @@ struct Json {
     Json* child;         // first member of an array or object, may be null
     int type;            // JsonType
     int size;            // members of an array or object
-    char* valueString;   // owned; the decoded text of a string, else null
+    char* valueString;   // the decoded text of a string, else null
     int valueInt;        // a number truncated toward zero (saturated, 0 for NaN); 1 for true
     float valueFloat;    // a number's value
-    char* name;          // owned; the key of an object member, else null
+    char* name;          // the key of an object member, else null
+    void* arena;         // set on a root only: the memory of the whole tree (nodes and texts)
 };
 
 /// Deepest nesting of arrays and objects the parser accepts; deeper text fails at the bracket.
@@ -27,7 +28,8 @@ constexpr int kJsonMaxDepth = 512;
 /// Json_getError) or a failed allocation. Text after the top value is not examined. Numbers that are
 /// not finite (an overflowing exponent, "-inf", "-nan") are syntax errors.
 Json* Json_create(const char* text);
-/// Frees node, its members and every following sibling.
+/// Frees a tree: node must be what Json_create returned (the tree's nodes and texts live with their
+/// root); anything else is ignored.
 void Json_dispose(Json* node);
 /// First member whose name equals key ignoring case; null when there is none.
 Json* Json_getItem(Json* object, const char* key);
