@@ -423,10 +423,6 @@ int skAnimation_getEventKeyCount(const skAnimation* self) {
     return count;
 }
 
-void skCurveTimeline_setLinear(skCurveTimeline* self, int keyIndex) {
-    self->curves[keyIndex * kCurveSize] = SK_CURVE_LINEAR;
-}
-
 void skCurveTimeline_setStepped(skCurveTimeline* self, int keyIndex) {
     self->curves[keyIndex * kCurveSize] = SK_CURVE_STEPPED;
 }

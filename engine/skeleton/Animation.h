@@ -58,7 +58,6 @@ struct skCurveTimeline {
     float* curves; // kCurveSize floats for every key but the last
 };
 
-void skCurveTimeline_setLinear(skCurveTimeline* self, int keyIndex);
 void skCurveTimeline_setStepped(skCurveTimeline* self, int keyIndex);
 /// The Bezier from (0,0) through (cx1,cy1), (cx2,cy2) to (1,1), sampled into nine points.
 void skCurveTimeline_setCurve(skCurveTimeline* self, int keyIndex, float cx1, float cy1, float cx2, float cy2);
