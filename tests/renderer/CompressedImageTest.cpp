@@ -164,12 +164,13 @@ TEST(CompressedImage, SmallerLevelsAndFlags) {
     EXPECT_TRUE(premultiplied("dxt3.dds"));
     EXPECT_TRUE(premultiplied("atc_rgb.ktx"));
 
-    // A version 2 file without level data is an image without levels.
-    const Bytes empty = fixture("empty_v2.pvr");
+    // A DDS mipmap count beyond the 1 x 1 level stops the walk there; the image counts the levels it holds.
+    Bytes deep = fixture("dxt1_mips.dds");
+    putLE32(deep, 28, 10);
     Image image;
-    ASSERT_TRUE(image.initWithImageData(empty.data(), static_cast<std::int64_t>(empty.size())));
-    EXPECT_EQ(image.getNumberOfMipmaps(), 0);
-    EXPECT_EQ(image.getDataLen(), 0);
+    ASSERT_TRUE(image.initWithImageData(deep.data(), static_cast<std::int64_t>(deep.size())));
+    EXPECT_EQ(image.getNumberOfMipmaps(), 4);
+
 }
 
 // Where the GPU samples PVRTC, the levels stay compressed as packets inside one copy of the payload.
@@ -224,6 +225,7 @@ Bytes cut(const char* file, std::size_t drop) {
 TEST(CompressedImage, TruncatedAndLyingFilesAreRefused) {
     const Broken cases[] = {
         // PVR version 2
+        {"v2 without level data", fixture("empty_v2.pvr")},
         {"v2 data length one past the input", edited("rgba_mips_v2.pvr", 20, 21)},
         {"v2 data length huge", edited("rgba_mips_v2.pvr", 20, 0xFFFFFFF0)},
         {"v2 data length inside a level", edited("rgba_mips_v2.pvr", 20, 18)},

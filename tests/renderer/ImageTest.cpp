@@ -311,8 +311,8 @@ TEST(ImageTest, UndecodableInputFailsAndLeavesTheImageAsItWas) {
     const Bytes cases[] = {
         pngSignature,               // goes to the TGA reader, which refuses it
         {0xFF, 0xD8, 0, 0, 0},      // JPEG that libjpeg refuses; no other decoder is tried
-        pvr,                        // no PVR decoder in this engine
-        {'D', 'D', 'S', ' ', 0, 0}, // nor DDS
+        pvr,                        // PVR header without a known format
+        {'D', 'D', 'S', ' ', 0, 0}, // DDS header cut short
         {1, 2, 3},
     };
     Image image;

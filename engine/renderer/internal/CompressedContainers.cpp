@@ -227,6 +227,10 @@ Parse parsePVRv2(const unsigned char* data, std::size_t size, const DeviceSuppor
     if (device == PixelFormat::NONE) {
         return Parse::Refused;
     }
+    if (dataLength == 0) {
+        log("Image: PVR data holds no level");
+        return Parse::Refused;
+    }
     if (dataLength > size - kPVRHeaderSize) {
         log("Image: PVR data length %llu runs past the %zu bytes present", static_cast<unsigned long long>(dataLength),
             size - kPVRHeaderSize);
