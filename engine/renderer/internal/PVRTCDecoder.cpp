@@ -80,10 +80,9 @@ public:
                 std::uint32_t{p[4]} | std::uint32_t{p[5]} << 8 | std::uint32_t{p[6]} << 16 | std::uint32_t{p[7]} << 24};
     }
 
-    // Modulation weight in eighths of the pixel at (x, y) of the wrapped block plane; `punch` is set
-    // for the punch-through value, whose pixel is transparent.
-    int weight(int x, int y, bool* punch) const {
-        const Block b = blockAt(x, y);
+    // Modulation weight in eighths of the pixel at (x, y) of the wrapped block plane, whose own block is
+    // `b`; `punch` is set for the punch-through value, whose pixel is transparent.
+    int weight(const Block& b, int x, int y, bool* punch) const {
         const int lx = wrapX(x) % static_cast<int>(_blockWidth);
         const int ly = wrapY(y) % 4;
         *punch = false;
@@ -224,8 +223,10 @@ bool decodePVRTC(const unsigned char* data, std::size_t size, int width, int hei
                         sumB[0] += b[i].r * w[i], sumB[1] += b[i].g * w[i], sumB[2] += b[i].b * w[i];
                         sumB[3] += b[i].a * w[i];
                     }
+                    // The pixel's own block is one of the four corners.
+                    const Block& own = corners[(py >= 2 ? 2 : 0) + (px >= bw / 2 ? 1 : 0)];
                     bool punch = false;
-                    const int m = grid.weight(x, y, &punch);
+                    const int m = grid.weight(own, x, y, &punch);
                     unsigned char* pixel = out + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
                                                   static_cast<std::size_t>(x)) * 4;
                     for (int c = 0; c < 4; ++c) {
