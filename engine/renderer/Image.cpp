@@ -135,10 +135,10 @@ bool Image::decodeDetected(const unsigned char* data, std::int64_t dataLen) {
     case Format::JPG: ok = detail::decodeJpeg(data, static_cast<std::uint64_t>(dataLen), &decoded); break;
     case Format::TIFF: ok = detail::decodeTiff(data, static_cast<std::uint64_t>(dataLen), &decoded); break;
     case Format::WEBP: ok = detail::decodeWebp(data, static_cast<std::uint64_t>(dataLen), &decoded); break;
-    case Format::PVR:
-    case Format::ETC:
-    case Format::S3TC:
-    case Format::ATITC: return initWithCompressedContainer(format, data, dataLen);
+    case Format::PVR: return initWithPVRData(data, dataLen);
+    case Format::ETC: return initWithETCData(data, dataLen);
+    case Format::S3TC: return initWithS3TCData(data, dataLen);
+    case Format::ATITC: return initWithATITCData(data, dataLen);
     default: {
         const std::unique_ptr<TGAImage> tga = loadTGABuffer(data, dataLen);
         if (!tga || tga->status != TGA_OK) {
@@ -160,19 +160,31 @@ bool Image::decodeDetected(const unsigned char* data, std::int64_t dataLen) {
     return true;
 }
 
-bool Image::initWithCompressedContainer(Format format, const unsigned char* data, std::int64_t dataLen) {
-    const auto size = static_cast<std::size_t>(dataLen);
+bool Image::initWithPVRData(const unsigned char* data, std::int64_t dataLen) {
     detail::ContainerImage parsed;
-    bool ok = false;
-    switch (format) {
-    case Format::PVR: ok = detail::parsePVR(data, size, deviceSupport(), pvrHaveAlphaPremultiplied.load(), &parsed); break;
-    case Format::ETC: ok = detail::parsePKM(data, size, &parsed); break;
-    case Format::S3TC: ok = detail::parseDDS(data, size, deviceSupport(), &parsed); break;
-    default: ok = detail::parseKTX(data, size, deviceSupport(), &parsed); break;
-    }
-    if (!ok) {
-        return false;
-    }
+    return detail::parsePVR(data, static_cast<std::size_t>(dataLen), deviceSupport(),
+                            pvrHaveAlphaPremultiplied.load(), &parsed) &&
+           adoptContainer(parsed, Format::PVR);
+}
+
+bool Image::initWithETCData(const unsigned char* data, std::int64_t dataLen) {
+    detail::ContainerImage parsed;
+    return detail::parsePKM(data, static_cast<std::size_t>(dataLen), &parsed) && adoptContainer(parsed, Format::ETC);
+}
+
+bool Image::initWithS3TCData(const unsigned char* data, std::int64_t dataLen) {
+    detail::ContainerImage parsed;
+    return detail::parseDDS(data, static_cast<std::size_t>(dataLen), deviceSupport(), &parsed) &&
+           adoptContainer(parsed, Format::S3TC);
+}
+
+bool Image::initWithATITCData(const unsigned char* data, std::int64_t dataLen) {
+    detail::ContainerImage parsed;
+    return detail::parseKTX(data, static_cast<std::size_t>(dataLen), deviceSupport(), &parsed) &&
+           adoptContainer(parsed, Format::ATITC);
+}
+
+bool Image::adoptContainer(detail::ContainerImage& parsed, Format format) {
     adopt(parsed.data, parsed.dataLen, parsed.width, parsed.height, parsed.format,
           parsed.premultiplied.value_or(_hasPremultipliedAlpha));
     _unpack = parsed.unpack;

@@ -13,6 +13,9 @@
 namespace gale {
 
 struct TGAImage;
+namespace detail {
+class ContainerImage;
+}
 
 class Image : public Ref {
 public:
@@ -95,7 +98,12 @@ private:
     bool initWithWebpData(const unsigned char* data, std::int64_t dataLen);
     bool initWithTGAData(TGAImage* tga);
     // PVR (version 2, then 3), PKM, DDS and KTX: levels kept for the GPU or decoded in software.
-    bool initWithCompressedContainer(Format format, const unsigned char* data, std::int64_t dataLen);
+    bool initWithPVRData(const unsigned char* data, std::int64_t dataLen);
+    bool initWithETCData(const unsigned char* data, std::int64_t dataLen);
+    bool initWithS3TCData(const unsigned char* data, std::int64_t dataLen);
+    bool initWithATITCData(const unsigned char* data, std::int64_t dataLen);
+    /// Takes over a parsed container's buffers and level table; always true.
+    bool adoptContainer(detail::ContainerImage& parsed, Format format);
     bool decodeDetected(const unsigned char* data, std::int64_t dataLen);
 
     static bool isPng(const unsigned char* data, std::int64_t dataLen);

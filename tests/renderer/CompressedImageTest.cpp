@@ -6,8 +6,10 @@
 #include "support/TestSupport.h"
 
 #include "core/Log.h"
+#include "renderer/Configuration.h"
 #include "renderer/Texture2D.h"
 #include "renderer/internal/CompressedContainers.h"
+#include "renderer/internal/GPUFacts.h"
 
 #include <gtest/gtest.h>
 
@@ -203,6 +205,21 @@ TEST(CompressedImage, PVRTCKeptForAGPUThatSamplesIt) {
     }
     EXPECT_EQ(detail::getDevicePixelFormat(PixelFormat::ETC, support), PixelFormat::RGB888);
     EXPECT_EQ(detail::getDevicePixelFormat(PixelFormat::PVRTC2, detail::DeviceSupport{}), PixelFormat::RGBA8888);
+}
+
+// On a GPU that samples PVRTC, a level shorter than its two-by-two-block minimum never reaches GL.
+TEST(CompressedImage, ShortPVRTCLevelIsRefusedBeforeUpload) {
+    detail::GPUFacts facts;
+    facts.extensions = "GL_IMG_texture_compression_pvrtc";
+    detail::recordGPUInfo(*Configuration::getInstance(), facts);
+    test::GLRecorder recorder(false);
+    const Bytes level(32, 0);
+    auto* texture = new Texture2D();
+    EXPECT_FALSE(texture->initWithData(level.data(), 31, PixelFormat::PVRTC4, 4, 4, Size::ZERO));
+    EXPECT_FALSE(texture->initWithData(level.data(), 32, PixelFormat::PVRTC2A, 32, 8, Size::ZERO)); // needs 64
+    EXPECT_EQ(recorder.count("genTextures"), 0);
+    texture->release();
+    Configuration::destroyInstance();
 }
 
 struct Broken {
