@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the small GPU texture containers under tests/fixtures/compressed/ that the image and texture
-tests load: PVR (versions 2 and 3), PKM, DDS and KTX. The same files seed the compressed-image fuzz
-target (tests/fuzz/corpus/compressed_image/).
+tests load: PVR (versions 2 and 3), PKM, DDS and KTX. tools/make_fuzz_corpus.py copies them into the
+compressed-image fuzz target's seeds.
 
 Standard library only. The block data comes from the tiny encoders below, which write solid-colour
 blocks of each format by hand (every pixel of a block picks the same palette entry), so the decoded
@@ -12,7 +12,6 @@ import struct
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 OUT = os.path.join(ROOT, "tests", "fixtures", "compressed")
-SEEDS = os.path.join(ROOT, "tests", "fuzz", "corpus", "compressed_image")
 
 RED, GREEN, BLUE, WHITE = (255, 0, 0), (0, 255, 0), (0, 0, 255), (255, 255, 255)
 YELLOW, CYAN, MAGENTA = (255, 255, 0), (0, 255, 255), (255, 0, 255)
@@ -129,14 +128,12 @@ def pkm(width, height, payload):
 
 
 def write(name, data):
-    for folder in (OUT, SEEDS):
-        with open(os.path.join(folder, name), "wb") as f:
-            f.write(data)
+    with open(os.path.join(OUT, name), "wb") as f:
+        f.write(data)
 
 
 def main():
     os.makedirs(OUT, exist_ok=True)
-    os.makedirs(SEEDS, exist_ok=True)
     quadrants = [[RED, GREEN], [BLUE, WHITE]]
 
     # PVR version 2: RGBA8888 2x2 with a 1x1 level; PVRTC 4 bits 8x8 in quadrants; no level data.

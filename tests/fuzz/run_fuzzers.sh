@@ -35,7 +35,7 @@ for name in "${names[@]}"; do
         tail -n 60 "$build/fuzz-artifacts/$name.log" >&2
         failed+=("$name")
     else
-        grep -E "^#[0-9]+.*DONE" "$build/fuzz-artifacts/$name.log" | tail -n 1 || true
+        grep -E "^Done [0-9]+ runs" "$build/fuzz-artifacts/$name.log" | tail -n 1 || true
     fi
 done
 if [ ${#failed[@]} -gt 0 ]; then
