@@ -41,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     gale::detail::DeviceSupport everything;
     everything.pvrtc = everything.etc1 = everything.s3tc = everything.atitc = everything.npot = true;
     everything.bgra8888 = true;
-    using Parser = bool (*)(const unsigned char*, std::size_t, const gale::detail::DeviceSupport&,
-                            gale::detail::ContainerImage*);
+    using Parser =
+        bool (*)(const unsigned char*, std::size_t, const gale::detail::DeviceSupport&, gale::detail::ContainerImage*);
     const Parser parsers[] = {
         [](const unsigned char* d, std::size_t n, const gale::detail::DeviceSupport& s,
            gale::detail::ContainerImage* out) { return gale::detail::parsePVR(d, n, s, true, out); },
@@ -56,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     gale::detail::ContainerImage etc;
-    if (gale::detail::parsePKM(data, size, &etc) && (!etc.data || etc.dataLen < std::int64_t{etc.width} * etc.height * 3)) {
+    if (gale::detail::parsePKM(data, size, &etc) &&
+        (!etc.data || etc.dataLen < std::int64_t{etc.width} * etc.height * 3)) {
         std::abort();
     }
     return 0;

@@ -69,25 +69,78 @@ constexpr Rgba kRed5{248, 0, 0, 255};
 
 const std::vector<FixtureCase>& fixtureCases() {
     static const std::vector<FixtureCase> cases = {
-        {"rgba_mips_v2.pvr", Image::Format::PVR, PixelFormat::RGBA8888, 2, 2, 2,
+        {"rgba_mips_v2.pvr",
+         Image::Format::PVR,
+         PixelFormat::RGBA8888,
+         2,
+         2,
+         2,
          {{0, 0, {255, 0, 0, 255}}, {1, 0, {0, 255, 0, 255}}, {0, 1, {0, 0, 255, 255}}, {1, 1, {255, 255, 255, 255}}}},
-        {"pvrtc4_v2.pvr", Image::Format::PVR, PixelFormat::RGBA8888, 8, 8, 1,
+        {"pvrtc4_v2.pvr",
+         Image::Format::PVR,
+         PixelFormat::RGBA8888,
+         8,
+         8,
+         1,
          {{2, 2, {255, 0, 0, 255}}, {6, 2, {0, 255, 0, 255}}, {2, 6, {0, 0, 255, 255}}, {6, 6, {255, 255, 255, 255}}}},
-        {"premultiplied_v3.pvr", Image::Format::PVR, PixelFormat::RGBA8888, 2, 1, 1,
+        {"premultiplied_v3.pvr",
+         Image::Format::PVR,
+         PixelFormat::RGBA8888,
+         2,
+         1,
+         1,
          {{0, 0, {50, 60, 70, 128}}, {1, 0, {1, 2, 3, 255}}}},
-        {"etc1_mips_v3.pvr", Image::Format::PVR, PixelFormat::RGB888, 8, 8, 4,
+        {"etc1_mips_v3.pvr",
+         Image::Format::PVR,
+         PixelFormat::RGB888,
+         8,
+         8,
+         4,
          {{1, 1, {255, 2, 2, 255}}, {5, 1, {2, 255, 2, 255}}, {1, 5, {2, 2, 255, 255}}, {5, 5, {255, 255, 255, 255}}}},
-        {"pvrtc2_v3.pvr", Image::Format::PVR, PixelFormat::RGBA8888, 16, 8, 1,
-         {{4, 2, {255, 0, 0, 255}}, {12, 2, {0, 255, 0, 255}}, {4, 6, {0, 0, 255, 255}}, {12, 6, {255, 255, 255, 255}}}},
-        {"etc1_5x5.pkm", Image::Format::ETC, PixelFormat::RGB888, 5, 5, 0,
+        {"pvrtc2_v3.pvr",
+         Image::Format::PVR,
+         PixelFormat::RGBA8888,
+         16,
+         8,
+         1,
+         {{4, 2, {255, 0, 0, 255}},
+          {12, 2, {0, 255, 0, 255}},
+          {4, 6, {0, 0, 255, 255}},
+          {12, 6, {255, 255, 255, 255}}}},
+        {"etc1_5x5.pkm",
+         Image::Format::ETC,
+         PixelFormat::RGB888,
+         5,
+         5,
+         0,
          {{1, 1, {255, 2, 2, 255}}, {4, 1, {2, 255, 2, 255}}, {1, 4, {2, 2, 255, 255}}, {4, 4, {255, 255, 255, 255}}}},
-        {"dxt1_mips.dds", Image::Format::S3TC, PixelFormat::RGBA8888, 8, 8, 4,
+        {"dxt1_mips.dds",
+         Image::Format::S3TC,
+         PixelFormat::RGBA8888,
+         8,
+         8,
+         4,
          {{1, 1, kRed5}, {5, 1, {0, 255, 0, 255}}, {1, 5, {0, 0, 248, 255}}, {5, 5, {248, 255, 248, 255}}}},
-        {"dxt3.dds", Image::Format::S3TC, PixelFormat::RGBA8888, 4, 4, 1,
+        {"dxt3.dds",
+         Image::Format::S3TC,
+         PixelFormat::RGBA8888,
+         4,
+         4,
+         1,
          {{0, 0, kRed5}, {3, 1, {248, 0, 0, 170}}, {0, 2, {248, 0, 0, 85}}, {3, 3, {248, 0, 0, 0}}}},
-        {"dxt5_6x8.dds", Image::Format::S3TC, PixelFormat::RGBA8888, 6, 8, 1,
+        {"dxt5_6x8.dds",
+         Image::Format::S3TC,
+         PixelFormat::RGBA8888,
+         6,
+         8,
+         1,
          {{1, 1, {248, 0, 0, 200}}, {5, 1, {0, 255, 0, 200}}, {1, 6, {0, 0, 248, 200}}, {5, 7, {248, 255, 248, 200}}}},
-        {"atc_rgb.ktx", Image::Format::ATITC, PixelFormat::RGBA8888, 8, 4, 1,
+        {"atc_rgb.ktx",
+         Image::Format::ATITC,
+         PixelFormat::RGBA8888,
+         8,
+         4,
+         1,
          {{1, 1, kRed5}, {6, 2, {0, 0, 248, 255}}}},
         {"atc_alpha_mips.ktx", Image::Format::ATITC, PixelFormat::RGBA8888, 4, 4, 3, {{0, 0, {0, 255, 0, 64}}}},
     };
@@ -135,7 +188,7 @@ TEST(CompressedImage, SmallerLevelsAndFlags) {
         Rgba first;
     };
     const Case cases[] = {
-        {"rgba_mips_v2.pvr", 1, {10, 20, 30, 40}},  {"etc1_mips_v3.pvr", 1, {255, 255, 2, 255}},
+        {"rgba_mips_v2.pvr", 1, {10, 20, 30, 40}},   {"etc1_mips_v3.pvr", 1, {255, 255, 2, 255}},
         {"etc1_mips_v3.pvr", 3, {255, 2, 255, 255}}, {"dxt1_mips.dds", 1, {248, 255, 0, 255}},
         {"dxt1_mips.dds", 2, {0, 255, 248, 255}},    {"dxt1_mips.dds", 3, {248, 0, 248, 255}},
         {"atc_alpha_mips.ktx", 2, {0, 255, 0, 64}},
@@ -172,7 +225,6 @@ TEST(CompressedImage, SmallerLevelsAndFlags) {
     Image image;
     ASSERT_TRUE(image.initWithImageData(deep.data(), static_cast<std::int64_t>(deep.size())));
     EXPECT_EQ(image.getNumberOfMipmaps(), 4);
-
 }
 
 // Where the GPU samples PVRTC, the levels stay compressed as packets inside one copy of the payload.
@@ -251,7 +303,8 @@ TEST(CompressedImage, TruncatedAndLyingFilesAreRefused) {
         {"v2 unknown format code", edited("rgba_mips_v2.pvr", 16, 0x14)},
         {"v2 BGRA without BGRA support", edited("rgba_mips_v2.pvr", 16, 0x1A)},
         {"v2 PVRTC of 12 x 8", edited("pvrtc4_v2.pvr", 8, 12)},
-        {"v2 more levels than the table holds", [] {
+        {"v2 more levels than the table holds",
+         [] {
              Bytes b = fixture("rgba_mips_v2.pvr");
              putLE32(b, 20, 20 + 17 * 4);
              b.resize(b.size() + 17 * 4, 0);
@@ -270,14 +323,16 @@ TEST(CompressedImage, TruncatedAndLyingFilesAreRefused) {
         {"v3 ETC1 payload cut", cut("etc1_mips_v3.pvr", 1)},
         // PKM
         {"pkm payload cut", cut("etc1_5x5.pkm", 1)},
-        {"pkm zero size", [] {
+        {"pkm zero size",
+         [] {
              Bytes b = fixture("etc1_5x5.pkm");
              std::fill(b.begin() + 8, b.begin() + 16, 0);
              return b;
          }()},
         // DDS
         {"dds header cut", cut("dxt3.dds", 20)},
-        {"dds unknown FourCC", [] {
+        {"dds unknown FourCC",
+         [] {
              Bytes b = fixture("dxt3.dds");
              std::memcpy(&b[84], "DXT2", 4);
              return b;
@@ -338,7 +393,8 @@ TEST_F(CompressedTextureTest, FixturesDrawTheirTexels) {
         EXPECT_EQ(texture->hasMipmaps(), c.levels > 1);
         test::drawFullScreen(texture);
         for (const Probe& p : c.probes) {
-            const test::Rgba got = pixel((2 * p.x + 1) * width() / (2 * c.width), (2 * p.y + 1) * height() / (2 * c.height));
+            const test::Rgba got =
+                pixel((2 * p.x + 1) * width() / (2 * c.width), (2 * p.y + 1) * height() / (2 * c.height));
             EXPECT_NEAR(got.r, p.rgba[0], 1) << p.x << "," << p.y;
             EXPECT_NEAR(got.g, p.rgba[1], 1) << p.x << "," << p.y;
             EXPECT_NEAR(got.b, p.rgba[2], 1) << p.x << "," << p.y;

@@ -12,7 +12,9 @@ namespace {
 using Bytes = std::vector<unsigned char>;
 using Rgba = std::array<int, 4>;
 
-Bytes le16(unsigned v) { return {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8)}; }
+Bytes le16(unsigned v) {
+    return {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8)};
+}
 Bytes le32(std::uint32_t v) {
     return {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v >> 16),
             static_cast<unsigned char>(v >> 24)};
@@ -30,11 +32,15 @@ std::uint32_t indices(const std::array<int, 16>& perPixel) {
     }
     return bits;
 }
-std::uint32_t allIndices(int index) { return indices({index, index, index, index, index, index, index, index, index,
-                                                      index, index, index, index, index, index, index}); }
+std::uint32_t allIndices(int index) {
+    return indices({index, index, index, index, index, index, index, index, index, index, index, index, index, index,
+                    index, index});
+}
 constexpr std::array<int, 16> kCycle = {0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3};
 
-Bytes colourBlock(unsigned c0, unsigned c1, std::uint32_t bits) { return le16(c0) + le16(c1) + le32(bits); }
+Bytes colourBlock(unsigned c0, unsigned c1, std::uint32_t bits) {
+    return le16(c0) + le16(c1) + le32(bits);
+}
 
 // 48 bits of 3-bit alpha indices, pixel i in bits 3i.
 Bytes alphaIndices(const std::array<int, 16>& perPixel) {
@@ -158,11 +164,11 @@ TEST(TextureDecoders, ShortInputAndUnknownModesAreRefusedUntouched) {
     const Bytes block = colourBlock(0xF800, 0, allIndices(0));
     Bytes out(8 * 4 * 4, 0xEE);
     const Bytes untouched = out;
-    EXPECT_FALSE(decodeS3TC(block.data(), block.size(), out.data(), 8, 4, 1)); // needs two blocks
+    EXPECT_FALSE(decodeS3TC(block.data(), block.size(), out.data(), 8, 4, 1));  // needs two blocks
     EXPECT_FALSE(decodeATITC(block.data(), block.size(), out.data(), 4, 4, 3)); // needs 16 bytes
     EXPECT_FALSE(decodeS3TC(block.data(), block.size(), out.data(), 4, 4, 2));
     EXPECT_FALSE(decodePVRTC(block.data(), block.size(), 8, 8, out.data(), false)); // needs 32 bytes
-    EXPECT_FALSE(decodePVRTC(Bytes(64).data(), 64, 12, 8, out.data(), false));       // not a power of two
+    EXPECT_FALSE(decodePVRTC(Bytes(64).data(), 64, 12, 8, out.data(), false));      // not a power of two
     EXPECT_EQ(decodeETC1Image(block.data(), block.size(), out.data(), 5, 4, 3, 15), -1);
     EXPECT_EQ(decodeETC1Image(block.data(), block.size(), out.data(), 4, 4, 4, 16), -1);
     EXPECT_EQ(out, untouched);
@@ -170,8 +176,14 @@ TEST(TextureDecoders, ShortInputAndUnknownModesAreRefusedUntouched) {
 
 Bytes etc1Block(unsigned char r, unsigned char g, unsigned char b, unsigned char control, std::uint16_t msb,
                 std::uint16_t lsb) {
-    return {r, g, b, control, static_cast<unsigned char>(msb >> 8), static_cast<unsigned char>(msb),
-            static_cast<unsigned char>(lsb >> 8), static_cast<unsigned char>(lsb)};
+    return {r,
+            g,
+            b,
+            control,
+            static_cast<unsigned char>(msb >> 8),
+            static_cast<unsigned char>(msb),
+            static_cast<unsigned char>(lsb >> 8),
+            static_cast<unsigned char>(lsb)};
 }
 
 TEST(TextureDecoders, ETC1BlocksAndClipping) {
@@ -184,10 +196,16 @@ TEST(TextureDecoders, ETC1BlocksAndClipping) {
         // Individual, no flip: left half red 15, right half 0, all index 0 (+2).
         {"individual", etc1Block(0xF0, 0x00, 0x00, 0x00, 0x0000, 0x0000), {255, 2, 2}, {2, 2, 2}, {255, 2, 2}},
         // Differential, flipped: top red 16 (132), bottom 16 + 1 (140); index 3 (-8) of table 0.
-        {"differential flipped", etc1Block(16 << 3 | 1, 0, 0, 0x03, 0xFFFF, 0xFFFF), {124, 0, 0}, {124, 0, 0},
+        {"differential flipped",
+         etc1Block(16 << 3 | 1, 0, 0, 0x03, 0xFFFF, 0xFFFF),
+         {124, 0, 0},
+         {124, 0, 0},
          {132, 0, 0}},
         // Table 0 for the left half, table 7 for the right; column x uses index 1, 2, 1, 2.
-        {"second table", etc1Block(0x88, 0x88, 0x88, 0x1C, 0xF0F0, 0x0F0F), {144, 144, 144}, {89, 89, 89},
+        {"second table",
+         etc1Block(0x88, 0x88, 0x88, 0x1C, 0xF0F0, 0x0F0F),
+         {144, 144, 144},
+         {89, 89, 89},
          {144, 144, 144}},
     };
     for (const Case& c : cases) {
@@ -220,9 +238,9 @@ TEST(TextureDecoders, ETC1BlocksAndClipping) {
         }
     }
     EXPECT_EQ(out[0], 255);
-    EXPECT_EQ(out[4 * 3], 0x88 + 2);                 // (4, 0): second block
-    EXPECT_EQ(out[4 * stride], 0x44 + 2);            // (0, 4): third block
-    EXPECT_EQ(out[4 * stride + 4 * 3], 2);           // (4, 4): fourth block
+    EXPECT_EQ(out[4 * 3], 0x88 + 2);       // (4, 0): second block
+    EXPECT_EQ(out[4 * stride], 0x44 + 2);  // (0, 4): third block
+    EXPECT_EQ(out[4 * stride + 4 * 3], 2); // (4, 4): fourth block
     EXPECT_EQ(decodeETC1Image(blocks.data(), 31, out.data(), 5, 5, 3, stride), -1);
 
     // RGB565 output, low byte first.
@@ -241,8 +259,8 @@ TEST(TextureDecoders, PKMHeader) {
         int at;
         unsigned char value;
     };
-    const Case cases[] = {{"format 1", 7, 1}, {"padded width 4 above", 9, 9}, {"padded height below", 11, 4},
-                          {"magic", 3, '2'}};
+    const Case cases[] = {
+        {"format 1", 7, 1}, {"padded width 4 above", 9, 9}, {"padded height below", 11, 4}, {"magic", 3, '2'}};
     for (const Case& c : cases) {
         Bytes header = good;
         header[static_cast<std::size_t>(c.at)] = c.value;
@@ -313,8 +331,7 @@ TEST(TextureDecoders, PVRTCBlocks) {
     for (const auto& xy : order) {
         const int r5 = xy[0] * 8;
         const int g5 = xy[1] * 16;
-        EXPECT_EQ(at(out, 16, xy[0] * 4 + 2, xy[1] * 4 + 2),
-                  (Rgba{r5 << 3 | r5 >> 2, g5 << 3 | g5 >> 2, 0, 255}))
+        EXPECT_EQ(at(out, 16, xy[0] * 4 + 2, xy[1] * 4 + 2), (Rgba{r5 << 3 | r5 >> 2, g5 << 3 | g5 >> 2, 0, 255}))
             << xy[0] << "," << xy[1];
     }
 
@@ -347,7 +364,7 @@ TEST(TextureDecoders, PVRTCBlocks) {
     Bytes direct;
     Bytes interpolated;
     for (int i = 0; i < 4; ++i) {
-        direct = direct + pvrtcBlock(0x000000FF, kOpaqueBlackA, kOpaqueWhiteB);           // row 0, x 0-7 set
+        direct = direct + pvrtcBlock(0x000000FF, kOpaqueBlackA, kOpaqueWhiteB); // row 0, x 0-7 set
         interpolated = interpolated + pvrtcBlock(0xAAAAAAAA, kOpaqueBlackA, kOpaqueWhiteB, true);
     }
     Bytes pixels(16 * 8 * 4);

@@ -23,7 +23,9 @@ std::uint32_t readLE32(const unsigned char* p) {
     return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
 }
 
-std::uint64_t readLE64(const unsigned char* p) { return readLE32(p) | std::uint64_t{readLE32(p + 4)} << 32; }
+std::uint64_t readLE64(const unsigned char* p) {
+    return readLE32(p) | std::uint64_t{readLE32(p + 4)} << 32;
+}
 
 struct Level {
     std::uint64_t offset = 0; // into the payload
@@ -37,16 +39,22 @@ struct LevelPlan {
     int count = 0;
 };
 
-bool sideInRange(std::uint64_t side) { return side >= 1 && side <= kMaxImageSide; }
+bool sideInRange(std::uint64_t side) {
+    return side >= 1 && side <= kMaxImageSide;
+}
 
-int halve(int side) { return side / 2 > 1 ? side / 2 : 1; }
+int halve(int side) {
+    return side / 2 > 1 ? side / 2 : 1;
+}
 
 bool isPVRTC(PixelFormat format) {
     return format == PixelFormat::PVRTC2 || format == PixelFormat::PVRTC2A || format == PixelFormat::PVRTC4 ||
            format == PixelFormat::PVRTC4A;
 }
 
-bool isTwoBitPVRTC(PixelFormat format) { return format == PixelFormat::PVRTC2 || format == PixelFormat::PVRTC2A; }
+bool isTwoBitPVRTC(PixelFormat format) {
+    return format == PixelFormat::PVRTC2 || format == PixelFormat::PVRTC2A;
+}
 
 // Encoded bytes of one PVR level. PVRTC keeps its two-block minimum each way; ETC1 counts its real
 // 4 x 4 blocks; plain pixels count exactly width x height.
@@ -63,7 +71,9 @@ std::uint64_t pvrLevelBytes(PixelFormat source, int width, int height) {
 }
 
 // Bytes per pixel of a level decoded in software into `device`.
-int decodedBytesPerPixel(PixelFormat device) { return device == PixelFormat::RGB888 ? 3 : 4; }
+int decodedBytesPerPixel(PixelFormat device) {
+    return device == PixelFormat::RGB888 ? 3 : 4;
+}
 
 // Checks what a decode would allocate: every level's pixels, in 64 bits, within the decoder limit.
 bool decodedSizeFits(const LevelPlan& plan, int bytesPerPixel, std::uint64_t* total) {
@@ -115,12 +125,11 @@ bool fillPVRLevels(const char* what, const unsigned char* payload, const LevelPl
         if (!pixels) {
             return false;
         }
-        const bool decoded =
-            source == PixelFormat::ETC
-                ? decodeETC1Image(payload + level.offset, level.size, pixels, level.width, level.height, 3,
-                                  level.width * 3) == 0
-                : decodePVRTC(payload + level.offset, level.size, level.width, level.height, pixels,
-                              isTwoBitPVRTC(source));
+        const bool decoded = source == PixelFormat::ETC
+                                 ? decodeETC1Image(payload + level.offset, level.size, pixels, level.width,
+                                                   level.height, 3, level.width * 3) == 0
+                                 : decodePVRTC(payload + level.offset, level.size, level.width, level.height, pixels,
+                                               isTwoBitPVRTC(source));
         if (!decoded) {
             return false;
         }
@@ -153,8 +162,8 @@ struct PVRv2Entry {
 };
 
 constexpr PVRv2Entry kPVRv2Formats[] = {
-    {0x10, PixelFormat::RGBA4444}, {0x11, PixelFormat::RGB5A1}, {0x12, PixelFormat::RGBA8888},
-    {0x13, PixelFormat::RGB565},   {0x15, PixelFormat::RGB888}, {0x16, PixelFormat::I8},
+    {0x10, PixelFormat::RGBA4444}, {0x11, PixelFormat::RGB5A1},  {0x12, PixelFormat::RGBA8888},
+    {0x13, PixelFormat::RGB565},   {0x15, PixelFormat::RGB888},  {0x16, PixelFormat::I8},
     {0x17, PixelFormat::AI88},     {0x18, PixelFormat::PVRTC2A}, {0x19, PixelFormat::PVRTC4A},
     {0x1A, PixelFormat::BGRA8888}, {0x1B, PixelFormat::A8},
 };
@@ -322,7 +331,7 @@ Parse parsePVRv3(const unsigned char* data, std::size_t size, const DeviceSuppor
         out->premultiplied = true;
     }
     return fillPVRLevels("PVR", data + kPVRHeaderSize + metadataLength, plan, source, device, out) ? Parse::Done
-                                                                                                  : Parse::Refused;
+                                                                                                   : Parse::Refused;
 }
 
 // DDS and KTX walk their levels the same way: halving down to 1 x 1 at most, each level a grid of
@@ -367,7 +376,9 @@ bool fillBlockLevels(const char* what, const unsigned char* payload, const Level
 
 } // namespace
 
-ContainerImage::~ContainerImage() { freeBuffers(); }
+ContainerImage::~ContainerImage() {
+    freeBuffers();
+}
 
 void ContainerImage::freeBuffers() {
     if (unpack) {
@@ -458,8 +469,8 @@ bool parsePKM(const unsigned char* data, std::size_t size, ContainerImage* out) 
     }
     const int width = getPKMWidth(data);
     const int height = getPKMHeight(data);
-    const std::uint64_t bytes = checkedImageBytes(static_cast<std::uint64_t>(width),
-                                                  static_cast<std::uint64_t>(height), 3);
+    const std::uint64_t bytes =
+        checkedImageBytes(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height), 3);
     if (bytes == 0) {
         log("Image: PKM size %d x %d is out of range", width, height);
         return false;
@@ -552,10 +563,18 @@ bool parseKTX(const unsigned char* data, std::size_t size, const DeviceSupport& 
     int mode = 0;
     PixelFormat keptFormat = PixelFormat::NONE;
     switch (internalFormat) {
-    case kGLAtcRGB: mode = kS3TCModeDXT1, keptFormat = PixelFormat::ATC_RGB; break;
-    case kGLAtcExplicitAlpha: mode = kS3TCModeDXT3, keptFormat = PixelFormat::ATC_EXPLICIT_ALPHA; break;
-    case kGLAtcInterpolatedAlpha: mode = kS3TCModeDXT5, keptFormat = PixelFormat::ATC_INTERPOLATED_ALPHA; break;
-    default: log("Image: KTX internal format 0x%04X is not an ATC format", internalFormat); return false;
+    case kGLAtcRGB:
+        mode = kS3TCModeDXT1, keptFormat = PixelFormat::ATC_RGB;
+        break;
+    case kGLAtcExplicitAlpha:
+        mode = kS3TCModeDXT3, keptFormat = PixelFormat::ATC_EXPLICIT_ALPHA;
+        break;
+    case kGLAtcInterpolatedAlpha:
+        mode = kS3TCModeDXT5, keptFormat = PixelFormat::ATC_INTERPOLATED_ALPHA;
+        break;
+    default:
+        log("Image: KTX internal format 0x%04X is not an ATC format", internalFormat);
+        return false;
     }
     if (!sideInRange(width) || !sideInRange(height)) {
         log("Image: KTX size %llu x %llu is out of range", static_cast<unsigned long long>(width),

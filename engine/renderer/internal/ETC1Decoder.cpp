@@ -9,13 +9,17 @@ namespace gale::detail {
 
 namespace {
 
-constexpr int kModifiers[8][4] = {{2, 8, -2, -8},     {5, 17, -5, -17},   {9, 29, -9, -29},    {13, 42, -13, -42},
+constexpr int kModifiers[8][4] = {{2, 8, -2, -8},     {5, 17, -5, -17},   {9, 29, -9, -29},     {13, 42, -13, -42},
                                   {18, 60, -18, -60}, {24, 80, -24, -80}, {33, 106, -33, -106}, {47, 183, -47, -183}};
 constexpr int kDifferences[8] = {0, 1, 2, 3, -4, -3, -2, -1};
 
-std::uint16_t readBE16(const unsigned char* p) { return static_cast<std::uint16_t>((p[0] << 8) | p[1]); }
+std::uint16_t readBE16(const unsigned char* p) {
+    return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
+}
 
-unsigned char clampByte(int v) { return static_cast<unsigned char>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
+unsigned char clampByte(int v) {
+    return static_cast<unsigned char>(v < 0 ? 0 : (v > 255 ? 255 : v));
+}
 
 // One 8-byte block into 16 RGB triples, pixels row by row.
 void decodeBlock(const unsigned char* block, unsigned char rgb[16][3]) {
@@ -104,8 +108,12 @@ bool isValidPKMHeader(const unsigned char* header) {
     return paddedWidth >= width && paddedWidth < width + 4 && paddedHeight >= height && paddedHeight < height + 4;
 }
 
-std::uint16_t getPKMWidth(const unsigned char* header) { return readBE16(header + 12); }
+std::uint16_t getPKMWidth(const unsigned char* header) {
+    return readBE16(header + 12);
+}
 
-std::uint16_t getPKMHeight(const unsigned char* header) { return readBE16(header + 14); }
+std::uint16_t getPKMHeight(const unsigned char* header) {
+    return readBE16(header + 14);
+}
 
 } // namespace gale::detail

@@ -20,7 +20,9 @@ struct Block {
     std::uint32_t colour; // bit 0: modulation mode; bits 1-15: colour A; bits 16-31: colour B
 };
 
-int widen4(int v) { return (v << 1) | (v >> 3); }
+int widen4(int v) {
+    return (v << 1) | (v >> 3);
+}
 
 // Colour B: opaque RGB 5-5-5, or alpha 3 bits with RGB 4-4-4.
 Colour colourB(std::uint32_t word) {
@@ -54,8 +56,7 @@ int log2Of(unsigned v) {
 class Grid {
 public:
     Grid(const unsigned char* data, unsigned blocksWide, unsigned blocksHigh, bool twoBit)
-        : _data(data), _blocksWide(blocksWide), _blocksHigh(blocksHigh), _blockWidth(twoBit ? 8 : 4),
-          _twoBit(twoBit) {
+        : _data(data), _blocksWide(blocksWide), _blocksHigh(blocksHigh), _blockWidth(twoBit ? 8 : 4), _twoBit(twoBit) {
         const unsigned smaller = blocksWide < blocksHigh ? blocksWide : blocksHigh;
         _sharedBits = log2Of(smaller);
     }
@@ -107,9 +108,12 @@ public:
         const int left = stored(x - 1, y), right = stored(x + 1, y);
         const int up = stored(x, y - 1), down = stored(x, y + 1);
         switch (mode) {
-        case 2: return (left + right + 1) / 2;
-        case 3: return (up + down + 1) / 2;
-        default: return (left + right + up + down + 2) / 4;
+        case 2:
+            return (left + right + 1) / 2;
+        case 3:
+            return (up + down + 1) / 2;
+        default:
+            return (left + right + up + down + 2) / 4;
         }
     }
 
@@ -228,7 +232,8 @@ bool decodePVRTC(const unsigned char* data, std::size_t size, int width, int hei
                     bool punch = false;
                     const int m = grid.weight(own, x, y, &punch);
                     unsigned char* pixel = out + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                                                  static_cast<std::size_t>(x)) * 4;
+                                                  static_cast<std::size_t>(x)) *
+                                                     4;
                     for (int c = 0; c < 4; ++c) {
                         const int high = c < 3 ? colourHigh : alphaHigh;
                         const int low = c < 3 ? colourLow : alphaLow;

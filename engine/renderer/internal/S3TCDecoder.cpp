@@ -12,14 +12,20 @@ namespace {
 
 using Palette = unsigned char[4][4]; // four RGBA entries
 
-std::uint16_t readLE16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::uint16_t readLE16(const unsigned char* p) {
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
 
 std::uint32_t readLE32(const unsigned char* p) {
     return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
 }
 
-unsigned char expand5(unsigned v) { return static_cast<unsigned char>((v & 0x1F) << 3); }
-unsigned char expand6(unsigned v) { return static_cast<unsigned char>(((v & 0x3F) << 2) | ((v & 0x3F) >> 4)); }
+unsigned char expand5(unsigned v) {
+    return static_cast<unsigned char>((v & 0x1F) << 3);
+}
+unsigned char expand6(unsigned v) {
+    return static_cast<unsigned char>(((v & 0x3F) << 2) | ((v & 0x3F) >> 4));
+}
 
 void setEntry(unsigned char* entry, unsigned r, unsigned g, unsigned b, unsigned a) {
     entry[0] = static_cast<unsigned char>(r);
@@ -173,18 +179,20 @@ std::uint64_t blockGridBytes(int width, int height, int blockBytes) {
 
 int s3tcBlockBytes(int mode) {
     switch (mode) {
-    case kS3TCModeDXT1: return 8;
+    case kS3TCModeDXT1:
+        return 8;
     case kS3TCModeDXT3:
-    case kS3TCModeDXT5: return 16;
-    default: return 0;
+    case kS3TCModeDXT5:
+        return 16;
+    default:
+        return 0;
     }
 }
 
 bool decodeS3TC(const unsigned char* data, std::size_t size, unsigned char* out, int width, int height, int mode) {
-    return decodeBlocks("S3TC", data, size, out, width, height, mode,
-                        [](const unsigned char* block, bool colourOnly, Palette palette) {
-                            s3tcPalette(block, colourOnly, palette);
-                        });
+    return decodeBlocks(
+        "S3TC", data, size, out, width, height, mode,
+        [](const unsigned char* block, bool colourOnly, Palette palette) { s3tcPalette(block, colourOnly, palette); });
 }
 
 bool decodeATITC(const unsigned char* data, std::size_t size, unsigned char* out, int width, int height, int mode) {
