@@ -251,12 +251,16 @@ TEST(ImageTest, LosslessWebpKeepsStraightAlpha) {
 
 TEST(ImageTest, GzipAndCczWrappedDataDecodesLikeThePlainFile) {
     const Bytes plain = fixture("rgba.png");
-    const Decoded expected = decode(plain);
-    for (const Bytes& wrapped : {gzipped(plain), cczWrapped(plain)}) {
-        const Decoded d = decode(wrapped);
-        ASSERT_TRUE(d.ok);
-        EXPECT_EQ(d.fileType, Image::Format::PNG);
-        EXPECT_EQ(d.pixels, expected.pixels);
+    const Bytes pvr = readFile(test::fixturePath("compressed/pvrtc4_v2.pvr"));
+    for (const Bytes& source : {plain, pvr}) {
+        const Decoded expected = decode(source);
+        ASSERT_TRUE(expected.ok);
+        for (const Bytes& wrapped : {gzipped(source), cczWrapped(source)}) {
+            const Decoded d = decode(wrapped);
+            ASSERT_TRUE(d.ok);
+            EXPECT_EQ(d.fileType, expected.fileType);
+            EXPECT_EQ(d.pixels, expected.pixels);
+        }
     }
     Bytes brokenGzip = gzipped(plain);
     brokenGzip.resize(brokenGzip.size() / 2);
