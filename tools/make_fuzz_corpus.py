@@ -125,6 +125,7 @@ def corpora():
     atlases = fixture_files("skeleton", (".atlas",))
     return {
         "image": images,
+        "compressed_image": fixture_files("compressed", (".pvr", ".pkm", ".dds", ".ktx")),
         "inflate": {"text.zlib": zlib.compress(text), "text.gz": gzip.compress(text, mtime=0),
                     "text.ccz": ccz(text), "raw.deflate": zlib.compress(text)[2:-4],
                     "cut.gz": gzip.compress(text, mtime=0)[:30]},

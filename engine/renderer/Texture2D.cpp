@@ -8,6 +8,7 @@
 #include "renderer/GLStateCache.h"
 #include "renderer/MatrixProvider.h"
 #include "renderer/internal/GLFunctions.h"
+#include "renderer/internal/TextureDecoders.h"
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
@@ -174,8 +175,13 @@ bool Texture2D::initWithMipmaps(const MipmapInfo* mipmaps, int mipmapsNum, Pixel
         std::int64_t w = pixelsWide, h = pixelsHigh;
         for (int i = 0; i < mipmapsNum; ++i) {
             const MipmapInfo& level = mipmaps[i];
-            const bool missing = info->compressed ? (!level.address || level.len <= 0)
-                                                  : (level.address && level.len < w * h * info->bpp / 8);
+            // The compressed formats with an entry are PVRTC: at least 2 x 2 blocks of 8 bytes per level.
+            const std::int64_t needed =
+                info->compressed ? static_cast<std::int64_t>(detail::pvrtcDataSize(
+                                       static_cast<int>(w), static_cast<int>(h), info->bpp == 2))
+                                 : w * h * info->bpp / 8;
+            const bool missing = info->compressed ? (!level.address || level.len < needed)
+                                                  : (level.address && level.len < needed);
             if (missing || (mipmapsNum > 1 && !level.address)) {
                 log("Texture2D: level %d holds too few bytes for %lld x %lld", i, static_cast<long long>(w),
                     static_cast<long long>(h));

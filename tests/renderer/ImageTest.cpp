@@ -250,12 +250,16 @@ TEST(ImageTest, LosslessWebpKeepsStraightAlpha) {
 
 TEST(ImageTest, GzipAndCczWrappedDataDecodesLikeThePlainFile) {
     const Bytes plain = fixture("rgba.png");
-    const Decoded expected = decode(plain);
-    for (const Bytes& wrapped : {gzipped(plain), cczWrapped(plain)}) {
-        const Decoded d = decode(wrapped);
-        ASSERT_TRUE(d.ok);
-        EXPECT_EQ(d.fileType, Image::Format::PNG);
-        EXPECT_EQ(d.pixels, expected.pixels);
+    const Bytes pvr = readFile(test::fixturePath("compressed/pvrtc4_v2.pvr"));
+    for (const Bytes& source : {plain, pvr}) {
+        const Decoded expected = decode(source);
+        ASSERT_TRUE(expected.ok);
+        for (const Bytes& wrapped : {gzipped(source), cczWrapped(source)}) {
+            const Decoded d = decode(wrapped);
+            ASSERT_TRUE(d.ok);
+            EXPECT_EQ(d.fileType, expected.fileType);
+            EXPECT_EQ(d.pixels, expected.pixels);
+        }
     }
     Bytes brokenGzip = gzipped(plain);
     brokenGzip.resize(brokenGzip.size() / 2);
@@ -310,8 +314,8 @@ TEST(ImageTest, UndecodableInputFailsAndLeavesTheImageAsItWas) {
     const Bytes cases[] = {
         pngSignature,               // goes to the TGA reader, which refuses it
         {0xFF, 0xD8, 0, 0, 0},      // JPEG that libjpeg refuses; no other decoder is tried
-        pvr,                        // no PVR decoder in this engine
-        {'D', 'D', 'S', ' ', 0, 0}, // nor DDS
+        pvr,                        // PVR header without a known format
+        {'D', 'D', 'S', ' ', 0, 0}, // DDS header cut short
         {1, 2, 3},
     };
     Image image;
