@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <new>
 
 namespace gale {
@@ -38,6 +39,14 @@ const Value& valueFor(const ValueMap& dict, const char* key) {
 }
 int intFor(const ValueMap& dict, const char* key) { return valueFor(dict, key).asInt(); }
 float floatFor(const ValueMap& dict, const char* key) { return valueFor(dict, key).asFloat(); }
+
+// A float from a file truncated towards zero, held to the int range (NaN reads as 0).
+int truncated(float v) {
+    if (!(v > -2147483648.0f)) {
+        return v < 0 ? std::numeric_limits<int>::min() : 0;
+    }
+    return v < 2147483648.0f ? static_cast<int>(v) : std::numeric_limits<int>::max();
+}
 
 // FNV-1a over the embedded image text: the cache key of the texture made from it.
 std::uint64_t hashBytes(const std::string& bytes) {
@@ -77,7 +86,7 @@ bool ParticleSystem::initWithDictionary(const ValueMap& dict, const std::string&
     _angleVar = floatFor(dict, "angleVariance");
     _duration = floatFor(dict, "duration");
     _blendFunc.src = static_cast<std::uint32_t>(_configName.empty() ? intFor(dict, "blendFuncSource")
-                                                                    : static_cast<int>(floatFor(dict, "blendFuncSource")));
+                                                                    : truncated(floatFor(dict, "blendFuncSource")));
     _blendFunc.dst = static_cast<std::uint32_t>(intFor(dict, "blendFuncDestination"));
     _startColor = {floatFor(dict, "startColorRed"), floatFor(dict, "startColorGreen"), floatFor(dict, "startColorBlue"),
                    floatFor(dict, "startColorAlpha")};

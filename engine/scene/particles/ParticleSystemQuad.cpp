@@ -31,8 +31,14 @@ T* finish(T* system, bool ok) {
     return nullptr;
 }
 
-// A colour component in 0..1 as a byte, truncated; drift past either end is clamped first.
-inline std::uint8_t toByte(float v) { return static_cast<std::uint8_t>(std::clamp(v * 255.0f, 0.0f, 255.0f)); }
+// A colour component in 0..1 as a byte, truncated; drift past either end (or NaN) is held in range.
+inline std::uint8_t toByte(float v) {
+    const float scaled = v * 255.0f;
+    if (!(scaled > 0.0f)) {
+        return 0;
+    }
+    return scaled >= 255.0f ? 255 : static_cast<std::uint8_t>(scaled);
+}
 
 // The shared 2x2 opaque white texture (the one sprites without a texture use).
 Texture2D* whiteTexture() {

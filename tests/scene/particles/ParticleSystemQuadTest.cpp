@@ -14,6 +14,7 @@
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -173,11 +174,11 @@ TEST_F(ParticleSystemQuadTest, QuadCornersRotateClockwiseAndColoursTruncateWithi
     EXPECT_NEAR(q.tr.vertices.y, 45, 1e-4);
     EXPECT_EQ(q.br.colors, Color4B(127, 31, 0, 127)); // red 1 at alpha 0.5 is 127.5, truncated
 
-    // Colours that drifted outside 0..1 are held to the byte's range.
-    p.color = Color4F(1.2f, -0.3f, 0.5f, 2.0f);
+    // Colours that drifted outside 0..1 (or became NaN) are held to the byte's range.
+    p.color = Color4F(1.2f, -0.3f, 0.5f, std::nanf(""));
     system->setOpacityModifyRGB(false);
     system->updateQuadWithParticle(&p, Vec2(0, 0));
-    EXPECT_EQ(q.bl.colors, Color4B(255, 0, 127, 255));
+    EXPECT_EQ(q.bl.colors, Color4B(255, 0, 127, 0));
 }
 
 TEST_F(ParticleSystemQuadTest, SystemsSharingATextureDrawInOneCallAndFinishedOnesQueueNothing) {
