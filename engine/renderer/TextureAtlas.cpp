@@ -5,8 +5,6 @@
 #include "renderer/Configuration.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLStateCache.h"
-#include "renderer/Renderer.h"
-#include "renderer/RendererHost.h"
 #include "renderer/Texture2D.h"
 #include "renderer/internal/GLFunctions.h"
 #include "renderer/internal/QuadLayout.h"
@@ -34,6 +32,12 @@ bool vaoAvailable() {
 }
 
 // calloc of at least one element, so a capacity of 0 still gives a distinct, freeable array.
+GLBuffer genBuffer() {
+    GLuint name = 0;
+    gl().genBuffers(1, &name);
+    return GLBuffer(name);
+}
+
 template <class T> T* allocateZeroed(std::int64_t count) {
     return static_cast<T*>(std::calloc(static_cast<std::size_t>(std::max<std::int64_t>(count, 1)), sizeof(T)));
 }
@@ -82,15 +86,9 @@ void TextureAtlas::releaseStorage() {
     std::free(_indices);
     _quads = nullptr;
     _indices = nullptr;
-    if (_buffersVBO[0] != 0 || _buffersVBO[1] != 0) {
-        gl().deleteBuffers(2, _buffersVBO);
-        _buffersVBO[0] = _buffersVBO[1] = 0;
-    }
-    if (_VAOname != 0) {
-        gl().deleteVertexArraysOES(1, &_VAOname);
-        _VAOname = 0;
-        GL::bindVAO(0);
-    }
+    _vertexBuffer.reset();
+    _indexBuffer.reset();
+    _vao.reset();
 }
 
 void TextureAtlas::setTexture(Texture2D* texture) {
@@ -112,22 +110,26 @@ void TextureAtlas::setupIndices() { detail::fillQuadIndices(_indices, _capacity)
 
 void TextureAtlas::setupGLObjects() {
     if (!vaoAvailable()) {
-        gl().genBuffers(2, _buffersVBO);
+        _vertexBuffer = genBuffer();
+        _indexBuffer = genBuffer();
         mapBuffers();
         return;
     }
-    gl().genVertexArraysOES(1, &_VAOname);
-    GL::bindVAO(_VAOname);
-    gl().genBuffers(2, _buffersVBO);
+    GLuint vao = 0;
+    gl().genVertexArraysOES(1, &vao);
+    _vao.reset(vao);
+    GL::bindVAO(_vao.get());
+    _vertexBuffer = genBuffer();
+    _indexBuffer = genBuffer();
 
-    gl().bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+    gl().bindBuffer(GL_ARRAY_BUFFER, _vertexBuffer.get());
     gl().bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_capacity * kQuadBytes), _quads, GL_DYNAMIC_DRAW);
     gl().enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
     gl().enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
     gl().enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
     detail::pointQuadVertexAttributes();
 
-    gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+    gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer.get());
     gl().bufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(_capacity * kIndexBytesPerQuad), _indices,
                     GL_STATIC_DRAW);
 
@@ -138,10 +140,10 @@ void TextureAtlas::setupGLObjects() {
 
 void TextureAtlas::mapBuffers() {
     GL::bindVAO(0);
-    gl().bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+    gl().bindBuffer(GL_ARRAY_BUFFER, _vertexBuffer.get());
     gl().bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_capacity * kQuadBytes), _quads, GL_DYNAMIC_DRAW);
     gl().bindBuffer(GL_ARRAY_BUFFER, 0);
-    gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+    gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer.get());
     gl().bufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(_capacity * kIndexBytesPerQuad), _indices,
                     GL_STATIC_DRAW);
     gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
@@ -219,7 +221,7 @@ bool TextureAtlas::resizeCapacity(std::int64_t newCapacity) {
     _totalQuads = std::min(_totalQuads, newCapacity);
     _capacity = newCapacity;
     setupIndices();
-    if (_buffersVBO[0] != 0) {
+    if (_vertexBuffer) {
         mapBuffers();
     }
     _dirty = true;
@@ -236,7 +238,7 @@ void TextureAtlas::drawNumberOfQuads(std::int64_t numberOfQuads, std::int64_t st
     if (numberOfQuads <= 0) {
         return;
     }
-    if (start < 0 || start + numberOfQuads > _capacity || _buffersVBO[0] == 0) {
+    if (start < 0 || start + numberOfQuads > _capacity || !_vertexBuffer) {
         log("TextureAtlas: cannot draw %lld quads from %lld of %lld", static_cast<long long>(numberOfQuads),
             static_cast<long long>(start), static_cast<long long>(_capacity));
         return;
@@ -246,9 +248,9 @@ void TextureAtlas::drawNumberOfQuads(std::int64_t numberOfQuads, std::int64_t st
     const auto* offset = reinterpret_cast<const void*>(static_cast<std::uintptr_t>(start) * kIndexBytesPerQuad);
     const auto usedBytes = static_cast<GLsizeiptr>(_totalQuads * static_cast<std::int64_t>(kQuadBytes));
 
-    if (_VAOname != 0) {
+    if (_vao) {
         if (_dirty) {
-            gl().bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+            gl().bindBuffer(GL_ARRAY_BUFFER, _vertexBuffer.get());
             // Orphan the old storage so the driver need not wait for draws still reading it.
             gl().bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_capacity * kQuadBytes), nullptr,
                             GL_DYNAMIC_DRAW);
@@ -262,11 +264,11 @@ void TextureAtlas::drawNumberOfQuads(std::int64_t numberOfQuads, std::int64_t st
             gl().bindBuffer(GL_ARRAY_BUFFER, 0);
             _dirty = false;
         }
-        GL::bindVAO(_VAOname);
+        GL::bindVAO(_vao.get());
         gl().drawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT, offset);
         GL::bindVAO(0);
     } else {
-        gl().bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+        gl().bindBuffer(GL_ARRAY_BUFFER, _vertexBuffer.get());
         if (_dirty) {
             gl().bufferSubData(GL_ARRAY_BUFFER, 0, usedBytes, _quads);
             _dirty = false;
@@ -274,16 +276,10 @@ void TextureAtlas::drawNumberOfQuads(std::int64_t numberOfQuads, std::int64_t st
         GL::enableVertexAttribs(1u << GLProgram::VERTEX_ATTRIB_POSITION | 1u << GLProgram::VERTEX_ATTRIB_COLOR |
                                 1u << GLProgram::VERTEX_ATTRIB_TEX_COORD);
         detail::pointQuadVertexAttributes();
-        gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+        gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer.get());
         gl().drawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT, offset);
         gl().bindBuffer(GL_ARRAY_BUFFER, 0);
         gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    }
-    if (RendererHost* host = getRendererHost()) {
-        if (Renderer* renderer = host->getHostRenderer()) {
-            renderer->addDrawnBatches(1);
-            renderer->addDrawnVertices(numberOfQuads * 6);
-        }
     }
 }
 
