@@ -433,6 +433,40 @@ TEST_F(RendererTest, CullingAgainstTheWindow) {
     }
 }
 
+// Projection and time reach the program only through the pass: a quad in window points lands where
+// the pass's projection puts it, and its colour follows the pass's frame time (red = fract(t)).
+TEST_F(RendererTest, BuiltinUniformsComeFromThePass) {
+    GLProgram* timed = buildProgram(R"(
+attribute vec4 a_position;
+varying vec4 v_colour;
+void main() {
+    gl_Position = GE_MVPMatrix * a_position;
+    v_colour = vec4(fract(GE_Time.y), 0.0, 0.0, 1.0);
+})",
+                                    "varying vec4 v_colour; void main() { gl_FragColor = v_colour; }");
+    ASSERT_NE(timed, nullptr);
+    GLProgramState* timedState = GLProgramState::getOrCreateWithGLProgram(timed);
+    RenderPass pass = defaultCameraPass();
+    Mat4::createOrthographicOffCenter(0, 64, 0, 64, -1024, 1024, &pass.viewProjection);
+    pass.animationInterval = 1.0 / 60;
+    struct Case {
+        std::uint64_t frames;
+        int red; // 255 x fract(frames / 60)
+    };
+    for (const Case c : {Case{15, 64}, Case{30, 128}}) {
+        SCOPED_TRACE(c.frames);
+        glClear(GL_COLOR_BUFFER_BIT);
+        pass.frameCount = c.frames;
+        renderer->addCommand(quad(0, red, clipQuad(0, 0, 32, 64), 1, BlendFunc::DISABLE, timedState));
+        renderer->render(pass);
+        const Rgba left = pixel(16, 32);
+        EXPECT_NEAR(left.r, c.red, 1);
+        EXPECT_EQ(pixel(48, 32), (Rgba{0, 0, 0, 255})) << "window points, not clip space";
+    }
+    timed->release();
+    EXPECT_TRUE(expectNoGLError());
+}
+
 TEST_F(RendererTest, NothingIsDrawnBeforeTheGLViewButTheQueuesEmpty) {
     auto fresh = std::make_unique<Renderer>(); // never given a GL view
     std::vector<std::string> order;

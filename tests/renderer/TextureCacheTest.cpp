@@ -132,6 +132,21 @@ TEST_F(TextureCacheTest, ReportsEachTextureAndTheTotal) {
                   "TextureCache dumpDebugInfo: 1 textures, for 256 KB (0.25 MB)\n");
 }
 
+// The cache gives its content scale to the textures it holds and to those it makes later.
+TEST_F(TextureCacheTest, ContentScaleGoesToEveryCachedTexture) {
+    Texture2D* before = _cache->addImage("a.png");
+    ASSERT_NE(before, nullptr);
+    EXPECT_EQ(before->getContentSize(), Size(2, 2));
+    _cache->setContentScaleFactor(2.0f);
+    EXPECT_EQ(before->getContentSize(), Size(1, 1));
+    Texture2D* after = _cache->addImage("b.png");
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->getContentSize(), Size(1, 1));
+    EXPECT_EQ(after->getContentSizeInPixels(), Size(2, 2));
+    _cache->setContentScaleFactor(-1.0f); // refused
+    EXPECT_EQ(_cache->getContentScaleFactor(), 2.0f);
+}
+
 TEST_F(TextureCacheTest, AsyncLoadsArriveOnTheSchedulerInRequestOrder) {
     std::vector<std::pair<std::string, Texture2D*>> delivered;
     const auto mainThread = std::this_thread::get_id();
