@@ -34,3 +34,27 @@ void deleteGLObject(GLObjectKind kind, std::uint32_t name) {
 }
 
 } // namespace gale::detail
+
+namespace gale {
+
+GLBuffer makeGLBuffer() {
+    GLuint name = 0;
+    detail::gl().genBuffers(1, &name);
+    return GLBuffer(name);
+}
+
+GLTexture makeGLTexture() {
+    GLuint name = 0;
+    detail::gl().genTextures(1, &name);
+    return GLTexture(name);
+}
+
+GLVertexArray makeGLVertexArray() {
+    GLuint name = 0;
+    if (detail::gl().genVertexArraysOES) {
+        detail::gl().genVertexArraysOES(1, &name);
+    }
+    return GLVertexArray(name);
+}
+
+} // namespace gale

@@ -46,4 +46,10 @@ using GLVertexArray = GLHandle<GLObjectKind::VERTEX_ARRAY>;
 using GLProgramName = GLHandle<GLObjectKind::PROGRAM>;
 using GLShader = GLHandle<GLObjectKind::SHADER>;
 
+/// A new GL object of the kind, owned; name 0 when GL gives none (or, for vertex array objects, when
+/// the driver has none).
+GLBuffer makeGLBuffer();
+GLTexture makeGLTexture();
+GLVertexArray makeGLVertexArray();
+
 } // namespace gale

@@ -150,24 +150,12 @@ void Renderer::initGLView() {
     _glViewAssigned = true;
 }
 
-namespace {
-
-GLBuffer genBuffer() {
-    GLuint name = 0;
-    gl().genBuffers(1, &name);
-    return GLBuffer(name);
-}
-
-} // namespace
-
 void Renderer::setupBuffer() {
     if (_useVAO) {
-        GLuint vao = 0;
-        gl().genVertexArraysOES(1, &vao);
-        _quadVAO.reset(vao);
+        _quadVAO = makeGLVertexArray();
         GL::bindVAO(_quadVAO.get());
-        _quadVertexBuffer = genBuffer();
-        _quadIndexBuffer = genBuffer();
+        _quadVertexBuffer = makeGLBuffer();
+        _quadIndexBuffer = makeGLBuffer();
         gl().bindBuffer(GL_ARRAY_BUFFER, _quadVertexBuffer.get());
         gl().bufferData(GL_ARRAY_BUFFER, sizeof(_quadVerts), _quadVerts.data(), GL_DYNAMIC_DRAW);
         // Recorded in the vertex array object, not in the state cache's attribute flags.
@@ -182,8 +170,8 @@ void Renderer::setupBuffer() {
         gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         gl().bindBuffer(GL_ARRAY_BUFFER, 0);
     } else {
-        _quadVertexBuffer = genBuffer();
-        _quadIndexBuffer = genBuffer();
+        _quadVertexBuffer = makeGLBuffer();
+        _quadIndexBuffer = makeGLBuffer();
         mapBuffers();
     }
 }

@@ -192,12 +192,7 @@ bool Texture2D::initWithMipmaps(const MipmapInfo* mipmaps, int mipmapsNum, Pixel
     gl().pixelStorei(GL_UNPACK_ALIGNMENT, alignment);
 
     drainGLErrors();
-    GLTexture texture;
-    {
-        GLuint name = 0;
-        gl().genTextures(1, &name);
-        texture.reset(name);
-    }
+    GLTexture texture = makeGLTexture();
     GL::bindTexture2D(texture.get());
 
     const bool mipmapped = mipmapsNum > 1;

@@ -32,12 +32,6 @@ bool vaoAvailable() {
 }
 
 // calloc of at least one element, so a capacity of 0 still gives a distinct, freeable array.
-GLBuffer genBuffer() {
-    GLuint name = 0;
-    gl().genBuffers(1, &name);
-    return GLBuffer(name);
-}
-
 template <class T> T* allocateZeroed(std::int64_t count) {
     return static_cast<T*>(std::calloc(static_cast<std::size_t>(std::max<std::int64_t>(count, 1)), sizeof(T)));
 }
@@ -110,17 +104,15 @@ void TextureAtlas::setupIndices() { detail::fillQuadIndices(_indices, _capacity)
 
 void TextureAtlas::setupGLObjects() {
     if (!vaoAvailable()) {
-        _vertexBuffer = genBuffer();
-        _indexBuffer = genBuffer();
+        _vertexBuffer = makeGLBuffer();
+        _indexBuffer = makeGLBuffer();
         mapBuffers();
         return;
     }
-    GLuint vao = 0;
-    gl().genVertexArraysOES(1, &vao);
-    _vao.reset(vao);
+    _vao = makeGLVertexArray();
     GL::bindVAO(_vao.get());
-    _vertexBuffer = genBuffer();
-    _indexBuffer = genBuffer();
+    _vertexBuffer = makeGLBuffer();
+    _indexBuffer = makeGLBuffer();
 
     gl().bindBuffer(GL_ARRAY_BUFFER, _vertexBuffer.get());
     gl().bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_capacity * kQuadBytes), _quads, GL_DYNAMIC_DRAW);
