@@ -55,7 +55,7 @@ template <class Less> void sortList(std::vector<RenderCommand*>& list, Less less
 void RenderQueue::push_back(RenderCommand* command) {
     const float z = command->getGlobalOrder();
     const bool is3D = command->is3D();
-    _has3D = _has3D || is3D;
+    _has3D |= is3D;
     if (z < 0.0f) {
         _commands[NEGATIVE_GLOBAL_Z].push_back(command);
     } else if (z > 0.0f) {
