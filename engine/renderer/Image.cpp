@@ -1,8 +1,8 @@
 #include "renderer/Image.h"
 
 #include "core/Data.h"
-#include "core/FileUtils.h"
 #include "core/FileIO.h"
+#include "core/FileUtils.h"
 #include "core/Log.h"
 #include "core/ZipUtils.h"
 #include "renderer/TGALoader.h"
@@ -87,9 +87,9 @@ bool Image::initWithImageFile(const std::string& path) {
     return initWithImageFileThreadSafe(fullPath.empty() ? path : fullPath);
 }
 
+// Reads without the file-utilities instance, which belongs to the main thread.
 bool Image::initWithImageFileThreadSafe(const std::string& fullPath) {
-    FileUtils* files = FileUtils::getInstance();
-    const Data data = files ? files->getDataFromFile(fullPath) : Data();
+    const Data data = readFileData(fullPath);
     if (data.isNull()) {
         log("Image: cannot read %s", fullPath.c_str());
         return false;

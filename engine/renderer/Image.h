@@ -45,7 +45,8 @@ public:
     /// (getFilePath). False when the file is missing, empty or does not decode; the image is then left as
     /// it was.
     bool initWithImageFile(const std::string& path);
-    /// The same for a full path, without path resolution (for a loader thread).
+    /// The same for a full path, without path resolution and without the file-utilities instance, so
+    /// any thread may call it.
     bool initWithImageFileThreadSafe(const std::string& fullPath);
 
     /// Decodes bytes of any supported container. The bytes are borrowed and not retained. On failure

@@ -2,7 +2,6 @@
 #include "renderer/TGALoader.h"
 
 #include "core/FileUtils.h"
-#include "platform/linux/FileUtilsApple.h"
 
 #include "support/TestSupport.h"
 
@@ -548,9 +547,9 @@ TEST(ImageTest, SaveFailuresAreReported) {
 }
 
 TEST(ImageTest, ReadsFilesThroughTheFileUtilities) {
-    FileUtilsApple::setResourceRoot(test::fixturePath("images"));
-    const std::string fullPath =
-        std::filesystem::absolute(test::fixturePath("images/grey.png")).lexically_normal().string();
+    const std::string folder = std::filesystem::absolute(test::fixturePath("images")).lexically_normal().string();
+    FileUtils::getInstance()->setSearchPaths({folder});
+    const std::string fullPath = folder + "/grey.png";
     Image image;
     EXPECT_TRUE(image.initWithImageFile("grey.png"));
     EXPECT_EQ(image.getFilePath(), fullPath);
@@ -565,7 +564,6 @@ TEST(ImageTest, ReadsFilesThroughTheFileUtilities) {
     EXPECT_TRUE(direct.initWithImageFileThreadSafe(tgaPath));
     EXPECT_EQ(direct.getFileType(), Image::Format::TGA);
     FileUtils::destroyInstance();
-    FileUtilsApple::setResourceRoot("");
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "platform/linux/internal/PropertyList.h"
+#include "core/internal/PropertyList.h"
 
 #include <tinyxml2.h>
 

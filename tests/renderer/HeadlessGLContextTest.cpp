@@ -1,4 +1,4 @@
-#include "platform/linux/HeadlessGLContext.h"
+#include "renderer/HeadlessGLContext.h"
 
 #include "support/GLTestContext.h"
 
