@@ -17,6 +17,8 @@ packages=(
     libpng-dev libjpeg-dev libtiff-dev libwebp-dev
     # renderer: the quad material hash (XXH32)
     libxxhash-dev
+    # audio: effects and music on OpenAL Soft, sound files through libsndfile
+    libopenal-dev libsndfile1-dev
     # platform: the window and its input; Xvfb for the real-window test
     libsdl2-dev xvfb xauth
 )

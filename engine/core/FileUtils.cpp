@@ -2,6 +2,7 @@
 
 #include "core/FileIO.h"
 #include "core/Log.h"
+#include "core/Services.h"
 #include "core/internal/PropertyList.h"
 
 #include <unzip.h>
@@ -20,7 +21,6 @@
 
 namespace gale {
 
-FileUtils* FileUtils::s_sharedFileUtils = nullptr;
 
 namespace {
 
@@ -55,22 +55,18 @@ FileUtils::FileUtils() = default;
 FileUtils::~FileUtils() = default;
 
 FileUtils* FileUtils::getInstance() {
-    if (s_sharedFileUtils == nullptr) {
+    return Service<FileUtils>::getOrMake("FileUtils", []() -> FileUtils* {
         auto* utils = new (std::nothrow) FileUtils();
-        if (utils == nullptr) {
-            return nullptr;
-        }
-        if (!utils->init()) {
+        if (utils != nullptr && !utils->init()) {
             delete utils;
             return nullptr;
         }
-        s_sharedFileUtils = utils;
-    }
-    return s_sharedFileUtils;
+        return utils;
+    });
 }
 
 bool FileUtils::setInstance(FileUtils* instance) {
-    if (instance != nullptr && instance == s_sharedFileUtils) {
+    if (instance != nullptr && instance == Service<FileUtils>::get()) {
         return true; // installed already; init ran then
     }
     if (instance != nullptr && !instance->init()) {
@@ -78,15 +74,11 @@ bool FileUtils::setInstance(FileUtils* instance) {
         delete instance;
         return false;
     }
-    delete s_sharedFileUtils;
-    s_sharedFileUtils = instance;
+    Service<FileUtils>::install("FileUtils", instance);
     return true;
 }
 
-void FileUtils::destroyInstance() {
-    delete s_sharedFileUtils;
-    s_sharedFileUtils = nullptr;
-}
+void FileUtils::destroyInstance() { Service<FileUtils>::destroy(); }
 
 bool FileUtils::init() {
     _searchPaths.push_back(_defaultResRootPath);

@@ -134,9 +134,6 @@ protected:
     mutable std::unordered_map<std::string, std::string> _fullPathCache;
     std::string _writablePath;
 
-    /// Owned; set by getInstance or setInstance, cleared by destroyInstance.
-    static FileUtils* s_sharedFileUtils;
-
 private:
     Data getData(const std::string& filename, bool forString);
     bool readPropertyList(const std::string& filename, Value& root);

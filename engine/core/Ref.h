@@ -71,6 +71,9 @@ private:
     std::string _name;
 };
 
+template <class T>
+class Service;
+
 class AutoreleasePoolManager {
 public:
     /// Creates the manager and its default pool "gale autorelease pool" on first use.
@@ -83,6 +86,8 @@ public:
 
 private:
     friend class AutoreleasePool;
+    template <class>
+    friend class Service;
     AutoreleasePoolManager();
     ~AutoreleasePoolManager();
     void push(AutoreleasePool* pool);
@@ -106,6 +111,8 @@ public:
     static bool sendNodeEventAlways(void* node, int action);
 
 private:
+    template <class>
+    friend class Service;
     ScriptEngineManager() = default;
     ~ScriptEngineManager();
     ScriptEngineProtocol* _scriptEngine = nullptr;

@@ -1,5 +1,6 @@
 #include "renderer/Configuration.h"
 
+#include "core/Services.h"
 #include "renderer/internal/GPUFacts.h"
 
 #include <GLES2/gl2.h>
@@ -7,8 +8,6 @@
 namespace gale {
 
 namespace {
-Configuration* g_sharedConfiguration = nullptr;
-
 constexpr GLenum kGLMaxSamples = 0x8D57;
 
 const char* textOrEmpty(const GLubyte* text) { return text ? reinterpret_cast<const char*>(text) : ""; }
@@ -17,19 +16,14 @@ const char* textOrEmpty(const GLubyte* text) { return text ? reinterpret_cast<co
 Configuration::Configuration() { _valueDict.max_load_factor(1.0f); }
 
 Configuration* Configuration::getInstance() {
-    if (!g_sharedConfiguration) {
-        g_sharedConfiguration = new Configuration();
-        g_sharedConfiguration->init();
-    }
-    return g_sharedConfiguration;
+    return Service<Configuration>::getOrMake("Configuration", [] {
+        auto* configuration = new Configuration();
+        configuration->init();
+        return configuration;
+    });
 }
 
-void Configuration::destroyInstance() {
-    if (g_sharedConfiguration) {
-        g_sharedConfiguration->release();
-        g_sharedConfiguration = nullptr;
-    }
-}
+void Configuration::destroyInstance() { Service<Configuration>::destroy(); }
 
 bool Configuration::init() {
     _valueDict["gale.version"] = Value(galeVersion());

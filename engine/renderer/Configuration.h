@@ -56,6 +56,8 @@ public:
     int getMaxSpotLights() const { return _maxSpotLights; }
 
 private:
+    template <class>
+    friend class Service;
     friend void detail::recordGPUInfo(Configuration& configuration, const detail::GPUFacts& facts);
     Configuration();
     ~Configuration() override = default;

@@ -1,6 +1,7 @@
 #include "renderer/GLProgramState.h"
 
 #include "core/Mat4.h"
+#include "core/Services.h"
 #include "core/Vec2.h"
 #include "core/Vec3.h"
 #include "core/Vec4.h"
@@ -17,7 +18,6 @@
 namespace gale {
 
 namespace {
-GLProgramStateCache* g_sharedStateCache = nullptr;
 }
 
 // ---------------------------------------------------------------- UniformValue
@@ -290,15 +290,11 @@ void GLProgramState::setVertexAttribCallback(const std::string& name, const Vert
 // ---------------------------------------------------------------- GLProgramStateCache
 
 GLProgramStateCache* GLProgramStateCache::getInstance() {
-    if (!g_sharedStateCache) {
-        g_sharedStateCache = new GLProgramStateCache();
-    }
-    return g_sharedStateCache;
+    return Service<GLProgramStateCache>::getOrMake("GLProgramStateCache", [] { return new GLProgramStateCache(); });
 }
 
 void GLProgramStateCache::destroyInstance() {
-    delete g_sharedStateCache;
-    g_sharedStateCache = nullptr;
+    Service<GLProgramStateCache>::destroy();
 }
 
 GLProgramState* GLProgramStateCache::getGLProgramState(GLProgram* program) {

@@ -1,5 +1,6 @@
 #include "scene/Animation.h"
 
+#include "core/Services.h"
 #include "scene/SpriteFrame.h"
 
 #include <new>
@@ -122,23 +123,11 @@ Animation* Animation::clone() const {
 
 // ---- AnimationCache ----
 
-namespace {
-AnimationCache* s_sharedAnimationCache = nullptr;
-} // namespace
-
 AnimationCache* AnimationCache::getInstance() {
-    if (!s_sharedAnimationCache) {
-        s_sharedAnimationCache = new (std::nothrow) AnimationCache();
-    }
-    return s_sharedAnimationCache;
+    return Service<AnimationCache>::getOrMake("AnimationCache", [] { return new (std::nothrow) AnimationCache(); });
 }
 
-void AnimationCache::destroyInstance() {
-    if (s_sharedAnimationCache) {
-        s_sharedAnimationCache->release();
-        s_sharedAnimationCache = nullptr;
-    }
-}
+void AnimationCache::destroyInstance() { Service<AnimationCache>::destroy(); }
 
 Animation* AnimationCache::getAnimation(const std::string& name) const {
     return _animations.at(name);

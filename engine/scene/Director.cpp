@@ -1,27 +1,22 @@
 #include "scene/Director.h"
 
-#include "core/AsyncTaskPool.h"
-#include "core/FileUtils.h"
 #include "core/Log.h"
 #include "core/Scheduler.h"
+#include "core/Services.h"
 #include "core/Vec4.h"
 #include "renderer/Configuration.h"
-#include "renderer/GLProgramCache.h"
-#include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
 #include "renderer/Image.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "scene/ActionManager.h"
-#include "scene/Animation.h"
 #include "scene/ApplicationProtocol.h"
 #include "scene/Camera.h"
 #include "scene/Event.h"
 #include "scene/EventDispatcher.h"
 #include "scene/GLView.h"
 #include "scene/Scene.h"
-#include "scene/SpriteFrameCache.h"
 
 #include <GLES2/gl2.h>
 
@@ -31,7 +26,6 @@
 namespace gale {
 
 namespace {
-Director* g_sharedDirector = nullptr; // owned: released by the purge
 Director::TimeSource g_timeSource;    // empty: the monotonic clock
 
 constexpr std::ptrdiff_t kSceneStackCapacity = 15;
@@ -47,17 +41,18 @@ constexpr float kPerspectiveNear = 10.0f;
 // ---- Singleton and set-up ----
 
 Director* Director::getInstance() {
-    if (!g_sharedDirector) {
+    if (!Service<Director>::get()) {
         DisplayLinkDirector* director = new (std::nothrow) DisplayLinkDirector();
         if (!director) {
             log("Director: cannot allocate the director");
             return nullptr;
         }
-        // Stored before init, so that objects made during init find this director.
-        g_sharedDirector = director;
+        // Stored before init, so that objects made during init find this director. Its purge
+        // releases it; the destructor takes it out of the service list.
+        Service<Director>::install("Director", director);
         director->init();
     }
-    return g_sharedDirector;
+    return Service<Director>::get();
 }
 
 void Director::setTimeSource(TimeSource source) { g_timeSource = std::move(source); }
@@ -153,6 +148,8 @@ void Director::setOpenGLView(GLView* openGLView) {
     }
     _openGLView = openGLView;
     if (_openGLView) {
+        // The view's touches go to this director's dispatcher.
+        _openGLView->setEventDispatcher(_eventDispatcher);
         applyOpenGLView(_openGLView->getDesignResolutionSize());
     }
 }
@@ -206,16 +203,14 @@ Director::~Director() {
         _eventDispatcher->release();
         _eventDispatcher = nullptr;
     }
-    Configuration::destroyInstance();
+    Services::destroyStage(Services::Stage::DIRECTOR); // the configuration
     if (getMatrixProvider() == this) {
         setMatrixProvider(nullptr);
     }
     if (getRendererHost() == this) {
         setRendererHost(nullptr);
     }
-    if (g_sharedDirector == this) {
-        g_sharedDirector = nullptr;
-    }
+    Service<Director>::forget(this);
 }
 
 Size Director::getWinSizeInPixels() const {
@@ -413,17 +408,10 @@ void Director::reset() {
     // action manager while they keep it: let go of them here.
     _actionManager->removeAllActions();
     stopAnimation();
-    // The statistics labels are released here, then the process-wide caches and services are torn
-    // down in this order as they arrive: bitmap-font data, FreeType, draw primitives, animation
-    // cache, sprite-frame cache, program cache, program-state cache, file utilities, the task pool,
-    // the settings store, the GL state cache; and last the texture cache.
-    AnimationCache::destroyInstance();
-    SpriteFrameCache::destroyInstance();
-    GLProgramCache::destroyInstance();
-    GLProgramStateCache::destroyInstance();
-    FileUtils::destroyInstance();
-    AsyncTaskPool::destroyInstance();
-    // The settings store here.
+    // The statistics labels are released here once they exist. Then the process-wide caches and
+    // services go in the order the service list gives (core/Services.cpp), the settings store
+    // among them; then the GL state cache is forgotten, and last the texture cache goes.
+    Services::destroyStage(Services::Stage::DIRECTOR_RESET);
     GL::invalidateStateCache();
     // And last the texture cache.
     destroyTextureCache();

@@ -1,11 +1,15 @@
 #include "scene/GLView.h"
 
+#include "core/Services.h"
 #include "scene/Director.h"
+#include "scene/EventDispatcher.h"
+#include "scene/Touch.h"
 
 #include <GLES2/gl2.h>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace gale {
 
@@ -19,7 +23,15 @@ GLContextAttrs GLView::getGLContextAttrs() { return g_glContextAttrs; }
 
 GLView::GLView() = default;
 
-GLView::~GLView() = default;
+GLView::~GLView() {
+    // Fingers still down when the view goes take their touches with them.
+    for (Touch*& touch : _touches) {
+        if (touch) {
+            std::exchange(touch, nullptr)->release();
+        }
+    }
+    setEventDispatcher(nullptr);
+}
 
 void GLView::setFrameSize(float width, float height) {
     _screenSize = Size(width, height);
@@ -69,8 +81,9 @@ void GLView::updateDesignResolutionSize() {
     _viewPortRect.setRect((_screenSize.width - viewPortW) / 2, (_screenSize.height - viewPortH) / 2, viewPortW,
                           viewPortH);
 
-    Director* director = Director::getInstance();
-    if (director->getOpenGLView() == this) {
+    // Only the director this view belongs to hears of it; a view of no director makes none.
+    Director* director = Service<Director>::get();
+    if (director && director->getOpenGLView() == this) {
         director->onDesignResolutionChanged(_designResolutionSize);
     }
 }

@@ -118,6 +118,7 @@ protected:
         _listener->onTouchesEnded = record(EventTouch::EventCode::ENDED);
         _listener->onTouchesCancelled = record(EventTouch::EventCode::CANCELLED);
         // The director enables its dispatcher when it gets its GL view; this view is not its own.
+        _view->setEventDispatcher(Director::getInstance()->getEventDispatcher());
         Director::getInstance()->getEventDispatcher()->setEnabled(true);
         Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(_listener, 1);
     }

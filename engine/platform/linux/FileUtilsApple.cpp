@@ -1,6 +1,7 @@
 #include "platform/linux/FileUtilsApple.h"
 
 #include "core/FileIO.h"
+#include "core/Services.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -58,7 +59,7 @@ FileUtilsApple::~FileUtilsApple() = default;
 
 void FileUtilsApple::setResourceRoot(const std::string& directory) {
     s_resourceRootOverride = directory.empty() ? std::string() : absoluteFolder(directory);
-    if (auto* live = dynamic_cast<FileUtilsApple*>(s_sharedFileUtils)) {
+    if (auto* live = dynamic_cast<FileUtilsApple*>(Service<FileUtils>::get())) {
         live->_resourceRoot = getResourceRoot();
         live->purgeCachedEntries();
     }

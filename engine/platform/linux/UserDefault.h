@@ -42,6 +42,8 @@ public:
     void flush();
 
 private:
+    template <class>
+    friend class Service;
     UserDefault();
     ~UserDefault();
     UserDefault(const UserDefault&) = delete;
@@ -65,7 +67,6 @@ private:
     ValueMap _values;
     bool _dirty = false;
 
-    static UserDefault* s_userDefault;
     static std::string s_xmlFilePath;
 };
 

@@ -1,0 +1,409 @@
+#include "audio/GSMusicPlayer.h"
+
+#include "audio/GSAudioSession.h"
+#include "core/Log.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kBufferCount = 4;
+constexpr sf_count_t kBufferFrames = 4096;
+
+// Binds a context to the calling thread only, so the process-wide current context (the effects') is
+// untouched; the previous binding comes back on scope exit.
+class ThreadContextGuard {
+public:
+    explicit ThreadContextGuard(ALCcontext* context) : _previous(alcGetThreadContext()) {
+        alcSetThreadContext(context);
+    }
+    ~ThreadContextGuard() { alcSetThreadContext(_previous); }
+    ThreadContextGuard(const ThreadContextGuard&) = delete;
+    ThreadContextGuard& operator=(const ThreadContextGuard&) = delete;
+
+private:
+    ALCcontext* _previous;
+};
+
+} // namespace
+
+struct GSMusicPlayer::Output {
+    ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr;
+    bool renderedByCaller = false;
+    std::mutex mutex; // guards every stream and the list
+    std::vector<Stream*> streams;
+    std::thread streamer;
+    std::condition_variable wake;
+    bool quit = false;
+
+    ~Output() {
+        if (streamer.joinable()) {
+            {
+                std::lock_guard lock(mutex);
+                quit = true;
+            }
+            wake.notify_all();
+            streamer.join();
+        }
+        alcDestroyContext(context);
+        alcCloseDevice(device);
+    }
+    void run();
+};
+
+struct GSMusicPlayer::Stream {
+    SNDFILE* file = nullptr;
+    SF_INFO info{};
+    ALenum format = 0;
+    ALuint source = 0;
+    ALuint buffers[kBufferCount] = {};
+    std::deque<std::int64_t> queuedStarts; // the file frame each queued buffer starts at
+    std::vector<std::int16_t> scratch;
+    std::int64_t decodeFrame = 0;
+    std::int64_t numberOfLoops = 0;
+    std::int64_t loopsLeft = 0;
+    bool playing = false;
+    bool atEnd = false;
+    std::atomic<bool> finishedPending{false};
+
+    ~Stream() {
+        if (file) {
+            sf_close(file);
+        }
+    }
+
+    // The Locked functions run with the output's mutex held and its context bound to the thread.
+    bool fillLocked(ALuint buffer) {
+        sf_count_t got = sf_readf_short(file, scratch.data(), kBufferFrames);
+        if (got <= 0 && loopsLeft != 0) {
+            if (loopsLeft > 0) {
+                --loopsLeft;
+            }
+            sf_seek(file, 0, SEEK_SET);
+            decodeFrame = 0;
+            got = sf_readf_short(file, scratch.data(), kBufferFrames);
+        }
+        if (got <= 0) {
+            atEnd = true;
+            return false;
+        }
+        alBufferData(buffer, format, scratch.data(), static_cast<ALsizei>(got * info.channels * 2), info.samplerate);
+        alSourceQueueBuffers(source, 1, &buffer);
+        queuedStarts.push_back(decodeFrame);
+        decodeFrame += got;
+        return true;
+    }
+
+    void detachAllLocked() {
+        alSourceStop(source);
+        alSourcei(source, AL_BUFFER, 0);
+        queuedStarts.clear();
+    }
+
+    void seekLocked(std::int64_t frame) {
+        detachAllLocked();
+        sf_seek(file, frame, SEEK_SET);
+        decodeFrame = frame;
+        loopsLeft = numberOfLoops;
+        atEnd = false;
+    }
+
+    bool startLocked() {
+        if (queuedStarts.empty()) {
+            for (ALuint buffer : buffers) {
+                if (!fillLocked(buffer)) {
+                    break;
+                }
+            }
+        }
+        if (queuedStarts.empty()) {
+            return false;
+        }
+        playing = true;
+        alSourcePlay(source);
+        return true;
+    }
+
+    void refillLocked() {
+        if (!playing) {
+            return;
+        }
+        ALint processed = 0;
+        alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
+        while (processed-- > 0) {
+            ALuint buffer = 0;
+            alSourceUnqueueBuffers(source, 1, &buffer);
+            if (!queuedStarts.empty()) {
+                queuedStarts.pop_front();
+            }
+            if (!atEnd) {
+                fillLocked(buffer);
+            }
+        }
+        ALint state = 0;
+        alGetSourcei(source, AL_SOURCE_STATE, &state);
+        if (state == AL_PLAYING) {
+            return;
+        }
+        if (!queuedStarts.empty()) {
+            alSourcePlay(source); // starved for a moment: go on
+            return;
+        }
+        // The end: back to the start, ready for the next play, and tell the main thread.
+        playing = false;
+        seekLocked(0);
+        finishedPending = true;
+    }
+};
+
+void GSMusicPlayer::Output::run() {
+    alcSetThreadContext(context);
+    std::unique_lock lock(mutex);
+    while (!quit) {
+        for (Stream* stream : streams) {
+            stream->refillLocked();
+        }
+        wake.wait_for(lock, std::chrono::milliseconds(10));
+    }
+    alcSetThreadContext(nullptr);
+}
+
+namespace {
+
+std::optional<GSAudioOutput>& outputSettings() {
+    static std::optional<GSAudioOutput> settings;
+    return settings;
+}
+
+std::shared_ptr<GSMusicPlayer::Output>& sharedOutput() {
+    static std::shared_ptr<GSMusicPlayer::Output> output;
+    return output;
+}
+
+std::vector<GSMusicPlayer*>& livePlayers() {
+    static std::vector<GSMusicPlayer*> players;
+    return players;
+}
+
+std::shared_ptr<GSMusicPlayer::Output> openOutput() {
+    auto& shared = sharedOutput();
+    if (shared) {
+        return shared;
+    }
+    if (!outputSettings()) {
+        outputSettings() = GSAudioOutput::systemDefault();
+    }
+    const GSAudioOutput& settings = *outputSettings();
+    ALCdevice* device = settings.openDevice ? settings.openDevice() : nullptr;
+    if (!device) {
+        gale::log("Audio: no music output device");
+        return nullptr;
+    }
+    ALCcontext* context = settings.createContext(device, 44100);
+    if (!context) {
+        gale::log("Audio: no OpenAL context on the music device");
+        alcCloseDevice(device);
+        return nullptr;
+    }
+    auto output = std::make_shared<GSMusicPlayer::Output>();
+    output->device = device;
+    output->context = context;
+    output->renderedByCaller = settings.renderedByCaller;
+    if (!output->renderedByCaller) {
+        output->streamer = std::thread([raw = output.get()] { raw->run(); });
+    }
+    shared = output;
+    return output;
+}
+
+} // namespace
+
+void GSMusicPlayer::setOutput(GSAudioOutput output) {
+    outputSettings() = std::move(output);
+}
+
+void GSMusicPlayer::releaseOutput() {
+    sharedOutput().reset();
+}
+
+ALCdevice* GSMusicPlayer::outputDevice() {
+    return sharedOutput() ? sharedOutput()->device : nullptr;
+}
+
+void GSMusicPlayer::pumpAll() {
+    auto players = livePlayers(); // a finished callback may destroy a player
+    for (GSMusicPlayer* player : players) {
+        if (std::find(livePlayers().begin(), livePlayers().end(), player) != livePlayers().end()) {
+            player->pump();
+        }
+    }
+}
+
+std::unique_ptr<GSMusicPlayer> GSMusicPlayer::create(const std::string& path) {
+    auto stream = std::make_unique<Stream>();
+    stream->file = sf_open(path.c_str(), SFM_READ, &stream->info);
+    if (!stream->file) {
+        gale::log("Audio: cannot open music file [%s]: %s", path.c_str(), sf_strerror(nullptr));
+        return nullptr;
+    }
+    if (stream->info.channels < 1 || stream->info.channels > 2 || stream->info.samplerate <= 0) {
+        gale::log("Audio: music file [%s] is not mono or stereo", path.c_str());
+        return nullptr;
+    }
+    std::shared_ptr<Output> output = openOutput();
+    if (!output) {
+        return nullptr;
+    }
+    stream->format = stream->info.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
+    stream->scratch.resize(static_cast<std::size_t>(kBufferFrames * stream->info.channels));
+
+    std::unique_ptr<GSMusicPlayer> player(new GSMusicPlayer());
+    {
+        std::lock_guard lock(output->mutex);
+        ThreadContextGuard guard(output->context);
+        alGetError();
+        alGenSources(1, &stream->source);
+        alGenBuffers(kBufferCount, stream->buffers);
+        if (alGetError() != AL_NO_ERROR) {
+            gale::log("Audio: no OpenAL source for music file [%s]", path.c_str());
+            alDeleteBuffers(kBufferCount, stream->buffers);
+            alDeleteSources(1, &stream->source);
+            return nullptr;
+        }
+        // Music is not positioned: it follows the listener.
+        alSourcei(stream->source, AL_SOURCE_RELATIVE, AL_TRUE);
+        output->streams.push_back(stream.get());
+    }
+    player->_output = std::move(output);
+    player->_stream = std::move(stream);
+    player->_interruptionToken = GSAudioSession::sharedInstance().addInterruptionListener(
+        [raw = player.get()](bool began) { raw->onInterruption(began); });
+    livePlayers().push_back(player.get());
+    return player;
+}
+
+GSMusicPlayer::~GSMusicPlayer() {
+    std::erase(livePlayers(), this);
+    GSAudioSession::sharedInstance().removeInterruptionListener(_interruptionToken);
+    std::lock_guard lock(_output->mutex);
+    ThreadContextGuard guard(_output->context);
+    _stream->detachAllLocked();
+    alDeleteSources(1, &_stream->source);
+    alDeleteBuffers(kBufferCount, _stream->buffers);
+    std::erase(_output->streams, _stream.get());
+}
+
+bool GSMusicPlayer::prepareToPlay() {
+    std::lock_guard lock(_output->mutex);
+    ThreadContextGuard guard(_output->context);
+    if (_stream->queuedStarts.empty()) {
+        for (ALuint buffer : _stream->buffers) {
+            if (!_stream->fillLocked(buffer)) {
+                break;
+            }
+        }
+    }
+    return !_stream->queuedStarts.empty();
+}
+
+bool GSMusicPlayer::play() {
+    std::lock_guard lock(_output->mutex);
+    ThreadContextGuard guard(_output->context);
+    return _stream->startLocked();
+}
+
+void GSMusicPlayer::pause() {
+    std::lock_guard lock(_output->mutex);
+    ThreadContextGuard guard(_output->context);
+    _stream->playing = false;
+    alSourcePause(_stream->source);
+}
+
+void GSMusicPlayer::stop() {
+    pause();
+}
+
+bool GSMusicPlayer::isPlaying() const {
+    std::lock_guard lock(_output->mutex);
+    return _stream->playing;
+}
+
+double GSMusicPlayer::currentTime() const {
+    std::lock_guard lock(_output->mutex);
+    ThreadContextGuard guard(_output->context);
+    std::int64_t frame = _stream->decodeFrame;
+    if (!_stream->queuedStarts.empty()) {
+        ALint offset = 0;
+        alGetSourcei(_stream->source, AL_SAMPLE_OFFSET, &offset);
+        frame = _stream->queuedStarts.front() + offset;
+    }
+    return static_cast<double>(frame) / _stream->info.samplerate;
+}
+
+void GSMusicPlayer::setCurrentTime(double seconds) {
+    std::lock_guard lock(_output->mutex);
+    ThreadContextGuard guard(_output->context);
+    auto frame = static_cast<std::int64_t>(std::max(0.0, seconds) * _stream->info.samplerate);
+    bool wasPlaying = _stream->playing;
+    _stream->seekLocked(std::min<std::int64_t>(frame, _stream->info.frames));
+    if (wasPlaying) {
+        _stream->startLocked();
+    }
+}
+
+double GSMusicPlayer::duration() const {
+    return static_cast<double>(_stream->info.frames) / _stream->info.samplerate;
+}
+
+void GSMusicPlayer::setVolume(float volume) {
+    _volume = volume;
+    std::lock_guard lock(_output->mutex);
+    ThreadContextGuard guard(_output->context);
+    alSourcef(_stream->source, AL_GAIN, volume);
+}
+
+void GSMusicPlayer::setNumberOfLoops(std::int64_t loops) {
+    _numberOfLoops = loops;
+    std::lock_guard lock(_output->mutex);
+    _stream->numberOfLoops = loops;
+    _stream->loopsLeft = loops;
+}
+
+void GSMusicPlayer::pump() {
+    if (_output->renderedByCaller) {
+        std::lock_guard lock(_output->mutex);
+        ThreadContextGuard guard(_output->context);
+        _stream->refillLocked();
+    }
+    if (_stream->finishedPending.exchange(false) && _onFinished) {
+        _onFinished();
+    }
+}
+
+void GSMusicPlayer::onInterruption(bool began) {
+    if (began) {
+        if (isPlaying()) {
+            pause();
+            _interruptedWhilePlaying = true;
+        }
+    } else if (_interruptedWhilePlaying) {
+        _interruptedWhilePlaying = false;
+        if (_onInterruptionEnd) {
+            _onInterruptionEnd();
+        }
+    }
+}
