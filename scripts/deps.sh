@@ -21,6 +21,8 @@ packages=(
     libxxhash-dev
     # audio: effects and music on OpenAL Soft, sound files through libsndfile
     libopenal-dev libsndfile1-dev
+    # device services: settings, analytics lines and notifications in JSON; the course download
+    libjsoncpp-dev libcurl4-openssl-dev
     # platform: the window and its input; Xvfb for the real-window test
     libsdl2-dev xvfb xauth
 )
