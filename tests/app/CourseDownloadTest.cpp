@@ -6,17 +6,11 @@
 #include "PlatformBridge.h"
 
 #include "core/Scheduler.h"
+#include "LoopbackServer.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -26,77 +20,6 @@ namespace {
 using gale::test::readFile;
 using gale::test::TempDir;
 using gale::test::writeFile;
-
-// Answers every request with one canned reply; with `hold` it then keeps the connection open
-// without sending more until it is stopped.
-class LoopbackServer {
-public:
-    LoopbackServer(std::string reply, bool hold = false) : _reply(std::move(reply)), _hold(hold) {
-        _listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        addr.sin_port = 0;
-        ::bind(_listen, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        ::listen(_listen, 4);
-        socklen_t len = sizeof addr;
-        ::getsockname(_listen, reinterpret_cast<sockaddr*>(&addr), &len);
-        _port = ntohs(addr.sin_port);
-        _thread = std::thread([this] { serve(); });
-    }
-    ~LoopbackServer() {
-        _stop = true;
-        _thread.join();
-        ::close(_listen);
-    }
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(_port) + "/api/quorim/maps?v=1&b=3"; }
-    int requests() const { return _requests; }
-
-private:
-    bool waitReadable(int fd) {
-        pollfd p{fd, POLLIN, 0};
-        while (!_stop) {
-            if (::poll(&p, 1, 50) > 0) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-    void serve() {
-        while (waitReadable(_listen)) {
-            const int fd = ::accept4(_listen, nullptr, nullptr, SOCK_CLOEXEC);
-            if (fd < 0) {
-                continue;
-            }
-            std::string request;
-            char buffer[1024];
-            while (request.find("\r\n\r\n") == std::string::npos && waitReadable(fd)) {
-                const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-                if (n <= 0) {
-                    break;
-                }
-                request.append(buffer, static_cast<std::size_t>(n));
-            }
-            ++_requests;
-            ::send(fd, _reply.data(), _reply.size(), MSG_NOSIGNAL);
-            if (_hold) {
-                while (!_stop) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                }
-            }
-            ::close(fd);
-        }
-    }
-
-    std::string _reply;
-    bool _hold;
-    int _listen = -1;
-    int _port = 0;
-    std::atomic<bool> _stop{false};
-    std::atomic<int> _requests{0};
-    std::thread _thread;
-};
 
 std::string reply(const std::string& statusLine, const std::string& headers, const std::string& body,
                   bool withLength = true) {
