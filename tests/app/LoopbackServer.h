@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -19,7 +20,11 @@ namespace gale::app {
 // without sending more until it is stopped.
 class LoopbackServer {
 public:
-    LoopbackServer(std::string reply, bool hold = false) : _reply(std::move(reply)), _hold(hold) {
+    using Handler = std::function<void(int fd, const std::string& reply)>;
+
+    /// With a handler, each accepted connection is handed to it (a TLS server wraps it) instead.
+    LoopbackServer(std::string reply, bool hold = false, Handler handler = {})
+        : _reply(std::move(reply)), _hold(hold), _handler(std::move(handler)) {
         _listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
@@ -57,6 +62,12 @@ private:
             if (fd < 0) {
                 continue;
             }
+            if (_handler) {
+                ++_requests;
+                _handler(fd, _reply);
+                ::close(fd);
+                continue;
+            }
             std::string request;
             char buffer[1024];
             while (request.find("\r\n\r\n") == std::string::npos && waitReadable(fd)) {
@@ -80,6 +91,7 @@ private:
     std::string _path = "/api/quorim/maps?v=1&b=3";
     std::string _reply;
     bool _hold;
+    Handler _handler;
     int _listen = -1;
     int _port = 0;
     std::atomic<bool> _stop{false};
