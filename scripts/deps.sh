@@ -21,6 +21,10 @@ packages=(
     libxxhash-dev
     # audio: effects and music on OpenAL Soft, sound files through libsndfile
     libopenal-dev libsndfile1-dev
+    # device services: settings, analytics lines and notifications in JSON; the course download
+    libjsoncpp-dev libcurl4-openssl-dev
+    # the connection tests: a TLS server with a certificate made in the test
+    libssl-dev
     # platform: the window and its input; Xvfb for the real-window test
     libsdl2-dev xvfb xauth
 )
