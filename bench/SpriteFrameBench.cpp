@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -57,6 +58,7 @@ using namespace gale;
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 constexpr int kSpriteSide = 32;
+constexpr int kPerGroup = 10000;
 
 double threadCpuSeconds() {
     timespec ts{};
@@ -73,22 +75,23 @@ long minorFaults() {
 // Moves every sprite of the group by its own fixed step each frame, turning back at the edges.
 class Bouncer : public Node {
 public:
-    static Bouncer* create(Node* group) {
+    static Bouncer* create(const std::vector<Node*>& groups) {
         auto* bouncer = new Bouncer();
         bouncer->init();
-        bouncer->_group = group;
-        const std::ptrdiff_t count = group->getChildrenCount();
-        bouncer->_steps.reserve(static_cast<std::size_t>(count));
-        for (std::ptrdiff_t i = 0; i < count; ++i) {
-            bouncer->_steps.emplace_back(static_cast<float>(1 + i % 7), static_cast<float>(1 + i % 5));
+        for (Node* group : groups) {
+            for (Node* child : group->getChildren()) {
+                const auto i = static_cast<float>(bouncer->_sprites.size());
+                bouncer->_sprites.push_back(child);
+                bouncer->_steps.emplace_back(1 + std::fmod(i, 7.0f), 1 + std::fmod(i, 5.0f));
+            }
         }
         bouncer->autorelease();
         return bouncer;
     }
     void update(float) override {
-        std::size_t i = 0;
-        for (Node* child : _group->getChildren()) {
-            Vec2& step = _steps[i++];
+        for (std::size_t i = 0; i < _sprites.size(); ++i) {
+            Node* child = _sprites[i];
+            Vec2& step = _steps[i];
             Vec2 p = child->getPosition() + step;
             if (p.x < 0 || p.x > kWidth) {
                 step.x = -step.x;
@@ -103,9 +106,12 @@ public:
     }
 
 private:
-    Node* _group = nullptr; // borrowed: a sibling in the same scene
+    std::vector<Node*> _sprites; // borrowed: children of siblings in the same scene
     std::vector<Vec2> _steps;
 };
+
+// One measured frame; kept out of line so that bench/count_instructions.sh can collect inside it only.
+[[gnu::noinline]] void steadyFrame(test::FrameDriver& driver) { driver.step(); }
 
 void BM_SpriteFrameMoving(benchmark::State& state) {
     const int sprites = static_cast<int>(state.range(0));
@@ -132,9 +138,15 @@ void BM_SpriteFrameMoving(benchmark::State& state) {
         }
         Texture2D* texture = test::textureFromPixels("bench-sprite", kSpriteSide, kSpriteSide, pixels);
         Scene* scene = Scene::create();
-        Node* group = test::addSpriteGrid(scene, texture, Rect(0, 0, kSpriteSide, kSpriteSide), sprites,
-                                          Size(kWidth, kHeight), batched);
-        Bouncer* bouncer = Bouncer::create(group);
+        // A batch node's atlas holds at most 16,384 quads (16-bit indices), so the batched scene
+        // spreads its sprites over several batch nodes of one texture.
+        std::vector<Node*> groups;
+        for (int placed = 0; placed < sprites; placed += kPerGroup) {
+            groups.push_back(test::addSpriteGrid(scene, texture, Rect(0, 0, kSpriteSide, kSpriteSide),
+                                                 std::min(kPerGroup, sprites - placed), Size(kWidth, kHeight),
+                                                 batched));
+        }
+        Bouncer* bouncer = Bouncer::create(groups);
         scene->addChild(bouncer);
         bouncer->scheduleUpdate();
         director->runWithScene(scene);
@@ -148,7 +160,7 @@ void BM_SpriteFrameMoving(benchmark::State& state) {
             const double cpuBefore = threadCpuSeconds();
             g_allocations.store(0, std::memory_order_relaxed);
             g_counting.store(true, std::memory_order_relaxed);
-            driver.step();
+            steadyFrame(driver);
             g_counting.store(false, std::memory_order_relaxed);
             allocations += g_allocations.load(std::memory_order_relaxed);
             cpu += threadCpuSeconds() - cpuBefore;
