@@ -13,6 +13,7 @@
 #include "scene/Sprite.h"
 #include "support/FrameDriver.h"
 #include "support/SpriteScenes.h"
+#include "CountingNew.h"
 
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
@@ -26,30 +27,6 @@
 #include <memory>
 #include <vector>
 
-namespace {
-
-std::atomic<bool> g_counting{false};
-std::atomic<std::int64_t> g_allocations{0};
-
-void* countedAlloc(std::size_t size) {
-    if (g_counting.load(std::memory_order_relaxed)) {
-        g_allocations.fetch_add(1, std::memory_order_relaxed);
-    }
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    std::abort(); // out of memory: nothing in the benchmark could go on
-}
-
-} // namespace
-
-// Every engine allocation goes through these; only the ones made inside the measured frames count.
-void* operator new(std::size_t size) { return countedAlloc(size); }
-void* operator new[](std::size_t size) { return countedAlloc(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -158,11 +135,9 @@ void BM_SpriteFrameMoving(benchmark::State& state) {
         for (auto _ : state) {
             const long faultsBefore = minorFaults();
             const double cpuBefore = threadCpuSeconds();
-            g_allocations.store(0, std::memory_order_relaxed);
-            g_counting.store(true, std::memory_order_relaxed);
+            const long allocationsBefore = gAllocations.load(std::memory_order_relaxed);
             steadyFrame(driver);
-            g_counting.store(false, std::memory_order_relaxed);
-            allocations += g_allocations.load(std::memory_order_relaxed);
+            allocations += gAllocations.load(std::memory_order_relaxed) - allocationsBefore;
             cpu += threadCpuSeconds() - cpuBefore;
             faults += minorFaults() - faultsBefore;
         }
