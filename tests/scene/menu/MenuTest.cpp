@@ -136,8 +136,8 @@ TEST_F(MenuTest, ACallbackMayRemoveItsOwnItemOrTheMenu) {
     BoxItem* a = BoxItem::create(20, 20, 0, 0);
     int fired = 0;
     a->setCallback([&fired](Ref* sender) {
-        ++fired;
         static_cast<Node*>(sender)->removeFromParent();
+        ++fired; // the capture lives in the removed item's callback
     });
     Menu* menu = menuOf({a});
     down(0, 32, 32);
