@@ -1,6 +1,7 @@
 #include "renderer/Configuration.h"
 
 #include "core/Services.h"
+#include "renderer/internal/GLFunctions.h"
 #include "renderer/internal/GPUFacts.h"
 
 #include <GLES2/gl2.h>
@@ -34,17 +35,18 @@ bool Configuration::init() {
 }
 
 void Configuration::gatherGPUInfo() {
+    const detail::GLFunctions& gl = detail::gl();
     detail::GPUFacts facts;
-    facts.vendor = textOrEmpty(glGetString(GL_VENDOR));
-    facts.renderer = textOrEmpty(glGetString(GL_RENDERER));
-    facts.version = textOrEmpty(glGetString(GL_VERSION));
-    facts.extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &facts.maxTextureSize);
-    glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &facts.maxTextureUnits);
-    glGetIntegerv(kGLMaxSamples, &facts.maxSamples);
+    facts.vendor = textOrEmpty(gl.getString(GL_VENDOR));
+    facts.renderer = textOrEmpty(gl.getString(GL_RENDERER));
+    facts.version = textOrEmpty(gl.getString(GL_VERSION));
+    facts.extensions = reinterpret_cast<const char*>(gl.getString(GL_EXTENSIONS));
+    gl.getIntegerv(GL_MAX_TEXTURE_SIZE, &facts.maxTextureSize);
+    gl.getIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &facts.maxTextureUnits);
+    gl.getIntegerv(kGLMaxSamples, &facts.maxSamples);
     // A driver without multisampling flags GL_MAX_SAMPLES as an invalid enum; the error must not
     // surface in an unrelated later check.
-    glGetError();
+    gl.getError();
     detail::recordGPUInfo(*this, facts);
 }
 

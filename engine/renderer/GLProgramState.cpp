@@ -8,6 +8,7 @@
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLStateCache.h"
+#include "renderer/RenderPass.h"
 #include "renderer/internal/GLFunctions.h"
 
 #include <GLES2/gl2.h>
@@ -201,19 +202,23 @@ void GLProgramState::updateUniformsAndAttributes() {
     _uniformAttributeValueDirty = false;
 }
 
-void GLProgramState::apply(const Mat4& modelView) {
-    applyGLProgram(modelView);
+void GLProgramState::apply(const Mat4& modelView) { apply(modelView, RenderPass::none()); }
+
+void GLProgramState::apply(const Mat4& modelView, const RenderPass& pass) {
+    applyGLProgram(modelView, pass);
     applyAttributes(true);
     applyUniforms();
 }
 
-void GLProgramState::applyGLProgram(const Mat4& modelView) {
+void GLProgramState::applyGLProgram(const Mat4& modelView) { applyGLProgram(modelView, RenderPass::none()); }
+
+void GLProgramState::applyGLProgram(const Mat4& modelView, const RenderPass& pass) {
     updateUniformsAndAttributes();
     if (!_glprogram) {
         return;
     }
     _glprogram->use();
-    _glprogram->setUniformsForBuiltins(modelView);
+    _glprogram->setUniformsForBuiltins(modelView, pass);
 }
 
 void GLProgramState::applyAttributes(bool applyAttribFlags) {

@@ -16,6 +16,7 @@ namespace gale {
 
 class GLProgram;
 struct Mat4;
+struct RenderPass;
 struct Vec2;
 struct Vec3;
 struct Vec4;
@@ -118,9 +119,13 @@ public:
     /// Retains the program and makes a value for every active attribute and user uniform. Always true.
     bool init(GLProgram* glprogram);
 
-    /// Refresh, use the program, write the built-ins, enable and apply attributes, apply uniforms.
+    /// Refresh, use the program, write the built-ins (for the pass), enable and apply attributes,
+    /// apply uniforms.
+    void apply(const Mat4& modelView, const RenderPass& pass);
+    /// With no pass: identity projection and time 0.
     void apply(const Mat4& modelView);
     /// The first three steps of apply.
+    void applyGLProgram(const Mat4& modelView, const RenderPass& pass);
     void applyGLProgram(const Mat4& modelView);
     /// Applies the attribute values; with no enabled attribute nothing happens at all.
     void applyAttributes(bool applyAttribFlags = true);

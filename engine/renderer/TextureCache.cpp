@@ -65,8 +65,22 @@ Image* TextureCache::readImage(const std::string& fullPath) const {
 // ---- Synchronous side ----
 
 void TextureCache::insertTexture(const std::string& key, Texture2D* texture) {
+    texture->setContentScaleFactor(_contentScaleFactor);
     std::lock_guard<std::mutex> lock(_texturesMutex);
     _textures.emplace(key, texture);
+}
+
+void TextureCache::setContentScaleFactor(float scale) {
+    if (!(scale > 0.0f)) {
+        log("TextureCache: content scale factor %f refused", static_cast<double>(scale));
+        return;
+    }
+    _contentScaleFactor = scale;
+    for (auto& [key, texture] : _textures) {
+        if (texture) {
+            texture->setContentScaleFactor(scale);
+        }
+    }
 }
 
 Texture2D* TextureCache::addImage(const std::string& path) {

@@ -61,6 +61,11 @@ public:
     void removeTextureForKey(const std::string& key);
     void removeAllTextures();
 
+    /// Pixels per point for the textures this cache makes (and holds): their content size in points
+    /// follows it. The director sets its own; 1 until set. Not positive: refused (logged).
+    void setContentScaleFactor(float scale);
+    float getContentScaleFactor() const { return _contentScaleFactor; }
+
     /// One line per texture (key, references, GL name, size, bits per pixel, KB) and a total line.
     std::string getCachedTextureInfo() const;
     std::string getDescription() const;
@@ -97,6 +102,7 @@ private:
 
     Scheduler* _scheduler; // borrowed; may be null
     const FileReader _reader; // called on the main thread and on the loader thread
+    float _contentScaleFactor = 1.0f; // pixels per point
 
     std::thread _loadingThread; // started by the first asynchronous request that misses the cache
     // The request queue, the quit flag and the loader's sleep share one mutex, so a request or a quit

@@ -98,9 +98,7 @@ bool Director::init() {
     initTextureCache();
 
     initMatrixStack();
-    setMatrixProvider(this);
     _renderer = new Renderer();
-    setRendererHost(this);
     // The console is created here once it exists.
     return true;
 }
@@ -197,12 +195,6 @@ Director::~Director() {
         _eventDispatcher = nullptr;
     }
     Services::destroyStage(Services::Stage::DIRECTOR); // the configuration
-    if (getMatrixProvider() == this) {
-        setMatrixProvider(nullptr);
-    }
-    if (getRendererHost() == this) {
-        setRendererHost(nullptr);
-    }
     Service<Director>::forget(this);
 }
 
@@ -236,7 +228,9 @@ void Director::drawScene() {
         _runningScene->render(_renderer);
         dispatchDirectorEvent(_eventAfterVisit);
     }
-    // STATS: with display stats, showStats runs here once labels exist.
+    // The director's own last pass: its projection, no camera. STATS: with display stats, showStats
+    // runs here once labels exist.
+    _renderer->beginPass(makeRenderPass());
     _renderer->render();
     dispatchDirectorEvent(_eventAfterDraw);
     popMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
@@ -408,6 +402,7 @@ void Director::reset() {
     DrawPrimitives::free();
     Services::destroyStage(Services::Stage::DIRECTOR_RESET);
     GL::invalidateStateCache();
+    initMatrixStack();
     // And last the texture cache.
     destroyTextureCache();
 }
@@ -416,7 +411,9 @@ void Director::initTextureCache() {
     _textureCache = new (std::nothrow) TextureCache(_scheduler);
     if (!_textureCache) {
         log("Director: cannot allocate the texture cache");
+        return;
     }
+    _textureCache->setContentScaleFactor(_contentScaleFactor);
 }
 
 void Director::destroyTextureCache() {
@@ -508,15 +505,17 @@ Vec2 Director::convertToGL(const Vec2& point) const {
     return {world.x / world.w, world.y / world.w};
 }
 
-// ---- RendererHost ----
+// ---- Render passes ----
 
-bool Director::isDefaultViewVisiting() const {
-    return !_runningScene || _runningScene->getDefaultCamera() == Camera::getVisitingCamera();
-}
-
-float Director::getDepthInVisitingView(const Mat4& transform) const {
-    const Camera* camera = Camera::getVisitingCamera();
-    return camera ? camera->getDepthInView(transform) : 0.0f;
+RenderPass Director::makeRenderPass() const {
+    RenderPass pass;
+    pass.viewProjection = getProjectionMatrix();
+    pass.viewportSize = _winSizeInPoints;
+    pass.contentScaleFactor = _contentScaleFactor;
+    pass.isDefaultCamera = !_runningScene;
+    pass.frameCount = _totalFrames;
+    pass.animationInterval = _animationInterval;
+    return pass;
 }
 
 // ---- Matrix stacks ----

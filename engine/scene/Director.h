@@ -1,6 +1,7 @@
 // Director - the process-wide owner of the per-frame machinery: the scheduler, the scene stack and
 // the switch between scenes, the frame time, and the model-view, projection and texture matrix
-// stacks that node visiting and the renderer read. The platform's display-refresh driver calls
+// stacks that node visiting reads. It hands the renderer what a pass needs (RenderPass); the renderer
+// reads nothing back from it. The platform's display-refresh driver calls
 // `mainLoop` once per refresh; `DisplayLinkDirector` is the one concrete director.
 // Frame time comes from a monotonic clock behind a replaceable time source, so tests step frames
 // with a fixed delta (tests/support/FrameDriver.h).
@@ -12,8 +13,7 @@
 #include "core/RefPtr.h"
 #include "core/Vec2.h"
 #include "core/Vector.h"
-#include "renderer/MatrixProvider.h"
-#include "renderer/RendererHost.h"
+#include "renderer/RenderPass.h"
 
 #include <chrono>
 #include <cstdint>
@@ -40,7 +40,7 @@ enum class MatrixStackType {
     MATRIX_STACK_TEXTURE = 2,
 };
 
-class Director : public Ref, public MatrixProvider, public RendererHost {
+class Director : public Ref {
 public:
     enum class Projection {
         _2D = 0,
@@ -162,17 +162,16 @@ public:
     /// clip transform at the window plane's depth.
     Vec2 convertToGL(const Vec2& point) const;
 
-    // MatrixProvider, read by the renderer.
-    const Mat4& getProjectionMatrix() const override;
-    const Mat4& getModelViewMatrix() const override;
-    const Mat4& getTextureMatrix() const override;
-    void resetMatrixStacks() override { initMatrixStack(); }
+    /// The top of each stack.
+    const Mat4& getProjectionMatrix() const;
+    const Mat4& getModelViewMatrix() const;
+    const Mat4& getTextureMatrix() const;
 
-    // RendererHost, read by the renderer and its commands.
-    Size getRendererWinSize() const override { return _winSizeInPoints; }
-    Renderer* getHostRenderer() const override { return _renderer; }
-    bool isDefaultViewVisiting() const override;
-    float getDepthInVisitingView(const Mat4& transform) const override;
+    /// A render pass for the director's own view: the projection top as the view-projection, an
+    /// identity view, the window, the content scale and the frame time (frames drawn so far and the
+    /// animation interval). It culls only while no scene is running. Scenes start each camera's pass
+    /// from it.
+    RenderPass makeRenderPass() const;
 
 protected:
     friend class test::DirectorTestHook;

@@ -1,5 +1,6 @@
 #include "scene/Scene.h"
 
+#include "renderer/RenderPass.h"
 #include "renderer/Renderer.h"
 #include "scene/Camera.h"
 #include "scene/Director.h"
@@ -62,10 +63,23 @@ void Scene::onProjectionChanged() {
 void Scene::render(Renderer* renderer) {
     Director* director = Director::getInstance();
     const Mat4 transform = getNodeToParentTransform();
+    const RenderPass directorPass = director->makeRenderPass();
+    const Scene* runningScene = director->getRunningScene();
     const auto pass = [&](Camera* camera) {
         Camera::setVisitingCamera(camera);
+        const Mat4& viewProjection = camera->getViewProjectionMatrix();
         director->pushMatrix(MatrixStackType::MATRIX_STACK_PROJECTION);
-        director->loadMatrix(MatrixStackType::MATRIX_STACK_PROJECTION, camera->getViewProjectionMatrix());
+        director->loadMatrix(MatrixStackType::MATRIX_STACK_PROJECTION, viewProjection);
+        if (renderer) {
+            // The camera's pass: its view-projection, its view for 3-D depth, and culling only for the
+            // running scene's default camera (or with no scene running).
+            RenderPass cameraPass = directorPass;
+            cameraPass.viewProjection = viewProjection;
+            cameraPass.view = camera->getNodeToWorldTransform();
+            cameraPass.view.inverse();
+            cameraPass.isDefaultCamera = !runningScene || runningScene->getDefaultCamera() == camera;
+            renderer->beginPass(cameraPass);
+        }
         visit(renderer, transform, 0);
         if (renderer) {
             renderer->render();

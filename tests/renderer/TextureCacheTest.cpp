@@ -134,6 +134,21 @@ TEST_F(TextureCacheTest, ReportsEachTextureAndTheTotal) {
                   "TextureCache dumpDebugInfo: 1 textures, for 256 KB (0.25 MB)\n");
 }
 
+// The cache gives its content scale to the textures it holds and to those it makes later.
+TEST_F(TextureCacheTest, ContentScaleGoesToEveryCachedTexture) {
+    Texture2D* before = _cache->addImage("a.png");
+    ASSERT_NE(before, nullptr);
+    EXPECT_EQ(before->getContentSize(), Size(2, 2));
+    _cache->setContentScaleFactor(2.0f);
+    EXPECT_EQ(before->getContentSize(), Size(1, 1));
+    Texture2D* after = _cache->addImage("b.png");
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->getContentSize(), Size(1, 1));
+    EXPECT_EQ(after->getContentSizeInPixels(), Size(2, 2));
+    _cache->setContentScaleFactor(-1.0f); // refused
+    EXPECT_EQ(_cache->getContentScaleFactor(), 2.0f);
+}
+
 // The loader thread's suite: ./test.sh runs it under ThreadSanitizer too.
 class TextureCacheThreadTest : public TextureCacheTest {};
 

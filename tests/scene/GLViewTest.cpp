@@ -7,8 +7,10 @@
 #include "scene/EventListener.h"
 #include "scene/Touch.h"
 #include "support/FakeGLView.h"
+#include "support/GLTestContext.h"
 #include "support/PrintTo.h"
 
+#include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -68,6 +70,28 @@ TEST(GLViewTest, ResolutionPolicies) {
         EXPECT_NEAR(bottomRight.x, view.getDesignResolutionSize().width, 1e-3);
         EXPECT_NEAR(bottomRight.y, view.getDesignResolutionSize().height, 1e-3);
     }
+}
+
+// Viewport and scissor boxes given in design units land in GL in pixels and read back the same.
+class GLViewBoxTest : public test::GLTest {};
+
+TEST_F(GLViewBoxTest, ViewportAndScissorInDesignUnits) {
+    FakeGLView view(64, 64);
+    view.setDesignResolutionSize(32, 32, ResolutionPolicy::EXACT_FIT); // 2 pixels per unit
+    view.setViewPortInPoints(0, 0, 16, 32);
+    GLint box[4] = {};
+    glGetIntegerv(GL_VIEWPORT, box);
+    EXPECT_EQ(std::vector<GLint>(box, box + 4), (std::vector<GLint>{0, 0, 32, 64}));
+
+    EXPECT_FALSE(view.isScissorEnabled());
+    glEnable(GL_SCISSOR_TEST);
+    EXPECT_TRUE(view.isScissorEnabled());
+    view.setScissorInPoints(4, 6, 10, 8);
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    EXPECT_EQ(std::vector<GLint>(box, box + 4), (std::vector<GLint>{8, 12, 20, 16}));
+    EXPECT_EQ(view.getScissorRect(), Rect(4, 6, 10, 8));
+    glDisable(GL_SCISSOR_TEST);
+    EXPECT_TRUE(expectNoGLError());
 }
 
 TEST(GLViewTest, SizesThatCannotScaleChangeNothing) {
