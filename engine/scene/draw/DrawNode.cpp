@@ -3,13 +3,13 @@
 #include "core/Log.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
+#include "renderer/Configuration.h"
+#include "renderer/GLDraw.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
-#include "renderer/VertexArrays.h"
-#include "scene/Director.h"
 
-#include <GLES2/gl2.h>
+#include <GLES2/gl2.h> // constants only: GL is called through the renderer
 
 #include <algorithm>
 #include <cmath>
@@ -42,12 +42,12 @@ Vec2 normalized(const Vec2& v) {
 
 void setVertexPointers() {
     constexpr GLsizei stride = sizeof(V2F_C4B_T2F);
-    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offsetof(V2F_C4B_T2F, vertices)));
-    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                          reinterpret_cast<const void*>(offsetof(V2F_C4B_T2F, colors)));
-    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offsetof(V2F_C4B_T2F, texCoords)));
+    GL::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, false, stride,
+                            reinterpret_cast<const void*>(offsetof(V2F_C4B_T2F, vertices)));
+    GL::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, true, stride,
+                            reinterpret_cast<const void*>(offsetof(V2F_C4B_T2F, colors)));
+    GL::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, false, stride,
+                            reinterpret_cast<const void*>(offsetof(V2F_C4B_T2F, texCoords)));
 }
 
 constexpr std::uint32_t kAllAttributes =
@@ -69,13 +69,11 @@ DrawNode* DrawNode::create() {
 }
 
 DrawNode::~DrawNode() {
+    if (_useVAO) {
+        GL::bindVAO(0); // the handles delete the buffers and vertex array objects
+    }
     for (Track* track : {&_triangles, &_points, &_lines}) {
         std::free(track->vertices);
-        if (track->vbo) {
-            const GLuint name = track->vbo;
-            glDeleteBuffers(1, &name);
-        }
-        GL::deleteVertexArray(track->vao);
     }
 }
 
@@ -86,33 +84,30 @@ bool DrawNode::init() {
         !ensureCapacity(_lines, kInitialLines)) {
         return false;
     }
-    _useVAO = GL::vertexArraysAvailable();
+    _useVAO = Configuration::getInstance()->supportsShareableVAO();
     for (Track* track : {&_triangles, &_lines, &_points}) {
         setUpBuffer(*track);
     }
     if (_useVAO) {
         GL::bindVAO(0);
     }
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    GL::bindArrayBuffer(0);
     _triangles.dirty = _points.dirty = _lines.dirty = true;
     return true;
 }
 
 void DrawNode::setUpBuffer(Track& track) {
     if (_useVAO) {
-        track.vao = GL::genVertexArray();
-        GL::bindVAO(track.vao);
+        track.vao = makeGLVertexArray();
+        GL::bindVAO(track.vao.get());
     }
-    GLuint vbo = 0;
-    glGenBuffers(1, &vbo);
-    track.vbo = vbo;
-    glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(V2F_C4B_T2F)) * track.capacity, track.vertices,
-                 GL_STREAM_DRAW);
+    track.vbo = makeGLBuffer();
+    GL::bindArrayBuffer(track.vbo.get());
+    GL::streamArrayBufferData(sizeof(V2F_C4B_T2F) * static_cast<std::size_t>(track.capacity), track.vertices);
     if (_useVAO) {
-        for (GLuint attribute : {GLProgram::VERTEX_ATTRIB_POSITION, GLProgram::VERTEX_ATTRIB_COLOR,
-                                 GLProgram::VERTEX_ATTRIB_TEX_COORD}) {
-            glEnableVertexAttribArray(attribute);
+        for (std::uint32_t attribute : {GLProgram::VERTEX_ATTRIB_POSITION, GLProgram::VERTEX_ATTRIB_COLOR,
+                                        GLProgram::VERTEX_ATTRIB_TEX_COORD}) {
+            GL::enableVertexAttribArray(attribute);
         }
         setVertexPointers();
     }
@@ -224,61 +219,58 @@ void DrawNode::draw(Renderer* renderer, const Mat4& transform, std::uint32_t fla
     }
     if (_triangles.count) {
         _triangles.command.init(_globalZOrder, transform, flags);
-        _triangles.command.func = [this, transform] {
-            drawTrack(_triangles, transform, nullptr, GL_TRIANGLES, true);
+        _triangles.command.func = [this, renderer, transform] {
+            drawTrack(renderer, _triangles, transform, nullptr, GL_TRIANGLES, true);
         };
         renderer->addCommand(&_triangles.command);
     }
     if (_points.count) {
         _points.command.init(_globalZOrder, transform, flags);
-        _points.command.func = [this, transform] {
-            drawTrack(_points, transform, kShaderPositionColorTexAsPointsize, GL_POINTS, false);
+        _points.command.func = [this, renderer, transform] {
+            drawTrack(renderer, _points, transform, kShaderPositionColorTexAsPointsize, GL_POINTS, false);
         };
         renderer->addCommand(&_points.command);
     }
     if (_lines.count) {
         _lines.command.init(_globalZOrder, transform, flags);
-        _lines.command.func = [this, transform] {
-            glLineWidth(2.0f);
-            drawTrack(_lines, transform, kShaderPositionLengthTextureColor, GL_LINES, false);
+        _lines.command.func = [this, renderer, transform] {
+            GL::lineWidth(2.0f);
+            drawTrack(renderer, _lines, transform, kShaderPositionLengthTextureColor, GL_LINES, false);
         };
         renderer->addCommand(&_lines.command);
     }
 }
 
-void DrawNode::drawTrack(Track& track, const Mat4& transform, const char* programName, unsigned int mode,
-                         bool blend) {
+void DrawNode::drawTrack(Renderer* renderer, Track& track, const Mat4& transform, const char* programName,
+                         unsigned int mode, bool blend) {
     GLProgram* program = programName ? GLProgramCache::getInstance()->getGLProgram(programName) : getGLProgram();
     if (!program) {
         return;
     }
     program->use();
-    program->setUniformsForBuiltins(transform);
+    program->setUniformsForBuiltins(transform, renderer->getRenderPass());
     if (blend) {
         GL::blendFunc(_blendFunc.src, _blendFunc.dst);
     }
     if (track.dirty) {
-        glBindBuffer(GL_ARRAY_BUFFER, track.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(V2F_C4B_T2F)) * track.capacity,
-                     track.vertices, GL_STREAM_DRAW);
+        GL::bindArrayBuffer(track.vbo.get());
+        GL::streamArrayBufferData(sizeof(V2F_C4B_T2F) * static_cast<std::size_t>(track.capacity), track.vertices);
         track.dirty = false;
     }
     if (_useVAO) {
-        GL::bindVAO(track.vao);
+        GL::bindVAO(track.vao.get());
     } else {
         GL::enableVertexAttribs(kAllAttributes);
-        glBindBuffer(GL_ARRAY_BUFFER, track.vbo);
+        GL::bindArrayBuffer(track.vbo.get());
         setVertexPointers();
     }
-    glDrawArrays(mode, 0, track.count);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    GL::drawArrays(mode, 0, track.count);
+    GL::bindArrayBuffer(0);
     if (_useVAO) {
         GL::bindVAO(0);
     }
-    if (Renderer* renderer = Director::getInstance()->getRenderer()) {
-        renderer->addDrawnBatches(1);
-        renderer->addDrawnVertices(track.count);
-    }
+    renderer->addDrawnBatches(1);
+    renderer->addDrawnVertices(track.count);
 }
 
 } // namespace gale

@@ -7,6 +7,7 @@
 #include "core/Types.h"
 #include "core/Vec2.h"
 #include "renderer/CustomCommand.h"
+#include "renderer/GLHandle.h"
 #include "scene/Node.h"
 
 #include <cstdint>
@@ -47,8 +48,8 @@ protected:
 
     /// One array of vertices with its GL buffer (and vertex array object where they are used).
     struct Track {
-        std::uint32_t vao = 0;
-        std::uint32_t vbo = 0;
+        GLVertexArray vao; // 0 without vertex array objects
+        GLBuffer vbo;
         int capacity = 0; // vertices
         int count = 0;    // vertices
         V2F_C4B_T2F* vertices = nullptr; // owned (malloc), grown with realloc
@@ -60,7 +61,8 @@ protected:
     /// when the size overflows or the allocation fails.
     static bool ensureCapacity(Track& track, int n);
     void setUpBuffer(Track& track);
-    void drawTrack(Track& track, const Mat4& transform, const char* programName, unsigned int mode, bool blend);
+    void drawTrack(Renderer* renderer, Track& track, const Mat4& transform, const char* programName,
+                   unsigned int mode, bool blend);
 
     Track _triangles;
     Track _points;

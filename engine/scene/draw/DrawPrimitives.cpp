@@ -4,11 +4,12 @@
 #include "core/Types.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
+#include "renderer/GLDraw.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
 #include "scene/Director.h"
 
-#include <GLES2/gl2.h>
+#include <GLES2/gl2.h> // constants only: GL is called through the renderer
 
 namespace gale::DrawPrimitives {
 
@@ -42,9 +43,13 @@ GLProgram* prepare() {
     }
     GL::enableVertexAttribs(1u << GLProgram::VERTEX_ATTRIB_POSITION);
     s.program->use();
-    s.program->setUniformsForBuiltins();
+    // The vertices are in the director's current model-view space, drawn in the renderer's pass.
+    Director* director = Director::getInstance();
+    const Renderer* renderer = director->getRenderer();
+    s.program->setUniformsForBuiltins(director->getMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW),
+                                      renderer ? renderer->getRenderPass() : RenderPass::none());
     s.program->setUniformLocationWith4fv(s.colorLocation, &s.color.r, 1);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    GL::bindArrayBuffer(0);
     return s.program.get();
 }
 
@@ -80,8 +85,8 @@ void drawPoint(const Vec2& point) {
     }
     program->setUniformLocationWith1f(state().pointSizeLocation, state().pointSize);
     const float xy[2] = {point.x, point.y};
-    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, 0, xy);
-    glDrawArrays(GL_POINTS, 0, 1);
+    GL::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, false, 0, xy);
+    GL::drawArrays(GL_POINTS, 0, 1);
     count(1);
 }
 
@@ -90,8 +95,8 @@ void drawLine(const Vec2& origin, const Vec2& destination) {
         return;
     }
     const float xy[4] = {origin.x, origin.y, destination.x, destination.y};
-    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, 0, xy);
-    glDrawArrays(GL_LINES, 0, 2);
+    GL::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, false, 0, xy);
+    GL::drawArrays(GL_LINES, 0, 2);
     count(2);
 }
 
@@ -100,8 +105,8 @@ void drawPoly(const Vec2* points, unsigned int numberOfPoints, bool closePolygon
         return;
     }
     static_assert(sizeof(Vec2) == 2 * sizeof(float));
-    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, 0, points);
-    glDrawArrays(closePolygon ? GL_LINE_LOOP : GL_LINE_STRIP, 0, static_cast<GLsizei>(numberOfPoints));
+    GL::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, false, 0, points);
+    GL::drawArrays(closePolygon ? GL_LINE_LOOP : GL_LINE_STRIP, 0, static_cast<int>(numberOfPoints));
     count(static_cast<int>(numberOfPoints));
 }
 

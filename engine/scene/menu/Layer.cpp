@@ -5,13 +5,14 @@
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
+#include "renderer/GLDraw.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
 #include "scene/Director.h"
 #include "scene/EventDispatcher.h"
 #include "scene/EventListener.h"
 
-#include <GLES2/gl2.h>
+#include <GLES2/gl2.h> // constants only: GL is called through the renderer
 
 #include <cmath>
 #include <new>
@@ -239,7 +240,7 @@ void LayerColor::draw(Renderer* renderer, const Mat4& transform, std::uint32_t f
         return;
     }
     _customCommand.init(_globalZOrder, transform, flags);
-    _customCommand.func = [this, transform, flags] { onDraw(transform, flags); };
+    _customCommand.func = [this, renderer, transform, flags] { onDraw(renderer, transform, flags); };
     renderer->addCommand(&_customCommand);
 
     for (int i = 0; i < 4; ++i) {
@@ -250,23 +251,21 @@ void LayerColor::draw(Renderer* renderer, const Mat4& transform, std::uint32_t f
     }
 }
 
-void LayerColor::onDraw(const Mat4& transform, std::uint32_t) {
+void LayerColor::onDraw(Renderer* renderer, const Mat4& transform, std::uint32_t) {
     GLProgram* program = getGLProgram();
     if (!program) {
         return;
     }
     program->use();
-    program->setUniformsForBuiltins(transform);
+    program->setUniformsForBuiltins(transform, renderer->getRenderPass());
     GL::enableVertexAttribs(1u << GLProgram::VERTEX_ATTRIB_POSITION | 1u << GLProgram::VERTEX_ATTRIB_COLOR);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 0, _noMVPVertices);
-    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, 0, _squareColors);
+    GL::bindArrayBuffer(0);
+    GL::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, false, 0, _noMVPVertices);
+    GL::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_FLOAT, false, 0, _squareColors);
     GL::blendFunc(_blendFunc.src, _blendFunc.dst);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    if (Renderer* renderer = Director::getInstance()->getRenderer()) {
-        renderer->addDrawnBatches(1);
-        renderer->addDrawnVertices(4);
-    }
+    GL::drawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    renderer->addDrawnBatches(1);
+    renderer->addDrawnVertices(4);
 }
 
 // ---- LayerGradient ----

@@ -120,7 +120,7 @@ protected:
 
     /// Each corner colour = the displayed colour and opacity / 255.
     void updateColor() override;
-    void onDraw(const Mat4& transform, std::uint32_t flags);
+    void onDraw(Renderer* renderer, const Mat4& transform, std::uint32_t flags);
 
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     Vec2 _squareVertices[4];
