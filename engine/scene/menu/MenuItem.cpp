@@ -59,7 +59,8 @@ std::string MenuItem::getDescription() const { return "<MenuItem | tag = " + std
 // ---- MenuItemLabel ----
 
 MenuItemLabel* MenuItemLabel::create(Node* label, const geMenuCallback& callback) {
-    return finish(new (std::nothrow) MenuItemLabel(), [&](MenuItemLabel* i) { return i->initWithLabel(label, callback); });
+    return finish(new (std::nothrow) MenuItemLabel(),
+                  [&](MenuItemLabel* i) { return i->initWithLabel(label, callback); });
 }
 
 MenuItemLabel* MenuItemLabel::create(Node* label) { return create(label, geMenuCallback()); }
