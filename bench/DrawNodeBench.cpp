@@ -2,12 +2,12 @@
 // four-point polygon, with or without an outline band) are cleared and drawn again, then the scene is
 // visited and the node's buffer re-uploaded and drawn on the headless GLES2 context.
 #include "core/Ref.h"
-#include "renderer/HeadlessGLContext.h"
 #include "renderer/Renderer.h"
 #include "scene/Scene.h"
 #include "scene/draw/DrawNode.h"
 #include "support/FrameDriver.h"
 #include "support/SpriteScenes.h"
+#include "BenchSurface.h"
 
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
@@ -41,19 +41,10 @@ void drawSegments(DrawNode* node, int frame, bool outline) {
 
 void BM_DrawNodeFrame(benchmark::State& state) {
     const bool outline = state.range(0) != 0;
-    std::unique_ptr<HeadlessGLContext> context = HeadlessGLContext::create();
-    if (!context || !context->makeCurrent()) {
-        state.SkipWithError("no headless GL context");
+    bench::BenchSurface surface(state, kSide, kSide);
+    if (!surface.ok()) {
         return;
     }
-    GLuint framebuffer = 0;
-    GLuint colour = 0;
-    glGenFramebuffers(1, &framebuffer);
-    glGenRenderbuffers(1, &colour);
-    glBindRenderbuffer(GL_RENDERBUFFER, colour);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA4, kSide, kSide);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
     {
         test::FrameDriver driver;
         Director* director = test::startDirectorWithGLView(Size(kSide, kSide));
@@ -76,8 +67,6 @@ void BM_DrawNodeFrame(benchmark::State& state) {
             benchmark::Counter(static_cast<double>(vertices) / static_cast<double>(state.iterations()));
         test::purgeDirector();
     }
-    glDeleteRenderbuffers(1, &colour);
-    glDeleteFramebuffers(1, &framebuffer);
 }
 BENCHMARK(BM_DrawNodeFrame)->ArgName("outline")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

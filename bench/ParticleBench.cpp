@@ -5,13 +5,13 @@
 // systems sharing one texture, which draw in one call. A counting operator new reports the heap
 // allocations of a steady frame.
 #include "core/Ref.h"
-#include "renderer/HeadlessGLContext.h"
 #include "renderer/Renderer.h"
 #include "scene/Scene.h"
 #include "scene/particles/ParticleSystemQuad.h"
 #include "support/FrameDriver.h"
 #include "support/SpriteScenes.h"
 #include "CountingNew.h"
+#include "BenchSurface.h"
 
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
@@ -110,20 +110,11 @@ BENCHMARK(BM_CapacityVersusLive)->ArgName("capacity")->Arg(16000)->Arg(10);
 // Ten effects of capacity 150 on one texture, emitting 150 a second for 1 s lives, through whole
 // director frames (update, visit, batching, draw into a 16 x 16 frame buffer).
 void BM_TenSystemsOneTexture(benchmark::State& state) {
-    std::unique_ptr<HeadlessGLContext> context = HeadlessGLContext::create();
-    if (!context || !context->makeCurrent()) {
-        state.SkipWithError("no headless GL context");
+    constexpr int kSide = 16;
+    bench::BenchSurface surface(state, kSide, kSide);
+    if (!surface.ok()) {
         return;
     }
-    constexpr int kSide = 16;
-    GLuint framebuffer = 0;
-    GLuint colour = 0;
-    glGenFramebuffers(1, &framebuffer);
-    glGenRenderbuffers(1, &colour);
-    glBindRenderbuffer(GL_RENDERBUFFER, colour);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA4, kSide, kSide);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
     {
         test::FrameDriver driver;
         Director* director = test::startDirectorWithGLView(Size(kSide, kSide));
@@ -166,8 +157,6 @@ void BM_TenSystemsOneTexture(benchmark::State& state) {
         state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
         test::purgeDirector();
     }
-    glDeleteRenderbuffers(1, &colour);
-    glDeleteFramebuffers(1, &framebuffer);
 }
 BENCHMARK(BM_TenSystemsOneTexture)->Unit(benchmark::kMicrosecond);
 

@@ -3,12 +3,12 @@
 // drawn into a frame buffer object. Run self-rendered (one quad command each, merged by the
 // renderer) and under a sprite batch node (one atlas, one batch command).
 #include "core/Ref.h"
-#include "renderer/HeadlessGLContext.h"
 #include "renderer/Renderer.h"
 #include "scene/Scene.h"
 #include "scene/Sprite.h"
 #include "support/FrameDriver.h"
 #include "support/SpriteScenes.h"
+#include "BenchSurface.h"
 
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
@@ -52,19 +52,10 @@ private:
 
 void BM_SpriteFrame(benchmark::State& state) {
     const bool batched = state.range(0) != 0;
-    std::unique_ptr<HeadlessGLContext> context = HeadlessGLContext::create();
-    if (!context || !context->makeCurrent()) {
-        state.SkipWithError("no headless GL context");
+    bench::BenchSurface surface(state, kSide, kSide);
+    if (!surface.ok()) {
         return;
     }
-    GLuint framebuffer = 0;
-    GLuint colour = 0;
-    glGenFramebuffers(1, &framebuffer);
-    glGenRenderbuffers(1, &colour);
-    glBindRenderbuffer(GL_RENDERBUFFER, colour);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA4, kSide, kSide);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
     {
         test::FrameDriver driver;
         Director* director = test::startDirectorWithGLView(Size(kSide, kSide));
@@ -99,8 +90,6 @@ void BM_SpriteFrame(benchmark::State& state) {
         state.counters["sprites"] = kSprites;
         test::purgeDirector();
     }
-    glDeleteRenderbuffers(1, &colour);
-    glDeleteFramebuffers(1, &framebuffer);
 }
 BENCHMARK(BM_SpriteFrame)->ArgName("batched")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

@@ -7,13 +7,13 @@
 // measure glibc's defaults instead.
 #include "core/HeapTuning.h"
 #include "core/Ref.h"
-#include "renderer/HeadlessGLContext.h"
 #include "renderer/Renderer.h"
 #include "scene/Scene.h"
 #include "scene/Sprite.h"
 #include "support/FrameDriver.h"
 #include "support/SpriteScenes.h"
 #include "CountingNew.h"
+#include "BenchSurface.h"
 
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
@@ -93,19 +93,10 @@ private:
 void BM_SpriteFrameMoving(benchmark::State& state) {
     const int sprites = static_cast<int>(state.range(0));
     const bool batched = state.range(1) != 0;
-    std::unique_ptr<HeadlessGLContext> context = HeadlessGLContext::create();
-    if (!context || !context->makeCurrent()) {
-        state.SkipWithError("no headless GL context");
+    bench::BenchSurface surface(state, kWidth, kHeight);
+    if (!surface.ok()) {
         return;
     }
-    GLuint framebuffer = 0;
-    GLuint colour = 0;
-    glGenFramebuffers(1, &framebuffer);
-    glGenRenderbuffers(1, &colour);
-    glBindRenderbuffer(GL_RENDERBUFFER, colour);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA4, kWidth, kHeight);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
     {
         test::FrameDriver driver;
         Director* director = test::startDirectorWithGLView(Size(kWidth, kHeight));
@@ -151,8 +142,6 @@ void BM_SpriteFrameMoving(benchmark::State& state) {
             benchmark::Counter(static_cast<double>(director->getRenderer()->getDrawnBatches()));
         test::purgeDirector();
     }
-    glDeleteRenderbuffers(1, &colour);
-    glDeleteFramebuffers(1, &framebuffer);
 }
 BENCHMARK(BM_SpriteFrameMoving)
     ->ArgNames({"sprites", "batched"})
