@@ -1,6 +1,8 @@
 // Sprite - quad geometry, texture choice, colours, dirty tracking and batch membership.
 #include "scene/Sprite.h"
 
+#include "scene/internal/WhiteTexture.h"
+
 #include "core/Log.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
@@ -48,6 +50,11 @@ Sprite* finish(Sprite* sprite, bool ok) {
     return nullptr;
 }
 
+
+} // namespace
+
+namespace detail {
+
 // The shared 2x2 opaque white texture, made once and kept by the texture cache.
 Texture2D* whiteTexture() {
     TextureCache* cache = Director::getInstance()->getTextureCache();
@@ -70,7 +77,7 @@ Texture2D* whiteTexture() {
     return texture;
 }
 
-} // namespace
+} // namespace detail
 
 // ---- creation ----
 
@@ -206,7 +213,7 @@ void Sprite::setTexture(const std::string& filename) {
 
 void Sprite::setTexture(Texture2D* texture) {
     if (!texture) {
-        texture = whiteTexture();
+        texture = detail::whiteTexture();
     }
     if (!_batchNode && _texture != texture) {
         _texture = texture;

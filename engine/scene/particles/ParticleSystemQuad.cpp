@@ -1,5 +1,7 @@
 #include "scene/particles/ParticleSystemQuad.h"
 
+#include "scene/internal/WhiteTexture.h"
+
 #include "core/Log.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
@@ -40,27 +42,6 @@ inline std::uint8_t toByte(float v) {
     return scaled >= 255.0f ? 255 : static_cast<std::uint8_t>(scaled);
 }
 
-// The shared 2x2 opaque white texture (the one sprites without a texture use).
-Texture2D* whiteTexture() {
-    TextureCache* cache = Director::getInstance()->getTextureCache();
-    if (!cache) {
-        return nullptr;
-    }
-    if (Texture2D* texture = cache->getTextureForKey(Sprite::kWhiteTextureKey)) {
-        return texture;
-    }
-    unsigned char pixels[16];
-    std::fill(std::begin(pixels), std::end(pixels), 0xFF);
-    Image* image = new (std::nothrow) Image();
-    Texture2D* texture = nullptr;
-    if (image && image->initWithRawData(pixels, sizeof pixels, 2, 2, 8, false)) {
-        texture = cache->addImage(image, Sprite::kWhiteTextureKey);
-    }
-    if (image) {
-        image->release();
-    }
-    return texture;
-}
 
 } // namespace
 
@@ -209,7 +190,7 @@ void ParticleSystemQuad::draw(Renderer* renderer, const Mat4& transform, std::ui
     Texture2D* texture = _texture.get();
     if (!texture) {
         if (!_whiteTexture) {
-            _whiteTexture = whiteTexture();
+            _whiteTexture = detail::whiteTexture();
         }
         texture = _whiteTexture.get();
         if (!texture) {
