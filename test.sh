@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every test with AddressSanitizer and UndefinedBehaviorSanitizer
-# in build/test, and runs them all through CTest. Exits non-zero on any failure.
+# in build/test, and runs them all through CTest; then runs each libFuzzer target briefly (build/fuzz).
+# Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -21,3 +22,10 @@ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGALE_TSAN=ON -DGALE
 cmake --build build/tsan -j "$jobs" --target core_tests
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 ctest --test-dir build/tsan --output-on-failure -j "$jobs" --timeout 300 -R "ThreadTest\."
+
+# Fuzz targets: a clang build with libFuzzer coverage, each target run briefly over its seeds
+# (tests/fuzz/README.md says how to run them longer).
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGALE_BUILD_FUZZ=ON \
+    -DGALE_BUILD_TESTS=OFF
+cmake --build build/fuzz -j "$jobs"
+tests/fuzz/run_fuzzers.sh build/fuzz 5

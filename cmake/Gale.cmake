@@ -12,6 +12,12 @@ function(gale_set_target_options target)
         target_compile_options(${target} PRIVATE -fsanitize=thread -fno-omit-frame-pointer)
         target_link_options(${target} PRIVATE -fsanitize=thread)
     endif()
+    if(GALE_BUILD_FUZZ)
+        # Coverage for libFuzzer without its main; only the fuzz_* executables link the fuzzer itself.
+        target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link,address,undefined
+                                                 -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+        target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+    endif()
 endfunction()
 
 # gale_add_subsystem(name) makes gale_<name> with the alias gale::<name> from every source in the
@@ -38,4 +44,17 @@ function(gale_add_test_suite name)
         WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
         PROPERTIES ENVIRONMENT "GALE_FIXTURES=${CMAKE_CURRENT_SOURCE_DIR}/fixtures"
         DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# gale_add_fuzzer(name SOURCES ... LIBS ...) builds the libFuzzer executable fuzz_<name> (in
+# <build>/fuzzers/) from sources defining LLVMFuzzerTestOneInput. Its seed corpus is tests/fuzz/corpus/<name>/.
+function(gale_add_fuzzer name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(fuzz_${name} ${ARG_SOURCES})
+    target_link_libraries(fuzz_${name} PRIVATE ${ARG_LIBS})
+    target_include_directories(fuzz_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/fuzz)
+    gale_set_target_options(fuzz_${name})
+    target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+    set_target_properties(fuzz_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzzers)
 endfunction()

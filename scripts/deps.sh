@@ -7,6 +7,8 @@ packages=(
     # toolchain and test tools
     build-essential cmake ninja-build pkg-config python3 ccache
     libgtest-dev libgmock-dev libbenchmark-dev
+    # the fuzz build: clang with libFuzzer and the sanitizer runtimes
+    clang libclang-rt-dev
     # engine core: zlib streams, ZIP archives
     zlib1g-dev libminizip-dev
     # platform: XML property lists and the settings store

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the small PNG, TIFF and TGA files under tests/fixtures/images/ that the image tests decode.
+"""Writes the small PNG, TIFF and TGA files under tests/fixtures/images/ that the image tests decode,
+and the damaged TIFF files they must refuse.
 
 Standard library only: every byte is laid out here, independently of the codec libraries the engine
 uses, so the tests compare the engine's decoders against files made another way. JPEG and WebP inputs
@@ -7,6 +8,7 @@ are made inside the tests with the libraries' own encoders. Run from anywhere; r
 """
 import os
 import struct
+import zlib
 
 import pngfile
 
@@ -46,6 +48,59 @@ def tiff_rgb(name, width, height, pixels):
     write(name, b"II*\x00" + struct.pack("<I", ifd_offset) + ifd + bits + strip)
 
 
+def tiff(entries, blobs):
+    """Little-endian TIFF: header, one directory of (tag, type, values) entries right after it, then
+    the blobs in order. A value may be ("blob", i), the offset of blob i. Lists of more than one LONG
+    or SHORT go out of line after the directory."""
+    ifd_offset = 8
+    after_ifd = ifd_offset + 2 + 12 * len(entries) + 4
+    out_of_line = b""
+    fields = []
+    for tag, kind, values in sorted(entries):
+        values = values if isinstance(values, list) else [values]
+        fields.append((tag, kind, values))
+        if len(values) * (2 if kind == 3 else 4) > 4:
+            out_of_line += b"\0" * (len(values) * (2 if kind == 3 else 4))
+    blob_offsets = []
+    at = after_ifd + len(out_of_line)
+    for blob in blobs:
+        blob_offsets.append(at)
+        at += len(blob)
+
+    def resolve(v):
+        return blob_offsets[v[1]] if isinstance(v, tuple) else v
+
+    ifd = struct.pack("<H", len(fields))
+    extra = b""
+    for tag, kind, values in fields:
+        code = "<H" if kind == 3 else "<I"
+        packed = b"".join(struct.pack(code, resolve(v)) for v in values)
+        if len(packed) > 4:
+            ifd += struct.pack("<HHII", tag, kind, len(values), after_ifd + len(extra))
+            extra += packed
+        else:
+            ifd += struct.pack("<HHI", tag, kind, len(values)) + packed.ljust(4, b"\0")
+    ifd += struct.pack("<I", 0)
+    return b"II*\x00" + struct.pack("<I", ifd_offset) + ifd + extra + b"".join(blobs)
+
+
+def tiff_deflate_strips(width, height, rows_per_strip, pixels, damage_strip=None):
+    """RGB TIFF in deflate-compressed strips; damage_strip turns that strip's stream into noise of the
+    same length, so its offset and size still lie inside the file."""
+    row = width * 3
+    strips = []
+    for top in range(0, height, rows_per_strip):
+        strips.append(zlib.compress(bytes(pixels[top * row:(top + rows_per_strip) * row]), 9))
+    if damage_strip is not None:
+        strips[damage_strip] = bytes((i * 37 + 11) & 0xFF for i in range(len(strips[damage_strip])))
+    entries = [
+        (256, 3, width), (257, 3, height), (258, 3, [8, 8, 8]), (259, 3, 8), (262, 3, 2),
+        (273, 4, [("blob", i) for i in range(len(strips))]), (277, 3, 3), (278, 3, rows_per_strip),
+        (279, 4, [len(s) for s in strips]), (284, 3, 1),
+    ]
+    return tiff(entries, strips)
+
+
 def tga(name, image_type, depth, width, height, payload, descriptor=0, image_id=b""):
     header = struct.pack("<BBBHHBHHHHBB", len(image_id), 0, image_type, 0, 0, 0, 0, 0, width, height, depth,
                          descriptor)
@@ -74,6 +129,22 @@ def main():
     png("rgb16.png", 2, 1, 16, 2, [[0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xFF, 0xFF, 0x00, 0x01, 0x80, 0x00]])
     # 2x2 RGB TIFF.
     tiff_rgb("rgb.tif", 2, 2, [255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255])
+    # 4x4 RGB TIFF in two deflate strips of two rows: a colour ramp.
+    ramp = [(i * 15 + c * 80) & 0xFF for i in range(16) for c in range(3)]
+    write("rgb_deflate.tif", tiff_deflate_strips(4, 4, 2, ramp))
+    # The same with the second strip's stream replaced by noise: the directory is sound, the data not.
+    write("damaged.tif", tiff_deflate_strips(4, 4, 2, ramp, damage_strip=1))
+    # The same cut in the middle of its last strip.
+    whole = tiff_deflate_strips(4, 4, 2, ramp)
+    write("truncated.tif", whole[:len(whole) - 6])
+    # Tiled, claiming 2048x15624 pixels in 1024x1024 uncompressed tiles, with no tile data in the file:
+    # every tile points past the end. Decoding must not allocate the 128 MB raster.
+    tiles = 2 * 16
+    write("oversized_tiled.tif", tiff([
+        (256, 3, 2048), (257, 3, 15624), (258, 3, [8, 8, 8]), (259, 3, 1), (262, 3, 2), (277, 3, 3),
+        (284, 3, 1), (322, 3, 1024), (323, 3, 1024),
+        (324, 4, [4096 + i * 3 * 1024 * 1024 for i in range(tiles)]), (325, 4, [3 * 1024 * 1024] * tiles),
+    ], []))
     # 2x2 uncompressed 24-bit TGA, bottom-left origin, stored blue-green-red, with a 3-byte image ID.
     tga("rgb_uncompressed.tga", 2, 24, 2, 2,
         [0x10, 0x20, 0x30, 0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0x00], image_id=b"abc")

@@ -2,10 +2,12 @@
 
 #include "core/Log.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,6 +30,23 @@ bool writeAll(int fd, std::string_view contents) {
     }
     return true;
 }
+
+// Where writeFileAtomically makes its temporary file for path: the folder (with its slash, or
+// empty for the working folder) and the name's prefix, to which mkostemp adds six characters.
+struct TemporaryName {
+    std::string folder;
+    std::string prefix;
+};
+
+TemporaryName temporaryNameFor(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return {std::string(), "." + path + ".tmp."};
+    }
+    return {path.substr(0, slash + 1), "." + path.substr(slash + 1) + ".tmp."};
+}
+
+constexpr std::size_t kTemporarySuffixLength = 6; // mkostemp's XXXXXX
 
 } // namespace
 
@@ -68,7 +87,8 @@ bool writeFileAtomically(const std::string& path, std::string_view contents) {
         log("FILEIO: [%s] not a file name", path.c_str());
         return false;
     }
-    std::string temp = (slash == std::string::npos ? std::string() : folder) + "." + name + ".tmp.XXXXXX";
+    const TemporaryName tempName = temporaryNameFor(path);
+    std::string temp = tempName.folder + tempName.prefix + std::string(kTemporarySuffixLength, 'X');
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
         log("FILEIO: [%s] cannot make a temporary file: %s", path.c_str(), std::strerror(errno));
@@ -103,6 +123,36 @@ bool writeFileAtomically(const std::string& path, std::string_view contents) {
         ::close(dirFd);
     }
     return true;
+}
+
+int removeStaleTemporaryFiles(const std::string& path) {
+    const TemporaryName tempName = temporaryNameFor(path);
+    if (tempName.prefix == "..tmp.") {
+        return 0; // path names a folder, not a file
+    }
+    const std::string folder = tempName.folder.empty() ? std::string(".") : tempName.folder;
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) {
+        return 0;
+    }
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name(entry->d_name);
+        if (name.size() != tempName.prefix.size() + kTemporarySuffixLength || !name.starts_with(tempName.prefix)) {
+            continue;
+        }
+        bool ours = true;
+        for (const char c : name.substr(tempName.prefix.size())) {
+            ours = ours && std::isalnum(static_cast<unsigned char>(c));
+        }
+        struct stat info {};
+        const std::string full = tempName.folder + std::string(name);
+        if (ours && ::lstat(full.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::unlink(full.c_str()) == 0) {
+            ++removed;
+        }
+    }
+    ::closedir(dir);
+    return removed;
 }
 
 bool makeDirectories(const std::string& path, unsigned mode) {

@@ -17,6 +17,11 @@ bool readWholeFile(const std::string& path, std::string& out);
 /// once; the destination is then untouched and no temporary file stays behind.
 bool writeFileAtomically(const std::string& path, std::string_view contents);
 
+/// Removes the temporary files a write of path leaves beside it when the process dies mid-write
+/// (".<name>.tmp." and six letters or digits; regular files only, nothing else in the folder). Call it
+/// only while no write of path is under way. Answers how many were removed.
+int removeStaleTemporaryFiles(const std::string& path);
+
 /// Makes the folder and every missing parent with the given mode; true when it exists afterwards.
 bool makeDirectories(const std::string& path, unsigned mode);
 

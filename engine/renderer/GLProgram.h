@@ -14,7 +14,7 @@
 
 namespace gale {
 
-class Mat4;
+struct Mat4;
 
 struct Uniform {
     std::int32_t location = -1;

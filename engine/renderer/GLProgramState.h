@@ -14,7 +14,7 @@
 namespace gale {
 
 class GLProgram;
-class Mat4;
+struct Mat4;
 struct Vec2;
 struct Vec3;
 struct Vec4;

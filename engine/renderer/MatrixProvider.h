@@ -5,7 +5,7 @@
 
 namespace gale {
 
-class Mat4;
+struct Mat4;
 
 class MatrixProvider {
 public:

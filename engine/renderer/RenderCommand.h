@@ -7,7 +7,7 @@
 
 namespace gale {
 
-class Mat4;
+struct Mat4;
 
 class RenderCommand {
 public:

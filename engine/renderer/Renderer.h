@@ -16,7 +16,7 @@
 namespace gale {
 
 class GroupCommandManager;
-class Mat4;
+struct Mat4;
 class QuadCommand;
 class RenderCommand;
 struct Size;

@@ -8,7 +8,7 @@
 
 namespace gale {
 
-class Mat4;
+struct Mat4;
 class Renderer;
 
 class RendererHost {

@@ -112,7 +112,7 @@ public:
     bool isPaused() const { return _paused; }
     bool isDisplayStats() const { return _displayStats; }
     void setDisplayStats(bool displayStats) { _displayStats = displayStats; }
-    float getContentScaleFactor() const { return _contentScaleFactor; }
+    float getContentScaleFactor() const override { return _contentScaleFactor; }
     Projection getProjection() const { return _projection; }
     /// Number of scenes on the stack.
     std::ptrdiff_t getSceneCount() const { return _scenesStack.size(); }

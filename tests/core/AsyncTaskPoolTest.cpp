@@ -54,6 +54,7 @@ TEST(AsyncTaskPoolThreadTest, CallbacksComeBackOnTheCallingThreadInOrder) {
 
 // Releases a blocked task when it is destroyed, which happens when the pool discards it.
 struct ReleaseOnDrop {
+    explicit ReleaseOnDrop(std::promise<void>* promise) : release(promise) {}
     std::promise<void>* release;
     ~ReleaseOnDrop() { release->set_value(); }
 };

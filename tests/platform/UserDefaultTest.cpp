@@ -76,10 +76,27 @@ TEST_F(UserDefaultTest, InterruptedWritesLeaveTheOldOrTheNewFile) {
     store->flush();
     const std::string before = readFile(storePath());
 
-    // A temporary file left behind by a crash is not read.
-    std::ofstream(data.path() / ".defaults.plist.tmp.AbC123") << "<plist><dict><key>coins</key>";
+    // Temporary files a killed flush or legacy save left behind are not read, and are removed when the
+    // store opens; files that only look alike stay.
+    const char* stale[] = {".defaults.plist.tmp.AbC123", ".UserDefault.xml.tmp.zz9Q0a"};
+    const char* kept[] = {".defaults.plist.tmp.AbC12", ".defaults.plist.tmp.AbC1234", ".defaults.plist.tmp.AbC-12",
+                          "defaults.plist.tmp.AbC123", ".other.plist.tmp.AbC123", "notes.txt"};
+    for (const char* name : stale) {
+        std::ofstream(data.path() / name) << "<plist><dict><key>coins</key>";
+    }
+    for (const char* name : kept) {
+        std::ofstream(data.path() / name) << "x";
+    }
+    fs::create_directory(data.path() / ".defaults.plist.tmp.Folder");
     store = restart();
     EXPECT_EQ(store->getIntegerForKey("coins"), 10);
+    for (const char* name : stale) {
+        EXPECT_FALSE(fs::exists(data.path() / name)) << name;
+    }
+    for (const char* name : kept) {
+        EXPECT_TRUE(fs::exists(data.path() / name)) << name;
+    }
+    EXPECT_TRUE(fs::is_directory(data.path() / ".defaults.plist.tmp.Folder"));
 
     // A flush that fails midway (out of room) keeps the old file; the value stays for the next flush.
     store->setIntegerForKey("coins", 20);

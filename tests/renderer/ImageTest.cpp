@@ -2,6 +2,7 @@
 #include "renderer/TGALoader.h"
 
 #include "core/FileUtils.h"
+#include "core/Log.h"
 #include "platform/linux/FileUtilsApple.h"
 
 #include "support/TestSupport.h"
@@ -16,6 +17,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <jpeglib.h>
@@ -368,6 +370,40 @@ TEST(ImageTest, TruncatedAndCorruptedFilesFailCleanly) {
             }
         }
     }
+}
+
+// A TIFF whose directory is sound but whose data is damaged, cut short, or missing altogether must
+// not come back as an image of invented pixels; the one without tile data is refused before the
+// raster for its 2048x15624 pixels is allocated (the log names the tile).
+TEST(ImageTest, DamagedTiffIsRefused) {
+    const Decoded sound = decode(fixture("rgb_deflate.tif"));
+    ASSERT_TRUE(sound.ok);
+    ASSERT_EQ(sound.pixels.size(), 4u * 4u * 4u);
+    for (std::size_t i = 0; i < 16; ++i) {
+        for (std::size_t c = 0; c < 3; ++c) {
+            ASSERT_EQ(sound.pixels[i * 4 + c], (i * 15 + c * 80) & 0xFF) << i << "." << c;
+        }
+        ASSERT_EQ(sound.pixels[i * 4 + 3], 255);
+    }
+
+    struct Case {
+        const char* file;
+        const char* logged; // part of the failure line
+    };
+    const Case cases[] = {
+        {"damaged.tif", "TIFF decode failed"},
+        {"truncated.tif", "strip 1"},
+        {"oversized_tiled.tif", "tile 0"},
+    };
+    std::string lines;
+    detail::setLogObserver([&](std::string_view line) { lines += line; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        lines.clear();
+        EXPECT_FALSE(decode(fixture(c.file)).ok);
+        EXPECT_NE(lines.find(c.logged), std::string::npos) << lines;
+    }
+    detail::setLogObserver({});
 }
 
 Bytes tgaHeader(unsigned char type, unsigned char depth, unsigned width, unsigned height,

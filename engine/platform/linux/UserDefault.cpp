@@ -55,6 +55,11 @@ void UserDefault::destroyInstance() {
 }
 
 UserDefault::UserDefault() : _path(FileUtilsApple::getDataDirectory() + kFileName) {
+    // A flush or legacy save killed midway leaves its temporary file; none of ours runs yet.
+    const int stale = removeStaleTemporaryFiles(_path) + removeStaleTemporaryFiles(s_xmlFilePath);
+    if (stale > 0) {
+        log("USERDEFAULT: removed %d temporary file(s) left by an interrupted write", stale);
+    }
     load();
 }
 

@@ -1,6 +1,7 @@
 // UserDefault - the typed settings store (booleans and integers). Values live in memory and in the
 // property list "defaults.plist" in the writable folder, rewritten atomically on every flush. Entries
 // of the older "UserDefault.xml" store are moved over key by key as they are read or written.
+// Temporary files an interrupted write of either file left behind are removed when the store opens.
 // Main thread only; tinyxml2 stays inside the source.
 #pragma once
 

@@ -163,6 +163,28 @@ int tiffWarning(TIFF*, void*, const char*, const char*, va_list) {
     return 1;
 }
 
+// Every strip or tile the directory declares must lie inside the input and hold at least one byte;
+// a damaged or cut file fails here, before the raster for its declared size is allocated.
+bool tiffStrilesInside(TIFF* tiff, std::uint64_t size, char* message, std::size_t messageSize) {
+    const std::uint32_t count = TIFFIsTiled(tiff) ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
+    if (count == 0) {
+        std::snprintf(message, messageSize, "no %s", TIFFIsTiled(tiff) ? "tiles" : "strips");
+        return false;
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+        int error = 0;
+        const std::uint64_t offset = TIFFGetStrileOffsetWithErr(tiff, i, &error);
+        const std::uint64_t bytes = error ? 0 : TIFFGetStrileByteCountWithErr(tiff, i, &error);
+        if (error || bytes == 0 || offset > size || bytes > size - offset) {
+            std::snprintf(message, messageSize, "%s %u (offset %llu, %llu bytes) lies outside the %llu bytes of data",
+                          TIFFIsTiled(tiff) ? "tile" : "strip", i, static_cast<unsigned long long>(offset),
+                          static_cast<unsigned long long>(bytes), static_cast<unsigned long long>(size));
+            return false;
+        }
+    }
+    return true;
+}
+
 bool decodePngWithRecovery(const unsigned char* data, std::uint64_t size, DecodedPixels* out, PngErrorState* errors) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, errors, pngError, pngWarning);
     if (!png) {
@@ -434,15 +456,26 @@ bool decodeTiff(const unsigned char* data, std::uint64_t size, DecodedPixels* ou
         log("Image: TIFF decode failed: image size %ux%u out of range", width, height);
         return false;
     }
+    // The library reports a damaged directory through the error handler and may still open the file.
+    if (source.message[0] == '\0') {
+        tiffStrilesInside(tiff, size, source.message, sizeof source.message);
+    }
+    if (source.message[0] != '\0') {
+        TIFFClose(tiff);
+        log("Image: TIFF decode failed: %s", source.message);
+        return false;
+    }
     auto* raster = static_cast<std::uint32_t*>(std::malloc(total));
     if (!raster) {
         TIFFClose(tiff);
         log("Image: TIFF decode failed: out of memory");
         return false;
     }
-    const int read = TIFFReadRGBAImageOriented(tiff, width, height, raster, ORIENTATION_TOPLEFT, 0);
+    // Stop at the first strip or tile that does not decode; any error reported on the way fails too,
+    // so no invented pixels come back as an image.
+    const int read = TIFFReadRGBAImageOriented(tiff, width, height, raster, ORIENTATION_TOPLEFT, 1);
     TIFFClose(tiff);
-    if (!read) {
+    if (!read || source.message[0] != '\0') {
         std::free(raster);
         log("Image: TIFF decode failed: %s", source.message[0] ? source.message : "cannot read the pixels");
         return false;

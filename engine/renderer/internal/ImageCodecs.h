@@ -26,7 +26,8 @@ struct DecodedPixels {
 bool decodePng(const unsigned char* data, std::uint64_t size, DecodedPixels* out);
 /// JPEG: grey -> I8, anything else -> RGB888. Data the library reports as corrupt or cut short fails.
 bool decodeJpeg(const unsigned char* data, std::uint64_t size, DecodedPixels* out);
-/// TIFF: always RGBA8888 through the library's RGBA interface (premultiplied).
+/// TIFF: always RGBA8888 through the library's RGBA interface (premultiplied). Fails when a strip or
+/// tile lies outside the data (checked before the raster is allocated) or the library reports any error.
 bool decodeTiff(const unsigned char* data, std::uint64_t size, DecodedPixels* out);
 /// WebP: always RGBA8888, straight alpha.
 bool decodeWebp(const unsigned char* data, std::uint64_t size, DecodedPixels* out);
