@@ -21,6 +21,8 @@ packages=(
     libxxhash-dev
     # audio: effects and music on OpenAL Soft, sound files through libsndfile
     libopenal-dev libsndfile1-dev
+    # scene: TrueType letters for the font atlases, and the DejaVu fonts the tests open
+    libfreetype-dev fonts-dejavu-core
     # platform: the window and its input; Xvfb for the real-window test
     libsdl2-dev xvfb xauth
 )

@@ -22,6 +22,8 @@
 #include "scene/GLView.h"
 #include "scene/Scene.h"
 #include "scene/SpriteFrameCache.h"
+#include "scene/text/FontFNT.h"
+#include "scene/text/FontFreeType.h"
 
 #include <GLES2/gl2.h>
 
@@ -159,7 +161,7 @@ void Director::setOpenGLView(GLView* openGLView) {
 
 void Director::onDesignResolutionChanged(const Size& designResolutionSize) {
     _winSizeInPoints = designResolutionSize;
-    // STATS: the statistics labels are created again here once labels exist.
+    createStatsLabel();
     setGLDefaultValues();
 }
 
@@ -172,7 +174,7 @@ void Director::setViewport() {
 void Director::applyOpenGLView(const Size& designResolutionSize) {
     Configuration::getInstance()->gatherGPUInfo();
     _winSizeInPoints = designResolutionSize;
-    // STATS: the statistics labels are created here (createStatsLabel) once labels exist.
+    createStatsLabel();
     setGLDefaultValues();
     _renderer->initGLView();
     _eventDispatcher->setEnabled(true); // no event is delivered before a view exists
@@ -182,6 +184,7 @@ Director::~Director() {
     if (_openGLView) { // only when torn down without a purge
         std::exchange(_openGLView, nullptr)->release();
     }
+    releaseStatsLabels();
     destroyTextureCache(); // already gone after a purge; before the scheduler it delivers on
     if (_runningScene) {
         _runningScene->release();
@@ -248,7 +251,9 @@ void Director::drawScene() {
         _runningScene->render(_renderer);
         dispatchDirectorEvent(_eventAfterVisit);
     }
-    // STATS: with display stats, showStats runs here once labels exist.
+    if (_displayStats) {
+        showStats();
+    }
     _renderer->render();
     dispatchDirectorEvent(_eventAfterDraw);
     popMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
@@ -256,7 +261,9 @@ void Director::drawScene() {
     if (_openGLView) {
         _openGLView->swapBuffers();
     }
-    // STATS: with display stats, calculateMPF runs here.
+    if (_displayStats) {
+        calculateMPF();
+    }
 }
 
 void Director::calculateDeltaTime() {
@@ -413,10 +420,13 @@ void Director::reset() {
     // action manager while they keep it: let go of them here.
     _actionManager->removeAllActions();
     stopAnimation();
-    // The statistics labels are released here, then the process-wide caches and services are torn
-    // down in this order as they arrive: bitmap-font data, FreeType, draw primitives, animation
-    // cache, sprite-frame cache, program cache, program-state cache, file utilities, the task pool,
-    // the settings store, the GL state cache; and last the texture cache.
+    // The statistics labels, then the process-wide caches and services in this order as they
+    // arrive: bitmap-font data, FreeType, draw primitives, animation cache, sprite-frame cache,
+    // program cache, program-state cache, file utilities, the task pool, the settings store, the GL
+    // state cache; and last the texture cache.
+    releaseStatsLabels();
+    FontFNT::purgeCachedData();
+    FontFreeType::shutdownFreeType();
     AnimationCache::destroyInstance();
     SpriteFrameCache::destroyInstance();
     GLProgramCache::destroyInstance();
