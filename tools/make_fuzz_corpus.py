@@ -130,6 +130,7 @@ def corpora():
                                  "deep.plist": plist("<dict><key>a</key>" * 8 + "<dict/>" + "</dict>" * 8)}),
         "sprite_sheet": sheets,
         "zip_entry": {"archive.zip": zip_archive()},
+        "bmfont": fixture_files("fonts", (".fnt",)),
         "settings": {"store": b"\x00" + plist("<dict><key>sound</key><true/><key>best</key><integer>7</integer>"
                                               "<key>coins</key><integer>2</integer></dict>"),
                      "legacy": b"\x01" + b'<?xml version="1.0" encoding="UTF-8"?>\n<userDefaultRoot>'

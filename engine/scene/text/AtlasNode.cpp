@@ -186,10 +186,10 @@ void LabelAtlas::updateAtlasValues() {
         const auto height = static_cast<float>(_itemHeight);
 
         V3F_C4B_T2F_Quad& quad = quads[i];
-        quad.tl = {Vec3(x0, height, 0.0f), color, Tex2F(left, top)};
-        quad.bl = {Vec3(x0, 0.0f, 0.0f), color, Tex2F(left, bottom)};
-        quad.tr = {Vec3(x1, height, 0.0f), color, Tex2F(right, top)};
-        quad.br = {Vec3(x1, 0.0f, 0.0f), color, Tex2F(right, bottom)};
+        quad.tl = {Vec3(x0, height, 0.0f), color, Tex2F{left, top}};
+        quad.bl = {Vec3(x0, 0.0f, 0.0f), color, Tex2F{left, bottom}};
+        quad.tr = {Vec3(x1, height, 0.0f), color, Tex2F{right, top}};
+        quad.br = {Vec3(x1, 0.0f, 0.0f), color, Tex2F{right, bottom}};
     }
     const std::int64_t totalQuads = _textureAtlas->getTotalQuads();
     if (length > totalQuads) {
