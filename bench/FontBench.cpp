@@ -3,7 +3,7 @@
 // time per letter and the texture uploads and pages the packer used. A second font on the same file
 // stays open so the file's bytes are read once, as the font-data cache does for labels.
 #include "core/Ref.h"
-#include "platform/linux/HeadlessGLContext.h"
+#include "renderer/HeadlessGLContext.h"
 #include "scene/Director.h"
 #include "scene/text/FontAtlas.h"
 #include "scene/text/FontFreeType.h"

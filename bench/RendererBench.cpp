@@ -3,7 +3,7 @@
 #include "renderer/Renderer.h"
 
 #include "core/Mat4.h"
-#include "platform/linux/HeadlessGLContext.h"
+#include "renderer/HeadlessGLContext.h"
 #include "renderer/Configuration.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"

@@ -3,7 +3,7 @@
 // drawn into a frame buffer object. Run self-rendered (one quad command each, merged by the
 // renderer) and under a sprite batch node (one atlas, one batch command).
 #include "core/Ref.h"
-#include "platform/linux/HeadlessGLContext.h"
+#include "renderer/HeadlessGLContext.h"
 #include "renderer/Renderer.h"
 #include "scene/Scene.h"
 #include "scene/Sprite.h"

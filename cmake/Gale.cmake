@@ -33,12 +33,13 @@ function(gale_add_subsystem name)
 endfunction()
 
 # gale_add_test_suite(name LIBS ...) builds one GoogleTest executable from tests/<name>/*.cpp
-# and registers every test with CTest.
+# and registers every test with CTest. LIBS names the suite's own layer and its part of the test
+# support, which bring what lies below them and nothing above.
 function(gale_add_test_suite name)
     cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
     add_executable(${name}_tests ${sources})
-    target_link_libraries(${name}_tests PRIVATE ${ARG_LIBS} gale_test_support GTest::gtest_main GTest::gmock)
+    target_link_libraries(${name}_tests PRIVATE ${ARG_LIBS} GTest::gtest_main GTest::gmock)
     gale_set_target_options(${name}_tests)
     gtest_discover_tests(${name}_tests
         WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
@@ -57,4 +58,16 @@ function(gale_add_fuzzer name)
     target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
     set_target_properties(fuzz_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzzers)
+endfunction()
+
+# gale_gcc12_false_positive(WARNING SOURCES...) turns one warning off for the named sources (paths
+# relative to the calling folder, which must be the one that makes their target) when GCC 12 builds
+# them. Optimised, GCC 12 inlines deep into <string> and <regex> and then reports accesses that
+# cannot happen: -Wrestrict on `"text" + std::string` (GCC bugs 105329, 105651) and
+# -Wmaybe-uninitialized inside std::regex. Our own code keeps every warning as an error.
+function(gale_gcc12_false_positive warning)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+       AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+        set_property(SOURCE ${ARGN} APPEND PROPERTY COMPILE_OPTIONS -Wno-${warning})
+    endif()
 endfunction()

@@ -98,6 +98,14 @@ def zip_archive():
     return out.getvalue()
 
 
+SKELETON_ESCAPES = b'{"a\\u00e9": "\\ud83d\\ude00\\n\\"x", "b": "\\u12'
+SKELETON_MINIMAL = (b'{"bones": [{"name": "root"}, {"name": "b", "parent": "root", "length": 5}],'
+                    b' "slots": [{"name": "s", "bone": "b", "attachment": "red"}],'
+                    b' "skins": {"default": {"s": {"red": {"width": 8, "height": 8}}}},'
+                    b' "animations": {"a": {"bones": {"b": {"rotate": [{"time": 0, "angle": 0},'
+                    b' {"time": 1, "angle": 90}]}}}}}')
+
+
 def fixture_files(folder, suffixes):
     path = os.path.join(FIXTURES, folder)
     return {name: open(os.path.join(path, name), "rb").read()
@@ -113,8 +121,11 @@ def corpora():
 
     text = b"The quick brown fox jumps over the lazy dog. " * 4
     sheets = fixture_files("sheets", (".plist",))
+    skeleton = fixture_files("skeleton", (".json",))
+    atlases = fixture_files("skeleton", (".atlas",))
     return {
         "image": images,
+        "compressed_image": fixture_files("compressed", (".pvr", ".pkm", ".dds", ".ktx")),
         "inflate": {"text.zlib": zlib.compress(text), "text.gz": gzip.compress(text, mtime=0),
                     "text.ccz": ccz(text), "raw.deflate": zlib.compress(text)[2:-4],
                     "cut.gz": gzip.compress(text, mtime=0)[:30]},
@@ -131,6 +142,12 @@ def corpora():
         "sprite_sheet": sheets,
         "zip_entry": {"archive.zip": zip_archive()},
         "bmfont": fixture_files("fonts", (".fnt",)),
+        "skeleton_parser": {"fixture.json": skeleton["fixture.json"], "escapes.json": SKELETON_ESCAPES,
+                            "numbers.json": b"[-1.9, 3e9, 1e-3, 0x10, -0, true, false, null]",
+                            "deep.json": b"[" * 40 + b"]" * 40},
+        "skeleton_atlas": dict(atlases, **{"crlf.atlas": atlases["fixture.atlas"].replace(b"\n", b"\r\n"),
+                                           "cut.atlas": atlases["fixture.atlas"][:200]}),
+        "skeleton_json": {"fixture.json": skeleton["fixture.json"], "minimal.json": SKELETON_MINIMAL},
         "settings": {"store": b"\x00" + plist("<dict><key>sound</key><true/><key>best</key><integer>7</integer>"
                                               "<key>coins</key><integer>2</integer></dict>"),
                      "legacy": b"\x01" + b'<?xml version="1.0" encoding="UTF-8"?>\n<userDefaultRoot>'

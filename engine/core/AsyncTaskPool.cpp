@@ -1,26 +1,17 @@
 #include "core/AsyncTaskPool.h"
 
 #include "core/Log.h"
+#include "core/Services.h"
 
 #include <utility>
 
 namespace gale {
 
-namespace {
-AsyncTaskPool* g_asyncTaskPool = nullptr;
-} // namespace
-
 AsyncTaskPool* AsyncTaskPool::getInstance() {
-    if (!g_asyncTaskPool) {
-        g_asyncTaskPool = new AsyncTaskPool();
-    }
-    return g_asyncTaskPool;
+    return Service<AsyncTaskPool>::getOrMake("AsyncTaskPool", [] { return new AsyncTaskPool(); });
 }
 
-void AsyncTaskPool::destroyInstance() {
-    delete g_asyncTaskPool;
-    g_asyncTaskPool = nullptr;
-}
+void AsyncTaskPool::destroyInstance() { Service<AsyncTaskPool>::destroy(); }
 
 void AsyncTaskPool::enqueue(TaskType type, std::function<void()> task, TaskCallback callback, void* callbackParam) {
     const int index = static_cast<int>(type);

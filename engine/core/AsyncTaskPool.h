@@ -67,6 +67,8 @@ public:
     };
 
 private:
+    template <class>
+    friend class Service;
     AsyncTaskPool() = default;
     ~AsyncTaskPool() = default; // the queues go in reverse order: 2, 1, 0
 

@@ -79,6 +79,54 @@ bool readWholeFile(const std::string& path, std::string& out) {
     return ok;
 }
 
+unsigned char* readRegularFile(const std::string& path, std::size_t spare, std::int64_t* size) {
+    *size = 0;
+    // O_NONBLOCK keeps the open of a FIFO from waiting for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return nullptr;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    const auto length = static_cast<std::size_t>(info.st_size);
+    auto* buffer = static_cast<unsigned char*>(std::malloc(length + spare));
+    if (buffer == nullptr) {
+        log("FILEIO: [%s] no memory for %zu bytes", path.c_str(), length);
+        ::close(fd);
+        return nullptr;
+    }
+    // The file may shrink while it is read: keep what was really read.
+    std::size_t total = 0;
+    while (total < length) {
+        const ssize_t got = ::read(fd, buffer + total, length - total);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            break;
+        }
+        total += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
+    if (total == 0) {
+        std::free(buffer);
+        return nullptr;
+    }
+    *size = static_cast<std::int64_t>(total);
+    return buffer;
+}
+
+Data readFileData(const std::string& path) {
+    std::int64_t size = 0;
+    unsigned char* bytes = readRegularFile(path, 0, &size);
+    Data data;
+    data.fastSet(bytes, size);
+    return data;
+}
+
 bool writeFileAtomically(const std::string& path, std::string_view contents) {
     const std::size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);

@@ -1,9 +1,14 @@
 // FileIO - whole-file reads, atomic whole-file writes (property lists, the settings store, saved
 // images) and folder creation. A write goes to a temporary file in the destination's folder, is
 // flushed to disk and then renamed over the destination, so a crash leaves the old file or the new
-// one, never a torn one. POSIX; depends on nothing above the C library.
+// one, never a torn one. The reads touch no shared state, so any thread may call them (the texture
+// loader does). POSIX; depends on core's Data and the C library.
 #pragma once
 
+#include "core/Data.h"
+
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -12,6 +17,14 @@ namespace gale {
 /// Reads a whole regular file into out. False (out emptied) when it is missing, not a regular file
 /// or unreadable; an empty file reads as true with an empty out.
 bool readWholeFile(const std::string& path, std::string& out);
+
+/// Reads a whole regular file into a malloc'd buffer (the caller frees it with std::free) with `spare`
+/// uninitialised bytes after the content, and its length in *size. Null with *size 0 when the file is
+/// missing, not a regular file (a folder opens fine on Linux, a FIFO would block), unreadable or empty.
+unsigned char* readRegularFile(const std::string& path, std::size_t spare, std::int64_t* size);
+
+/// The whole regular file at path, handed to Data without a copy; null Data as for readRegularFile.
+Data readFileData(const std::string& path);
 
 /// Replaces path with contents atomically (temporary file, fsync, rename). False on any error, logged
 /// once; the destination is then untouched and no temporary file stays behind.

@@ -1,6 +1,9 @@
 #include "core/FileUtils.h"
 
+#include "core/FileIO.h"
 #include "core/Log.h"
+#include "core/Services.h"
+#include "core/internal/PropertyList.h"
 
 #include <unzip.h>
 
@@ -12,12 +15,12 @@
 #include <fcntl.h>
 #include <ftw.h>
 #include <memory>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace gale {
 
-FileUtils* FileUtils::s_sharedFileUtils = nullptr;
 
 namespace {
 
@@ -28,63 +31,13 @@ struct MallocFree {
 };
 using Buffer = std::unique_ptr<unsigned char, MallocFree>;
 
-class Fd {
-public:
-    explicit Fd(int fd) : _fd(fd) {}
-    ~Fd() {
-        if (_fd >= 0) {
-            ::close(_fd);
-        }
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return _fd; }
-
-private:
-    int _fd;
-};
-
 struct UnzCloser {
     void operator()(void* zip) const { unzClose(static_cast<unzFile>(zip)); }
 };
 using UnzHandle = std::unique_ptr<void, UnzCloser>;
 
-// Reads a whole regular file into a malloc'd buffer with `extra` spare bytes after the content. Anything
-// but a regular file (a folder opens fine on Linux, a FIFO would block or report no length) and an empty
-// file give null. O_NONBLOCK keeps the open of a FIFO from waiting for a writer.
-Buffer readRegularFile(const std::string& path, std::size_t extra, std::int64_t* size) {
-    *size = 0;
-    Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (fd.get() < 0) {
-        return nullptr;
-    }
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) {
-        return nullptr;
-    }
-    const auto length = static_cast<std::size_t>(info.st_size);
-    Buffer buffer(static_cast<unsigned char*>(std::malloc(length + extra)));
-    if (!buffer) {
-        log("FILEUTILS: [%s] no memory for %zu bytes", path.c_str(), length);
-        return nullptr;
-    }
-    // The file may shrink while it is read: keep what was really read.
-    std::size_t total = 0;
-    while (total < length) {
-        const ssize_t got = ::read(fd.get(), buffer.get() + total, length - total);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            break;
-        }
-        total += static_cast<std::size_t>(got);
-    }
-    if (total == 0) {
-        return nullptr;
-    }
-    *size = static_cast<std::int64_t>(total);
-    return buffer;
+Buffer readRegular(const std::string& path, std::size_t spare, std::int64_t* size) {
+    return Buffer(readRegularFile(path, spare, size));
 }
 
 int removeDirectoryCallback(const char* path, const struct stat*, int, struct FTW*) {
@@ -101,10 +54,31 @@ FileUtils::FileUtils() = default;
 
 FileUtils::~FileUtils() = default;
 
-void FileUtils::destroyInstance() {
-    delete s_sharedFileUtils;
-    s_sharedFileUtils = nullptr;
+FileUtils* FileUtils::getInstance() {
+    return Service<FileUtils>::getOrMake("FileUtils", []() -> FileUtils* {
+        auto* utils = new (std::nothrow) FileUtils();
+        if (utils != nullptr && !utils->init()) {
+            delete utils;
+            return nullptr;
+        }
+        return utils;
+    });
 }
+
+bool FileUtils::setInstance(FileUtils* instance) {
+    if (instance != nullptr && instance == Service<FileUtils>::get()) {
+        return true; // installed already; init ran then
+    }
+    if (instance != nullptr && !instance->init()) {
+        log("FILEUTILS: the file utilities to install did not initialise; kept the ones in place");
+        delete instance;
+        return false;
+    }
+    Service<FileUtils>::install("FileUtils", instance);
+    return true;
+}
+
+void FileUtils::destroyInstance() { Service<FileUtils>::destroy(); }
 
 bool FileUtils::init() {
     _searchPaths.push_back(_defaultResRootPath);
@@ -125,7 +99,7 @@ Data FileUtils::getData(const std::string& filename, bool forString) {
     }
     const std::string fullPath = fullPathForFilename(filename);
     std::int64_t size = 0;
-    Buffer buffer = readRegularFile(fullPath, forString ? 1 : 0, &size);
+    Buffer buffer = readRegular(fullPath, forString ? 1 : 0, &size);
     if (!buffer) {
         return result;
     }
@@ -156,7 +130,7 @@ unsigned char* FileUtils::getFileData(const std::string& filename, const char* /
     if (filename.empty()) {
         return nullptr;
     }
-    return readRegularFile(fullPathForFilename(filename), 0, out).release();
+    return readRegular(fullPathForFilename(filename), 0, out).release();
 }
 
 unsigned char* FileUtils::getFileDataFromZip(const std::string& zipFilePath, const std::string& filename,
@@ -343,20 +317,54 @@ bool FileUtils::isPopupNotify() const {
     return s_popupNotify;
 }
 
-ValueMap FileUtils::getValueMapFromFile(const std::string&) {
-    return {};
+std::string FileUtils::getWritablePath() const {
+    return _writablePath;
 }
 
-ValueMap FileUtils::getValueMapFromData(const char*, int) {
-    return {};
+bool FileUtils::readPropertyList(const std::string& filename, Value& root) {
+    const std::string fullPath = fullPathForFilename(filename);
+    if (fullPath.empty()) {
+        return false;
+    }
+    std::string text;
+    if (!readWholeFile(fullPath, text) || text.empty()) {
+        return false;
+    }
+    if (!detail::parsePropertyList(text.data(), text.size(), root)) {
+        log("PLIST: [%s] not a readable XML property list", fullPath.c_str());
+        return false;
+    }
+    return true;
 }
 
-bool FileUtils::writeToFile(const ValueMap&, const std::string&) {
-    return false;
+ValueMap FileUtils::getValueMapFromFile(const std::string& filename) {
+    Value root;
+    if (!readPropertyList(filename, root) || root.getType() != Value::Type::MAP) {
+        return {};
+    }
+    return std::move(root.asValueMap());
 }
 
-ValueVector FileUtils::getValueVectorFromFile(const std::string&) {
-    return {};
+ValueMap FileUtils::getValueMapFromData(const char* filedata, int filesize) {
+    Value root;
+    if (filedata == nullptr || filesize <= 0 ||
+        !detail::parsePropertyList(filedata, static_cast<std::size_t>(filesize), root) ||
+        root.getType() != Value::Type::MAP) {
+        return {};
+    }
+    return std::move(root.asValueMap());
+}
+
+bool FileUtils::writeToFile(const ValueMap& dict, const std::string& fullPath) {
+    return writeFileAtomically(fullPath, detail::writePropertyList(dict));
+}
+
+ValueVector FileUtils::getValueVectorFromFile(const std::string& filename) {
+    Value root;
+    if (!readPropertyList(filename, root) || root.getType() != Value::Type::VECTOR) {
+        return {};
+    }
+    return std::move(root.asValueVector());
 }
 
 bool FileUtils::isFileExist(const std::string& filename) const {
@@ -459,6 +467,11 @@ std::int64_t FileUtils::getFileSize(const std::string& filepath) {
 std::string FileUtils::getNewFilename(const std::string& filename) const {
     const auto found = _filenameLookupDict.find(filename);
     return found == _filenameLookupDict.end() ? filename : found->second.asString();
+}
+
+bool FileUtils::isFileExistInternal(const std::string& filename) const {
+    struct stat info {};
+    return !filename.empty() && ::stat(filename.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 bool FileUtils::isDirectoryExistInternal(const std::string& dirPath) const {

@@ -1,8 +1,10 @@
 // FileUtils - the engine's one gateway to the file system: turns short resource names into full paths
 // through search paths, resolution-order directories and a lookup dictionary (remembering each answer),
-// reads files as text, bytes or one ZIP entry, and makes, removes and renames files and folders.
-// Abstract: the platform layer supplies the existence test, the writable folder and property lists, and
-// defines getInstance. Main thread only; depends on core, POSIX and minizip (inside FileUtils.cpp).
+// reads files as text, bytes or one ZIP entry, reads and writes XML property lists, and makes, removes and
+// renames files and folders. On its own it works on the plain file system: a name exists when it is a
+// regular file, relative to the current folder. A platform refines the lookup (its resource folder, its
+// writable folder) in a subclass that it installs with setInstance at start-up. Main thread only; depends
+// on core, POSIX, minizip and tinyxml2 (inside the sources).
 #pragma once
 
 #include "core/Data.h"
@@ -20,10 +22,17 @@ public:
     /// Largest ZIP entry getFileDataFromZip accepts (its size comes from the archive's header).
     static constexpr std::int64_t kMaxZipEntrySize = 128 * 1024 * 1024;
 
-    /// The process-wide instance. The platform layer defines it: the first call makes its concrete class
-    /// and runs init; when that fails the result is null and the next call tries again.
+    /// The process-wide instance: the one installed with setInstance, else a plain FileUtils made (and
+    /// initialised) on first use. Null only when that fails; the next call then tries again.
     static FileUtils* getInstance();
-    /// Deletes the instance, if there is one, and clears the pointer.
+    /// Installs instance as the process-wide one. The FileUtils class takes ownership: init runs on it,
+    /// and destroyInstance (or the next setInstance) deletes it. When init fails the instance is deleted,
+    /// the result is false and nothing changes. Any instance installed before is deleted, so pointers to it
+    /// must be dropped: install before anything reads files. Null deletes the installed one, as
+    /// destroyInstance does.
+    static bool setInstance(FileUtils* instance);
+    /// Deletes the instance, if there is one, and clears the pointer; the next getInstance makes a plain
+    /// FileUtils unless another instance is installed first.
     static void destroyInstance();
 
     virtual ~FileUtils();
@@ -64,17 +73,23 @@ public:
     virtual void setSearchPaths(const std::vector<std::string>& searchPaths);
     virtual const std::vector<std::string>& getSearchPaths() const;
 
-    /// The folder the program may write, ending with "/".
-    virtual std::string getWritablePath() const = 0;
+    /// The folder the program may write, ending with "/". Here: the path stored with setWritablePath ("" when
+    /// none was); a platform names its own folder.
+    virtual std::string getWritablePath() const;
     virtual void setWritablePath(const std::string& writablePath);
 
     virtual void setPopupNotify(bool notify);
     virtual bool isPopupNotify() const;
 
-    /// Property lists; the platform implements them. Here: empty results and false.
+    /// The XML property list at the resolved name as a dictionary. Missing, unreadable, broken or of
+    /// another root kind: an empty map (a broken file is logged once).
     virtual ValueMap getValueMapFromFile(const std::string& filename);
+    /// The same for the bytes of a property list.
     virtual ValueMap getValueMapFromData(const char* filedata, int filesize);
+    /// Writes dict as an XML property list to fullPath atomically. False, with the old file kept, when
+    /// any step fails.
     virtual bool writeToFile(const ValueMap& dict, const std::string& fullPath);
+    /// The XML property list at the resolved name as an array; empty as for getValueMapFromFile.
     virtual ValueVector getValueVectorFromFile(const std::string& filename);
 
     virtual bool isFileExist(const std::string& filename) const;
@@ -99,7 +114,8 @@ protected:
     virtual bool init();
     /// The name the lookup dictionary gives for filename, else filename.
     virtual std::string getNewFilename(const std::string& filename) const;
-    virtual bool isFileExistInternal(const std::string& filename) const = 0;
+    /// "" is false; otherwise the path (relative to the current folder) must be a regular file.
+    virtual bool isFileExistInternal(const std::string& filename) const;
     virtual bool isDirectoryExistInternal(const std::string& dirPath) const;
     /// Looks for filename's own folder part + resolutionDirectory inside searchPath.
     virtual std::string getPathForFilename(const std::string& filename, const std::string& resolutionDirectory,
@@ -118,11 +134,9 @@ protected:
     mutable std::unordered_map<std::string, std::string> _fullPathCache;
     std::string _writablePath;
 
-    /// Set by the platform's getInstance; cleared by destroyInstance.
-    static FileUtils* s_sharedFileUtils;
-
 private:
     Data getData(const std::string& filename, bool forString);
+    bool readPropertyList(const std::string& filename, Value& root);
 };
 
 } // namespace gale

@@ -1,5 +1,7 @@
 #include "core/Ref.h"
 
+#include "core/Services.h"
+
 #include <algorithm>
 #include <atomic>
 #include <utility>
@@ -14,8 +16,6 @@ public:
 namespace {
 // Atomic: worker threads make objects too (the texture cache's loader decodes images).
 std::atomic<unsigned int> g_lastObjectID{0};
-AutoreleasePoolManager* g_poolManager = nullptr;
-ScriptEngineManager* g_scriptEngineManager = nullptr;
 } // namespace
 
 Ref::Ref() : _ID(g_lastObjectID.fetch_add(1, std::memory_order_relaxed) + 1) {}
@@ -43,8 +43,8 @@ AutoreleasePool::AutoreleasePool(std::string name) : _name(std::move(name)) {
 
 AutoreleasePool::~AutoreleasePool() {
     clear();
-    if (g_poolManager) {
-        g_poolManager->pop();
+    if (AutoreleasePoolManager* manager = Service<AutoreleasePoolManager>::get()) {
+        manager->pop();
     }
 }
 
@@ -66,18 +66,15 @@ bool AutoreleasePool::contains(const Ref* object) const {
 }
 
 AutoreleasePoolManager* AutoreleasePoolManager::getInstance() {
-    if (!g_poolManager) {
-        g_poolManager = new AutoreleasePoolManager();
+    if (!Service<AutoreleasePoolManager>::get()) {
+        Service<AutoreleasePoolManager>::install("AutoreleasePoolManager", new AutoreleasePoolManager());
         // The default pool pushes itself and lives until the manager is destroyed.
         new AutoreleasePool("gale autorelease pool");
     }
-    return g_poolManager;
+    return Service<AutoreleasePoolManager>::get();
 }
 
-void AutoreleasePoolManager::destroyInstance() {
-    delete g_poolManager;
-    g_poolManager = nullptr;
-}
+void AutoreleasePoolManager::destroyInstance() { Service<AutoreleasePoolManager>::destroy(); }
 
 AutoreleasePoolManager::AutoreleasePoolManager() { _releasePoolStack.reserve(10); }
 
@@ -103,16 +100,10 @@ void AutoreleasePoolManager::pop() {
 }
 
 ScriptEngineManager* ScriptEngineManager::getInstance() {
-    if (!g_scriptEngineManager) {
-        g_scriptEngineManager = new ScriptEngineManager();
-    }
-    return g_scriptEngineManager;
+    return Service<ScriptEngineManager>::getOrMake("ScriptEngineManager", [] { return new ScriptEngineManager(); });
 }
 
-void ScriptEngineManager::destroyInstance() {
-    delete g_scriptEngineManager;
-    g_scriptEngineManager = nullptr;
-}
+void ScriptEngineManager::destroyInstance() { Service<ScriptEngineManager>::destroy(); }
 
 ScriptEngineManager::~ScriptEngineManager() { delete _scriptEngine; }
 

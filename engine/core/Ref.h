@@ -6,7 +6,8 @@
 //  2. A `create` function constructs and initialises; on success it calls `autorelease` and returns
 //     the object, on failure it deletes it and returns null. The result is owned by the current pool.
 //  3. Whoever keeps an object retains it (parents, `Vector`, `Map`, caches, members) and releases it
-//     when it lets go; each `retain` has its `release` in the same class.
+//     when it lets go; each `retain` has its `release` in the same class. A retained member is a
+//     `RefPtr` (core/RefPtr.h), which does both.
 //  4. A raw pointer parameter or result borrows. A pointer field that does not retain says so.
 //  5. Once per frame the director clears the current pool: objects nobody retained die there.
 // Counts and pools belong to the main thread; nothing here is atomic.
@@ -71,6 +72,9 @@ private:
     std::string _name;
 };
 
+template <class T>
+class Service;
+
 class AutoreleasePoolManager {
 public:
     /// Creates the manager and its default pool "gale autorelease pool" on first use.
@@ -83,6 +87,8 @@ public:
 
 private:
     friend class AutoreleasePool;
+    template <class>
+    friend class Service;
     AutoreleasePoolManager();
     ~AutoreleasePoolManager();
     void push(AutoreleasePool* pool);
@@ -106,6 +112,8 @@ public:
     static bool sendNodeEventAlways(void* node, int action);
 
 private:
+    template <class>
+    friend class Service;
     ScriptEngineManager() = default;
     ~ScriptEngineManager();
     ScriptEngineProtocol* _scriptEngine = nullptr;

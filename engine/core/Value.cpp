@@ -10,6 +10,7 @@
 #include <locale>
 #include <new>
 #include <sstream>
+#include <type_traits>
 #include <utility>
 
 namespace gale {
@@ -17,6 +18,20 @@ namespace gale {
 const Value Value::Null;
 
 namespace {
+
+// Deep-copies a container payload into this value's own, made when missing (left null when that
+// allocation fails). Maps keep the source's maximum load factor.
+template <class Container> void copyContainer(Container*& mine, const Container* theirs) {
+    if (!mine) {
+        mine = new (std::nothrow) Container();
+    }
+    if (mine && theirs) {
+        if constexpr (!std::is_same_v<Container, ValueVector>) {
+            mine->max_load_factor(theirs->max_load_factor());
+        }
+        *mine = *theirs;
+    }
+}
 
 // Converting an out-of-range float to int is undefined, so the limits are applied first.
 int saturatingInt(double v) {
@@ -222,30 +237,13 @@ Value& Value::operator=(const Value& other) {
         *_field.strVal = *other._field.strVal;
         break;
     case Type::VECTOR:
-        if (!_field.vectorVal) {
-            _field.vectorVal = new (std::nothrow) ValueVector();
-        }
-        if (_field.vectorVal && other._field.vectorVal) {
-            *_field.vectorVal = *other._field.vectorVal;
-        }
+        copyContainer(_field.vectorVal, other._field.vectorVal);
         break;
     case Type::MAP:
-        if (!_field.mapVal) {
-            _field.mapVal = new (std::nothrow) ValueMap();
-        }
-        if (_field.mapVal && other._field.mapVal) {
-            _field.mapVal->max_load_factor(other._field.mapVal->max_load_factor());
-            *_field.mapVal = *other._field.mapVal;
-        }
+        copyContainer(_field.mapVal, other._field.mapVal);
         break;
     case Type::INT_KEY_MAP:
-        if (!_field.intKeyMapVal) {
-            _field.intKeyMapVal = new (std::nothrow) ValueMapIntKey();
-        }
-        if (_field.intKeyMapVal && other._field.intKeyMapVal) {
-            _field.intKeyMapVal->max_load_factor(other._field.intKeyMapVal->max_load_factor());
-            *_field.intKeyMapVal = *other._field.intKeyMapVal;
-        }
+        copyContainer(_field.intKeyMapVal, other._field.intKeyMapVal);
         break;
     case Type::NONE:
         break;
@@ -395,39 +393,32 @@ std::string Value::asString() const {
     }
 }
 
-ValueVector& Value::asValueVector() {
-    if (_type == Type::VECTOR && _field.vectorVal) {
-        return *_field.vectorVal;
+template <class Container> Container& Value::heldContainer(Type type, Container* Payload::*slot) {
+    if (_type != type || !(_field.*slot)) {
+        clear();
+        // Plain new: running out of memory for an empty container is not survivable anyway.
+        _field.*slot = new Container();
+        _type = type;
     }
-    static ValueVector shared;
-    shared.clear();
-    return shared;
+    return *(_field.*slot);
 }
 
-const ValueVector& Value::asValueVector() const {
-    if (_type == Type::VECTOR && _field.vectorVal) {
-        return *_field.vectorVal;
+template <class Container>
+const Container& Value::heldContainer(Type type, Container* Payload::*slot) const {
+    if (_type == type && _field.*slot) {
+        return *(_field.*slot);
     }
-    static const ValueVector empty;
+    static const Container empty;
     return empty;
 }
 
-ValueMap& Value::asValueMap() {
-    if (_type == Type::MAP && _field.mapVal) {
-        return *_field.mapVal;
-    }
-    static ValueMap shared;
-    shared.clear();
-    return shared;
-}
+ValueVector& Value::asValueVector() { return heldContainer(Type::VECTOR, &Payload::vectorVal); }
 
-const ValueMap& Value::asValueMap() const {
-    if (_type == Type::MAP && _field.mapVal) {
-        return *_field.mapVal;
-    }
-    static const ValueMap empty;
-    return empty;
-}
+const ValueVector& Value::asValueVector() const { return heldContainer(Type::VECTOR, &Payload::vectorVal); }
+
+ValueMap& Value::asValueMap() { return heldContainer(Type::MAP, &Payload::mapVal); }
+
+const ValueMap& Value::asValueMap() const { return heldContainer(Type::MAP, &Payload::mapVal); }
 
 std::string Value::getDescription() const {
     std::string out = "\n";

@@ -78,11 +78,13 @@ public:
     /// Floats print fixed with 7 decimals, doubles with 16; a byte gives one character.
     std::string asString() const;
 
-    /// The held vector. A value of another type gives a shared empty vector (emptied again on every
-    /// such call), so a malformed property list reads as empty instead of crashing its reader.
+    /// The held vector. On a value of another type the read-only form gives an empty vector, so a
+    /// malformed property list reads as empty instead of crashing its reader; the plain form first
+    /// turns the value into an empty vector (its old content goes), so what the caller writes lands
+    /// in this value and is never shared with another.
     ValueVector& asValueVector();
     const ValueVector& asValueVector() const;
-    /// The held map; another type gives a shared empty map, as for asValueVector.
+    /// The held map; another type is handled as for asValueVector.
     ValueMap& asValueMap();
     const ValueMap& asValueMap() const;
 
@@ -105,6 +107,11 @@ private:
         ValueMapIntKey* intKeyMapVal; // owned; may be null after a failed allocation
     };
     static_assert(sizeof(Payload) == 8);
+
+    /// The container the payload's `slot` holds for `type`; the asValueVector and asValueMap rules
+    /// for a value of another type.
+    template <class Container> Container& heldContainer(Type type, Container* Payload::*slot);
+    template <class Container> const Container& heldContainer(Type type, Container* Payload::*slot) const;
 
     Payload _field{};
     Type _type = Type::NONE;

@@ -2,6 +2,7 @@
 
 #include "renderer/GLProgram.h"
 #include "renderer/GLStateCache.h"
+#include "renderer/RenderPass.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
 
@@ -20,10 +21,12 @@ void BatchCommand::init(float globalZOrder, GLProgram* shader, BlendFunc blendTy
     _mv = modelViewTransform;
 }
 
-void BatchCommand::execute() {
+void BatchCommand::execute() { execute(RenderPass::none()); }
+
+void BatchCommand::execute(const RenderPass& pass) {
     if (_shader) {
         _shader->use();
-        _shader->setUniformsForBuiltins(_mv);
+        _shader->setUniformsForBuiltins(_mv, pass);
     }
     GL::bindTexture2D(_textureID);
     GL::blendFunc(_blendType.src, _blendType.dst);

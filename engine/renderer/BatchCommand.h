@@ -11,6 +11,7 @@
 namespace gale {
 
 class GLProgram;
+struct RenderPass;
 class TextureAtlas;
 
 class BatchCommand : public RenderCommand {
@@ -21,8 +22,10 @@ public:
     /// Stores the program, blend function, atlas (all borrowed) and a copy of the matrix.
     void init(float globalZOrder, GLProgram* shader, BlendFunc blendType, TextureAtlas* textureAtlas,
               const Mat4& modelViewTransform, std::uint32_t flags);
-    /// Uses the program with the stored matrix for the built-ins, binds the texture, sets the blend
-    /// function and draws the atlas quads.
+    /// Uses the program with the stored matrix and the pass for the built-ins, binds the texture, sets
+    /// the blend function and draws the atlas quads.
+    void execute(const RenderPass& pass);
+    /// With no pass: identity projection and time 0.
     void execute();
 
     std::uint32_t getTextureID() const { return _textureID; }

@@ -1,5 +1,7 @@
 #include "renderer/Configuration.h"
 
+#include "core/Services.h"
+#include "renderer/internal/GLFunctions.h"
 #include "renderer/internal/GPUFacts.h"
 
 #include <GLES2/gl2.h>
@@ -7,8 +9,6 @@
 namespace gale {
 
 namespace {
-Configuration* g_sharedConfiguration = nullptr;
-
 constexpr GLenum kGLMaxSamples = 0x8D57;
 
 const char* textOrEmpty(const GLubyte* text) { return text ? reinterpret_cast<const char*>(text) : ""; }
@@ -17,19 +17,14 @@ const char* textOrEmpty(const GLubyte* text) { return text ? reinterpret_cast<co
 Configuration::Configuration() { _valueDict.max_load_factor(1.0f); }
 
 Configuration* Configuration::getInstance() {
-    if (!g_sharedConfiguration) {
-        g_sharedConfiguration = new Configuration();
-        g_sharedConfiguration->init();
-    }
-    return g_sharedConfiguration;
+    return Service<Configuration>::getOrMake("Configuration", [] {
+        auto* configuration = new Configuration();
+        configuration->init();
+        return configuration;
+    });
 }
 
-void Configuration::destroyInstance() {
-    if (g_sharedConfiguration) {
-        g_sharedConfiguration->release();
-        g_sharedConfiguration = nullptr;
-    }
-}
+void Configuration::destroyInstance() { Service<Configuration>::destroy(); }
 
 bool Configuration::init() {
     _valueDict["gale.version"] = Value(galeVersion());
@@ -40,17 +35,18 @@ bool Configuration::init() {
 }
 
 void Configuration::gatherGPUInfo() {
+    const detail::GLFunctions& gl = detail::gl();
     detail::GPUFacts facts;
-    facts.vendor = textOrEmpty(glGetString(GL_VENDOR));
-    facts.renderer = textOrEmpty(glGetString(GL_RENDERER));
-    facts.version = textOrEmpty(glGetString(GL_VERSION));
-    facts.extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &facts.maxTextureSize);
-    glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &facts.maxTextureUnits);
-    glGetIntegerv(kGLMaxSamples, &facts.maxSamples);
+    facts.vendor = textOrEmpty(gl.getString(GL_VENDOR));
+    facts.renderer = textOrEmpty(gl.getString(GL_RENDERER));
+    facts.version = textOrEmpty(gl.getString(GL_VERSION));
+    facts.extensions = reinterpret_cast<const char*>(gl.getString(GL_EXTENSIONS));
+    gl.getIntegerv(GL_MAX_TEXTURE_SIZE, &facts.maxTextureSize);
+    gl.getIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &facts.maxTextureUnits);
+    gl.getIntegerv(kGLMaxSamples, &facts.maxSamples);
     // A driver without multisampling flags GL_MAX_SAMPLES as an invalid enum; the error must not
     // surface in an unrelated later check.
-    glGetError();
+    gl.getError();
     detail::recordGPUInfo(*this, facts);
 }
 
@@ -74,30 +70,45 @@ void recordGPUInfo(Configuration& c, const GPUFacts& facts) {
     dict["gl.version"] = Value(facts.version);
     c._glExtensions = facts.extensions ? facts.extensions : "";
 
-    c._maxTextureSize = facts.maxTextureSize;
-    dict["gl.max_texture_size"] = Value(c._maxTextureSize);
-    c._maxTextureUnits = facts.maxTextureUnits;
-    dict["gl.max_texture_units"] = Value(c._maxTextureUnits);
-    c._maxSamplesAllowed = facts.maxSamples;
-    dict["gl.max_samples_allowed"] = Value(c._maxSamplesAllowed);
+    // Each limit and capability goes to its field and, where it has one, its "gl.*" key.
+    struct Limit {
+        int GPUFacts::*fact;
+        int Configuration::*field;
+        const char* key;
+    };
+    static constexpr Limit kLimits[] = {
+        {&GPUFacts::maxTextureSize, &Configuration::_maxTextureSize, "gl.max_texture_size"},
+        {&GPUFacts::maxTextureUnits, &Configuration::_maxTextureUnits, "gl.max_texture_units"},
+        {&GPUFacts::maxSamples, &Configuration::_maxSamplesAllowed, "gl.max_samples_allowed"},
+    };
+    for (const Limit& limit : kLimits) {
+        c.*limit.field = facts.*limit.fact;
+        dict[limit.key] = Value(c.*limit.field);
+    }
 
-    c._supportsETC1 = c.checkForGLExtension("GL_OES_compressed_ETC1_RGB8_texture");
-    dict["gl.supports_ETC1"] = Value(c._supportsETC1);
-    c._supportsS3TC = c.checkForGLExtension("GL_EXT_texture_compression_s3tc");
-    dict["gl.supports_S3TC"] = Value(c._supportsS3TC);
-    c._supportsATITC = c.checkForGLExtension("GL_AMD_compressed_ATC_texture");
-    dict["gl.supports_ATITC"] = Value(c._supportsATITC);
-    c._supportsPVRTC = c.checkForGLExtension("GL_IMG_texture_compression_pvrtc");
-    dict["gl.supports_PVRTC"] = Value(c._supportsPVRTC);
-    c._supportsNPOT = true;
-    dict["gl.supports_NPOT"] = Value(c._supportsNPOT);
-    c._supportsBGRA8888 = c.checkForGLExtension("GL_IMG_texture_format_BGRA888");
-    dict["gl.supports_BGRA8888"] = Value(c._supportsBGRA8888);
-    c._supportsDiscardFramebuffer = c.checkForGLExtension("GL_EXT_discard_framebuffer");
-    dict["gl.supports_discard_framebuffer"] = Value(c._supportsDiscardFramebuffer);
-    c._supportsShareableVAO = c.checkForGLExtension("vertex_array_object");
-    dict["gl.supports_vertex_array_object"] = Value(c._supportsShareableVAO);
-    c._supportsMapBuffer = c.checkForGLExtension("GL_OES_mapbuffer");
+    struct Capability {
+        const char* extension; // null: always supported
+        bool Configuration::*field;
+        const char* key; // null: no key
+    };
+    static constexpr Capability kCapabilities[] = {
+        {"GL_OES_compressed_ETC1_RGB8_texture", &Configuration::_supportsETC1, "gl.supports_ETC1"},
+        {"GL_EXT_texture_compression_s3tc", &Configuration::_supportsS3TC, "gl.supports_S3TC"},
+        {"GL_AMD_compressed_ATC_texture", &Configuration::_supportsATITC, "gl.supports_ATITC"},
+        {"GL_IMG_texture_compression_pvrtc", &Configuration::_supportsPVRTC, "gl.supports_PVRTC"},
+        {nullptr, &Configuration::_supportsNPOT, "gl.supports_NPOT"},
+        {"GL_IMG_texture_format_BGRA888", &Configuration::_supportsBGRA8888, "gl.supports_BGRA8888"},
+        {"GL_EXT_discard_framebuffer", &Configuration::_supportsDiscardFramebuffer,
+         "gl.supports_discard_framebuffer"},
+        {"vertex_array_object", &Configuration::_supportsShareableVAO, "gl.supports_vertex_array_object"},
+        {"GL_OES_mapbuffer", &Configuration::_supportsMapBuffer, nullptr},
+    };
+    for (const Capability& capability : kCapabilities) {
+        c.*capability.field = !capability.extension || c.checkForGLExtension(capability.extension);
+        if (capability.key) {
+            dict[capability.key] = Value(c.*capability.field);
+        }
+    }
 }
 
 } // namespace detail

@@ -60,6 +60,8 @@ public:
 
 private:
     friend class test::ConfigurationTestHook;
+    template <class>
+    friend class Service;
     friend void detail::recordGPUInfo(Configuration& configuration, const detail::GPUFacts& facts);
     Configuration();
     ~Configuration() override = default;

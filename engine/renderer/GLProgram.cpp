@@ -4,7 +4,7 @@
 #include "core/Mat4.h"
 #include "core/StringUtils.h"
 #include "renderer/GLStateCache.h"
-#include "renderer/MatrixProvider.h"
+#include "renderer/RenderPass.h"
 #include "renderer/internal/GLFunctions.h"
 
 #include <GLES2/gl2.h>
@@ -12,13 +12,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace gale {
 
 namespace {
 
-BuiltinTimeSource g_timeSource = nullptr;
+using detail::gl;
 
 // A program has at most a few hundred uniform locations; past this many the writes go uncached
 // instead of growing the cache without end on bogus locations.
@@ -42,24 +43,24 @@ constexpr const char* kBuiltinDeclarations = "uniform mat4 GE_PMatrix;\n"
 
 std::string shaderInfoLog(GLuint shader) {
     GLint length = 0;
-    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+    gl().getShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
     if (length <= 1) {
         return {};
     }
     std::string text(static_cast<std::size_t>(length), '\0');
-    glGetShaderInfoLog(shader, length, nullptr, text.data());
+    gl().getShaderInfoLog(shader, length, nullptr, text.data());
     text.resize(std::strlen(text.c_str()));
     return text;
 }
 
 std::string programInfoLog(GLuint program) {
     GLint length = 0;
-    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+    gl().getProgramiv(program, GL_INFO_LOG_LENGTH, &length);
     if (length <= 1) {
         return {};
     }
     std::string text(static_cast<std::size_t>(length), '\0');
-    glGetProgramInfoLog(program, length, nullptr, text.data());
+    gl().getProgramInfoLog(program, length, nullptr, text.data());
     text.resize(std::strlen(text.c_str()));
     return text;
 }
@@ -67,8 +68,6 @@ std::string programInfoLog(GLuint program) {
 float random01() { return static_cast<float>(std::rand() * (1.0 / 2147483648.0)); }
 
 } // namespace
-
-void setBuiltinTimeSource(BuiltinTimeSource source) { g_timeSource = source; }
 
 const char* const GLProgram::ATTRIBUTE_NAMES[VERTEX_ATTRIB_MAX] = {
     "a_position", "a_color", "a_texCoord", "a_texCoord1", "a_texCoord2", "a_texCoord3", "a_normal",
@@ -82,33 +81,20 @@ const char* const GLProgram::UNIFORM_NAMES[UNIFORM_MAX] = {
 
 GLProgram::GLProgram() = default;
 
-GLProgram::~GLProgram() {
-    deleteShaders();
-    if (_program) {
-        GL::deleteProgram(_program);
-    }
-}
+// The shaders go before the program, as the handles' order of destruction (last member first) has it.
+GLProgram::~GLProgram() = default;
 
 void GLProgram::deleteShaders() {
-    if (_vertShader) {
-        glDeleteShader(_vertShader);
-        _vertShader = 0;
-    }
-    if (_fragShader) {
-        glDeleteShader(_fragShader);
-        _fragShader = 0;
-    }
+    _vertShader.reset();
+    _fragShader.reset();
 }
 
 bool GLProgram::initWithByteArrays(const char* vShaderByteArray, const char* fShaderByteArray) {
     // A rebuild in place (after a context loss) starts from a fresh GL program.
     deleteShaders();
-    if (_program) {
-        GL::deleteProgram(_program);
-    }
-    _program = glCreateProgram();
+    _program.reset(gl().createProgram());
     _hashForUniforms.clear();
-    if (_program == 0) {
+    if (!_program) {
         log("GLProgram: glCreateProgram failed");
         return false;
     }
@@ -120,57 +106,57 @@ bool GLProgram::initWithByteArrays(const char* vShaderByteArray, const char* fSh
         return false;
     }
     if (_vertShader) {
-        glAttachShader(_program, _vertShader);
+        gl().attachShader(_program.get(), _vertShader.get());
     }
     if (_fragShader) {
-        glAttachShader(_program, _fragShader);
+        gl().attachShader(_program.get(), _fragShader.get());
     }
     return true;
 }
 
-bool GLProgram::compileShader(std::uint32_t* shader, std::uint32_t type, const char* source) {
-    *shader = 0;
+bool GLProgram::compileShader(GLShader* shader, std::uint32_t type, const char* source) {
+    shader->reset();
     if (!source) {
         return false;
     }
-    const GLuint name = glCreateShader(type);
-    if (name == 0) {
+    GLShader created(gl().createShader(type));
+    if (!created) {
         log("GLProgram: glCreateShader failed");
         return false;
     }
+    const GLuint name = created.get();
     const GLchar* sources[] = {type == GL_VERTEX_SHADER ? kVertexPrecision : kFragmentPrecision,
                                kBuiltinDeclarations, source};
-    glShaderSource(name, 3, sources, nullptr);
-    glCompileShader(name);
+    gl().shaderSource(name, 3, sources, nullptr);
+    gl().compileShader(name);
     GLint status = GL_FALSE;
-    glGetShaderiv(name, GL_COMPILE_STATUS, &status);
+    gl().getShaderiv(name, GL_COMPILE_STATUS, &status);
     if (status != GL_TRUE) {
         log("GLProgram: failed to compile %s shader: %s", type == GL_VERTEX_SHADER ? "vertex" : "fragment",
             shaderInfoLog(name).c_str());
-        glDeleteShader(name);
-        return false;
+        return false; // the handle deletes the failed shader
     }
-    *shader = name;
+    *shader = std::move(created);
     return true;
 }
 
 bool GLProgram::link() {
     _userUniforms.clear();
     _vertexAttribs.clear();
-    if (_program == 0) {
+    if (!_program) {
         log("GLProgram: cannot link, no program was created");
         return false;
     }
     for (GLuint i = 0; i < VERTEX_ATTRIB_MAX; ++i) {
-        glBindAttribLocation(_program, i, ATTRIBUTE_NAMES[i]);
+        gl().bindAttribLocation(_program.get(), i, ATTRIBUTE_NAMES[i]);
     }
-    glLinkProgram(_program);
+    gl().linkProgram(_program.get());
     deleteShaders();
 
     GLint status = GL_FALSE;
-    glGetProgramiv(_program, GL_LINK_STATUS, &status);
+    gl().getProgramiv(_program.get(), GL_LINK_STATUS, &status);
     if (status != GL_TRUE) {
-        log("GLProgram: failed to link program %u: %s", _program, programInfoLog(_program).c_str());
+        log("GLProgram: failed to link program %u: %s", _program.get(), programInfoLog(_program.get()).c_str());
         return false;
     }
     parseVertexAttribs();
@@ -181,12 +167,12 @@ bool GLProgram::link() {
 void GLProgram::parseVertexAttribs() {
     _vertexAttribs.clear();
     GLint count = 0;
-    glGetProgramiv(_program, GL_ACTIVE_ATTRIBUTES, &count);
+    gl().getProgramiv(_program.get(), GL_ACTIVE_ATTRIBUTES, &count);
     if (count <= 0) {
         return;
     }
     GLint maxLength = 0;
-    glGetProgramiv(_program, GL_ACTIVE_ATTRIBUTE_MAX_LENGTH, &maxLength);
+    gl().getProgramiv(_program.get(), GL_ACTIVE_ATTRIBUTE_MAX_LENGTH, &maxLength);
     if (maxLength <= 0) {
         return;
     }
@@ -196,12 +182,12 @@ void GLProgram::parseVertexAttribs() {
         GLsizei length = 0;
         GLint size = 0;
         GLenum type = 0;
-        glGetActiveAttrib(_program, static_cast<GLuint>(i), maxLength, &length, &size, &type, name.data());
+        gl().getActiveAttrib(_program.get(), static_cast<GLuint>(i), maxLength, &length, &size, &type, name.data());
         name[static_cast<std::size_t>(length)] = '\0';
         attribute.name = name.data();
         attribute.size = size;
         attribute.type = type;
-        attribute.index = static_cast<std::uint32_t>(glGetAttribLocation(_program, name.data()));
+        attribute.index = static_cast<std::uint32_t>(gl().getAttribLocation(_program.get(), name.data()));
         _vertexAttribs[attribute.name] = attribute;
     }
 }
@@ -209,12 +195,12 @@ void GLProgram::parseVertexAttribs() {
 void GLProgram::parseUniforms() {
     _userUniforms.clear();
     GLint count = 0;
-    glGetProgramiv(_program, GL_ACTIVE_UNIFORMS, &count);
+    gl().getProgramiv(_program.get(), GL_ACTIVE_UNIFORMS, &count);
     if (count <= 0) {
         return;
     }
     GLint maxLength = 0;
-    glGetProgramiv(_program, GL_ACTIVE_UNIFORM_MAX_LENGTH, &maxLength);
+    gl().getProgramiv(_program.get(), GL_ACTIVE_UNIFORM_MAX_LENGTH, &maxLength);
     if (maxLength <= 0) {
         return;
     }
@@ -223,7 +209,7 @@ void GLProgram::parseUniforms() {
         GLsizei length = 0;
         GLint size = 0;
         GLenum type = 0;
-        glGetActiveUniform(_program, static_cast<GLuint>(i), maxLength, &length, &size, &type, buffer.data());
+        gl().getActiveUniform(_program.get(), static_cast<GLuint>(i), maxLength, &length, &size, &type, buffer.data());
         buffer[static_cast<std::size_t>(length)] = '\0';
         std::string name = buffer.data();
         if (name.compare(0, 3, "GE_") == 0) {
@@ -237,8 +223,8 @@ void GLProgram::parseUniforms() {
             }
         }
         Uniform uniform;
-        uniform.location = glGetUniformLocation(_program, name.c_str());
-        glGetError();
+        uniform.location = gl().getUniformLocation(_program.get(), name.c_str());
+        gl().getError();
         uniform.size = size;
         uniform.type = type;
         uniform.name = name;
@@ -248,7 +234,7 @@ void GLProgram::parseUniforms() {
 
 void GLProgram::updateUniforms() {
     for (int i = 0; i < UNIFORM_MAX; ++i) {
-        _builtInUniforms[i] = glGetUniformLocation(_program, UNIFORM_NAMES[i]);
+        _builtInUniforms[i] = gl().getUniformLocation(_program.get(), UNIFORM_NAMES[i]);
     }
     _flags.pMatrix = _builtInUniforms[UNIFORM_P_MATRIX] != -1;
     _flags.mvMatrix = _builtInUniforms[UNIFORM_MV_MATRIX] != -1;
@@ -267,18 +253,18 @@ void GLProgram::updateUniforms() {
     }
 }
 
-void GLProgram::use() { GL::useProgram(_program); }
+void GLProgram::use() { GL::useProgram(_program.get()); }
 
 void GLProgram::bindAttribLocation(const std::string& attributeName, std::uint32_t index) const {
-    glBindAttribLocation(_program, index, attributeName.c_str());
+    gl().bindAttribLocation(_program.get(), index, attributeName.c_str());
 }
 
 std::int32_t GLProgram::getUniformLocationForName(const std::string& name) const {
-    return glGetUniformLocation(_program, name.c_str());
+    return gl().getUniformLocation(_program.get(), name.c_str());
 }
 
 std::int32_t GLProgram::getUniformLocationForName(const char* name) const {
-    return name ? glGetUniformLocation(_program, name) : -1;
+    return name ? gl().getUniformLocation(_program.get(), name) : -1;
 }
 
 Uniform* GLProgram::getUniform(const std::string& name) {
@@ -383,10 +369,12 @@ void GLProgram::setUniformLocationWithMatrix4fv(std::int32_t location, const flo
     }
 }
 
-void GLProgram::setUniformsForBuiltins() { setUniformsForBuiltins(currentModelViewMatrix()); }
+void GLProgram::setUniformsForBuiltins() { setUniformsForBuiltins(Mat4::IDENTITY, RenderPass::none()); }
 
-void GLProgram::setUniformsForBuiltins(const Mat4& modelView) {
-    const Mat4& projection = currentProjectionMatrix();
+void GLProgram::setUniformsForBuiltins(const Mat4& modelView) { setUniformsForBuiltins(modelView, RenderPass::none()); }
+
+void GLProgram::setUniformsForBuiltins(const Mat4& modelView, const RenderPass& pass) {
+    const Mat4& projection = pass.viewProjection;
     if (_flags.pMatrix) {
         setUniformLocationWithMatrix4fv(_builtInUniforms[UNIFORM_P_MATRIX], projection.m, 1);
     }
@@ -408,7 +396,7 @@ void GLProgram::setUniformsForBuiltins(const Mat4& modelView) {
         setUniformLocationWithMatrix3fv(_builtInUniforms[UNIFORM_NORMAL_MATRIX], n, 1);
     }
     if (_flags.time) {
-        const float t = static_cast<float>(g_timeSource ? g_timeSource() : 0.0);
+        const float t = pass.getTime();
         setUniformLocationWith4f(_builtInUniforms[UNIFORM_TIME], t / 10.0f, t, t * 2.0f, t * 4.0f);
         setUniformLocationWith4f(_builtInUniforms[UNIFORM_SIN_TIME], t / 8.0f, t / 4.0f, t / 2.0f, std::sin(t));
         setUniformLocationWith4f(_builtInUniforms[UNIFORM_COS_TIME], t / 8.0f, t / 4.0f, t / 2.0f, std::cos(t));
@@ -420,8 +408,8 @@ void GLProgram::setUniformsForBuiltins(const Mat4& modelView) {
 
 std::string GLProgram::getDescription() const {
     return formatString("<GLProgram = %08zX | Program = %i, VertexShader = %i, FragmentShader = %i>",
-                        reinterpret_cast<std::size_t>(this), static_cast<int>(_program),
-                        static_cast<int>(_vertShader), static_cast<int>(_fragShader));
+                        reinterpret_cast<std::size_t>(this), static_cast<int>(_program.get()),
+                        static_cast<int>(_vertShader.get()), static_cast<int>(_fragShader.get()));
 }
 
 } // namespace gale

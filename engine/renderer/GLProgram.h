@@ -1,10 +1,12 @@
 // GLProgram - one linked GLSL ES program: compiles both stages behind a fixed prefix (precision lines
 // and the built-in "GE_*" uniform declarations), binds the engine's attribute names to fixed indices,
 // discovers active attributes and uniforms, and writes uniforms through a per-location value cache so
-// unchanged values make no GL call. Matrices for the built-ins come through MatrixProvider.
+// unchanged values make no GL call. The built-ins take the projection and the time from the render
+// pass they are written for.
 #pragma once
 
 #include "core/Ref.h"
+#include "renderer/GLHandle.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +17,7 @@
 namespace gale {
 
 struct Mat4;
+struct RenderPass;
 
 struct Uniform {
     std::int32_t location = -1;
@@ -29,11 +32,6 @@ struct VertexAttrib {
     std::uint32_t type = 0;
     std::string name;
 };
-
-/// Seconds of play for the time uniforms: the director's frame count times its animation interval.
-/// The director installs it; with none installed the time is 0.
-using BuiltinTimeSource = double (*)();
-void setBuiltinTimeSource(BuiltinTimeSource source);
 
 class GLProgram : public Ref {
 public:
@@ -98,7 +96,7 @@ public:
             visit(entry.second);
         }
     }
-    std::uint32_t getProgram() const { return _program; }
+    std::uint32_t getProgram() const { return _program.get(); }
     std::int32_t getBuiltinUniformLocation(int index) const { return _builtInUniforms[index]; }
 
     /// The value cache test: true when the bytes differ from the last ones written to the location
@@ -116,9 +114,13 @@ public:
     void setUniformLocationWithMatrix3fv(std::int32_t location, const float* matrices, unsigned int count);
     void setUniformLocationWithMatrix4fv(std::int32_t location, const float* matrices, unsigned int count);
 
-    /// Writes the built-ins the program uses with the director's current model-view matrix.
-    void setUniformsForBuiltins();
+    /// Writes the built-ins the program uses: the projection (the pass's view-projection), the
+    /// model-view and what follows from them, the time uniforms (the pass's time) and the random one.
+    void setUniformsForBuiltins(const Mat4& modelView, const RenderPass& pass);
+    /// With no pass: identity projection and time 0.
     void setUniformsForBuiltins(const Mat4& modelView);
+    /// With no pass and the identity model-view.
+    void setUniformsForBuiltins();
 
     std::string getDescription() const;
 
@@ -136,14 +138,14 @@ private:
         std::size_t size = 0;
     };
 
-    bool compileShader(std::uint32_t* shader, std::uint32_t type, const char* source);
+    bool compileShader(GLShader* shader, std::uint32_t type, const char* source);
     void parseVertexAttribs();
     void parseUniforms();
     void deleteShaders();
 
-    std::uint32_t _program = 0;
-    std::uint32_t _vertShader = 0; // 0 once linked
-    std::uint32_t _fragShader = 0; // 0 once linked
+    GLProgramName _program;
+    GLShader _vertShader; // 0 once linked
+    GLShader _fragShader; // 0 once linked
     std::int32_t _builtInUniforms[UNIFORM_MAX] = {};
     UsesFlags _flags;
     std::unordered_map<std::string, Uniform> _userUniforms;

@@ -1,6 +1,7 @@
 #include "renderer/GLProgramCache.h"
 
 #include "core/Log.h"
+#include "core/Services.h"
 #include "renderer/Configuration.h"
 #include "renderer/GLProgram.h"
 #include "renderer/internal/BuiltinShaders.h"
@@ -13,7 +14,6 @@ namespace gale {
 
 namespace {
 
-GLProgramCache* g_sharedProgramCache = nullptr;
 
 } // namespace
 
@@ -43,19 +43,15 @@ const char* const kBuiltinProgramKeys[kBuiltinProgramCount] = {
 };
 
 GLProgramCache* GLProgramCache::getInstance() {
-    if (!g_sharedProgramCache) {
-        g_sharedProgramCache = new GLProgramCache();
-        g_sharedProgramCache->loadDefaultGLPrograms();
+    if (!Service<GLProgramCache>::get()) {
+        // Stored before the built-in programs load, as they may look the cache up.
+        Service<GLProgramCache>::install("GLProgramCache", new GLProgramCache());
+        Service<GLProgramCache>::get()->loadDefaultGLPrograms();
     }
-    return g_sharedProgramCache;
+    return Service<GLProgramCache>::get();
 }
 
-void GLProgramCache::destroyInstance() {
-    if (g_sharedProgramCache) {
-        g_sharedProgramCache->release();
-        g_sharedProgramCache = nullptr;
-    }
-}
+void GLProgramCache::destroyInstance() { Service<GLProgramCache>::destroy(); }
 
 GLProgramCache::~GLProgramCache() {
     for (auto& entry : _programs) {

@@ -59,6 +59,8 @@ public:
     std::string getShaderMacrosForLight() const;
 
 private:
+    template <class>
+    friend class Service;
     GLProgramCache() = default;
     ~GLProgramCache() override;
 

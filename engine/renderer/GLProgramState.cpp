@@ -1,12 +1,14 @@
 #include "renderer/GLProgramState.h"
 
 #include "core/Mat4.h"
+#include "core/Services.h"
 #include "core/Vec2.h"
 #include "core/Vec3.h"
 #include "core/Vec4.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLStateCache.h"
+#include "renderer/RenderPass.h"
 #include "renderer/internal/GLFunctions.h"
 
 #include <GLES2/gl2.h>
@@ -17,7 +19,6 @@
 namespace gale {
 
 namespace {
-GLProgramStateCache* g_sharedStateCache = nullptr;
 }
 
 // ---------------------------------------------------------------- UniformValue
@@ -161,19 +162,11 @@ GLProgramState* GLProgramState::getOrCreateWithGLProgram(GLProgram* glprogram) {
 
 GLProgramState::GLProgramState() = default;
 
-GLProgramState::~GLProgramState() {
-    if (_glprogram) {
-        _glprogram->release();
-    }
-}
+GLProgramState::~GLProgramState() = default;
 
 bool GLProgramState::init(GLProgram* glprogram) {
     if (!glprogram) {
         return false;
-    }
-    glprogram->retain();
-    if (_glprogram) {
-        _glprogram->release();
     }
     _glprogram = glprogram;
     _attributes.clear();
@@ -209,19 +202,23 @@ void GLProgramState::updateUniformsAndAttributes() {
     _uniformAttributeValueDirty = false;
 }
 
-void GLProgramState::apply(const Mat4& modelView) {
-    applyGLProgram(modelView);
+void GLProgramState::apply(const Mat4& modelView) { apply(modelView, RenderPass::none()); }
+
+void GLProgramState::apply(const Mat4& modelView, const RenderPass& pass) {
+    applyGLProgram(modelView, pass);
     applyAttributes(true);
     applyUniforms();
 }
 
-void GLProgramState::applyGLProgram(const Mat4& modelView) {
+void GLProgramState::applyGLProgram(const Mat4& modelView) { applyGLProgram(modelView, RenderPass::none()); }
+
+void GLProgramState::applyGLProgram(const Mat4& modelView, const RenderPass& pass) {
     updateUniformsAndAttributes();
     if (!_glprogram) {
         return;
     }
     _glprogram->use();
-    _glprogram->setUniformsForBuiltins(modelView);
+    _glprogram->setUniformsForBuiltins(modelView, pass);
 }
 
 void GLProgramState::applyAttributes(bool applyAttribFlags) {
@@ -290,15 +287,11 @@ void GLProgramState::setVertexAttribCallback(const std::string& name, const Vert
 // ---------------------------------------------------------------- GLProgramStateCache
 
 GLProgramStateCache* GLProgramStateCache::getInstance() {
-    if (!g_sharedStateCache) {
-        g_sharedStateCache = new GLProgramStateCache();
-    }
-    return g_sharedStateCache;
+    return Service<GLProgramStateCache>::getOrMake("GLProgramStateCache", [] { return new GLProgramStateCache(); });
 }
 
 void GLProgramStateCache::destroyInstance() {
-    delete g_sharedStateCache;
-    g_sharedStateCache = nullptr;
+    Service<GLProgramStateCache>::destroy();
 }
 
 GLProgramState* GLProgramStateCache::getGLProgramState(GLProgram* program) {

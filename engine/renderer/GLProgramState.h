@@ -5,6 +5,7 @@
 
 #include "core/Map.h"
 #include "core/Ref.h"
+#include "core/RefPtr.h"
 
 #include <cstdint>
 #include <functional>
@@ -15,6 +16,7 @@ namespace gale {
 
 class GLProgram;
 struct Mat4;
+struct RenderPass;
 struct Vec2;
 struct Vec3;
 struct Vec4;
@@ -117,9 +119,13 @@ public:
     /// Retains the program and makes a value for every active attribute and user uniform. Always true.
     bool init(GLProgram* glprogram);
 
-    /// Refresh, use the program, write the built-ins, enable and apply attributes, apply uniforms.
+    /// Refresh, use the program, write the built-ins (for the pass), enable and apply attributes,
+    /// apply uniforms.
+    void apply(const Mat4& modelView, const RenderPass& pass);
+    /// With no pass: identity projection and time 0.
     void apply(const Mat4& modelView);
     /// The first three steps of apply.
+    void applyGLProgram(const Mat4& modelView, const RenderPass& pass);
     void applyGLProgram(const Mat4& modelView);
     /// Applies the attribute values; with no enabled attribute nothing happens at all.
     void applyAttributes(bool applyAttribFlags = true);
@@ -138,7 +144,7 @@ public:
                                 std::int32_t stride, const void* pointer);
     void setVertexAttribCallback(const std::string& name, const VertexAttribValue::Callback& callback);
 
-    GLProgram* getGLProgram() const { return _glprogram; }
+    GLProgram* getGLProgram() const { return _glprogram.get(); }
     std::uint32_t getVertexAttribsFlags() const { return _vertexAttribsFlags; }
     /// The user uniform values by location; a non-empty map keeps quads from batching.
     const std::unordered_map<std::int32_t, UniformValue>& getUniforms() const { return _uniforms; }
@@ -151,7 +157,7 @@ private:
     std::unordered_map<std::int32_t, UniformValue> _uniforms;
     std::unordered_map<std::string, VertexAttribValue> _attributes;
     std::uint32_t _vertexAttribsFlags = 0;
-    GLProgram* _glprogram = nullptr; // retained
+    RefPtr<GLProgram> _glprogram;
 };
 
 class GLProgramStateCache {

@@ -2,7 +2,6 @@
 
 #include "core/Log.h"
 #include "renderer/Configuration.h"
-#include "renderer/MatrixProvider.h"
 #include "renderer/internal/GLFunctions.h"
 
 #include <GLES2/gl2.h>
@@ -26,9 +25,6 @@ std::uint32_t s_boundVAO = 0;
 } // namespace
 
 void invalidateStateCache() {
-    if (MatrixProvider* provider = getMatrixProvider()) {
-        provider->resetMatrixStacks();
-    }
     s_attributeFlags = 0;
     s_currentProgram = kNone;
     s_blendSource = kNone;

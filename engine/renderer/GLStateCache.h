@@ -13,8 +13,7 @@ constexpr unsigned int kMaxTextureUnits = 16;
 /// Number of vertex attribute arrays enableVertexAttribs tracks (bits 0 to 15).
 constexpr unsigned int kMaxVertexAttribs = 16;
 
-/// Forgets every cached value and resets the director's matrix stacks (through the matrix provider,
-/// when one is installed). Makes no GL call.
+/// Forgets every cached value. Makes no GL call.
 void invalidateStateCache();
 
 void useProgram(std::uint32_t program);

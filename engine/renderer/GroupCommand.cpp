@@ -2,7 +2,6 @@
 
 #include "core/Log.h"
 #include "renderer/Renderer.h"
-#include "renderer/RendererHost.h"
 
 namespace gale {
 
@@ -30,10 +29,8 @@ void GroupCommandManager::releaseGroupID(int groupID) {
     }
 }
 
-GroupCommand::GroupCommand() {
+GroupCommand::GroupCommand(Renderer* renderer) {
     _type = Type::GROUP;
-    const RendererHost* host = getRendererHost();
-    Renderer* renderer = host ? host->getHostRenderer() : nullptr;
     if (!renderer) {
         log("Renderer: group command made without a renderer; it draws nothing");
         return;

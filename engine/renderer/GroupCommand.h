@@ -33,8 +33,9 @@ private:
 
 class GroupCommand : public RenderCommand {
 public:
-    /// Takes a queue id from the renderer of the installed renderer host (-1 without one).
-    GroupCommand();
+    /// Takes a queue id from the renderer it will be drawn by (borrowed; the scene passes the
+    /// director's). Without a renderer the id is -1 and the group draws nothing.
+    explicit GroupCommand(Renderer* renderer = nullptr);
     ~GroupCommand() override;
     GroupCommand(const GroupCommand&) = delete;
     GroupCommand& operator=(const GroupCommand&) = delete;

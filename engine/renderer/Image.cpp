@@ -1,12 +1,15 @@
 #include "renderer/Image.h"
 
 #include "core/Data.h"
-#include "core/FileUtils.h"
 #include "core/FileIO.h"
+#include "core/FileUtils.h"
 #include "core/Log.h"
 #include "core/ZipUtils.h"
+#include "renderer/Configuration.h"
 #include "renderer/TGALoader.h"
+#include "renderer/internal/CompressedContainers.h"
 #include "renderer/internal/ImageCodecs.h"
+#include "renderer/internal/TextureDecoders.h"
 
 #include <algorithm>
 #include <atomic>
@@ -26,20 +29,17 @@ namespace {
 // Written before loads start and read by the compressed-container decoders, maybe on the loader thread.
 std::atomic<bool> pvrHaveAlphaPremultiplied{false};
 
-std::uint16_t readBigEndian16(const unsigned char* p) {
-    return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
+detail::DeviceSupport deviceSupport() {
+    const Configuration* configuration = Configuration::getInstance();
+    detail::DeviceSupport support;
+    support.pvrtc = configuration->supportsPVRTC();
+    support.etc1 = configuration->supportsETC();
+    support.s3tc = configuration->supportsS3TC();
+    support.atitc = configuration->supportsATITC();
+    support.npot = configuration->supportsNPOT();
+    support.bgra8888 = configuration->supportsBGRA8888();
+    return support;
 }
-
-const char* formatName(Image::Format format) {
-    switch (format) {
-    case Image::Format::PVR: return "PVR";
-    case Image::Format::ETC: return "ETC";
-    case Image::Format::S3TC: return "S3TC";
-    case Image::Format::ATITC: return "ATITC";
-    default: return "this";
-    }
-}
-
 
 } // namespace
 
@@ -87,9 +87,9 @@ bool Image::initWithImageFile(const std::string& path) {
     return initWithImageFileThreadSafe(fullPath.empty() ? path : fullPath);
 }
 
+// Reads without the file-utilities instance, which belongs to the main thread.
 bool Image::initWithImageFileThreadSafe(const std::string& fullPath) {
-    FileUtils* files = FileUtils::getInstance();
-    const Data data = files ? files->getDataFromFile(fullPath) : Data();
+    const Data data = readFileData(fullPath);
     if (data.isNull()) {
         log("Image: cannot read %s", fullPath.c_str());
         return false;
@@ -135,10 +135,10 @@ bool Image::decodeDetected(const unsigned char* data, std::int64_t dataLen) {
     case Format::JPG: ok = detail::decodeJpeg(data, static_cast<std::uint64_t>(dataLen), &decoded); break;
     case Format::TIFF: ok = detail::decodeTiff(data, static_cast<std::uint64_t>(dataLen), &decoded); break;
     case Format::WEBP: ok = detail::decodeWebp(data, static_cast<std::uint64_t>(dataLen), &decoded); break;
-    case Format::PVR:
-    case Format::ETC:
-    case Format::S3TC:
-    case Format::ATITC: return initWithCompressedContainer(format);
+    case Format::PVR: return initWithPVRData(data, dataLen);
+    case Format::ETC: return initWithETCData(data, dataLen);
+    case Format::S3TC: return initWithS3TCData(data, dataLen);
+    case Format::ATITC: return initWithATITCData(data, dataLen);
     default: {
         const std::unique_ptr<TGAImage> tga = loadTGABuffer(data, dataLen);
         if (!tga || tga->status != TGA_OK) {
@@ -160,9 +160,39 @@ bool Image::decodeDetected(const unsigned char* data, std::int64_t dataLen) {
     return true;
 }
 
-bool Image::initWithCompressedContainer(Format format) {
-    log("Image: no decoder for %s data", formatName(format));
-    return false;
+bool Image::initWithPVRData(const unsigned char* data, std::int64_t dataLen) {
+    detail::ContainerImage parsed;
+    return detail::parsePVR(data, static_cast<std::size_t>(dataLen), deviceSupport(),
+                            pvrHaveAlphaPremultiplied.load(), &parsed) &&
+           adoptContainer(parsed, Format::PVR);
+}
+
+bool Image::initWithETCData(const unsigned char* data, std::int64_t dataLen) {
+    detail::ContainerImage parsed;
+    return detail::parsePKM(data, static_cast<std::size_t>(dataLen), &parsed) && adoptContainer(parsed, Format::ETC);
+}
+
+bool Image::initWithS3TCData(const unsigned char* data, std::int64_t dataLen) {
+    detail::ContainerImage parsed;
+    return detail::parseDDS(data, static_cast<std::size_t>(dataLen), deviceSupport(), &parsed) &&
+           adoptContainer(parsed, Format::S3TC);
+}
+
+bool Image::initWithATITCData(const unsigned char* data, std::int64_t dataLen) {
+    detail::ContainerImage parsed;
+    return detail::parseKTX(data, static_cast<std::size_t>(dataLen), deviceSupport(), &parsed) &&
+           adoptContainer(parsed, Format::ATITC);
+}
+
+bool Image::adoptContainer(detail::ContainerImage& parsed, Format format) {
+    adopt(parsed.data, parsed.dataLen, parsed.width, parsed.height, parsed.format,
+          parsed.premultiplied.value_or(_hasPremultipliedAlpha));
+    _unpack = parsed.unpack;
+    std::copy(std::begin(parsed.levels), std::end(parsed.levels), std::begin(_mipmaps));
+    _numberOfMipmaps = parsed.levelCount;
+    parsed.release();
+    _fileType = format;
+    return true;
 }
 
 bool Image::initWithTGAData(TGAImage* tga) {
@@ -274,14 +304,7 @@ bool Image::isPvr(const unsigned char* data, std::int64_t dataLen) {
 }
 
 bool Image::isEtc(const unsigned char* data, std::int64_t dataLen) {
-    if (dataLen < 16 || std::memcmp(data, "PKM 10", 6) != 0 || readBigEndian16(data + 6) != 0) {
-        return false;
-    }
-    const unsigned paddedWidth = readBigEndian16(data + 8);
-    const unsigned paddedHeight = readBigEndian16(data + 10);
-    const unsigned width = readBigEndian16(data + 12);
-    const unsigned height = readBigEndian16(data + 14);
-    return paddedWidth >= width && paddedWidth < width + 4 && paddedHeight >= height && paddedHeight < height + 4;
+    return dataLen >= static_cast<std::int64_t>(detail::kPKMHeaderSize) && detail::isValidPKMHeader(data);
 }
 
 bool Image::isS3TC(const unsigned char* data, std::int64_t dataLen) {

@@ -1,6 +1,7 @@
-// Image - decodes the bytes of an image file (PNG, JPEG, TIFF, WebP, TGA; gzip- or CCZ-wrapped too) or
-// takes raw RGBA pixels, into one buffer in a texture pixel format, ready for upload; and writes an
-// image out as a PNG or JPEG file. No GL here. The codec libraries stay inside Image.cpp.
+// Image - decodes the bytes of an image file (PNG, JPEG, TIFF, WebP, TGA, and the GPU texture containers
+// PVR, PKM, DDS and KTX; gzip- or CCZ-wrapped too) or takes raw RGBA pixels, into pixel data in a
+// texture pixel format (one buffer, or one per mipmap level), ready for upload; and writes an image out
+// as a PNG or JPEG file. No GL here. The codec libraries stay inside Image.cpp and internal/.
 #pragma once
 
 #include "core/Ref.h"
@@ -12,6 +13,9 @@
 namespace gale {
 
 struct TGAImage;
+namespace detail {
+class ContainerImage;
+}
 
 class Image : public Ref {
 public:
@@ -45,7 +49,8 @@ public:
     /// (getFilePath). False when the file is missing, empty or does not decode; the image is then left as
     /// it was.
     bool initWithImageFile(const std::string& path);
-    /// The same for a full path, without path resolution (for a loader thread).
+    /// The same for a full path, without path resolution and without the file-utilities instance, so
+    /// any thread may call it.
     bool initWithImageFileThreadSafe(const std::string& fullPath);
 
     /// Decodes bytes of any supported container. The bytes are borrowed and not retained. On failure
@@ -93,7 +98,13 @@ private:
     bool initWithTiffData(const unsigned char* data, std::int64_t dataLen);
     bool initWithWebpData(const unsigned char* data, std::int64_t dataLen);
     bool initWithTGAData(TGAImage* tga);
-    bool initWithCompressedContainer(Format format);
+    // PVR (version 2, then 3), PKM, DDS and KTX: levels kept for the GPU or decoded in software.
+    bool initWithPVRData(const unsigned char* data, std::int64_t dataLen);
+    bool initWithETCData(const unsigned char* data, std::int64_t dataLen);
+    bool initWithS3TCData(const unsigned char* data, std::int64_t dataLen);
+    bool initWithATITCData(const unsigned char* data, std::int64_t dataLen);
+    /// Takes over a parsed container's buffers and level table; always true.
+    bool adoptContainer(detail::ContainerImage& parsed, Format format);
     bool decodeDetected(const unsigned char* data, std::int64_t dataLen);
 
     static bool isPng(const unsigned char* data, std::int64_t dataLen);

@@ -3,6 +3,7 @@
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"
+#include "renderer/RenderPass.h"
 
 #include <xxhash.h>
 
@@ -39,11 +40,13 @@ void QuadCommand::generateMaterialID() {
     _materialID = XXH32(record, sizeof(record), 0);
 }
 
-void QuadCommand::useMaterial() const {
+void QuadCommand::useMaterial() const { useMaterial(RenderPass::none()); }
+
+void QuadCommand::useMaterial(const RenderPass& pass) const {
     GL::bindTexture2D(_textureID);
     GL::blendFunc(_blendType.src, _blendType.dst);
     if (_glProgramState) {
-        _glProgramState->apply(_mv);
+        _glProgramState->apply(_mv, pass);
     }
 }
 

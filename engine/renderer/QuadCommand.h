@@ -13,6 +13,7 @@
 namespace gale {
 
 class GLProgramState;
+struct RenderPass;
 
 class QuadCommand : public RenderCommand {
 public:
@@ -23,7 +24,9 @@ public:
     void init(float globalOrder, std::uint32_t textureID, GLProgramState* glProgramState, const BlendFunc& blendType,
               V3F_C4B_T2F_Quad* quads, std::ptrdiff_t quadCount, const Mat4& mv, std::uint32_t flags);
 
-    /// Binds the texture on unit 0, sets the blend function and applies the program state.
+    /// Binds the texture on unit 0, sets the blend function and applies the program state for the pass.
+    void useMaterial(const RenderPass& pass) const;
+    /// With no pass: identity projection and time 0.
     void useMaterial() const;
 
     /// The batching key: 0 (never merged) when the program state carries uniform values, else the

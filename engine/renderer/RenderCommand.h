@@ -27,9 +27,9 @@ public:
 
     virtual ~RenderCommand() = default;
 
-    /// Stores the global Z order. With FLAGS_RENDER_AS_3D the command becomes 3-D and takes its depth
-    /// in the visiting camera's view; otherwise it is 2-D with depth 0. Transparency and skip-batching
-    /// are left alone.
+    /// Stores the global Z order. With FLAGS_RENDER_AS_3D the command becomes 3-D and keeps the
+    /// transform's origin, whose depth in the view of the pass that draws it the renderer takes when
+    /// it draws; otherwise it is 2-D with depth 0. Transparency and skip-batching are left alone.
     void init(float globalZOrder, const Mat4& modelViewTransform, std::uint32_t flags);
 
     Type getType() const { return _type; }
@@ -41,8 +41,11 @@ public:
     void setSkipBatching(bool skip) { _skipBatching = skip; }
     bool is3D() const { return _is3D; }
     void set3D(bool value) { _is3D = value; }
-    /// Depth in the visiting camera's view (larger is farther); the sort key of transparent 3-D commands.
+    /// Depth in the view of the pass that drew the command last (larger is farther); the sort key of
+    /// transparent 3-D commands.
     float getDepth() const { return _depth; }
+    /// The depth of a 3-D command's origin in the view: the negated view-space z. 2-D commands keep 0.
+    void updateDepth(const Mat4& view);
 
 protected:
     RenderCommand() = default;
@@ -53,6 +56,7 @@ protected:
     bool _skipBatching = false;
     bool _is3D = false;
     float _depth = 0.0f;
+    float _origin[3] = {0.0f, 0.0f, 0.0f}; // model-view translation of a 3-D command
 };
 
 } // namespace gale

@@ -10,7 +10,7 @@
 #include "renderer/GLStateCache.h"
 #include "renderer/GroupCommand.h"
 #include "renderer/QuadCommand.h"
-#include "renderer/RendererHost.h"
+#include "renderer/TextureAtlas.h"
 #include "renderer/internal/GLFunctions.h"
 #include "renderer/internal/QuadLayout.h"
 
@@ -25,6 +25,8 @@ namespace gale {
 
 namespace {
 
+using detail::gl;
+
 constexpr std::size_t kQuadCommandsReserve = 64;
 
 constexpr std::uint32_t kPosColorTexFlags = (1u << GLProgram::VERTEX_ATTRIB_POSITION) |
@@ -33,9 +35,9 @@ constexpr std::uint32_t kPosColorTexFlags = (1u << GLProgram::VERTEX_ATTRIB_POSI
 
 void setCapability(GLenum capability, bool enabled) {
     if (enabled) {
-        detail::gl().enable(capability);
+        gl().enable(capability);
     } else {
-        detail::gl().disable(capability);
+        gl().disable(capability);
     }
 }
 
@@ -52,11 +54,13 @@ template <class Less> void sortList(std::vector<RenderCommand*>& list, Less less
 
 void RenderQueue::push_back(RenderCommand* command) {
     const float z = command->getGlobalOrder();
+    const bool is3D = command->is3D();
+    _has3D |= is3D;
     if (z < 0.0f) {
         _commands[NEGATIVE_GLOBAL_Z].push_back(command);
     } else if (z > 0.0f) {
         _commands[POSITIVE_GLOBAL_Z].push_back(command);
-    } else if (command->is3D()) {
+    } else if (is3D) {
         _commands[command->isTransparent() ? TRANSPARENT_3D : OPAQUE_3D].push_back(command);
     } else {
         _commands[ZERO_GLOBAL_Z].push_back(command);
@@ -81,25 +85,37 @@ void RenderQueue::sort() {
     sortList(_commands[POSITIVE_GLOBAL_Z], byZ);
 }
 
+void RenderQueue::updateDepths(const Mat4& view) {
+    if (!_has3D) {
+        return;
+    }
+    for (auto& list : _commands) {
+        for (RenderCommand* command : list) {
+            command->updateDepth(view);
+        }
+    }
+}
+
 void RenderQueue::clear() {
     // The lists keep their storage: the next frame queues about as many commands again.
     for (auto& list : _commands) {
         list.clear();
     }
+    _has3D = false;
 }
 
 void RenderQueue::saveRenderState() {
-    _isDepthEnabled = glIsEnabled(GL_DEPTH_TEST) == GL_TRUE;
-    _isCullEnabled = glIsEnabled(GL_CULL_FACE) == GL_TRUE;
+    _isDepthEnabled = gl().isEnabled(GL_DEPTH_TEST) == GL_TRUE;
+    _isCullEnabled = gl().isEnabled(GL_CULL_FACE) == GL_TRUE;
     GLboolean depthWrite = GL_FALSE;
-    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrite);
+    gl().getBooleanv(GL_DEPTH_WRITEMASK, &depthWrite);
     _isDepthWrite = depthWrite == GL_TRUE;
 }
 
 void RenderQueue::restoreRenderState() {
     setCapability(GL_CULL_FACE, _isCullEnabled);
     setCapability(GL_DEPTH_TEST, _isDepthEnabled);
-    glDepthMask(_isDepthWrite ? GL_TRUE : GL_FALSE);
+    gl().depthMask(_isDepthWrite ? GL_TRUE : GL_FALSE);
 }
 
 // ---- Renderer: set-up ----
@@ -116,14 +132,7 @@ Renderer::~Renderer() {
     // Group commands may outlive the renderer; the manager they retain must not call back.
     _groupCommandManager->_renderer = nullptr;
     _groupCommandManager->release();
-    // GL objects exist only once initGLView ran, with a context.
-    if (_glViewAssigned) {
-        detail::gl().deleteBuffers(2, _quadbuffersVBO);
-        if (_useVAO && detail::gl().deleteVertexArraysOES) {
-            detail::gl().deleteVertexArraysOES(1, &_quadVAO);
-            GL::bindVAO(0);
-        }
-    }
+    // The GL buffers and vertex array object (made by initGLView, with a context) go with their handles.
 }
 
 void Renderer::initGLView() {
@@ -132,47 +141,49 @@ void Renderer::initGLView() {
     }
     detail::fillQuadIndices(_quadIndices.data(), QUAD_CAPACITY);
     const Configuration* configuration = Configuration::getInstance();
-    const detail::GLFunctions& gl = detail::gl();
-    _useVAO = configuration->supportsShareableVAO() && gl.genVertexArraysOES && gl.deleteVertexArraysOES &&
-              gl.bindVertexArrayOES;
+    const detail::GLFunctions& table = gl();
+    _useVAO = configuration->supportsShareableVAO() && table.genVertexArraysOES && table.deleteVertexArraysOES &&
+              table.bindVertexArrayOES;
     // Mapping needs its own extension: VAO support alone does not provide it.
-    _useMapBuffer = _useVAO && configuration->supportsMapBuffer() && gl.mapBufferOES && gl.unmapBufferOES;
+    _useMapBuffer = _useVAO && configuration->supportsMapBuffer() && table.mapBufferOES && table.unmapBufferOES;
     setupBuffer();
     _glViewAssigned = true;
 }
 
 void Renderer::setupBuffer() {
     if (_useVAO) {
-        detail::gl().genVertexArraysOES(1, &_quadVAO);
-        GL::bindVAO(_quadVAO);
-        detail::gl().genBuffers(2, _quadbuffersVBO);
-        detail::gl().bindBuffer(GL_ARRAY_BUFFER, _quadbuffersVBO[0]);
-        detail::gl().bufferData(GL_ARRAY_BUFFER, sizeof(_quadVerts), _quadVerts.data(), GL_DYNAMIC_DRAW);
+        _quadVAO = makeGLVertexArray();
+        GL::bindVAO(_quadVAO.get());
+        _quadVertexBuffer = makeGLBuffer();
+        _quadIndexBuffer = makeGLBuffer();
+        gl().bindBuffer(GL_ARRAY_BUFFER, _quadVertexBuffer.get());
+        gl().bufferData(GL_ARRAY_BUFFER, sizeof(_quadVerts), _quadVerts.data(), GL_DYNAMIC_DRAW);
         // Recorded in the vertex array object, not in the state cache's attribute flags.
         for (GLuint attribute : {GLProgram::VERTEX_ATTRIB_POSITION, GLProgram::VERTEX_ATTRIB_COLOR,
                                  GLProgram::VERTEX_ATTRIB_TEX_COORD}) {
-            detail::gl().enableVertexAttribArray(attribute);
+            gl().enableVertexAttribArray(attribute);
         }
         detail::pointQuadVertexAttributes();
-        detail::gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadbuffersVBO[1]);
-        detail::gl().bufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(_quadIndices), _quadIndices.data(), GL_STATIC_DRAW);
+        gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadIndexBuffer.get());
+        gl().bufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(_quadIndices), _quadIndices.data(), GL_STATIC_DRAW);
         GL::bindVAO(0);
-        detail::gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-        detail::gl().bindBuffer(GL_ARRAY_BUFFER, 0);
+        gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        gl().bindBuffer(GL_ARRAY_BUFFER, 0);
     } else {
-        detail::gl().genBuffers(2, _quadbuffersVBO);
+        _quadVertexBuffer = makeGLBuffer();
+        _quadIndexBuffer = makeGLBuffer();
         mapBuffers();
     }
 }
 
 void Renderer::mapBuffers() {
     GL::bindVAO(0);
-    detail::gl().bindBuffer(GL_ARRAY_BUFFER, _quadbuffersVBO[0]);
-    detail::gl().bufferData(GL_ARRAY_BUFFER, sizeof(_quadVerts), _quadVerts.data(), GL_DYNAMIC_DRAW);
-    detail::gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadbuffersVBO[1]);
-    detail::gl().bufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(_quadIndices), _quadIndices.data(), GL_STATIC_DRAW);
-    detail::gl().bindBuffer(GL_ARRAY_BUFFER, 0);
-    detail::gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    gl().bindBuffer(GL_ARRAY_BUFFER, _quadVertexBuffer.get());
+    gl().bufferData(GL_ARRAY_BUFFER, sizeof(_quadVerts), _quadVerts.data(), GL_DYNAMIC_DRAW);
+    gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadIndexBuffer.get());
+    gl().bufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(_quadIndices), _quadIndices.data(), GL_STATIC_DRAW);
+    gl().bindBuffer(GL_ARRAY_BUFFER, 0);
+    gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
 // ---- Queues and groups ----
@@ -212,25 +223,33 @@ void Renderer::clear() {
     if (!_glViewAssigned) {
         return;
     }
-    glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glDepthMask(GL_FALSE);
+    gl().depthMask(GL_TRUE);
+    gl().clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gl().depthMask(GL_FALSE);
 }
 
 void Renderer::setDepthTest(bool enable) {
     if (enable) {
-        glClearDepthf(1.0f);
-        detail::gl().enable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
+        gl().clearDepthf(1.0f);
+        gl().enable(GL_DEPTH_TEST);
+        gl().depthFunc(GL_LEQUAL);
     } else {
-        detail::gl().disable(GL_DEPTH_TEST);
+        gl().disable(GL_DEPTH_TEST);
     }
     _isDepthTestFor2D = enable;
+}
+
+void Renderer::beginPass(const RenderPass& pass) { _pass = pass; }
+
+void Renderer::render(const RenderPass& pass) {
+    beginPass(pass);
+    render();
 }
 
 void Renderer::render() {
     if (_glViewAssigned) {
         for (RenderQueue& queue : _renderGroups) {
+            queue.updateDepths(_pass.view);
             queue.sort();
         }
         visitRenderQueue(0);
@@ -252,15 +271,15 @@ void Renderer::applyDepthPolicy(int list) {
     case RenderQueue::NEGATIVE_GLOBAL_Z:
     case RenderQueue::ZERO_GLOBAL_Z:
         setCapability(GL_DEPTH_TEST, _isDepthTestFor2D);
-        glDepthMask(_isDepthTestFor2D ? GL_TRUE : GL_FALSE);
+        gl().depthMask(_isDepthTestFor2D ? GL_TRUE : GL_FALSE);
         break;
     case RenderQueue::OPAQUE_3D:
-        glDepthMask(GL_TRUE);
-        detail::gl().enable(GL_DEPTH_TEST);
+        gl().depthMask(GL_TRUE);
+        gl().enable(GL_DEPTH_TEST);
         break;
     case RenderQueue::TRANSPARENT_3D:
-        detail::gl().enable(GL_DEPTH_TEST);
-        glDepthMask(GL_FALSE);
+        gl().enable(GL_DEPTH_TEST);
+        gl().depthMask(GL_FALSE);
         break;
     default: // the positive list keeps what the list before it left
         break;
@@ -300,10 +319,17 @@ void Renderer::processRenderCommand(RenderCommand* command) {
         flush();
         static_cast<CustomCommand*>(command)->execute();
         break;
-    case RenderCommand::Type::BATCH:
+    case RenderCommand::Type::BATCH: {
         flush();
-        static_cast<BatchCommand*>(command)->execute();
+        auto* batch = static_cast<BatchCommand*>(command);
+        batch->execute(_pass);
+        // The atlas draws all its quads with one call.
+        if (const TextureAtlas* atlas = batch->getTextureAtlas(); atlas && atlas->getTotalQuads() > 0) {
+            ++_drawnBatches;
+            _drawnVertices += atlas->getTotalQuads() * 6;
+        }
         break;
+    }
     case RenderCommand::Type::GROUP: {
         flush();
         const int queueID = static_cast<GroupCommand*>(command)->getRenderQueueID();
@@ -370,34 +396,34 @@ void Renderer::drawBatchedQuads() {
     }
     const auto bytes = static_cast<GLsizeiptr>(sizeof(V3F_C4B_T2F_Quad) * static_cast<std::size_t>(_numberQuads));
     if (_useVAO) {
-        GL::bindVAO(_quadVAO);
-        detail::gl().bindBuffer(GL_ARRAY_BUFFER, _quadbuffersVBO[0]);
+        GL::bindVAO(_quadVAO.get());
+        gl().bindBuffer(GL_ARRAY_BUFFER, _quadVertexBuffer.get());
         if (_useMapBuffer) {
             // Orphan the old storage so the driver need not wait for draws that still read it.
-            detail::gl().bufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_DYNAMIC_DRAW);
-            void* mapped = detail::gl().mapBufferOES(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
+            gl().bufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_DYNAMIC_DRAW);
+            void* mapped = gl().mapBufferOES(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
             if (mapped) {
                 std::memcpy(mapped, _quadVerts.data(), static_cast<std::size_t>(bytes));
-                detail::gl().unmapBufferOES(GL_ARRAY_BUFFER);
+                gl().unmapBufferOES(GL_ARRAY_BUFFER);
             } else {
-                detail::gl().bufferData(GL_ARRAY_BUFFER, bytes, _quadVerts.data(), GL_DYNAMIC_DRAW);
+                gl().bufferData(GL_ARRAY_BUFFER, bytes, _quadVerts.data(), GL_DYNAMIC_DRAW);
             }
         } else {
-            detail::gl().bufferData(GL_ARRAY_BUFFER, bytes, _quadVerts.data(), GL_DYNAMIC_DRAW);
+            gl().bufferData(GL_ARRAY_BUFFER, bytes, _quadVerts.data(), GL_DYNAMIC_DRAW);
         }
-        detail::gl().bindBuffer(GL_ARRAY_BUFFER, 0);
+        gl().bindBuffer(GL_ARRAY_BUFFER, 0);
     } else {
-        detail::gl().bindBuffer(GL_ARRAY_BUFFER, _quadbuffersVBO[0]);
-        detail::gl().bufferData(GL_ARRAY_BUFFER, bytes, _quadVerts.data(), GL_DYNAMIC_DRAW);
+        gl().bindBuffer(GL_ARRAY_BUFFER, _quadVertexBuffer.get());
+        gl().bufferData(GL_ARRAY_BUFFER, bytes, _quadVerts.data(), GL_DYNAMIC_DRAW);
         GL::enableVertexAttribs(kPosColorTexFlags);
         detail::pointQuadVertexAttributes();
     }
-    detail::gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadbuffersVBO[1]);
+    gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadIndexBuffer.get());
 
     std::int64_t start = 0;
     std::int64_t pending = 0;
     const auto drawPending = [&] {
-        detail::gl().drawElements(GL_TRIANGLES, static_cast<GLsizei>(pending), GL_UNSIGNED_SHORT,
+        gl().drawElements(GL_TRIANGLES, static_cast<GLsizei>(pending), GL_UNSIGNED_SHORT,
                                   reinterpret_cast<const void*>(static_cast<std::uintptr_t>(start) * 2));
         ++_drawnBatches;
         _drawnVertices += pending;
@@ -410,7 +436,7 @@ void Renderer::drawBatchedQuads() {
             if (pending > 0) {
                 drawPending();
             }
-            entry.command->useMaterial();
+            entry.command->useMaterial(_pass);
             _lastMaterialID = materialID;
         }
         pending += entry.quadCount * 6;
@@ -422,8 +448,8 @@ void Renderer::drawBatchedQuads() {
     if (_useVAO) {
         GL::bindVAO(0);
     } else {
-        detail::gl().bindBuffer(GL_ARRAY_BUFFER, 0);
-        detail::gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        gl().bindBuffer(GL_ARRAY_BUFFER, 0);
+        gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
     _batchQuadCommands.clear();
     _numberQuads = 0;
@@ -449,14 +475,10 @@ void Renderer::flush3D() {
 // ---- Culling ----
 
 bool Renderer::checkVisibility(const Mat4& transform, const Size& size) const {
-    const RendererHost* host = getRendererHost();
-    if (!host) {
-        return true; // no window to cull against
-    }
-    if (!host->isDefaultViewVisiting()) {
+    if (!_pass.isDefaultCamera) {
         return true;
     }
-    const Size winSize = host->getRendererWinSize();
+    const Size& winSize = _pass.viewportSize;
     const float hw = winSize.width / 2;
     const float hh = winSize.height / 2;
     const float sx = size.width / 2;

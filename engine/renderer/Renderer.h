@@ -2,11 +2,13 @@
 // command is filed into a render queue by global Z and its 3-D flags; `render` sorts the queues,
 // walks them in a fixed order with a fixed depth policy per list, copies consecutive quads into one
 // world-space batch and draws each run of equal non-zero material ids with one glDrawElements.
-// Owned by the director; main thread (the GL context's thread) only. Reads the window size and the
-// visiting camera through RendererHost.
+// Owned by the director; main thread (the GL context's thread) only. It knows nothing of the scene:
+// each pass's view, window and time come with the RenderPass its caller hands over.
 #pragma once
 
 #include "core/Types.h"
+#include "renderer/GLHandle.h"
+#include "renderer/RenderPass.h"
 
 #include <array>
 #include <cstddef>
@@ -39,6 +41,8 @@ public:
     /// Lists 0 and 4 by global Z ascending, list 2 by depth descending; lists 1 and 3 keep their
     /// order. Equal keys keep their order too, so frames are deterministic.
     void sort();
+    /// Gives every 3-D command its depth in the view (before sorting).
+    void updateDepths(const Mat4& view);
     const std::vector<RenderCommand*>& getSubQueue(QUEUE_GROUP group) const { return _commands[group]; }
     /// Empties every list.
     void clear();
@@ -48,6 +52,7 @@ public:
 
 private:
     std::vector<RenderCommand*> _commands[QUEUE_COUNT];
+    bool _has3D = false; // a 3-D command was filed since the last clear
     bool _isCullEnabled = false;
     bool _isDepthEnabled = false;
     bool _isDepthWrite = false;
@@ -77,15 +82,21 @@ public:
     /// Appends an empty render queue and returns its id.
     int createRenderQueue();
 
-    /// Sorts and draws everything queued (when the GL view is assigned), then empties the queues.
+    /// The pass the commands queued from now on are culled for and drawn with (a copy is kept).
+    void beginPass(const RenderPass& pass);
+    const RenderPass& getRenderPass() const { return _pass; }
+    /// Sorts and draws everything queued with the current pass (when the GL view is assigned), then
+    /// empties the queues.
     void render();
+    /// beginPass, then render: for a caller whose commands were queued without culling.
+    void render(const RenderPass& pass);
     /// Clears colour and depth with depth writes on, then turns depth writes off. Nothing before
     /// `initGLView`.
     void clear();
     /// Depth testing for the 2-D lists (and the GL state that goes with it).
     void setDepthTest(bool enable);
-    /// False when the box of the given size, placed by the transform, lies wholly outside the window.
-    /// Only the running scene's default camera culls: with any other camera visiting, true.
+    /// False when the box of the given size, placed by the transform, lies wholly outside the current
+    /// pass's window. Only the default camera's pass culls: in any other pass, true.
     bool checkVisibility(const Mat4& transform, const Size& size) const;
 
     // Statistics for this frame: draw calls, and indices drawn (6 per quad).
@@ -127,9 +138,12 @@ private:
 
     std::array<V3F_C4B_T2F_Quad, QUAD_CAPACITY> _quadVerts{};
     std::array<std::uint16_t, INDEX_VBO_SIZE> _quadIndices{};
-    std::uint32_t _quadVAO = 0;
-    std::uint32_t _quadbuffersVBO[2] = {0, 0}; // vertex, index
+    GLVertexArray _quadVAO;
+    GLBuffer _quadVertexBuffer;
+    GLBuffer _quadIndexBuffer;
     std::int64_t _numberQuads = 0;
+
+    RenderPass _pass;
 
     bool _glViewAssigned = false;
     bool _useVAO = false;       // chosen at initGLView from the configuration

@@ -6,8 +6,8 @@
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLStateCache.h"
-#include "renderer/MatrixProvider.h"
 #include "renderer/internal/GLFunctions.h"
+#include "renderer/internal/TextureDecoders.h"
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace gale {
 
@@ -145,14 +146,7 @@ void writePixel(unsigned char* out, const Rgba8& c, PixelFormat target) {
 
 Texture2D::Texture2D() = default;
 
-Texture2D::~Texture2D() {
-    if (_shaderProgram) {
-        _shaderProgram->release();
-    }
-    if (_name != 0) {
-        GL::deleteTexture(_name);
-    }
-}
+Texture2D::~Texture2D() = default;
 
 bool Texture2D::initWithMipmaps(const MipmapInfo* mipmaps, int mipmapsNum, PixelFormat pixelFormat, int pixelsWide,
                                 int pixelsHigh) {
@@ -177,8 +171,13 @@ bool Texture2D::initWithMipmaps(const MipmapInfo* mipmaps, int mipmapsNum, Pixel
         std::int64_t w = pixelsWide, h = pixelsHigh;
         for (int i = 0; i < mipmapsNum; ++i) {
             const MipmapInfo& level = mipmaps[i];
-            const bool missing = info->compressed ? (!level.address || level.len <= 0)
-                                                  : (level.address && level.len < w * h * info->bpp / 8);
+            // The compressed formats with an entry are PVRTC: at least 2 x 2 blocks of 8 bytes per level.
+            const std::int64_t needed =
+                info->compressed ? static_cast<std::int64_t>(detail::pvrtcDataSize(
+                                       static_cast<int>(w), static_cast<int>(h), info->bpp == 2))
+                                 : w * h * info->bpp / 8;
+            const bool missing = info->compressed ? (!level.address || level.len < needed)
+                                                  : (level.address && level.len < needed);
             if (missing || (mipmapsNum > 1 && !level.address)) {
                 log("Texture2D: level %d holds too few bytes for %lld x %lld", i, static_cast<long long>(w),
                     static_cast<long long>(h));
@@ -195,9 +194,8 @@ bool Texture2D::initWithMipmaps(const MipmapInfo* mipmaps, int mipmapsNum, Pixel
     gl().pixelStorei(GL_UNPACK_ALIGNMENT, alignment);
 
     drainGLErrors();
-    GLuint name = 0;
-    gl().genTextures(1, &name);
-    GL::bindTexture2D(name);
+    GLTexture texture = makeGLTexture();
+    GL::bindTexture2D(texture.get());
 
     const bool mipmapped = mipmapsNum > 1;
     gl().texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilterFor(mipmapped, _antialiasEnabled));
@@ -219,18 +217,14 @@ bool Texture2D::initWithMipmaps(const MipmapInfo* mipmaps, int mipmapsNum, Pixel
         const GLenum error = gl().getError();
         if (error != GL_NO_ERROR) {
             log("Texture2D: GL error 0x%04X uploading level %d of %d x %d", error, i, width, height);
-            // No half-made texture is kept: the new name goes and the old texture stays as it was.
-            GL::deleteTexture(name);
+            // No half-made texture is kept: the handle deletes the new name; the old texture stays.
             return false;
         }
         width = std::max(width / 2, 1);
         height = std::max(height / 2, 1);
     }
 
-    if (_name != 0) {
-        GL::deleteTexture(_name);
-    }
-    _name = name;
+    _name = std::move(texture);
     _contentSize = Size(static_cast<float>(pixelsWide), static_cast<float>(pixelsHigh));
     _pixelsWide = pixelsWide;
     _pixelsHigh = pixelsHigh;
@@ -300,11 +294,11 @@ bool Texture2D::initWithImage(Image* image, PixelFormat format) {
 
 bool Texture2D::updateWithData(const void* data, int offsetX, int offsetY, int width, int height) {
     const PixelFormatInfo* info = findInfo(_pixelFormat);
-    if (_name == 0 || !info || info->compressed) {
+    if (!_name || !info || info->compressed) {
         return false;
     }
     drainGLErrors();
-    GL::bindTexture2D(_name);
+    GL::bindTexture2D(_name.get());
     gl().texSubImage2D(GL_TEXTURE_2D, 0, offsetX, offsetY, width, height, info->format, info->type, data);
     const GLenum error = gl().getError();
     if (error != GL_NO_ERROR) {
@@ -315,7 +309,7 @@ bool Texture2D::updateWithData(const void* data, int offsetX, int offsetY, int w
 }
 
 void Texture2D::applyFilterParameters() const {
-    GL::bindTexture2D(_name);
+    GL::bindTexture2D(_name.get());
     gl().texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilterFor(_hasMipmaps, _antialiasEnabled));
     gl().texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, _antialiasEnabled ? GL_LINEAR : GL_NEAREST);
 }
@@ -325,7 +319,7 @@ void Texture2D::setAliasTexParameters() {
         return;
     }
     _antialiasEnabled = false;
-    if (_name != 0) {
+    if (_name) {
         applyFilterParameters();
     }
 }
@@ -335,25 +329,26 @@ void Texture2D::setAntiAliasTexParameters() {
         return;
     }
     _antialiasEnabled = true;
-    if (_name != 0) {
+    if (_name) {
         applyFilterParameters();
     }
 }
 
+void Texture2D::setContentScaleFactor(float scale) {
+    if (!(scale > 0.0f)) {
+        log("Texture2D: content scale factor %f refused; it stays %f", static_cast<double>(scale),
+            static_cast<double>(_contentScaleFactor));
+        return;
+    }
+    _contentScaleFactor = scale;
+}
+
 Size Texture2D::getContentSize() const {
-    const float scale = currentContentScaleFactor();
+    const float scale = _contentScaleFactor;
     return Size(_contentSize.width / scale, _contentSize.height / scale);
 }
 
-void Texture2D::setGLProgram(GLProgram* program) {
-    if (program) {
-        program->retain();
-    }
-    if (_shaderProgram) {
-        _shaderProgram->release();
-    }
-    _shaderProgram = program;
-}
+void Texture2D::setGLProgram(GLProgram* program) { _shaderProgram = program; }
 
 unsigned int Texture2D::getBitsPerPixelForFormat() const { return getBitsPerPixelForFormat(_pixelFormat); }
 
@@ -397,7 +392,7 @@ Texture2D::PixelFormat Texture2D::convertDataToFormat(const unsigned char* data,
 }
 
 std::string Texture2D::getDescription() const {
-    return formatString("<Texture2D | Name = %u | Dimensions = %ld x %ld | Coordinates = (%.2f, %.2f)>", _name,
+    return formatString("<Texture2D | Name = %u | Dimensions = %ld x %ld | Coordinates = (%.2f, %.2f)>", _name.get(),
                         static_cast<long>(_pixelsWide), static_cast<long>(_pixelsHigh), static_cast<double>(_maxS),
                         static_cast<double>(_maxT));
 }

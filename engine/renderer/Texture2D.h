@@ -6,6 +6,8 @@
 
 #include "core/Geometry.h"
 #include "core/Ref.h"
+#include "core/RefPtr.h"
+#include "renderer/GLHandle.h"
 #include "renderer/Image.h"
 #include "renderer/PixelFormat.h"
 
@@ -64,11 +66,15 @@ public:
     int getPixelsWide() const { return _pixelsWide; }
     int getPixelsHigh() const { return _pixelsHigh; }
     /// The GL texture name; 0 before the first upload.
-    std::uint32_t getName() const { return _name; }
+    std::uint32_t getName() const { return _name.get(); }
     float getMaxS() const { return _maxS; }
     float getMaxT() const { return _maxT; }
     /// The content size in points (pixels divided by the content scale factor).
     Size getContentSize() const;
+    /// Pixels per point, given by whoever makes the texture (the texture cache passes the director's);
+    /// 1 until set. A factor that is not positive is refused (logged).
+    void setContentScaleFactor(float scale);
+    float getContentScaleFactor() const { return _contentScaleFactor; }
     const Size& getContentSizeInPixels() const { return _contentSize; }
     bool hasPremultipliedAlpha() const { return _hasPremultipliedAlpha; }
     bool hasMipmaps() const { return _hasMipmaps; }
@@ -76,7 +82,7 @@ public:
 
     /// Retains the program, releases the old one; null allowed.
     void setGLProgram(GLProgram* program);
-    GLProgram* getGLProgram() const { return _shaderProgram; } // borrowed
+    GLProgram* getGLProgram() const { return _shaderProgram.get(); } // borrowed
 
     /// Bits per pixel of the texture's format; 0 for NONE and AUTO.
     unsigned int getBitsPerPixelForFormat() const;
@@ -105,13 +111,14 @@ private:
     PixelFormat _pixelFormat = PixelFormat::AUTO;
     int _pixelsWide = 0;
     int _pixelsHigh = 0;
-    std::uint32_t _name = 0; // GL texture name; 0 = none
+    GLTexture _name; // 0 = none
+    float _contentScaleFactor = 1.0f; // pixels per point
     float _maxS = 0.0f;
     float _maxT = 0.0f;
     Size _contentSize; // pixels
     bool _hasPremultipliedAlpha = false;
     bool _hasMipmaps = false;
-    GLProgram* _shaderProgram = nullptr; // retained
+    RefPtr<GLProgram> _shaderProgram;
     bool _antialiasEnabled = true;
 };
 

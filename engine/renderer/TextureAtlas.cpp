@@ -5,8 +5,6 @@
 #include "renderer/Configuration.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLStateCache.h"
-#include "renderer/Renderer.h"
-#include "renderer/RendererHost.h"
 #include "renderer/Texture2D.h"
 #include "renderer/internal/GLFunctions.h"
 #include "renderer/internal/QuadLayout.h"
@@ -44,9 +42,6 @@ TextureAtlas::TextureAtlas() = default;
 
 TextureAtlas::~TextureAtlas() {
     releaseStorage();
-    if (_texture) {
-        _texture->release();
-    }
 }
 
 bool TextureAtlas::initWithTexture(Texture2D* texture, std::int64_t capacity) {
@@ -82,26 +77,12 @@ void TextureAtlas::releaseStorage() {
     std::free(_indices);
     _quads = nullptr;
     _indices = nullptr;
-    if (_buffersVBO[0] != 0 || _buffersVBO[1] != 0) {
-        gl().deleteBuffers(2, _buffersVBO);
-        _buffersVBO[0] = _buffersVBO[1] = 0;
-    }
-    if (_VAOname != 0) {
-        gl().deleteVertexArraysOES(1, &_VAOname);
-        _VAOname = 0;
-        GL::bindVAO(0);
-    }
+    _vertexBuffer.reset();
+    _indexBuffer.reset();
+    _vao.reset();
 }
 
-void TextureAtlas::setTexture(Texture2D* texture) {
-    if (texture) {
-        texture->retain();
-    }
-    if (_texture) {
-        _texture->release();
-    }
-    _texture = texture;
-}
+void TextureAtlas::setTexture(Texture2D* texture) { _texture = texture; }
 
 V3F_C4B_T2F_Quad* TextureAtlas::getQuads() {
     _dirty = true;
@@ -112,22 +93,24 @@ void TextureAtlas::setupIndices() { detail::fillQuadIndices(_indices, _capacity)
 
 void TextureAtlas::setupGLObjects() {
     if (!vaoAvailable()) {
-        gl().genBuffers(2, _buffersVBO);
+        _vertexBuffer = makeGLBuffer();
+        _indexBuffer = makeGLBuffer();
         mapBuffers();
         return;
     }
-    gl().genVertexArraysOES(1, &_VAOname);
-    GL::bindVAO(_VAOname);
-    gl().genBuffers(2, _buffersVBO);
+    _vao = makeGLVertexArray();
+    GL::bindVAO(_vao.get());
+    _vertexBuffer = makeGLBuffer();
+    _indexBuffer = makeGLBuffer();
 
-    gl().bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+    gl().bindBuffer(GL_ARRAY_BUFFER, _vertexBuffer.get());
     gl().bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_capacity * kQuadBytes), _quads, GL_DYNAMIC_DRAW);
     gl().enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
     gl().enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
     gl().enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
     detail::pointQuadVertexAttributes();
 
-    gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+    gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer.get());
     gl().bufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(_capacity * kIndexBytesPerQuad), _indices,
                     GL_STATIC_DRAW);
 
@@ -138,10 +121,10 @@ void TextureAtlas::setupGLObjects() {
 
 void TextureAtlas::mapBuffers() {
     GL::bindVAO(0);
-    gl().bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+    gl().bindBuffer(GL_ARRAY_BUFFER, _vertexBuffer.get());
     gl().bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_capacity * kQuadBytes), _quads, GL_DYNAMIC_DRAW);
     gl().bindBuffer(GL_ARRAY_BUFFER, 0);
-    gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+    gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer.get());
     gl().bufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(_capacity * kIndexBytesPerQuad), _indices,
                     GL_STATIC_DRAW);
     gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
@@ -219,7 +202,7 @@ bool TextureAtlas::resizeCapacity(std::int64_t newCapacity) {
     _totalQuads = std::min(_totalQuads, newCapacity);
     _capacity = newCapacity;
     setupIndices();
-    if (_buffersVBO[0] != 0) {
+    if (_vertexBuffer) {
         mapBuffers();
     }
     _dirty = true;
@@ -236,7 +219,7 @@ void TextureAtlas::drawNumberOfQuads(std::int64_t numberOfQuads, std::int64_t st
     if (numberOfQuads <= 0) {
         return;
     }
-    if (start < 0 || start + numberOfQuads > _capacity || _buffersVBO[0] == 0) {
+    if (start < 0 || start + numberOfQuads > _capacity || !_vertexBuffer) {
         log("TextureAtlas: cannot draw %lld quads from %lld of %lld", static_cast<long long>(numberOfQuads),
             static_cast<long long>(start), static_cast<long long>(_capacity));
         return;
@@ -246,9 +229,9 @@ void TextureAtlas::drawNumberOfQuads(std::int64_t numberOfQuads, std::int64_t st
     const auto* offset = reinterpret_cast<const void*>(static_cast<std::uintptr_t>(start) * kIndexBytesPerQuad);
     const auto usedBytes = static_cast<GLsizeiptr>(_totalQuads * static_cast<std::int64_t>(kQuadBytes));
 
-    if (_VAOname != 0) {
+    if (_vao) {
         if (_dirty) {
-            gl().bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+            gl().bindBuffer(GL_ARRAY_BUFFER, _vertexBuffer.get());
             // Orphan the old storage so the driver need not wait for draws still reading it.
             gl().bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_capacity * kQuadBytes), nullptr,
                             GL_DYNAMIC_DRAW);
@@ -262,11 +245,11 @@ void TextureAtlas::drawNumberOfQuads(std::int64_t numberOfQuads, std::int64_t st
             gl().bindBuffer(GL_ARRAY_BUFFER, 0);
             _dirty = false;
         }
-        GL::bindVAO(_VAOname);
+        GL::bindVAO(_vao.get());
         gl().drawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT, offset);
         GL::bindVAO(0);
     } else {
-        gl().bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+        gl().bindBuffer(GL_ARRAY_BUFFER, _vertexBuffer.get());
         if (_dirty) {
             gl().bufferSubData(GL_ARRAY_BUFFER, 0, usedBytes, _quads);
             _dirty = false;
@@ -274,16 +257,10 @@ void TextureAtlas::drawNumberOfQuads(std::int64_t numberOfQuads, std::int64_t st
         GL::enableVertexAttribs(1u << GLProgram::VERTEX_ATTRIB_POSITION | 1u << GLProgram::VERTEX_ATTRIB_COLOR |
                                 1u << GLProgram::VERTEX_ATTRIB_TEX_COORD);
         detail::pointQuadVertexAttributes();
-        gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+        gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer.get());
         gl().drawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT, offset);
         gl().bindBuffer(GL_ARRAY_BUFFER, 0);
         gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    }
-    if (RendererHost* host = getRendererHost()) {
-        if (Renderer* renderer = host->getHostRenderer()) {
-            renderer->addDrawnBatches(1);
-            renderer->addDrawnVertices(numberOfQuads * 6);
-        }
     }
 }
 

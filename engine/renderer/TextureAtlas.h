@@ -1,11 +1,14 @@
 // TextureAtlas - an array of textured quads sharing one texture, their 16-bit index pattern and the
 // GL buffers (and vertex array object, where the GPU has them) holding both; any run of its quads
-// draws with one indexed draw call. The caller sets the GL program and blending before drawing.
+// draws with one indexed draw call. The caller sets the GL program and blending before drawing, and
+// counts the draw in its renderer's statistics.
 // Main thread only (GL calls).
 #pragma once
 
 #include "core/Ref.h"
+#include "core/RefPtr.h"
 #include "core/Types.h"
+#include "renderer/GLHandle.h"
 
 #include <cstdint>
 #include <string>
@@ -29,7 +32,7 @@ public:
 
     std::int64_t getTotalQuads() const { return _totalQuads; }
     std::int64_t getCapacity() const { return _capacity; }
-    Texture2D* getTexture() const { return _texture; } // borrowed
+    Texture2D* getTexture() const { return _texture.get(); } // borrowed
     /// Retains the new texture, releases the old.
     void setTexture(Texture2D* texture);
 
@@ -75,12 +78,13 @@ private:
     void releaseStorage();
 
     std::uint16_t* _indices = nullptr; // malloc'd; 6 per quad of capacity
-    std::uint32_t _VAOname = 0;         // 0 without vertex array objects
-    std::uint32_t _buffersVBO[2] = {0, 0}; // [0] vertices, [1] indices
+    GLVertexArray _vao; // 0 without vertex array objects
+    GLBuffer _vertexBuffer;
+    GLBuffer _indexBuffer;
     bool _dirty = false;
     std::int64_t _totalQuads = 0;
     std::int64_t _capacity = 0;
-    Texture2D* _texture = nullptr;      // retained
+    RefPtr<Texture2D> _texture;
     V3F_C4B_T2F_Quad* _quads = nullptr; // malloc'd; _capacity of them
 };
 

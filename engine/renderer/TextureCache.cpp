@@ -1,5 +1,6 @@
 #include "renderer/TextureCache.h"
 
+#include "core/FileIO.h"
 #include "core/FileUtils.h"
 #include "core/Log.h"
 #include "core/Scheduler.h"
@@ -9,11 +10,13 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <utility>
 
 namespace gale {
 
 namespace {
 
+// Main thread only: the file utilities remember what they resolve.
 std::string fullPathOf(const std::string& path) {
     FileUtils* files = FileUtils::getInstance();
     return files ? files->fullPathForFilename(path) : std::string();
@@ -21,31 +24,63 @@ std::string fullPathOf(const std::string& path) {
 
 } // namespace
 
-TextureCache::TextureCache(Scheduler* scheduler) : _scheduler(scheduler) { _textures.max_load_factor(1.0f); }
+TextureCache::ImageInfo::ImageInfo(std::unique_ptr<AsyncStruct> request, Image* decoded, bool skipped)
+    : asyncStruct(std::move(request)), image(decoded), decodeSkipped(skipped) {}
+
+TextureCache::ImageInfo::~ImageInfo() {
+    if (image) {
+        image->release();
+    }
+}
+
+TextureCache::TextureCache(Scheduler* scheduler, FileReader reader)
+    : _scheduler(scheduler), _reader(reader ? std::move(reader) : FileReader(readFileData)) {
+    _textures.max_load_factor(1.0f);
+}
 
 TextureCache::~TextureCache() {
     waitForQuit();
     if (_asyncRefCount > 0 && _scheduler) {
         _scheduler->unschedule(static_cast<SEL_SCHEDULE>(&TextureCache::addImageAsyncCallBack), this);
     }
-    for (AsyncStruct* request : _asyncStructQueue) {
-        delete request;
-    }
-    for (ImageInfo* info : _imageInfoQueue) {
-        if (info->image) {
-            info->image->release();
-        }
-        delete info->asyncStruct;
-        delete info;
-    }
+    _asyncStructQueue.clear();
+    _imageInfoQueue.clear(); // releases undelivered images
     removeAllTextures();
+}
+
+Image* TextureCache::readImage(const std::string& fullPath) const {
+    const Data bytes = _reader(fullPath);
+    if (bytes.isNull()) {
+        log("TextureCache: cannot read %s", fullPath.c_str());
+        return nullptr;
+    }
+    auto* image = new Image();
+    if (!image->initWithImageData(bytes.getBytes(), bytes.getSize())) {
+        image->release();
+        return nullptr;
+    }
+    return image;
 }
 
 // ---- Synchronous side ----
 
 void TextureCache::insertTexture(const std::string& key, Texture2D* texture) {
+    texture->setContentScaleFactor(_contentScaleFactor);
     std::lock_guard<std::mutex> lock(_texturesMutex);
     _textures.emplace(key, texture);
+}
+
+void TextureCache::setContentScaleFactor(float scale) {
+    if (!(scale > 0.0f)) {
+        log("TextureCache: content scale factor %f refused", static_cast<double>(scale));
+        return;
+    }
+    _contentScaleFactor = scale;
+    for (auto& [key, texture] : _textures) {
+        if (texture) {
+            texture->setContentScaleFactor(scale);
+        }
+    }
 }
 
 Texture2D* TextureCache::addImage(const std::string& path) {
@@ -57,9 +92,8 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     if (auto it = _textures.find(fullPath); it != _textures.end() && it->second) {
         return it->second;
     }
-    auto* image = new Image();
-    if (!image->initWithImageFile(fullPath)) {
-        image->release();
+    Image* image = readImage(fullPath);
+    if (!image) {
         return nullptr;
     }
     auto* texture = new Texture2D();
@@ -196,10 +230,10 @@ void TextureCache::addImageAsync(const std::string& path, const std::function<vo
     }
     ++_asyncRefCount;
 
-    auto* request = new AsyncStruct{fullPath, callback};
+    auto request = std::make_unique<AsyncStruct>(AsyncStruct{fullPath, callback});
     {
         std::lock_guard<std::mutex> lock(_asyncStructQueueMutex);
-        _asyncStructQueue.push_back(request);
+        _asyncStructQueue.push_back(std::move(request));
     }
     _sleepCondition.notify_one();
 }
@@ -211,14 +245,14 @@ bool TextureCache::isCachedLocked(const std::string& fullPath) const {
 
 void TextureCache::loadImage() {
     for (;;) {
-        AsyncStruct* request = nullptr;
+        std::unique_ptr<AsyncStruct> request;
         {
             std::unique_lock<std::mutex> lock(_asyncStructQueueMutex);
             _sleepCondition.wait(lock, [this] { return _needQuit || !_asyncStructQueue.empty(); });
             if (_needQuit) {
                 return; // requests left in the queue are freed by the destructor
             }
-            request = _asyncStructQueue.front();
+            request = std::move(_asyncStructQueue.front());
             _asyncStructQueue.pop_front();
         }
 
@@ -227,39 +261,33 @@ void TextureCache::loadImage() {
         bool decodeNeeded = !isCachedLocked(request->filename);
         if (decodeNeeded) {
             std::lock_guard<std::mutex> lock(_imageInfoMutex);
-            for (const ImageInfo* waiting : _imageInfoQueue) {
+            for (const auto& waiting : _imageInfoQueue) {
                 if (waiting->asyncStruct->filename == request->filename) {
                     decodeNeeded = false;
                     break;
                 }
             }
         }
-        Image* image = nullptr;
-        if (decodeNeeded) {
-            image = new Image();
-            if (!image->initWithImageFileThreadSafe(request->filename)) {
-                // Still delivered (without an image), so its callback runs and the count drops.
-                image->release();
-                image = nullptr;
-            }
-        }
-        auto* info = new ImageInfo{request, image, !decodeNeeded};
+        // A file that does not load is still delivered (without an image), so its callback runs and
+        // the count drops.
+        Image* image = decodeNeeded ? readImage(request->filename) : nullptr;
+        auto info = std::make_unique<ImageInfo>(std::move(request), image, !decodeNeeded);
         std::lock_guard<std::mutex> lock(_imageInfoMutex);
-        _imageInfoQueue.push_back(info);
+        _imageInfoQueue.push_back(std::move(info));
     }
 }
 
 void TextureCache::addImageAsyncCallBack(float /*dt*/) {
-    ImageInfo* info = nullptr;
+    std::unique_ptr<ImageInfo> info;
     {
         std::lock_guard<std::mutex> lock(_imageInfoMutex);
         if (_imageInfoQueue.empty()) {
             return;
         }
-        info = _imageInfoQueue.front();
+        info = std::move(_imageInfoQueue.front());
         _imageInfoQueue.pop_front();
     }
-    AsyncStruct* request = info->asyncStruct;
+    const AsyncStruct* request = info->asyncStruct.get();
 
     // A file cached meanwhile (by an earlier result or a synchronous load) is handed over as it is.
     Texture2D* texture = nullptr;
@@ -278,12 +306,8 @@ void TextureCache::addImageAsyncCallBack(float /*dt*/) {
         // The texture this request was to share was removed before delivery.
         texture = addImage(request->filename);
     }
-    if (info->image) {
-        info->image->release();
-    }
-    const std::function<void(Texture2D*)> callback = std::move(request->callback);
-    delete request;
-    delete info;
+    const std::function<void(Texture2D*)> callback = std::move(info->asyncStruct->callback);
+    info.reset(); // releases the image
 
     --_asyncRefCount;
     if (_asyncRefCount == 0) {
@@ -297,7 +321,7 @@ void TextureCache::addImageAsyncCallBack(float /*dt*/) {
 void TextureCache::unbindImageAsync(const std::string& filename) {
     const std::string fullPath = fullPathOf(filename);
     std::lock_guard<std::mutex> lock(_imageInfoMutex);
-    for (ImageInfo* info : _imageInfoQueue) {
+    for (const auto& info : _imageInfoQueue) {
         if (info->asyncStruct->filename == fullPath) {
             info->asyncStruct->callback = nullptr;
             break;
@@ -307,7 +331,7 @@ void TextureCache::unbindImageAsync(const std::string& filename) {
 
 void TextureCache::unbindAllImageAsync() {
     std::lock_guard<std::mutex> lock(_imageInfoMutex);
-    for (ImageInfo* info : _imageInfoQueue) {
+    for (const auto& info : _imageInfoQueue) {
         info->asyncStruct->callback = nullptr;
     }
 }

@@ -1,14 +1,18 @@
-// TextureCache - shares textures: one per file (under its full path) or per caller-chosen key. Its
-// background loader decodes image files on a worker thread; the decoded images become textures on
-// the main thread, one per frame, from a per-frame call on the scheduler it was given (the
-// director's). Textures and GL calls stay on the main thread.
+// TextureCache - shares textures: one per file (under its full path) or per caller-chosen key. A name
+// is resolved to its full path once, on the main thread, through the file utilities; the bytes are
+// then read through the file reader the cache was given. Its background loader reads and decodes
+// image files on a worker thread; the decoded images become textures on the main thread, one per
+// frame, from a per-frame call on the scheduler it was given (the director's). Textures and GL calls
+// stay on the main thread.
 #pragma once
 
+#include "core/Data.h"
 #include "core/Ref.h"
 
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -22,10 +26,15 @@ class Texture2D;
 
 class TextureCache : public Ref {
 public:
+    /// Reads the whole file at a full path; null Data when it cannot. The loader thread calls it too, so
+    /// it must touch no main-thread state (the file-utilities instance among it).
+    using FileReader = std::function<Data(const std::string& fullPath)>;
+
     /// The scheduler delivers asynchronous loads; it is borrowed and must outlive the cache's
     /// scheduled call (the director unschedules everything before it destroys the cache). Without
-    /// one, asynchronous loads call back at once with null.
-    explicit TextureCache(Scheduler* scheduler = nullptr);
+    /// one, asynchronous loads call back at once with null. The reader reads every image file; without
+    /// one, the plain file read of core (readFileData) does.
+    explicit TextureCache(Scheduler* scheduler = nullptr, FileReader reader = {});
     /// Stops and joins the loader, drops undelivered results and releases every cached texture.
     ~TextureCache() override;
 
@@ -52,6 +61,11 @@ public:
     void removeTextureForKey(const std::string& key);
     void removeAllTextures();
 
+    /// Pixels per point for the textures this cache makes (and holds): their content size in points
+    /// follows it. The director sets its own; 1 until set. Not positive: refused (logged).
+    void setContentScaleFactor(float scale);
+    float getContentScaleFactor() const { return _contentScaleFactor; }
+
     /// One line per texture (key, references, GL name, size, bits per pixel, KB) and a total line.
     std::string getCachedTextureInfo() const;
     std::string getDescription() const;
@@ -65,13 +79,21 @@ private:
         std::function<void(Texture2D*)> callback;
     };
     struct ImageInfo {
-        AsyncStruct* asyncStruct = nullptr; // owned
-        Image* image = nullptr;             // owned reference; null when the file could not be decoded
+        ImageInfo(std::unique_ptr<AsyncStruct> request, Image* decoded, bool skipped);
+        ~ImageInfo(); // releases the image
+        ImageInfo(const ImageInfo&) = delete;
+        ImageInfo& operator=(const ImageInfo&) = delete;
+
+        std::unique_ptr<AsyncStruct> asyncStruct;
+        Image* image = nullptr; // owned reference; null when the file could not be decoded
         // Not decoded because the file was cached or waiting already; should that texture be gone by
         // delivery, the file is loaded there instead.
         bool decodeSkipped = false;
     };
 
+    /// The image decoded from the file at fullPath, read through the reader; null (logged) when the
+    /// file cannot be read or decoded. Any thread.
+    Image* readImage(const std::string& fullPath) const;
     void loadImage();
     void addImageAsyncCallBack(float dt);
     /// Stores the texture under the key (the cache takes over the caller's reference); main thread.
@@ -79,16 +101,18 @@ private:
     bool isCachedLocked(const std::string& fullPath) const;
 
     Scheduler* _scheduler; // borrowed; may be null
+    const FileReader _reader; // called on the main thread and on the loader thread
+    float _contentScaleFactor = 1.0f; // pixels per point
 
     std::thread _loadingThread; // started by the first asynchronous request that misses the cache
     // The request queue, the quit flag and the loader's sleep share one mutex, so a request or a quit
     // arriving between the loader's empty check and its sleep is never missed.
-    std::deque<AsyncStruct*> _asyncStructQueue; // owned entries
+    std::deque<std::unique_ptr<AsyncStruct>> _asyncStructQueue;
     std::mutex _asyncStructQueueMutex;
     std::condition_variable _sleepCondition;
     bool _needQuit = false; // guarded by _asyncStructQueueMutex
 
-    std::deque<ImageInfo*> _imageInfoQueue; // owned entries
+    std::deque<std::unique_ptr<ImageInfo>> _imageInfoQueue;
     mutable std::mutex _imageInfoMutex;
 
     int _asyncRefCount = 0; // main thread: requests accepted and not yet delivered

@@ -113,16 +113,12 @@ DelayTime* DelayTime::reverse() const {
 
 // --- Sequence ---
 
-Sequence::Sequence(FiniteTimeAction* first, FiniteTimeAction* second) : _actions{first, second} {
-    first->retain();
-    second->retain();
+Sequence::Sequence(FiniteTimeAction* first, FiniteTimeAction* second)
+    : _actions{RefPtr<FiniteTimeAction>(first), RefPtr<FiniteTimeAction>(second)} {
     initWithDuration(first->getDuration() + second->getDuration());
 }
 
-Sequence::~Sequence() {
-    _actions[0]->release();
-    _actions[1]->release();
-}
+Sequence::~Sequence() = default;
 
 Sequence* Sequence::createWithTwoActions(FiniteTimeAction* first, FiniteTimeAction* second) {
     if (!first || !second) {
@@ -179,7 +175,7 @@ void Sequence::update(float t) {
         }
     }
 
-    FiniteTimeAction* current = _actions[found];
+    FiniteTimeAction* current = _actions[found].get();
     if (found == _last && current->isDone()) {
         return;
     }
@@ -207,15 +203,10 @@ Sequence* Sequence::reverse() const {
 // --- Spawn ---
 
 Spawn::Spawn(FiniteTimeAction* one, FiniteTimeAction* two) : _one(one), _two(two) {
-    _one->retain();
-    _two->retain();
     initWithDuration(std::max(one->getDuration(), two->getDuration()));
 }
 
-Spawn::~Spawn() {
-    _one->release();
-    _two->release();
-}
+Spawn::~Spawn() = default;
 
 Spawn* Spawn::createWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two) {
     if (!one || !two) {
@@ -280,13 +271,10 @@ Spawn* Spawn::reverse() const {
 
 Repeat::Repeat(FiniteTimeAction* action, unsigned int times)
     : _times(times), _actionInstant(dynamic_cast<ActionInstant*>(action) != nullptr), _innerAction(action) {
-    _innerAction->retain();
     initWithDuration(action->getDuration() * static_cast<float>(times));
 }
 
-Repeat::~Repeat() {
-    _innerAction->release();
-}
+Repeat::~Repeat() = default;
 
 Repeat* Repeat::create(FiniteTimeAction* action, unsigned int times) {
     if (!action) {
@@ -361,13 +349,9 @@ Repeat* Repeat::reverse() const {
 
 // --- RepeatForever ---
 
-RepeatForever::RepeatForever(ActionInterval* action) : _innerAction(action) {
-    _innerAction->retain();
-}
+RepeatForever::RepeatForever(ActionInterval* action) : _innerAction(action) {}
 
-RepeatForever::~RepeatForever() {
-    _innerAction->release();
-}
+RepeatForever::~RepeatForever() = default;
 
 RepeatForever* RepeatForever::create(ActionInterval* action) {
     if (!action) {

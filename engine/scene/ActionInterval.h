@@ -4,6 +4,7 @@
 // Composites retain their children and drive them through `update` with a progress value.
 #pragma once
 
+#include "core/RefPtr.h"
 #include "core/Vector.h"
 #include "scene/Action.h"
 
@@ -87,7 +88,7 @@ private:
     Sequence(FiniteTimeAction* first, FiniteTimeAction* second);
     static Sequence* createFromList(FiniteTimeAction* const* actions, std::size_t count);
 
-    FiniteTimeAction* _actions[2]; // both retained
+    RefPtr<FiniteTimeAction> _actions[2];
     float _split = 0.0f;           // progress at which the second action begins
     int _last = -1;                // action that ran last: -1 none, 0 first, 1 second
 };
@@ -118,8 +119,8 @@ private:
     Spawn(FiniteTimeAction* one, FiniteTimeAction* two);
     static Spawn* createFromList(FiniteTimeAction* const* actions, std::size_t count);
 
-    FiniteTimeAction* _one; // retained
-    FiniteTimeAction* _two; // retained
+    RefPtr<FiniteTimeAction> _one;
+    RefPtr<FiniteTimeAction> _two;
 };
 
 /// Runs its action `times` times, restarting it after each repetition. An instant action runs once
@@ -131,7 +132,7 @@ public:
 
     ~Repeat() override;
 
-    FiniteTimeAction* getInnerAction() const { return _innerAction; }
+    FiniteTimeAction* getInnerAction() const { return _innerAction.get(); }
 
     void startWithTarget(Node* target) override;
     void stop() override;
@@ -149,7 +150,7 @@ private:
     unsigned int _total = 0;  // completed repetitions
     float _nextDt = 0.0f;     // progress at which the current repetition ends
     bool _actionInstant;
-    FiniteTimeAction* _innerAction; // retained
+    RefPtr<FiniteTimeAction> _innerAction;
 };
 
 /// Runs its action again and again, carrying the time past the end of one cycle into the next.
@@ -161,7 +162,7 @@ public:
 
     ~RepeatForever() override;
 
-    ActionInterval* getInnerAction() const { return _innerAction; }
+    ActionInterval* getInnerAction() const { return _innerAction.get(); }
 
     void startWithTarget(Node* target) override;
     /// Steps the inner action with time (its own first-step rule included) and restarts it when done.
@@ -175,7 +176,7 @@ public:
 private:
     explicit RepeatForever(ActionInterval* action);
 
-    ActionInterval* _innerAction; // retained
+    RefPtr<ActionInterval> _innerAction;
 };
 
 } // namespace gale

@@ -213,21 +213,9 @@ FadeIn* FadeIn::create(float duration) {
     return autoreleased(action);
 }
 
-FadeIn::~FadeIn() {
-    if (_reverseAction) {
-        _reverseAction->release();
-    }
-}
+FadeIn::~FadeIn() = default;
 
-void FadeIn::setReverseAction(FadeTo* action) {
-    if (action) {
-        action->retain();
-    }
-    if (_reverseAction) {
-        _reverseAction->release();
-    }
-    _reverseAction = action;
-}
+void FadeIn::setReverseAction(FadeTo* action) { _reverseAction = action; }
 
 void FadeIn::startWithTarget(Node* target) {
     _toOpacity = _reverseAction ? _reverseAction->getFromOpacity() : 255;
@@ -257,21 +245,9 @@ FadeOut* FadeOut::create(float duration) {
     return autoreleased(action);
 }
 
-FadeOut::~FadeOut() {
-    if (_reverseAction) {
-        _reverseAction->release();
-    }
-}
+FadeOut::~FadeOut() = default;
 
-void FadeOut::setReverseAction(FadeTo* action) {
-    if (action) {
-        action->retain();
-    }
-    if (_reverseAction) {
-        _reverseAction->release();
-    }
-    _reverseAction = action;
-}
+void FadeOut::setReverseAction(FadeTo* action) { _reverseAction = action; }
 
 void FadeOut::startWithTarget(Node* target) {
     _toOpacity = _reverseAction ? _reverseAction->getFromOpacity() : 0;

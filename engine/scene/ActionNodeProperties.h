@@ -4,6 +4,7 @@
 // node only through its virtual setters, so node subclasses see every change.
 #pragma once
 
+#include "core/RefPtr.h"
 #include "core/Vec2.h"
 #include "core/Vec3.h"
 #include "scene/ActionInterval.h"
@@ -143,7 +144,7 @@ private:
     FadeIn() : FadeTo(255, 0) {}
     void setReverseAction(FadeTo* action);
 
-    FadeTo* _reverseAction = nullptr; // retained; the action this one undoes, or null
+    RefPtr<FadeTo> _reverseAction; // the action this one undoes, or null
 };
 
 /// Fades the node out to 0. As the reverse of a FadeIn, it fades back to the opacity that FadeIn
@@ -166,7 +167,7 @@ private:
     FadeOut() : FadeTo(0, 255) {}
     void setReverseAction(FadeTo* action);
 
-    FadeTo* _reverseAction = nullptr; // retained; the action this one undoes, or null
+    RefPtr<FadeTo> _reverseAction; // the action this one undoes, or null
 };
 
 } // namespace gale

@@ -24,17 +24,7 @@ Animate* Animate::create(Animation* animation) {
     return animate;
 }
 
-Animate::~Animate() {
-    if (_animation) {
-        _animation->release();
-    }
-    if (_origFrame) {
-        _origFrame->release();
-    }
-    if (_frameDisplayedEvent) {
-        _frameDisplayedEvent->release();
-    }
-}
+Animate::~Animate() = default;
 
 bool Animate::initWithAnimation(Animation* animation) {
     if (!animation) {
@@ -43,15 +33,8 @@ bool Animate::initWithAnimation(Animation* animation) {
     const float singleDuration = animation->getDuration();
     initWithDuration(singleDuration * static_cast<float>(animation->getLoops()));
     _nextFrame = 0;
-    animation->retain();
-    if (_animation) {
-        _animation->release();
-    }
     _animation = animation;
-    if (_origFrame) {
-        _origFrame->release();
-        _origFrame = nullptr;
-    }
+    _origFrame = nullptr;
     _executedLoops = 0;
 
     // A frame starts at the delay units before it over the total. Dividing by the units, not by the
@@ -69,16 +52,10 @@ bool Animate::initWithAnimation(Animation* animation) {
 
 void Animate::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    if (_origFrame) {
-        _origFrame->release();
-        _origFrame = nullptr;
-    }
+    _origFrame = nullptr;
     auto* sprite = dynamic_cast<Sprite*>(target);
     if (_animation->getRestoreFrame() && sprite) {
         _origFrame = sprite->getSpriteFrame();
-        if (_origFrame) {
-            _origFrame->retain();
-        }
     }
     _nextFrame = 0;
     _executedLoops = 0;
@@ -87,7 +64,7 @@ void Animate::startWithTarget(Node* target) {
 void Animate::stop() {
     if (_animation->getRestoreFrame() && _origFrame) {
         if (auto* sprite = dynamic_cast<Sprite*>(_target)) {
-            sprite->setSpriteFrame(_origFrame);
+            sprite->setSpriteFrame(_origFrame.get());
         }
     }
     ActionInterval::stop();
@@ -120,7 +97,7 @@ void Animate::update(float t) {
         if (!frame->getUserInfo().empty()) {
             EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
             if (!_frameDisplayedEvent) {
-                _frameDisplayedEvent = new (std::nothrow) EventCustom(kFrameDisplayedEventName);
+                _frameDisplayedEvent = RefPtr<EventCustom>::adopt(new (std::nothrow) EventCustom(kFrameDisplayedEventName));
             }
             if (dispatcher && _frameDisplayedEvent) {
                 _frameDisplayedEventInfo.target = sprite;
@@ -128,7 +105,7 @@ void Animate::update(float t) {
                 _frameDisplayedEvent->setUserData(&_frameDisplayedEventInfo);
                 _frameDisplayedEvent->resetStopped();
                 retain(); // a listener may stop this action and drop the manager's reference
-                dispatcher->dispatchEvent(_frameDisplayedEvent);
+                dispatcher->dispatchEvent(_frameDisplayedEvent.get());
                 // Stopped by the listener, or this update holds the last reference.
                 const bool stopped = _target != sprite || getReferenceCount() == 1;
                 release();

@@ -4,6 +4,7 @@
 // Main thread only; the target must be a Sprite (any other node is left alone).
 #pragma once
 
+#include "core/RefPtr.h"
 #include "scene/ActionInterval.h"
 #include "scene/Animation.h"
 
@@ -28,7 +29,7 @@ public:
     /// Lasts loops x the animation's duration (0 is stored as FLT_EPSILON) and computes the split
     /// times of the frames the animation holds now; it must not gain frames while this action exists.
     bool initWithAnimation(Animation* animation);
-    Animation* getAnimation() const { return _animation; }
+    Animation* getAnimation() const { return _animation.get(); }
 
     /// Remembers the sprite's current frame when the animation's restore flag is set.
     void startWithTarget(Node* target) override;
@@ -47,10 +48,10 @@ private:
 
     std::vector<float> _splitTimes; // one per frame, as fractions of one pass
     int _nextFrame = 0;
-    SpriteFrame* _origFrame = nullptr; // retained; the frame to restore, null unless restoring
+    RefPtr<SpriteFrame> _origFrame; // the frame to restore, null unless restoring
     unsigned int _executedLoops = 0;
-    Animation* _animation = nullptr;        // retained
-    EventCustom* _frameDisplayedEvent = nullptr; // owned; made on first use
+    RefPtr<Animation> _animation;
+    RefPtr<EventCustom> _frameDisplayedEvent; // made on first use
     AnimationFrame::DisplayedEventInfo _frameDisplayedEventInfo;
 };
 

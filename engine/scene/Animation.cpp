@@ -1,5 +1,6 @@
 #include "scene/Animation.h"
 
+#include "core/Services.h"
 #include "scene/SpriteFrame.h"
 
 #include <new>
@@ -22,11 +23,7 @@ AnimationFrame* AnimationFrame::create(SpriteFrame* spriteFrame, float delayUnit
     return frame;
 }
 
-AnimationFrame::~AnimationFrame() {
-    if (_spriteFrame) {
-        _spriteFrame->release();
-    }
-}
+AnimationFrame::~AnimationFrame() = default;
 
 bool AnimationFrame::initWithSpriteFrame(SpriteFrame* spriteFrame, float delayUnits, const ValueMap& userInfo) {
     setSpriteFrame(spriteFrame);
@@ -48,15 +45,7 @@ AnimationFrame* AnimationFrame::clone() const {
     return copy;
 }
 
-void AnimationFrame::setSpriteFrame(SpriteFrame* frame) {
-    if (frame) {
-        frame->retain();
-    }
-    if (_spriteFrame) {
-        _spriteFrame->release();
-    }
-    _spriteFrame = frame;
-}
+void AnimationFrame::setSpriteFrame(SpriteFrame* frame) { _spriteFrame = frame; }
 
 // ---- Animation ----
 
@@ -122,23 +111,11 @@ Animation* Animation::clone() const {
 
 // ---- AnimationCache ----
 
-namespace {
-AnimationCache* s_sharedAnimationCache = nullptr;
-} // namespace
-
 AnimationCache* AnimationCache::getInstance() {
-    if (!s_sharedAnimationCache) {
-        s_sharedAnimationCache = new (std::nothrow) AnimationCache();
-    }
-    return s_sharedAnimationCache;
+    return Service<AnimationCache>::getOrMake("AnimationCache", [] { return new (std::nothrow) AnimationCache(); });
 }
 
-void AnimationCache::destroyInstance() {
-    if (s_sharedAnimationCache) {
-        s_sharedAnimationCache->release();
-        s_sharedAnimationCache = nullptr;
-    }
-}
+void AnimationCache::destroyInstance() { Service<AnimationCache>::destroy(); }
 
 Animation* AnimationCache::getAnimation(const std::string& name) const {
     return _animations.at(name);

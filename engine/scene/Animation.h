@@ -6,6 +6,7 @@
 
 #include "core/Map.h"
 #include "core/Ref.h"
+#include "core/RefPtr.h"
 #include "core/Value.h"
 #include "core/Vector.h"
 #include "scene/Action.h"
@@ -38,7 +39,7 @@ public:
 
     /// Retains the new frame and releases the old one.
     void setSpriteFrame(SpriteFrame* frame);
-    SpriteFrame* getSpriteFrame() const { return _spriteFrame; }
+    SpriteFrame* getSpriteFrame() const { return _spriteFrame.get(); }
     float getDelayUnits() const { return _delayUnits; }
     /// When not empty, showing the frame dispatches the frame-displayed event.
     const ValueMap& getUserInfo() const { return _userInfo; }
@@ -46,7 +47,7 @@ public:
 private:
     AnimationFrame();
 
-    SpriteFrame* _spriteFrame = nullptr; // retained; may be null
+    RefPtr<SpriteFrame> _spriteFrame; // may be null
     float _delayUnits = 0.0f;
     ValueMap _userInfo;
 };

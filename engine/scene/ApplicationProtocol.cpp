@@ -1,6 +1,6 @@
 #include "scene/ApplicationProtocol.h"
 
-#include "core/Ref.h"
+#include "core/Services.h"
 
 namespace gale {
 
@@ -16,8 +16,8 @@ ApplicationProtocol::~ApplicationProtocol() {
     if (g_application == this) {
         g_application = nullptr;
     }
-    ScriptEngineManager::destroyInstance();
-    AutoreleasePoolManager::destroyInstance();
+    // The script-engine holder, then the autorelease pools (core/Services.cpp).
+    Services::destroyStage(Services::Stage::APPLICATION);
 }
 
 } // namespace gale

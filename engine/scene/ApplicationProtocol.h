@@ -29,7 +29,8 @@ public:
 protected:
     /// Becomes the instance.
     ApplicationProtocol();
-    /// Stops being the instance and tears down the script-engine holder and the autorelease pools.
+    /// Stops being the instance and tears down the services of the application stage (the
+    /// script-engine holder, then the autorelease pools; see core/Services.cpp).
     virtual ~ApplicationProtocol();
 };
 

@@ -1,29 +1,22 @@
 #include "scene/Director.h"
 
-#include "core/AsyncTaskPool.h"
-#include "core/FileUtils.h"
 #include "core/Log.h"
 #include "core/Scheduler.h"
+#include "core/Services.h"
 #include "core/Vec4.h"
 #include "renderer/Configuration.h"
-#include "renderer/GLProgramCache.h"
-#include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
 #include "renderer/Image.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "scene/ActionManager.h"
-#include "scene/Animation.h"
 #include "scene/ApplicationProtocol.h"
 #include "scene/Camera.h"
 #include "scene/Event.h"
 #include "scene/EventDispatcher.h"
 #include "scene/GLView.h"
 #include "scene/Scene.h"
-#include "scene/SpriteFrameCache.h"
-#include "scene/text/FontFNT.h"
-#include "scene/text/FontFreeType.h"
 
 #include <GLES2/gl2.h>
 
@@ -33,7 +26,6 @@
 namespace gale {
 
 namespace {
-Director* g_sharedDirector = nullptr; // owned: released by the purge
 Director::TimeSource g_timeSource;    // empty: the monotonic clock
 
 constexpr std::ptrdiff_t kSceneStackCapacity = 15;
@@ -49,17 +41,18 @@ constexpr float kPerspectiveNear = 10.0f;
 // ---- Singleton and set-up ----
 
 Director* Director::getInstance() {
-    if (!g_sharedDirector) {
+    if (!Service<Director>::get()) {
         DisplayLinkDirector* director = new (std::nothrow) DisplayLinkDirector();
         if (!director) {
             log("Director: cannot allocate the director");
             return nullptr;
         }
-        // Stored before init, so that objects made during init find this director.
-        g_sharedDirector = director;
+        // Stored before init, so that objects made during init find this director. Its purge
+        // releases it; the destructor takes it out of the service list.
+        Service<Director>::install("Director", director);
         director->init();
     }
-    return g_sharedDirector;
+    return Service<Director>::get();
 }
 
 void Director::setTimeSource(TimeSource source) { g_timeSource = std::move(source); }
@@ -104,9 +97,7 @@ bool Director::init() {
     initTextureCache();
 
     initMatrixStack();
-    setMatrixProvider(this);
     _renderer = new Renderer();
-    setRendererHost(this);
     // The console is created here once it exists.
     return true;
 }
@@ -144,17 +135,13 @@ void Director::setDefaultValues() {
 }
 
 void Director::setOpenGLView(GLView* openGLView) {
-    if (openGLView == _openGLView) {
+    if (_openGLView == openGLView) {
         return;
-    }
-    if (openGLView) {
-        openGLView->retain();
-    }
-    if (_openGLView) {
-        _openGLView->release();
     }
     _openGLView = openGLView;
     if (_openGLView) {
+        // The view's touches go to this director's dispatcher.
+        _openGLView->setEventDispatcher(_eventDispatcher);
         applyOpenGLView(_openGLView->getDesignResolutionSize());
     }
 }
@@ -181,9 +168,7 @@ void Director::applyOpenGLView(const Size& designResolutionSize) {
 }
 
 Director::~Director() {
-    if (_openGLView) { // only when torn down without a purge
-        std::exchange(_openGLView, nullptr)->release();
-    }
+    _openGLView.reset(); // only held when torn down without a purge
     releaseStatsLabels();
     destroyTextureCache(); // already gone after a purge; before the scheduler it delivers on
     if (_runningScene) {
@@ -209,16 +194,8 @@ Director::~Director() {
         _eventDispatcher->release();
         _eventDispatcher = nullptr;
     }
-    Configuration::destroyInstance();
-    if (getMatrixProvider() == this) {
-        setMatrixProvider(nullptr);
-    }
-    if (getRendererHost() == this) {
-        setRendererHost(nullptr);
-    }
-    if (g_sharedDirector == this) {
-        g_sharedDirector = nullptr;
-    }
+    Services::destroyStage(Services::Stage::DIRECTOR); // the configuration
+    Service<Director>::forget(this);
 }
 
 Size Director::getWinSizeInPixels() const {
@@ -251,6 +228,8 @@ void Director::drawScene() {
         _runningScene->render(_renderer);
         dispatchDirectorEvent(_eventAfterVisit);
     }
+    // The director's own last pass: its projection, no camera. The statistics labels draw in it.
+    _renderer->beginPass(makeRenderPass());
     if (_displayStats) {
         showStats();
     }
@@ -420,21 +399,13 @@ void Director::reset() {
     // action manager while they keep it: let go of them here.
     _actionManager->removeAllActions();
     stopAnimation();
-    // The statistics labels, then the process-wide caches and services in this order as they
-    // arrive: bitmap-font data, FreeType, draw primitives, animation cache, sprite-frame cache,
-    // program cache, program-state cache, file utilities, the task pool, the settings store, the GL
-    // state cache; and last the texture cache.
+    // The statistics labels, then the process-wide caches and services in the order the service list
+    // gives (core/Services.cpp): the bitmap-font descriptions and FreeType first, the settings store
+    // among them; then the GL state cache is forgotten, and last the texture cache goes.
     releaseStatsLabels();
-    FontFNT::purgeCachedData();
-    FontFreeType::shutdownFreeType();
-    AnimationCache::destroyInstance();
-    SpriteFrameCache::destroyInstance();
-    GLProgramCache::destroyInstance();
-    GLProgramStateCache::destroyInstance();
-    FileUtils::destroyInstance();
-    AsyncTaskPool::destroyInstance();
-    // The settings store here.
+    Services::destroyStage(Services::Stage::DIRECTOR_RESET);
     GL::invalidateStateCache();
+    initMatrixStack();
     // And last the texture cache.
     destroyTextureCache();
 }
@@ -443,7 +414,9 @@ void Director::initTextureCache() {
     _textureCache = new (std::nothrow) TextureCache(_scheduler);
     if (!_textureCache) {
         log("Director: cannot allocate the texture cache");
+        return;
     }
+    _textureCache->setContentScaleFactor(_contentScaleFactor);
 }
 
 void Director::destroyTextureCache() {
@@ -458,7 +431,7 @@ void Director::purgeDirector() {
     reset();
     if (_openGLView) {
         // end() stops the refresh callbacks, takes the view down and gives back our reference.
-        std::exchange(_openGLView, nullptr)->end();
+        _openGLView.detach()->end();
     }
     release();
 }
@@ -535,15 +508,17 @@ Vec2 Director::convertToGL(const Vec2& point) const {
     return {world.x / world.w, world.y / world.w};
 }
 
-// ---- RendererHost ----
+// ---- Render passes ----
 
-bool Director::isDefaultViewVisiting() const {
-    return !_runningScene || _runningScene->getDefaultCamera() == Camera::getVisitingCamera();
-}
-
-float Director::getDepthInVisitingView(const Mat4& transform) const {
-    const Camera* camera = Camera::getVisitingCamera();
-    return camera ? camera->getDepthInView(transform) : 0.0f;
+RenderPass Director::makeRenderPass() const {
+    RenderPass pass;
+    pass.viewProjection = getProjectionMatrix();
+    pass.viewportSize = _winSizeInPoints;
+    pass.contentScaleFactor = _contentScaleFactor;
+    pass.isDefaultCamera = !_runningScene;
+    pass.frameCount = _totalFrames;
+    pass.animationInterval = _animationInterval;
+    return pass;
 }
 
 // ---- Matrix stacks ----

@@ -1,6 +1,7 @@
 // Director - the process-wide owner of the per-frame machinery: the scheduler, the scene stack and
 // the switch between scenes, the frame time, and the model-view, projection and texture matrix
-// stacks that node visiting and the renderer read. The platform's display-refresh driver calls
+// stacks that node visiting reads. It hands the renderer what a pass needs (RenderPass); the renderer
+// reads nothing back from it. The platform's display-refresh driver calls
 // `mainLoop` once per refresh; `DisplayLinkDirector` is the one concrete director.
 // Frame time comes from a monotonic clock behind a replaceable time source, so tests step frames
 // with a fixed delta (tests/support/FrameDriver.h).
@@ -9,10 +10,10 @@
 #include "core/Geometry.h"
 #include "core/Mat4.h"
 #include "core/Ref.h"
+#include "core/RefPtr.h"
 #include "core/Vec2.h"
 #include "core/Vector.h"
-#include "renderer/MatrixProvider.h"
-#include "renderer/RendererHost.h"
+#include "renderer/RenderPass.h"
 
 #include <chrono>
 #include <cstdint>
@@ -40,7 +41,7 @@ enum class MatrixStackType {
     MATRIX_STACK_TEXTURE = 2,
 };
 
-class Director : public Ref, public MatrixProvider, public RendererHost {
+class Director : public Ref {
 public:
     enum class Projection {
         _2D = 0,
@@ -118,7 +119,7 @@ public:
     LabelAtlas* getFPSLabel() const { return _FPSLabel; }
     LabelAtlas* getDrawnBatchesLabel() const { return _drawnBatchesLabel; }
     LabelAtlas* getDrawnVerticesLabel() const { return _drawnVerticesLabel; }
-    float getContentScaleFactor() const override { return _contentScaleFactor; }
+    float getContentScaleFactor() const { return _contentScaleFactor; }
     Projection getProjection() const { return _projection; }
     /// Number of scenes on the stack.
     std::ptrdiff_t getSceneCount() const { return _scenesStack.size(); }
@@ -127,7 +128,7 @@ public:
     /// applies the GL defaults, creates the renderer's GL objects and enables event delivery. The view
     /// is retained; at the purge the view's `end` lets it go. Needs the view's GL context current.
     void setOpenGLView(GLView* openGLView);
-    GLView* getOpenGLView() const { return _openGLView; }
+    GLView* getOpenGLView() const { return _openGLView.get(); }
     /// Makes the GL view's viewport the whole window (render textures call it when they finish).
     void setViewport();
 
@@ -167,17 +168,16 @@ public:
     /// clip transform at the window plane's depth.
     Vec2 convertToGL(const Vec2& point) const;
 
-    // MatrixProvider, read by the renderer.
-    const Mat4& getProjectionMatrix() const override;
-    const Mat4& getModelViewMatrix() const override;
-    const Mat4& getTextureMatrix() const override;
-    void resetMatrixStacks() override { initMatrixStack(); }
+    /// The top of each stack.
+    const Mat4& getProjectionMatrix() const;
+    const Mat4& getModelViewMatrix() const;
+    const Mat4& getTextureMatrix() const;
 
-    // RendererHost, read by the renderer and its commands.
-    Size getRendererWinSize() const override { return _winSizeInPoints; }
-    Renderer* getHostRenderer() const override { return _renderer; }
-    bool isDefaultViewVisiting() const override;
-    float getDepthInVisitingView(const Mat4& transform) const override;
+    /// A render pass for the director's own view: the projection top as the view-projection, an
+    /// identity view, the window, the content scale and the frame time (frames drawn so far and the
+    /// animation interval). It culls only while no scene is running. Scenes start each camera's pass
+    /// from it.
+    RenderPass makeRenderPass() const;
 
 protected:
     friend class test::DirectorTestHook;
@@ -262,7 +262,7 @@ protected:
     float _contentScaleFactor = 1.0f;
 
     Renderer* _renderer = nullptr; // owned
-    GLView* _openGLView = nullptr;  // retained; its end() gives the reference back at the purge
+    RefPtr<GLView> _openGLView; // its end() gives the reference back at the purge
     TextureCache* _textureCache = nullptr; // owned
 };
 

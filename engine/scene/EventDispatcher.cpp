@@ -6,6 +6,7 @@
 #include "scene/Node.h"
 #include "scene/Scene.h"
 #include "scene/Touch.h"
+#include "scene/internal/DrawOrder.h"
 
 #include <algorithm>
 
@@ -478,24 +479,13 @@ void EventDispatcher::sortEventListenersOfSceneGraphPriority(const EventListener
 void EventDispatcher::visitTarget(Node* node, bool isRootNode) {
     // The walk follows drawing order, so the children are in their drawing order first.
     node->sortAllChildren();
-    const Vector<Node*>& children = node->getChildren();
-    const std::ptrdiff_t count = children.size();
-    std::ptrdiff_t i = 0;
-    for (; i < count; ++i) {
-        Node* child = children.at(i);
-        if (!child || child->getLocalZOrder() >= 0) {
-            break;
-        }
-        visitTarget(child, false);
-    }
-    if (_nodeListenersMap.count(node) != 0) {
-        _globalZOrderNodeMap[node->getGlobalZOrder()].push_back(node);
-    }
-    for (; i < count; ++i) {
-        if (Node* child = children.at(i)) {
-            visitTarget(child, false);
-        }
-    }
+    detail::visitInDrawOrder(
+        node->getChildren(), [this](Node* child) { visitTarget(child, false); },
+        [this, node] {
+            if (_nodeListenersMap.count(node) != 0) {
+                _globalZOrderNodeMap[node->getGlobalZOrder()].push_back(node);
+            }
+        });
 
     if (isRootNode) {
         // Ascending global Z, and within one value the order of the walk: later drawn, higher index.

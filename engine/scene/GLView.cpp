@@ -1,11 +1,14 @@
 #include "scene/GLView.h"
 
+#include "core/Services.h"
+#include "renderer/GLViewport.h"
 #include "scene/Director.h"
-
-#include <GLES2/gl2.h>
+#include "scene/EventDispatcher.h"
+#include "scene/Touch.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace gale {
 
@@ -19,7 +22,14 @@ GLContextAttrs GLView::getGLContextAttrs() { return g_glContextAttrs; }
 
 GLView::GLView() = default;
 
-GLView::~GLView() = default;
+GLView::~GLView() {
+    // Fingers still down when the view goes take their touches with them.
+    for (Touch*& touch : _touches) {
+        if (touch) {
+            std::exchange(touch, nullptr)->release();
+        }
+    }
+}
 
 void GLView::setFrameSize(float width, float height) {
     _screenSize = Size(width, height);
@@ -69,8 +79,9 @@ void GLView::updateDesignResolutionSize() {
     _viewPortRect.setRect((_screenSize.width - viewPortW) / 2, (_screenSize.height - viewPortH) / 2, viewPortW,
                           viewPortH);
 
-    Director* director = Director::getInstance();
-    if (director->getOpenGLView() == this) {
+    // Only the director this view belongs to hears of it; a view of no director makes none.
+    Director* director = Service<Director>::get();
+    if (director && director->getOpenGLView() == this) {
         director->onDesignResolutionChanged(_designResolutionSize);
     }
 }
@@ -97,24 +108,23 @@ Rect GLView::getVisibleRect() const {
 }
 
 void GLView::setViewPortInPoints(float x, float y, float w, float h) {
-    glViewport(static_cast<GLint>(x * _scaleX + _viewPortRect.origin.x),
-               static_cast<GLint>(y * _scaleY + _viewPortRect.origin.y), static_cast<GLsizei>(w * _scaleX),
-               static_cast<GLsizei>(h * _scaleY));
+    GL::setViewport(static_cast<int>(x * _scaleX + _viewPortRect.origin.x),
+                    static_cast<int>(y * _scaleY + _viewPortRect.origin.y), static_cast<int>(w * _scaleX),
+                    static_cast<int>(h * _scaleY));
 }
 
 void GLView::setScissorInPoints(float x, float y, float w, float h) {
-    glScissor(static_cast<GLint>(x * _scaleX + _viewPortRect.origin.x),
-              static_cast<GLint>(y * _scaleY + _viewPortRect.origin.y), static_cast<GLsizei>(w * _scaleX),
-              static_cast<GLsizei>(h * _scaleY));
+    GL::setScissor(static_cast<int>(x * _scaleX + _viewPortRect.origin.x),
+                   static_cast<int>(y * _scaleY + _viewPortRect.origin.y), static_cast<int>(w * _scaleX),
+                   static_cast<int>(h * _scaleY));
 }
 
-bool GLView::isScissorEnabled() const { return glIsEnabled(GL_SCISSOR_TEST) != GL_FALSE; }
+bool GLView::isScissorEnabled() const { return GL::isScissorEnabled(); }
 
 Rect GLView::getScissorRect() const {
-    GLfloat box[4] = {0, 0, 0, 0};
-    glGetFloatv(GL_SCISSOR_BOX, box);
-    return Rect((box[0] - _viewPortRect.origin.x) / _scaleX, (box[1] - _viewPortRect.origin.y) / _scaleY,
-                box[2] / _scaleX, box[3] / _scaleY);
+    const Rect box = GL::getScissorBox();
+    return Rect((box.origin.x - _viewPortRect.origin.x) / _scaleX, (box.origin.y - _viewPortRect.origin.y) / _scaleY,
+                box.size.width / _scaleX, box.size.height / _scaleY);
 }
 
 Vec2 GLView::convertToDesign(float x, float y) const {

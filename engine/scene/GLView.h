@@ -1,18 +1,26 @@
 // GLView - the engine's picture of the drawing surface: the frame size in pixels, the design
 // resolution the game draws in, the policy that maps one onto the other, and the scales and viewport
 // that follow. Raw touches enter the engine here: the platform view reports batches of ids and pixel
-// positions, and the GL view gives each finger a slot and a Touch and dispatches touch events.
+// positions, and the GL view gives each finger one of its slots and a Touch and dispatches touch
+// events through the event dispatcher it was given.
 // Abstract: the platform layer supplies the surface, presentation and the on-screen keyboard.
 #pragma once
 
 #include "core/Geometry.h"
 #include "core/Ref.h"
+#include "core/RefPtr.h"
 #include "core/Vec2.h"
 
+#include <array>
 #include <cstdint>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace gale {
+
+class EventDispatcher;
+class Touch;
 
 /// Bit counts of the GL surface the platform makes.
 struct GLContextAttrs {
@@ -102,6 +110,11 @@ public:
     /// A pixel position in the view as design units from the top left of the design area.
     Vec2 convertToDesign(float x, float y) const;
 
+    /// Where touch events go (retained); the director gives its own with `setOpenGLView`. Without
+    /// one, touches still take and free their slots but nothing is dispatched.
+    void setEventDispatcher(EventDispatcher* dispatcher);
+    EventDispatcher* getEventDispatcher() const { return _eventDispatcher.get(); }
+
 protected:
     GLView();
 
@@ -116,9 +129,21 @@ protected:
     ResolutionPolicy _resolutionPolicy = ResolutionPolicy::UNSET;
 
 private:
+    static constexpr int kMaxTouches = 15;
+
     enum class TouchPhase { ENDED, CANCELLED };
     void handleTouchesOfEndOrCancel(TouchPhase phase, int num, const intptr_t ids[], const float xs[],
                                     const float ys[]);
+    /// Takes the lowest free slot; -1 when all are taken.
+    int takeUnusedIndex();
+    void freeIndex(int index);
+
+    // The touch slots: one Touch per finger down (owned, null when free), the slots taken (bit i for
+    // slot i) and the platform's id of each finger -> its slot.
+    std::array<Touch*, kMaxTouches> _touches{};
+    std::uint32_t _indexBitsUsed = 0;
+    std::map<intptr_t, int> _touchIdReorderMap;
+    RefPtr<EventDispatcher> _eventDispatcher;
 };
 
 } // namespace gale

@@ -1,92 +1,84 @@
-// GLView's touch intake: the process-wide touch slots, one Touch per finger, and the dispatch of
-// touch events through the director's event dispatcher.
+// GLView's touch intake: the view's touch slots, one Touch per finger, and the dispatch of touch
+// events through the view's event dispatcher.
 #include "scene/GLView.h"
 
 #include "core/Log.h"
-#include "scene/Director.h"
 #include "scene/Event.h"
 #include "scene/EventDispatcher.h"
 #include "scene/Touch.h"
 
-#include <array>
-#include <cstdint>
-#include <map>
 #include <new>
 
 namespace gale {
 
+static_assert(EventTouch::MAX_TOUCHES == 15, "a GL view keeps one slot per touch an event can carry");
+
 namespace {
-constexpr int kMaxTouches = static_cast<int>(EventTouch::MAX_TOUCHES);
+void dispatchTouches(EventDispatcher* dispatcher, EventTouch::EventCode code, const std::vector<Touch*>& touches) {
+    if (!dispatcher) {
+        return;
+    }
+    EventTouch event;
+    event.setTouches(touches);
+    event.setEventCode(code);
+    dispatcher->dispatchEvent(&event);
+}
+} // namespace
 
-// Shared by every GL view, as fingers belong to the screen, not to a view.
-std::array<Touch*, EventTouch::MAX_TOUCHES> g_touches{}; // owned by the slot table; null when free
-std::uint32_t g_indexBitsUsed = 0;                         // bit i set while slot i is taken
-std::map<intptr_t, int> g_touchIdReorderMap;               // platform id -> slot index
+void GLView::setEventDispatcher(EventDispatcher* dispatcher) { _eventDispatcher = dispatcher; }
 
-int getUnUsedIndex() {
+int GLView::takeUnusedIndex() {
     for (int i = 0; i < kMaxTouches; ++i) {
-        if ((g_indexBitsUsed & (1u << i)) == 0) {
-            g_indexBitsUsed |= 1u << i;
+        if ((_indexBitsUsed & (1u << i)) == 0) {
+            _indexBitsUsed |= 1u << i;
             return i;
         }
     }
     return -1;
 }
 
-void removeUsedIndexBit(int index) {
+void GLView::freeIndex(int index) {
     if (index >= 0 && index < kMaxTouches) {
-        g_indexBitsUsed &= ~(1u << index);
+        _indexBitsUsed &= ~(1u << index);
     }
 }
 
-void dispatchTouchEvent(EventTouch& event) {
-    if (Director* director = Director::getInstance()) {
-        if (EventDispatcher* dispatcher = director->getEventDispatcher()) {
-            dispatcher->dispatchEvent(&event);
-        }
-    }
-}
-} // namespace
 
 void GLView::handleTouchesBegin(int num, const intptr_t ids[], const float xs[], const float ys[]) {
     std::vector<Touch*> touches;
     for (int i = 0; i < num; ++i) {
-        if (g_touchIdReorderMap.count(ids[i]) != 0) {
+        if (_touchIdReorderMap.count(ids[i]) != 0) {
             continue; // a second beginning for a live finger
         }
-        const int index = getUnUsedIndex();
+        const int index = takeUnusedIndex();
         if (index < 0) {
             continue; // every slot taken: this finger is ignored for its whole life
         }
         Touch* touch = new (std::nothrow) Touch();
         if (!touch) {
-            removeUsedIndexBit(index);
+            freeIndex(index);
             log("GLView: cannot allocate a touch");
             continue;
         }
-        g_touches[static_cast<std::size_t>(index)] = touch;
+        _touches[static_cast<std::size_t>(index)] = touch;
         const Vec2 point = convertToDesign(xs[i], ys[i]);
         touch->setTouchInfo(index, point.x, point.y);
-        g_touchIdReorderMap.emplace(ids[i], index);
+        _touchIdReorderMap.emplace(ids[i], index);
         touches.push_back(touch);
     }
-    if (touches.empty()) {
-        return;
+    if (!touches.empty()) {
+        dispatchTouches(_eventDispatcher.get(), EventTouch::EventCode::BEGAN, touches);
     }
-    EventTouch event;
-    event.setTouches(touches);
-    event.setEventCode(EventTouch::EventCode::BEGAN);
-    dispatchTouchEvent(event);
 }
 
 void GLView::handleTouchesMove(int num, const intptr_t ids[], const float xs[], const float ys[]) {
     std::vector<Touch*> touches;
     for (int i = 0; i < num; ++i) {
-        const auto found = g_touchIdReorderMap.find(ids[i]);
-        if (found == g_touchIdReorderMap.end()) {
+        const auto found = _touchIdReorderMap.find(ids[i]);
+        if (found == _touchIdReorderMap.end()) {
             continue;
         }
-        Touch* touch = g_touches[static_cast<std::size_t>(found->second)];
+        Touch* touch = _touches[static_cast<std::size_t>(found->second)];
         if (!touch) {
             log("GLView: touch slot %d is empty", found->second);
             continue; // the other fingers still move
@@ -95,13 +87,9 @@ void GLView::handleTouchesMove(int num, const intptr_t ids[], const float xs[], 
         touch->setTouchInfo(found->second, point.x, point.y);
         touches.push_back(touch);
     }
-    if (touches.empty()) {
-        return;
+    if (!touches.empty()) {
+        dispatchTouches(_eventDispatcher.get(), EventTouch::EventCode::MOVED, touches);
     }
-    EventTouch event;
-    event.setTouches(touches);
-    event.setEventCode(EventTouch::EventCode::MOVED);
-    dispatchTouchEvent(event);
 }
 
 void GLView::handleTouchesEnd(int num, const intptr_t ids[], const float xs[], const float ys[]) {
@@ -116,34 +104,33 @@ void GLView::handleTouchesOfEndOrCancel(TouchPhase phase, int num, const intptr_
                                         const float ys[]) {
     std::vector<Touch*> touches;
     for (int i = 0; i < num; ++i) {
-        const auto found = g_touchIdReorderMap.find(ids[i]);
-        if (found == g_touchIdReorderMap.end()) {
+        const auto found = _touchIdReorderMap.find(ids[i]);
+        if (found == _touchIdReorderMap.end()) {
             continue;
         }
         const int index = found->second;
-        Touch* touch = g_touches[static_cast<std::size_t>(index)];
+        Touch* touch = _touches[static_cast<std::size_t>(index)];
         if (!touch) {
             // Skipped, not a reason to stop: the touches taken out above must still be dispatched
             // and released.
             log("GLView: touch slot %d is empty", index);
-            g_touchIdReorderMap.erase(found);
-            removeUsedIndexBit(index);
+            _touchIdReorderMap.erase(found);
+            freeIndex(index);
             continue;
         }
         const Vec2 point = convertToDesign(xs[i], ys[i]);
         touch->setTouchInfo(index, point.x, point.y);
         touches.push_back(touch);
-        g_touches[static_cast<std::size_t>(index)] = nullptr;
-        removeUsedIndexBit(index);
-        g_touchIdReorderMap.erase(found);
+        _touches[static_cast<std::size_t>(index)] = nullptr;
+        freeIndex(index);
+        _touchIdReorderMap.erase(found);
     }
     if (touches.empty()) {
         return;
     }
-    EventTouch event;
-    event.setTouches(touches);
-    event.setEventCode(phase == TouchPhase::ENDED ? EventTouch::EventCode::ENDED : EventTouch::EventCode::CANCELLED);
-    dispatchTouchEvent(event);
+    dispatchTouches(_eventDispatcher.get(),
+                    phase == TouchPhase::ENDED ? EventTouch::EventCode::ENDED : EventTouch::EventCode::CANCELLED,
+                    touches);
     // The slot table's references go; a listener that kept a touch retained it.
     for (Touch* touch : touches) {
         touch->release();

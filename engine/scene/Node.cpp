@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "core/MathBase.h"
 #include "core/Scheduler.h"
+#include "renderer/GLProgramState.h"
 #include "scene/ActionManager.h"
 #include "scene/Component.h"
 #include "scene/Director.h"
@@ -80,30 +81,19 @@ bool nodeComparisonLess(Node* a, Node* b) {
 Node::Node() {
     Director* director = Director::getInstance();
     _actionManager = director->getActionManager();
-    _actionManager->retain();
     _scheduler = director->getScheduler();
-    _scheduler->retain();
     _eventDispatcher = director->getEventDispatcher();
-    _eventDispatcher->retain();
 }
 
 Node::~Node() {
     // Timers and the per-frame callback do not retain their target, so none may outlive it.
     _scheduler->unscheduleAllForTarget(this);
-    Node::setGLProgramState(nullptr);
     Node::removeAllComponents();
     _componentContainer.reset();
-    if (_userObject) {
-        _userObject->release();
-        _userObject = nullptr;
-    }
     for (Node* child : _children) {
         child->_parent = nullptr;
     }
-    _actionManager->release();
-    _scheduler->release();
     _eventDispatcher->removeEventListenersForTarget(this, false);
-    _eventDispatcher->release();
 }
 
 bool Node::init() { return true; }
@@ -272,12 +262,10 @@ void Node::removeChild(Node* child, bool cleanup) {
     if (_children.empty() || !child || !_children.contains(child)) {
         return;
     }
-    detachChild(child, cleanup);
+    removeFromChildList(_children, child, cleanup);
 }
 
-void Node::detachChild(Node* child, bool doCleanup) {
-    // Held across the lifecycle calls, which may remove the child themselves.
-    child->retain();
+void Node::unlinkChild(Node* child, bool doCleanup) {
     if (_running) {
         child->onExitTransitionDidStart();
         child->onExit();
@@ -288,8 +276,20 @@ void Node::detachChild(Node* child, bool doCleanup) {
     if (child->_parent == this) {
         child->setParent(nullptr);
     }
-    _children.eraseObject(child);
-    child->release();
+}
+
+void Node::removeFromChildList(Vector<Node*>& children, Node* child, bool doCleanup) {
+    const RefPtr<Node> held(child);
+    unlinkChild(child, doCleanup);
+    children.eraseObject(child);
+}
+
+void Node::removeAllFromChildList(Vector<Node*>& children, bool doCleanup) {
+    Vector<Node*> taken;
+    taken.swap(children);
+    for (Node* child : taken) {
+        unlinkChild(child, doCleanup);
+    }
 }
 
 void Node::removeChildByTag(int tag, bool cleanup) {
@@ -306,37 +306,28 @@ void Node::removeChildByName(const std::string& name, bool cleanup) {
 
 void Node::removeAllChildren() { removeAllChildrenWithCleanup(true); }
 
-void Node::removeAllChildrenWithCleanup(bool cleanup) {
-    // Taken out first: children added by the exit calls stay, and none is released twice.
-    Vector<Node*> children;
-    children.swap(_children);
-    for (Node* child : children) {
-        if (_running) {
-            child->onExitTransitionDidStart();
-            child->onExit();
-        }
-        if (cleanup) {
-            child->cleanup();
-        }
-        if (child->_parent == this) {
-            child->setParent(nullptr);
-        }
-    }
-}
+void Node::removeAllChildrenWithCleanup(bool cleanup) { removeAllFromChildList(_children, cleanup); }
 
 void Node::reorderChild(Node* child, int localZOrder) {
+    // The local Z is stored directly: setLocalZOrder would come back here.
+    reorderInList(child, localZOrder, _reorderChildDirty, &Node::_setLocalZOrder);
+}
+
+void Node::sortAllChildren() { sortChildList(_children, _reorderChildDirty); }
+
+void Node::reorderInList(Node* child, int localZOrder, bool& listDirty, void (Node::*storeZ)(int)) {
     if (!child) {
         return;
     }
-    _reorderChildDirty = true;
+    listDirty = true;
     child->setOrderOfArrival(nextOrderOfArrival());
-    child->_setLocalZOrder(localZOrder);
+    (child->*storeZ)(localZOrder);
 }
 
-void Node::sortAllChildren() {
-    if (_reorderChildDirty) {
-        std::sort(_children.begin(), _children.end(), nodeComparisonLess);
-        _reorderChildDirty = false;
+void Node::sortChildList(Vector<Node*>& children, bool& listDirty) {
+    if (listDirty) {
+        std::sort(children.begin(), children.end(), nodeComparisonLess);
+        listDirty = false;
     }
 }
 
@@ -345,31 +336,25 @@ void Node::setName(const std::string& name) {
     _hashOfName = hashName(name);
 }
 
-void Node::setUserObject(Ref* userObject) {
-    if (userObject) {
-        userObject->retain();
-    }
-    if (_userObject) {
-        _userObject->release();
-    }
-    _userObject = userObject;
-}
+void Node::setUserObject(Ref* userObject) { _userObject = userObject; }
 
 // ---- Lifecycle ----
-// The loops below run over retained snapshots and skip children that left this node meanwhile,
-// so a callback may add or remove children safely.
+
+void Node::forEachAttachedChild(const Vector<Node*>& children, void (Node::*step)()) {
+    const Vector<Node*> snapshot = children;
+    for (Node* child : snapshot) {
+        if (child->_parent == this) {
+            (child->*step)();
+        }
+    }
+}
 
 void Node::onEnter() {
     if (_onEnterCallback) {
         _onEnterCallback();
     }
     _isTransitionFinished = false;
-    const Vector<Node*> children = _children;
-    for (Node* child : children) {
-        if (child->_parent == this) {
-            child->onEnter();
-        }
-    }
+    forEachAttachedChild(_children, &Node::onEnter);
     resume();
     _running = true;
 }
@@ -379,24 +364,14 @@ void Node::onEnterTransitionDidFinish() {
         _onEnterTransitionDidFinishCallback();
     }
     _isTransitionFinished = true;
-    const Vector<Node*> children = _children;
-    for (Node* child : children) {
-        if (child->_parent == this) {
-            child->onEnterTransitionDidFinish();
-        }
-    }
+    forEachAttachedChild(_children, &Node::onEnterTransitionDidFinish);
 }
 
 void Node::onExitTransitionDidStart() {
     if (_onExitTransitionDidStartCallback) {
         _onExitTransitionDidStartCallback();
     }
-    const Vector<Node*> children = _children;
-    for (Node* child : children) {
-        if (child->_parent == this) {
-            child->onExitTransitionDidStart();
-        }
-    }
+    forEachAttachedChild(_children, &Node::onExitTransitionDidStart);
 }
 
 void Node::onExit() {
@@ -405,23 +380,13 @@ void Node::onExit() {
     }
     pause();
     _running = false;
-    const Vector<Node*> children = _children;
-    for (Node* child : children) {
-        if (child->_parent == this) {
-            child->onExit();
-        }
-    }
+    forEachAttachedChild(_children, &Node::onExit);
 }
 
 void Node::cleanup() {
     _actionManager->removeAllActionsFromTarget(this);
     _scheduler->unscheduleAllForTarget(this);
-    const Vector<Node*> children = _children;
-    for (Node* child : children) {
-        if (child->_parent == this) {
-            child->cleanup();
-        }
-    }
+    forEachAttachedChild(_children, &Node::cleanup);
 }
 
 void Node::resume() {

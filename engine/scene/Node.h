@@ -10,6 +10,7 @@
 #include "core/Mat4.h"
 #include "core/Quaternion.h"
 #include "core/Ref.h"
+#include "core/RefPtr.h"
 #include "core/Scheduler.h"
 #include "core/Types.h"
 #include "core/Vec2.h"
@@ -185,8 +186,8 @@ public:
     virtual const void* getUserData() const { return _userData; }
     virtual void setUserData(void* userData) { _userData = userData; }
     /// A retained object.
-    virtual Ref* getUserObject() { return _userObject; }
-    virtual const Ref* getUserObject() const { return _userObject; }
+    virtual Ref* getUserObject() { return _userObject.get(); }
+    virtual const Ref* getUserObject() const { return _userObject.get(); }
     virtual void setUserObject(Ref* userObject);
 
     // Lifecycle. Every override calls the base.
@@ -226,15 +227,15 @@ public:
     virtual Rect boundingBox() const { return getBoundingBox(); }
 
     // Engine services. Both are the director's at construction, retained.
-    virtual Scheduler* getScheduler() { return _scheduler; }
-    virtual const Scheduler* getScheduler() const { return _scheduler; }
-    virtual ActionManager* getActionManager() { return _actionManager; }
-    virtual const ActionManager* getActionManager() const { return _actionManager; }
+    virtual Scheduler* getScheduler() { return _scheduler.get(); }
+    virtual const Scheduler* getScheduler() const { return _scheduler.get(); }
+    virtual ActionManager* getActionManager() { return _actionManager.get(); }
+    virtual const ActionManager* getActionManager() const { return _actionManager.get(); }
     /// The dispatcher this node's listeners are filed in (the director's at construction, retained).
     /// Moves the node to another dispatcher: its listeners are removed from the old one (not its
     /// children's). A null dispatcher is refused.
     virtual void setEventDispatcher(EventDispatcher* dispatcher);
-    virtual EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
+    virtual EventDispatcher* getEventDispatcher() const { return _eventDispatcher.get(); }
     /// Timers, per-frame callback and actions run again.
     virtual void resume();
     /// Timers, per-frame callback and actions stop, keeping their time.
@@ -321,7 +322,7 @@ public:
     /// program drops the state.
     virtual void setGLProgram(GLProgram* program);
     virtual void setGLProgramState(GLProgramState* state);
-    GLProgramState* getGLProgramState() const { return _glProgramState; }
+    GLProgramState* getGLProgramState() const { return _glProgramState.get(); }
     /// The state's program, or null without a state.
     GLProgram* getGLProgram() const;
 
@@ -355,6 +356,23 @@ protected:
     /// Enters a child just added (when this node runs) and pushes the cascaded colour and opacity
     /// into it.
     void enterAddedChild(Node* child);
+
+    // The steps every child list of a node shares (the ordinary list here; ProtectedNode adds one).
+    /// Runs a lifecycle step on each child of a retained snapshot of `children` that is still
+    /// attached to this node when its turn comes, so a step may add or remove children safely.
+    void forEachAttachedChild(const Vector<Node*>& children, void (Node::*step)());
+    /// Marks the list for sorting and gives `child` the next order of arrival, so that it sorts
+    /// behind its siblings of the same local Z; `storeZ` then stores the new local Z. Null: nothing.
+    static void reorderInList(Node* child, int localZOrder, bool& listDirty, void (Node::*storeZ)(int));
+    /// Sorts the list by (local Z, order of arrival) when it is marked, and clears the mark.
+    static void sortChildList(Vector<Node*>& children, bool& listDirty);
+    /// Exits `child` when this node is running, cleans it up when asked, clears its parent link and
+    /// takes it out of `children` (releasing it). The child is held throughout, since the lifecycle
+    /// calls may remove it themselves.
+    void removeFromChildList(Vector<Node*>& children, Node* child, bool doCleanup);
+    /// The same for every child of the list. The list is emptied first: children added by the exit
+    /// calls stay, and none is released twice.
+    void removeAllFromChildList(Vector<Node*>& children, bool doCleanup);
 
     /// Recomputes the displayed opacity from the parent (when it cascades) and pushes it down.
     virtual void updateCascadeOpacity();
@@ -423,13 +441,13 @@ protected:
     std::string _name;
     std::size_t _hashOfName = 0;
     void* _userData = nullptr; // not owned
-    Ref* _userObject = nullptr;
+    RefPtr<Ref> _userObject;
 
     int _orderOfArrival = 0;
 
-    Scheduler* _scheduler = nullptr;         // retained
-    ActionManager* _actionManager = nullptr; // retained
-    EventDispatcher* _eventDispatcher = nullptr; // retained
+    RefPtr<Scheduler> _scheduler;
+    RefPtr<ActionManager> _actionManager;
+    RefPtr<EventDispatcher> _eventDispatcher;
 
     bool _running = false;
     bool _visible = true;
@@ -450,12 +468,13 @@ protected:
     bool _cascadeColorEnabled = false;
     bool _cascadeOpacityEnabled = false;
 
-    GLProgramState* _glProgramState = nullptr;            // retained
+    RefPtr<GLProgramState> _glProgramState;
     std::unique_ptr<ComponentContainer> _componentContainer; // null until the first addComponent
 
 private:
     void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
-    void detachChild(Node* child, bool doCleanup);
+    /// Exit calls while running, optional cleanup, parent link cleared; the list entry stays.
+    void unlinkChild(Node* child, bool doCleanup);
 };
 
 /// True when a sorts before b: lower local Z, or equal local Z and earlier arrival.

@@ -58,8 +58,6 @@ void Node::setActionManager(ActionManager* actionManager) {
         return;
     }
     _actionManager->removeAllActionsFromTarget(this);
-    actionManager->retain();
-    _actionManager->release();
     _actionManager = actionManager;
 }
 
@@ -72,8 +70,6 @@ void Node::setEventDispatcher(EventDispatcher* dispatcher) {
         return;
     }
     _eventDispatcher->removeEventListenersForTarget(this, false);
-    dispatcher->retain();
-    _eventDispatcher->release();
     _eventDispatcher = dispatcher;
 }
 
@@ -116,8 +112,6 @@ void Node::setScheduler(Scheduler* scheduler) {
         return;
     }
     _scheduler->unscheduleAllForTarget(this);
-    scheduler->retain();
-    _scheduler->release();
     _scheduler = scheduler;
 }
 
@@ -160,18 +154,7 @@ Component* Node::getComponent(const std::string& name) const {
 
 // ---- Program state ----
 
-void Node::setGLProgramState(GLProgramState* state) {
-    if (state == _glProgramState) {
-        return;
-    }
-    if (state) {
-        state->retain();
-    }
-    if (_glProgramState) {
-        _glProgramState->release();
-    }
-    _glProgramState = state;
-}
+void Node::setGLProgramState(GLProgramState* state) { _glProgramState = state; }
 
 void Node::setGLProgram(GLProgram* program) {
     if (_glProgramState && _glProgramState->getGLProgram() == program) {

@@ -5,6 +5,7 @@
 #include "core/MathBase.h"
 #include "scene/Camera.h"
 #include "scene/Director.h"
+#include "scene/internal/DrawOrder.h"
 
 #include <cmath>
 
@@ -412,24 +413,14 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t 
     const bool visibleByCamera = isVisitableByVisitingCamera();
     if (!_children.empty()) {
         sortAllChildren();
-        // Indexed with a bounds check each step: a draw may change the children.
-        std::ptrdiff_t i = 0;
-        for (; i < _children.size(); ++i) {
-            Node* child = _children.at(i);
-            if (child->getLocalZOrder() >= 0) {
-                break;
-            }
-            child->visit(renderer, _modelViewTransform, flags);
-        }
-        if (visibleByCamera) {
-            draw(renderer, _modelViewTransform, flags);
-        }
-        for (; i < _children.size(); ++i) {
-            _children.at(i)->visit(renderer, _modelViewTransform, flags);
-        }
-    } else if (visibleByCamera) {
-        draw(renderer, _modelViewTransform, flags);
     }
+    detail::visitInDrawOrder(
+        _children, [&](Node* child) { child->visit(renderer, _modelViewTransform, flags); },
+        [&] {
+            if (visibleByCamera) {
+                draw(renderer, _modelViewTransform, flags);
+            }
+        });
 
     director->popMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
 }

@@ -2,8 +2,7 @@
 
 #include "core/Log.h"
 #include "scene/Director.h"
-
-#include <algorithm>
+#include "scene/internal/DrawOrder.h"
 
 namespace gale {
 
@@ -70,28 +69,11 @@ Node* ProtectedNode::getProtectedChildByTag(int tag) const {
     return nullptr;
 }
 
-void ProtectedNode::detachProtectedChild(Node* child, bool cleanup) {
-    if (_running) {
-        child->onExitTransitionDidStart();
-        child->onExit();
-    }
-    if (cleanup) {
-        child->cleanup();
-    }
-    if (child->getParent() == this) {
-        child->setParent(nullptr);
-    }
-}
-
 void ProtectedNode::removeProtectedChild(Node* child, bool cleanup) {
     if (!child || !_protectedChildren.contains(child)) {
         return;
     }
-    // Held across the lifecycle calls, which may remove the child themselves.
-    child->retain();
-    detachProtectedChild(child, cleanup);
-    _protectedChildren.eraseObject(child);
-    child->release();
+    removeFromChildList(_protectedChildren, child, cleanup);
 }
 
 void ProtectedNode::removeProtectedChildByTag(int tag, bool cleanup) {
@@ -105,81 +87,42 @@ void ProtectedNode::removeAllProtectedChildren() {
 }
 
 void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool cleanup) {
-    // Taken out first: children added by the exit calls stay, and none is released twice.
-    Vector<Node*> children;
-    children.swap(_protectedChildren);
-    for (Node* child : children) {
-        detachProtectedChild(child, cleanup);
-    }
+    removeAllFromChildList(_protectedChildren, cleanup);
 }
 
 void ProtectedNode::reorderProtectedChild(Node* child, int localZOrder) {
-    if (!child) {
-        return;
-    }
-    _reorderProtectedChildDirty = true;
-    child->setOrderOfArrival(nextOrderOfArrival());
-    child->setLocalZOrder(localZOrder);
+    // Through setLocalZOrder, which also tells the event dispatcher the drawing order changed.
+    reorderInList(child, localZOrder, _reorderProtectedChildDirty, &Node::setLocalZOrder);
 }
 
-void ProtectedNode::sortAllProtectedChildren() {
-    if (_reorderProtectedChildDirty) {
-        std::sort(_protectedChildren.begin(), _protectedChildren.end(), nodeComparisonLess);
-        _reorderProtectedChildDirty = false;
-    }
-}
+void ProtectedNode::sortAllProtectedChildren() { sortChildList(_protectedChildren, _reorderProtectedChildDirty); }
 
 // ---- Lifecycle ----
-// Over retained snapshots, skipping children that left this node meanwhile, as Node does.
+// Each step runs on the ordinary children first, then on the protected ones.
 
 void ProtectedNode::onEnter() {
     Node::onEnter();
-    const Vector<Node*> children = _protectedChildren;
-    for (Node* child : children) {
-        if (child->getParent() == this) {
-            child->onEnter();
-        }
-    }
+    forEachAttachedChild(_protectedChildren, &Node::onEnter);
 }
 
 void ProtectedNode::onEnterTransitionDidFinish() {
     Node::onEnterTransitionDidFinish();
-    const Vector<Node*> children = _protectedChildren;
-    for (Node* child : children) {
-        if (child->getParent() == this) {
-            child->onEnterTransitionDidFinish();
-        }
-    }
+    forEachAttachedChild(_protectedChildren, &Node::onEnterTransitionDidFinish);
 }
 
 void ProtectedNode::onExitTransitionDidStart() {
     Node::onExitTransitionDidStart();
-    const Vector<Node*> children = _protectedChildren;
-    for (Node* child : children) {
-        if (child->getParent() == this) {
-            child->onExitTransitionDidStart();
-        }
-    }
+    forEachAttachedChild(_protectedChildren, &Node::onExitTransitionDidStart);
 }
 
 void ProtectedNode::onExit() {
     Node::onExit();
-    const Vector<Node*> children = _protectedChildren;
-    for (Node* child : children) {
-        if (child->getParent() == this) {
-            child->onExit();
-        }
-    }
+    forEachAttachedChild(_protectedChildren, &Node::onExit);
 }
 
 void ProtectedNode::cleanup() {
     Node::cleanup();
-    const Vector<Node*> children = _protectedChildren;
-    for (Node* child : children) {
-        if (child->getParent() == this) {
-            child->cleanup();
-        }
-    }
+    forEachAttachedChild(_protectedChildren, &Node::cleanup);
 }
 
 // ---- Visiting ----
@@ -197,32 +140,15 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, std::
     sortAllChildren();
     sortAllProtectedChildren();
 
-    // Indexed with a bounds check each step: a draw may change either list.
-    std::ptrdiff_t i = 0;
-    for (; i < _children.size(); ++i) {
-        Node* child = _children.at(i);
-        if (child->getLocalZOrder() >= 0) {
-            break;
-        }
-        child->visit(renderer, _modelViewTransform, flags);
-    }
-    std::ptrdiff_t j = 0;
-    for (; j < _protectedChildren.size(); ++j) {
-        Node* child = _protectedChildren.at(j);
-        if (child->getLocalZOrder() >= 0) {
-            break;
-        }
-        child->visit(renderer, _modelViewTransform, flags);
-    }
-    if (isVisitableByVisitingCamera()) {
-        draw(renderer, _modelViewTransform, flags);
-    }
-    for (; j < _protectedChildren.size(); ++j) {
-        _protectedChildren.at(j)->visit(renderer, _modelViewTransform, flags);
-    }
-    for (; i < _children.size(); ++i) {
-        _children.at(i)->visit(renderer, _modelViewTransform, flags);
-    }
+    // The protected list is drawn in the place of this node's own draw within the ordinary list.
+    auto visitChild = [&](Node* child) { child->visit(renderer, _modelViewTransform, flags); };
+    detail::visitInDrawOrder(_children, visitChild, [&] {
+        detail::visitInDrawOrder(_protectedChildren, visitChild, [&] {
+            if (isVisitableByVisitingCamera()) {
+                draw(renderer, _modelViewTransform, flags);
+            }
+        });
+    });
 
     director->popMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
 }

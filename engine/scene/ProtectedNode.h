@@ -57,10 +57,6 @@ protected:
 
     Vector<Node*> _protectedChildren;
     bool _reorderProtectedChildDirty = false;
-
-private:
-    /// Exit calls while running, optional cleanup, parent cleared; the list entry stays.
-    void detachProtectedChild(Node* child, bool cleanup);
 };
 
 } // namespace gale

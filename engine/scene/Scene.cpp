@@ -1,5 +1,6 @@
 #include "scene/Scene.h"
 
+#include "renderer/RenderPass.h"
 #include "renderer/Renderer.h"
 #include "scene/Camera.h"
 #include "scene/Director.h"
@@ -13,34 +14,26 @@ namespace gale {
 Scene::Scene() {
     _ignoreAnchorPointForPosition = true;
     setAnchorPoint(Vec2(0.5f, 0.5f));
+    // Held by the scene too, so removing it from the children cannot leave the pointer dangling.
     _defaultCamera = Camera::create();
     if (_defaultCamera) {
-        // Held by the scene too, so removing it from the children cannot leave the pointer dangling.
-        _defaultCamera->retain();
-        addChild(_defaultCamera);
+        addChild(_defaultCamera.get());
     }
     // Every projection change re-initialises the default camera, for as long as the scene lives.
     _projectionListener =
         _eventDispatcher->addCustomEventListener("director_projection_changed", [this](EventCustom*) {
             onProjectionChanged();
         });
-    if (_projectionListener) {
-        _projectionListener->retain();
-    }
 }
 
 Scene::~Scene() {
     if (_projectionListener) {
-        _eventDispatcher->removeEventListener(_projectionListener);
-        _projectionListener->release();
+        _eventDispatcher->removeEventListener(_projectionListener.get());
     }
     // The cameras still listed are released with the children after this body: unlink them first.
     const std::vector<Camera*> cameras = _cameras;
     for (Camera* camera : cameras) {
         camera->setScene(nullptr);
-    }
-    if (_defaultCamera) {
-        _defaultCamera->release();
     }
 }
 
@@ -70,10 +63,23 @@ void Scene::onProjectionChanged() {
 void Scene::render(Renderer* renderer) {
     Director* director = Director::getInstance();
     const Mat4 transform = getNodeToParentTransform();
+    const RenderPass directorPass = director->makeRenderPass();
+    const Scene* runningScene = director->getRunningScene();
     const auto pass = [&](Camera* camera) {
         Camera::setVisitingCamera(camera);
+        const Mat4& viewProjection = camera->getViewProjectionMatrix();
         director->pushMatrix(MatrixStackType::MATRIX_STACK_PROJECTION);
-        director->loadMatrix(MatrixStackType::MATRIX_STACK_PROJECTION, camera->getViewProjectionMatrix());
+        director->loadMatrix(MatrixStackType::MATRIX_STACK_PROJECTION, viewProjection);
+        if (renderer) {
+            // The camera's pass: its view-projection, its view for 3-D depth, and culling only for the
+            // running scene's default camera (or with no scene running).
+            RenderPass cameraPass = directorPass;
+            cameraPass.viewProjection = viewProjection;
+            cameraPass.view = camera->getNodeToWorldTransform();
+            cameraPass.view.inverse();
+            cameraPass.isDefaultCamera = !runningScene || runningScene->getDefaultCamera() == camera;
+            renderer->beginPass(cameraPass);
+        }
         visit(renderer, transform, 0);
         if (renderer) {
             renderer->render();

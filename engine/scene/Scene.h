@@ -3,6 +3,7 @@
 // camera last, so the ordinary 2-D view draws on top.
 #pragma once
 
+#include "core/RefPtr.h"
 #include "scene/Node.h"
 
 #include <string>
@@ -32,7 +33,7 @@ public:
     /// The cameras registered with this scene, in the order they joined (not retained).
     const std::vector<Camera*>& getCameras() const { return _cameras; }
     /// The camera made with the scene (a child of it); null if it could not be made.
-    Camera* getDefaultCamera() const { return _defaultCamera; }
+    Camera* getDefaultCamera() const { return _defaultCamera.get(); }
     /// Sets the default camera up again for the director's current projection.
     void onProjectionChanged();
 
@@ -45,8 +46,8 @@ protected:
 private:
     friend class Camera;
     std::vector<Camera*> _cameras; // not retained: each camera removes itself when it leaves
-    Camera* _defaultCamera = nullptr; // retained, and held as a child
-    EventListenerCustom* _projectionListener = nullptr; // retained
+    RefPtr<Camera> _defaultCamera; // also held as a child
+    RefPtr<EventListenerCustom> _projectionListener;
 };
 
 } // namespace gale

@@ -117,14 +117,9 @@ Sprite* Sprite::createWithSpriteFrameName(const std::string& spriteFrameName) {
     return createWithSpriteFrame(frame);
 }
 
-Sprite::~Sprite() {
-    if (_spriteFrame) {
-        _spriteFrame->release();
-    }
-    if (_texture) {
-        _texture->release();
-    }
-}
+Sprite::Sprite() = default;
+
+Sprite::~Sprite() = default;
 
 // ---- initialisation ----
 
@@ -214,12 +209,6 @@ void Sprite::setTexture(Texture2D* texture) {
         texture = whiteTexture();
     }
     if (!_batchNode && _texture != texture) {
-        if (texture) {
-            texture->retain();
-        }
-        if (_texture) {
-            _texture->release();
-        }
         _texture = texture;
         updateBlendFunc();
     }
@@ -277,7 +266,7 @@ void Sprite::setLocalQuadPositions() {
 
 void Sprite::setTextureCoords(Rect rect) {
     rect = toPixels(rect);
-    Texture2D* texture = _batchNode ? _textureAtlas->getTexture() : _texture;
+    Texture2D* texture = _batchNode ? _textureAtlas->getTexture() : _texture.get();
     if (!texture) {
         return;
     }
@@ -348,13 +337,7 @@ void Sprite::setSpriteFrame(SpriteFrame* newFrame) {
         log("Sprite: setSpriteFrame with a null frame ignored");
         return;
     }
-    if (_spriteFrame != newFrame) {
-        newFrame->retain();
-        if (_spriteFrame) {
-            _spriteFrame->release();
-        }
-        _spriteFrame = newFrame;
-    }
+    _spriteFrame = newFrame;
     _unflippedOffsetPositionFromCenter = newFrame->getOffset();
     Texture2D* texture = newFrame->getTexture();
     if (texture != _texture) {
@@ -366,7 +349,7 @@ void Sprite::setSpriteFrame(SpriteFrame* newFrame) {
 
 SpriteFrame* Sprite::getSpriteFrame() const {
     const float s = contentScale();
-    return SpriteFrame::createWithTexture(_texture, toPixels(_rect), _rectRotated,
+    return SpriteFrame::createWithTexture(_texture.get(), toPixels(_rect), _rectRotated,
                                           _unflippedOffsetPositionFromCenter * s,
                                           Size(_contentSize.width * s, _contentSize.height * s));
 }

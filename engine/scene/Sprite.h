@@ -11,6 +11,7 @@
 
 #include "core/Geometry.h"
 #include "core/Mat4.h"
+#include "core/RefPtr.h"
 #include "core/Types.h"
 #include "core/Vec2.h"
 #include "renderer/QuadCommand.h"
@@ -59,7 +60,7 @@ public:
     /// Null selects the shared white texture. A batched sprite keeps its texture (it draws with the
     /// batch node's).
     void setTexture(Texture2D* texture) override;
-    Texture2D* getTexture() const override { return _texture; }
+    Texture2D* getTexture() const override { return _texture.get(); }
 
     /// `setTextureRect` (rect, false, rect size).
     virtual void setTextureRect(const Rect& rect);
@@ -169,7 +170,7 @@ public:
     void setVisible(bool visible) override;
 
 protected:
-    Sprite() = default;
+    Sprite();
     ~Sprite() override;
 
     void updateColor() override;
@@ -190,8 +191,8 @@ protected:
     Mat4 _transformToBatch;
 
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
-    Texture2D* _texture = nullptr;         // retained
-    SpriteFrame* _spriteFrame = nullptr;   // retained; the frame last given to setSpriteFrame
+    RefPtr<Texture2D> _texture;
+    RefPtr<SpriteFrame> _spriteFrame; // the frame last given to setSpriteFrame
     QuadCommand _quadCommand;
 
     Rect _rect;          // points

@@ -43,10 +43,7 @@ bool SpriteBatchNode::initWithTexture(Texture2D* texture, std::int64_t capacity)
         }
         return false;
     }
-    if (_textureAtlas) {
-        _textureAtlas->release();
-    }
-    _textureAtlas = atlas;
+    _textureAtlas = RefPtr<TextureAtlas>::adopt(atlas);
     updateBlendFunc();
     _children.reserve(capacity);
     _descendants.reserve(static_cast<std::size_t>(capacity));
@@ -67,9 +64,6 @@ SpriteBatchNode::~SpriteBatchNode() {
     // The sprites may outlive this node (someone else retains them): they must not keep our atlas.
     for (Sprite* sprite : _descendants) {
         sprite->setBatchNode(nullptr);
-    }
-    if (_textureAtlas) {
-        _textureAtlas->release();
     }
 }
 
@@ -339,7 +333,7 @@ void SpriteBatchNode::draw(Renderer* renderer, const Mat4& transform, std::uint3
     if (!renderer) {
         return;
     }
-    _batchCommand.init(_globalZOrder, getGLProgram(), _blendFunc, _textureAtlas, transform, flags);
+    _batchCommand.init(_globalZOrder, getGLProgram(), _blendFunc, _textureAtlas.get(), transform, flags);
     renderer->addCommand(&_batchCommand);
 }
 

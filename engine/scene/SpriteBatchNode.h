@@ -8,6 +8,7 @@
 #include "scene/Node.h"
 #include "scene/TextureProtocol.h"
 
+#include "core/RefPtr.h"
 #include "core/Types.h"
 #include "renderer/BatchCommand.h"
 
@@ -39,7 +40,7 @@ public:
     void setBlendFunc(const BlendFunc& blendFunc) override { _blendFunc = blendFunc; }
     const BlendFunc& getBlendFunc() const override { return _blendFunc; }
 
-    TextureAtlas* getTextureAtlas() const { return _textureAtlas; } // owned by this node
+    TextureAtlas* getTextureAtlas() const { return _textureAtlas.get(); } // owned by this node
     /// Every sprite in the subtree; position i holds the sprite whose quad is atlas quad i.
     const std::vector<Sprite*>& getDescendants() const { return _descendants; }
 
@@ -92,7 +93,7 @@ protected:
     void swap(std::int64_t oldIndex, std::int64_t newIndex);
     bool acceptsChild(Node* child) const;
 
-    TextureAtlas* _textureAtlas = nullptr; // owned
+    RefPtr<TextureAtlas> _textureAtlas;
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     BatchCommand _batchCommand;
     std::vector<Sprite*> _descendants; // not retained

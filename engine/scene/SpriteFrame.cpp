@@ -19,11 +19,7 @@ SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rect
     return frame;
 }
 
-SpriteFrame::~SpriteFrame() {
-    if (_texture) {
-        _texture->release();
-    }
-}
+SpriteFrame::~SpriteFrame() = default;
 
 void SpriteFrame::setGeometry(const Rect& rectInPixels, bool rotated, const Vec2& offsetInPixels,
                               const Size& untrimmedSizeInPixels) {
@@ -59,27 +55,16 @@ SpriteFrame* SpriteFrame::clone() const {
         return nullptr;
     }
     copy->initWithTextureFilename(_textureFilename, _rectInPixels, _rotated, _offsetInPixels, _originalSizeInPixels);
-    copy->setTexture(_texture);
+    copy->setTexture(_texture.get());
     copy->autorelease();
     return copy;
 }
 
-void SpriteFrame::setTexture(Texture2D* texture) {
-    if (texture == _texture) {
-        return;
-    }
-    if (texture) {
-        texture->retain();
-    }
-    if (_texture) {
-        _texture->release();
-    }
-    _texture = texture;
-}
+void SpriteFrame::setTexture(Texture2D* texture) { _texture = texture; }
 
 Texture2D* SpriteFrame::getTexture() const {
     if (_texture) {
-        return _texture;
+        return _texture.get();
     }
     if (_textureFilename.empty()) {
         return nullptr;

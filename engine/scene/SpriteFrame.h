@@ -6,6 +6,7 @@
 
 #include "core/Geometry.h"
 #include "core/Ref.h"
+#include "core/RefPtr.h"
 #include "core/Vec2.h"
 #include "scene/Action.h"
 
@@ -64,7 +65,7 @@ private:
     Rect _rect;                  // points
     Vec2 _offsetInPixels;
     Size _originalSizeInPixels;
-    Texture2D* _texture = nullptr; // retained; may be null
+    RefPtr<Texture2D> _texture; // may be null
     std::string _textureFilename;  // may be empty
 };
 

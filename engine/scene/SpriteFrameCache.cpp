@@ -3,6 +3,7 @@
 #include "core/FileUtils.h"
 #include "core/Geometry.h"
 #include "core/Log.h"
+#include "core/Services.h"
 #include "renderer/TextureCache.h"
 #include "scene/Director.h"
 #include "scene/SpriteFrame.h"
@@ -13,7 +14,6 @@
 namespace gale {
 namespace {
 
-SpriteFrameCache* s_sharedSpriteFrameCache = nullptr;
 
 constexpr std::ptrdiff_t kInitialCapacity = 20;
 
@@ -56,20 +56,17 @@ int formatOf(const ValueMap& dictionary) {
 } // namespace
 
 SpriteFrameCache* SpriteFrameCache::getInstance() {
-    if (!s_sharedSpriteFrameCache) {
-        s_sharedSpriteFrameCache = new (std::nothrow) SpriteFrameCache();
-        if (s_sharedSpriteFrameCache) {
-            s_sharedSpriteFrameCache->init();
+    return Service<SpriteFrameCache>::getOrMake("SpriteFrameCache", [] {
+        auto* cache = new (std::nothrow) SpriteFrameCache();
+        if (cache) {
+            cache->init();
         }
-    }
-    return s_sharedSpriteFrameCache;
+        return cache;
+    });
 }
 
 void SpriteFrameCache::destroyInstance() {
-    if (s_sharedSpriteFrameCache) {
-        s_sharedSpriteFrameCache->release();
-        s_sharedSpriteFrameCache = nullptr;
-    }
+    Service<SpriteFrameCache>::destroy();
 }
 
 SpriteFrameCache::~SpriteFrameCache() = default;

@@ -49,6 +49,8 @@ public:
     SpriteFrame* getSpriteFrameByName(const std::string& name) const;
 
 private:
+    template <class>
+    friend class Service;
     SpriteFrameCache() = default;
     /// False, adding nothing, when the sheet has no "frames" dictionary or its format is not 0 to 3.
     bool addFramesFromDictionary(const ValueMap& dictionary, Texture2D* texture);

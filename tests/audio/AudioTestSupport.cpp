@@ -6,7 +6,7 @@
 #include "audio/GSSoundEngine.h"
 #include "audio/PlatformAudioEngine.h"
 #include "core/Log.h"
-#include "platform/linux/FileUtilsApple.h"
+#include "core/FileUtils.h"
 #include "support/TestSupport.h"
 
 #include <AL/al.h>
@@ -27,8 +27,7 @@ void AudioTest::SetUp() {
     GSMusicPlayer::setOutput(loopbackOutput());
     GSAudioSession::sharedInstance().reset();
     GSAudioSession::sharedInstance().setSleepFunction([](double) {});
-    FileUtilsApple::setResourceRoot(fixturePath("audio"));
-    FileUtils::getInstance()->purgeCachedEntries();
+    FileUtils::getInstance()->setSearchPaths({fixturePath("audio")});
     gale::detail::setLogObserver([this](std::string_view line) { _log.emplace_back(line); });
 }
 
@@ -40,7 +39,7 @@ void AudioTest::TearDown() {
         alcMakeContextCurrent(nullptr);
     }
     gale::detail::setLogObserver(nullptr);
-    FileUtilsApple::setResourceRoot("");
+    FileUtils::getInstance()->setSearchPaths({});
 }
 
 bool AudioTest::logged(std::string_view text) const {

@@ -8,7 +8,6 @@
 #include <AL/al.h>
 
 #include "core/FileUtils.h"
-#include "platform/linux/FileUtilsApple.h"
 
 #include <cmath>
 #include <cstdio>
@@ -87,7 +86,7 @@ TEST_F(SoundFileTest, RelativePathsResolveInTheResourceFolder) {
     TempDir resources;
     std::filesystem::create_directory(resources.path() / "sfx");
     std::filesystem::copy_file(audioFixture("CLICK.WAV"), resources.file("sfx/click.wav"));
-    FileUtilsApple::setResourceRoot(resources.path().string());
+    FileUtils::getInstance()->setSearchPaths({resources.path().string()});
     EXPECT_EQ(GSUtilities::fullPathFromRelativePath("sfx/click.wav"), resources.file("sfx/click.wav"));
     EXPECT_EQ(GSUtilities::fullPathFromRelativePath("/abs/x.mp3"), "/abs/x.mp3");
     EXPECT_EQ(GSUtilities::fullPathFromRelativePath("sfx/none.mp3"), "sfx/none.mp3");

@@ -18,30 +18,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The base class with a plain file-system existence test that records every path it is asked about.
+using test::readFile;
+using test::writeFile;
+
+// Core's own file utilities, recording every path its existence test is asked about.
 class ProbeFileUtils : public FileUtils {
 public:
     ProbeFileUtils() { init(); }
-    std::string getWritablePath() const override { return "/tmp/"; }
     mutable std::vector<std::string> probes;
 
 protected:
     bool isFileExistInternal(const std::string& path) const override {
         probes.push_back(path);
-        struct stat info {};
-        return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+        return FileUtils::isFileExistInternal(path);
     }
 };
-
-void writeFile(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 class FileUtilsTest : public ::testing::Test {
 protected:
@@ -79,6 +70,64 @@ TEST_F(FileUtilsTest, EmptyAbsoluteAndMissingNames) {
     EXPECT_EQ(files.getFileSize(root() + "missing"), -1);
     writeFile(dir.path() / "five", "12345");
     EXPECT_EQ(files.getFileSize(root() + "five"), 5);
+}
+
+// Existence is a regular file; the writable path is the one stored.
+TEST_F(FileUtilsTest, PlainFilesExistAndTheWritablePathIsTheStoredOne) {
+    writeFile(dir.path() / "f", "x");
+    fs::create_directories(dir.path() / "folder");
+    EXPECT_TRUE(files.isFileExist(root() + "f"));
+    EXPECT_FALSE(files.isFileExist(root() + "folder"));
+    EXPECT_FALSE(files.isFileExist(root() + "missing"));
+    EXPECT_EQ(files.getWritablePath(), "");
+    files.setWritablePath(root());
+    EXPECT_EQ(files.getWritablePath(), root());
+}
+
+// Reports its deletion, and refuses its init when asked to.
+class CountedFileUtils : public FileUtils {
+public:
+    CountedFileUtils(bool refuse, bool* gone) : _refuse(refuse), _gone(gone) {}
+    ~CountedFileUtils() override { *_gone = true; }
+
+protected:
+    bool init() override { return !_refuse && FileUtils::init(); }
+
+private:
+    bool _refuse;
+    bool* _gone;
+};
+
+TEST(FileUtilsInstanceTest, InstalledInstanceServesUntilReplacedOrDestroyed) {
+    FileUtils::destroyInstance();
+    FileUtils* plain = FileUtils::getInstance();
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(FileUtils::getInstance(), plain);
+    EXPECT_EQ(plain->getSearchPaths(), std::vector<std::string>{""}); // init ran
+
+    bool firstGone = false;
+    auto* first = new CountedFileUtils(false, &firstGone);
+    ASSERT_TRUE(FileUtils::setInstance(first));
+    EXPECT_EQ(FileUtils::getInstance(), first);
+    EXPECT_TRUE(FileUtils::setInstance(first)); // installed already: init does not run twice
+    EXPECT_EQ(first->getSearchPaths(), std::vector<std::string>{""});
+
+    bool refusedGone = false;
+    EXPECT_FALSE(FileUtils::setInstance(new CountedFileUtils(true, &refusedGone)));
+    EXPECT_TRUE(refusedGone);
+    EXPECT_FALSE(firstGone);
+    EXPECT_EQ(FileUtils::getInstance(), first);
+
+    bool secondGone = false;
+    auto* second = new CountedFileUtils(false, &secondGone);
+    ASSERT_TRUE(FileUtils::setInstance(second));
+    EXPECT_TRUE(firstGone);
+    EXPECT_EQ(FileUtils::getInstance(), second);
+
+    FileUtils::destroyInstance();
+    EXPECT_TRUE(secondGone);
+    EXPECT_EQ(dynamic_cast<CountedFileUtils*>(FileUtils::getInstance()), nullptr); // a plain one again
+    FileUtils::destroyInstance();
 }
 
 TEST_F(FileUtilsTest, SettersNormaliseTheirLists) {
@@ -121,7 +170,7 @@ TEST_F(FileUtilsTest, LookupDictionaryRenamesBeforeTheSearch) {
     EXPECT_EQ(files.fullPathForFilename("alias.png"), root() + "a/real.png");
     EXPECT_EQ(files.fullPathFromRelativeFile("alias.png", "sheets/ui.plist"), "sheets/real.png");
     EXPECT_EQ(files.fullPathFromRelativeFile("b.png", "ui.plist"), "b.png");
-    // The base has no property-list reader: loading a dictionary file changes nothing.
+    // A file that is no property list changes nothing.
     files.loadFilenameLookupDictionaryFromFile("real.png");
     EXPECT_EQ(files.fullPathForFilename("alias.png"), root() + "a/real.png");
 }

@@ -131,17 +131,28 @@ TEST(ValueTest, AssignFromOwnElement) {
 }
 
 TEST(ValueTest, WrongTypeContainerAccessGivesEmptyContainer) {
-    Value number(5);
-    ValueMap& map = number.asValueMap();
-    EXPECT_TRUE(map.empty());
-    map["written"] = Value(1); // a careless writer must not leak into later readers
-    EXPECT_TRUE(Value().asValueMap().empty());
-    EXPECT_TRUE(number.asValueVector().empty());
-
+    // Read-only: an empty container, and the value is left alone.
     const Value text("not a list");
     EXPECT_TRUE(text.asValueVector().empty());
     EXPECT_TRUE(text.asValueMap().empty());
-    EXPECT_EQ(number.getType(), Value::Type::INTEGER);
+    EXPECT_EQ(text, Value("not a list"));
+
+    // Writable: the value becomes an empty container of that type, so writes land in it and two
+    // values never share one.
+    Value number(5);
+    Value flag(true);
+    ValueMap& map = number.asValueMap();
+    ValueMap& other = flag.asValueMap();
+    EXPECT_NE(&map, &other);
+    map["written"] = Value(1);
+    EXPECT_TRUE(other.empty());
+    EXPECT_EQ(number.getType(), Value::Type::MAP);
+    EXPECT_EQ(number.asValueMap().at("written"), Value(1));
+    EXPECT_FLOAT_EQ(map.max_load_factor(), 1.0f);
+
+    number.asValueVector().push_back(Value(2)); // and from a map to a vector
+    EXPECT_EQ(number, Value(ValueVector{Value(2)}));
+    EXPECT_TRUE(Value().asValueMap().empty());
 }
 
 TEST(ValueTest, ResetAndClear) {

@@ -1,29 +1,29 @@
 // Synthetic SDL events through the desktop input and a GL view to a touch listener: slot ids and
-// positions in design units under each resolution policy, and both halves held together.
+// positions in design units under each resolution policy, and both halves held together; and the
+// platform view's own path, which needs no director.
 #include "platform/linux/DesktopInput.h"
+
+#include "platform/linux/GLViewImpl.h"
+#include "platform/linux/GaleEAGLView.h"
 
 #include "scene/Director.h"
 #include "scene/EventDispatcher.h"
 #include "scene/EventListener.h"
 #include "scene/GLView.h"
 #include "scene/Touch.h"
+#include "support/FakeGLView.h"
+#include "support/GLTestContext.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <vector>
 
 namespace gale {
 namespace {
 
-class FrameOnlyGLView : public GLView {
-public:
-    FrameOnlyGLView(float width, float height) { setFrameSize(width, height); }
-    void end() override {}
-    bool isOpenGLReady() override { return true; }
-    void swapBuffers() override {}
-    void setIMEKeyboardState(bool) override {}
-};
+using test::FakeGLView;
 
 SDL_Event key(Uint32 type, SDL_Keycode sym) {
     SDL_Event e{};
@@ -52,8 +52,9 @@ TEST(DesktopTouchTest, KeysAndMouseReachAListenerInDesignUnits) {
     dispatcher->setEnabled(true);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto* glview = new FrameOnlyGLView(540, 960);
+        auto* glview = new FakeGLView(540, 960);
         glview->setDesignResolutionSize(c.design.width, c.design.height, c.policy);
+        glview->setEventDispatcher(dispatcher);
         DesktopInput input(DesktopInput::Sink{
             [glview](int n, const intptr_t i[], const float x[], const float y[]) { glview->handleTouchesBegin(n, i, x, y); },
             [glview](int n, const intptr_t i[], const float x[], const float y[]) { glview->handleTouchesMove(n, i, x, y); },
@@ -99,6 +100,91 @@ TEST(DesktopTouchTest, KeysAndMouseReachAListenerInDesignUnits) {
         glview->release();
     }
     dispatcher->setEnabled(false);
+}
+
+SDL_Event finger(Uint32 type, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.touchId = 7;
+    e.tfinger.fingerId = 1;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    return e;
+}
+
+SDL_Event mouseButton(Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+}
+
+// The view hands its input to its own GL view, which dispatches through the dispatcher it was
+// given: the director's (which knows no GL view here) hears nothing.
+TEST(DesktopTouchTest, AnSDLEventReachesAListenerThroughThePlatformViewAndItsGLViewAlone) {
+    GaleEAGLView::setSurfaceKind(GaleEAGLView::SurfaceKind::OFFSCREEN);
+    GaleEAGLView* view = GaleEAGLView::viewWithFrame(Rect(0, 0, 540, 960), kEAGLColorFormatRGBA8, 0, false, false, 0);
+    GaleEAGLView::setSurfaceKind(GaleEAGLView::SurfaceKind::WINDOW);
+    if (!view) {
+        if (test::requireGL()) {
+            FAIL() << "no headless GL";
+        }
+        GTEST_SKIP() << "no headless GL";
+    }
+    GLViewImpl* glview = GLViewImpl::createWithEAGLView(view);
+    glview->setDesignResolutionSize(270, 480, ResolutionPolicy::SHOW_ALL); // 2 pixels per unit
+    auto* dispatcher = new EventDispatcher();
+    dispatcher->setEnabled(true);
+    glview->setEventDispatcher(dispatcher);
+
+    struct Seen {
+        EventTouch::EventCode code;
+        int slot;
+        Vec2 location; // the director has no window: the point as the GL view gave it
+    };
+    std::vector<Seen> seen;
+    auto* listener = EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [&seen](Touch* t, Event*) {
+        seen.push_back({EventTouch::EventCode::BEGAN, t->getID(), t->getLocation()});
+        return true;
+    };
+    listener->onTouchEnded = [&seen](Touch* t, Event*) {
+        seen.push_back({EventTouch::EventCode::ENDED, t->getID(), t->getLocation()});
+    };
+    dispatcher->addEventListenerWithFixedPriority(listener, 1);
+    EventDispatcher* directorDispatcher = Director::getInstance()->getEventDispatcher();
+    directorDispatcher->setEnabled(true);
+    int heardByTheDirector = 0;
+    auto* directorListener = EventListenerTouchAllAtOnce::create();
+    directorListener->onTouchesBegan = [&](const std::vector<Touch*>&, Event*) { ++heardByTheDirector; };
+    directorDispatcher->addEventListenerWithFixedPriority(directorListener, 1);
+
+    EXPECT_TRUE(view->handleEvent(finger(SDL_FINGERDOWN, 0.25f, 0.5f))); // pixel (135, 480)
+    EXPECT_TRUE(view->handleEvent(mouseButton(SDL_MOUSEBUTTONDOWN, 54, 96)));
+    EXPECT_TRUE(view->handleEvent(mouseButton(SDL_MOUSEBUTTONUP, 54, 96)));
+    EXPECT_TRUE(view->handleEvent(finger(SDL_FINGERUP, 0.25f, 0.5f)));
+
+    const Seen expected[] = {
+        {EventTouch::EventCode::BEGAN, 0, {67.5f, 240}},
+        {EventTouch::EventCode::BEGAN, 1, {27, 48}},
+        {EventTouch::EventCode::ENDED, 1, {27, 48}},
+        {EventTouch::EventCode::ENDED, 0, {67.5f, 240}},
+    };
+    ASSERT_EQ(seen.size(), std::size(expected));
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(seen[i].code, expected[i].code);
+        EXPECT_EQ(seen[i].slot, expected[i].slot);
+        EXPECT_NEAR(seen[i].location.x, expected[i].location.x, 1e-3);
+        EXPECT_NEAR(seen[i].location.y, expected[i].location.y, 1e-3);
+    }
+    EXPECT_EQ(heardByTheDirector, 0);
+    dispatcher->release();
+    Director::getInstance()->end();
+    Director::getInstance()->mainLoop(); // the purge
+    AutoreleasePoolManager::getInstance()->getCurrentPool()->clear();
 }
 
 } // namespace

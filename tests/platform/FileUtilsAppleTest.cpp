@@ -4,31 +4,17 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
+#include "platform/linux/Application.h"
+
 #include <cstdlib>
-#include <fstream>
 #include <string>
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace gale {
 namespace {
 
 namespace fs = std::filesystem;
 
-void writeFile(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string plist(const std::string& body) {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" + body + "</plist>\n";
-}
+using test::writeFile;
 
 // The concrete class with its protected lookups opened for the tests.
 struct OpenFileUtils : FileUtilsApple {
@@ -41,8 +27,8 @@ protected:
     void SetUp() override {
         FileUtilsApple::setResourceRoot(resources.path().string());
         FileUtilsApple::setDataDirectory(data.file("data"));
+        ASSERT_TRUE(FileUtils::setInstance(new FileUtilsApple()));
         files = FileUtils::getInstance();
-        ASSERT_NE(files, nullptr);
     }
     void TearDown() override {
         FileUtils::destroyInstance();
@@ -92,174 +78,23 @@ TEST_F(FileUtilsAppleTest, WritableFolderIsMadeAndIgnoresSetWritablePath) {
     saved ? ::setenv("XDG_DATA_HOME", savedValue.c_str(), 1) : ::unsetenv("XDG_DATA_HOME");
 }
 
-TEST_F(FileUtilsAppleTest, LookupDictionaryNeedsVersionOneAndDictionaries) {
-    writeFile(resources.path() / "real.png", "r");
-    struct Case {
-        const char* name;
-        const char* metadata;
-        const char* filenames;
-        bool applies;
-    };
-    const Case cases[] = {
-        {"version 1", "<dict><key>version</key><integer>1</integer></dict>",
-         "<dict><key>alias.png</key><string>real.png</string></dict>", true},
-        {"version 2", "<dict><key>version</key><integer>2</integer></dict>",
-         "<dict><key>alias.png</key><string>real.png</string></dict>", false},
-        {"metadata not a dictionary", "<string>1</string>",
-         "<dict><key>alias.png</key><string>real.png</string></dict>", false},
-        {"filenames not a dictionary", "<dict><key>version</key><integer>1</integer></dict>",
-         "<array><string>real.png</string></array>", false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        files->setFilenameLookupDictionary({});
-        writeFile(resources.path() / "lookup.plist", plist(std::string("<dict><key>metadata</key>") + c.metadata +
-                                                           "<key>filenames</key>" + c.filenames + "</dict>"));
-        files->loadFilenameLookupDictionaryFromFile("lookup.plist");
-        EXPECT_EQ(files->fullPathForFilename("alias.png"), c.applies ? res("real.png") : "");
-    }
-}
+// The application object installs the platform's file utilities; before it, core's plain ones answer
+// (relative names from the current folder, not the resource folder).
+TEST_F(FileUtilsAppleTest, TheApplicationInstallsThePlatformFileUtils) {
+    writeFile(resources.path() / "only-in-resources.png", "png");
+    FileUtils::destroyInstance();
+    EXPECT_EQ(dynamic_cast<FileUtilsApple*>(FileUtils::getInstance()), nullptr);
+    EXPECT_EQ(FileUtils::getInstance()->fullPathForFilename("only-in-resources.png"), "");
 
-TEST_F(FileUtilsAppleTest, PropertyListKindsReadAsTheirValues) {
-    writeFile(resources.path() / "kinds.plist",
-              plist("<dict><key>real</key><real>1.5</real><key>int</key><integer>3</integer>"
-                    "<key>yes</key><true/><key>no</key><false/><key>when</key><date>2020-01-01T00:00:00Z</date>"
-                    "<key>blob</key><data>AAEC</data><key>big</key><integer>8589934593</integer>"
-                    "<key>neg</key><integer> -7 </integer><key>text</key><string> a &amp; b\n</string>"
-                    "<key>list</key><array><integer>1</integer><data>AA==</data><string>x</string></array>"
-                    "</dict>"));
-    const ValueMap map = files->getValueMapFromFile("kinds.plist");
-    EXPECT_EQ(map.size(), 8u);
-    EXPECT_EQ(map.at("real"), Value(1.5));
-    EXPECT_EQ(map.at("int"), Value(3));
-    EXPECT_EQ(map.at("yes"), Value(true));
-    EXPECT_EQ(map.at("no"), Value(false));
-    EXPECT_EQ(map.count("when"), 0u);
-    EXPECT_EQ(map.count("blob"), 0u);
-    EXPECT_EQ(map.at("big"), Value(1)); // 2^33 + 1 cut to 32 bits
-    EXPECT_EQ(map.at("neg"), Value(-7));
-    EXPECT_EQ(map.at("text"), Value(" a & b\n"));
-    EXPECT_EQ(map.at("list"), Value(ValueVector{Value(1), Value("x")}));
-}
-
-TEST_F(FileUtilsAppleTest, EveryValueKindRoundTrips) {
-    ValueMap nested;
-    nested["deep"] = Value(ValueVector{Value(1), Value(ValueMap{{"k", Value("v")}}), Value(ValueVector{})});
-    ValueMap map;
-    map["float"] = Value(0.5f);
-    map["double"] = Value(0.1);
-    map["int"] = Value(-2147483647 - 1);
-    map["true"] = Value(true);
-    map["false"] = Value(false);
-    map["text"] = Value("<tag> & \"quotes\" \xC3\xA9 \xE2\x9C\x93  two  spaces");
-    map["empty"] = Value("");
-    map["nested"] = Value(nested);
-    map["emptyMap"] = Value(ValueMap{});
-    map["none"] = Value();
-    Value byte;
-    byte.reset(Value::Type::BYTE);
-    map["byte"] = byte;
-
-    const std::string path = data.file("round.plist");
-    ASSERT_TRUE(files->writeToFile(map, path));
-    const ValueMap back = files->getValueMapFromFile(path);
-
-    ValueMap expected = map;
-    expected.erase("none");
-    expected.erase("byte");
-    expected["float"] = Value(0.5); // reals read back as DOUBLE
-    EXPECT_EQ(back, expected);
-    EXPECT_EQ(readFile(path).find("none"), std::string::npos);
-    // The same map writes the same bytes: keys are written in order.
-    const std::string first = readFile(path);
-    ASSERT_TRUE(files->writeToFile(back, path));
-    EXPECT_EQ(readFile(path), first);
-    EXPECT_EQ(files->getValueMapFromData(first.data(), static_cast<int>(first.size())), expected);
-}
-
-TEST_F(FileUtilsAppleTest, BrokenOrWrongKindPropertyListsReadEmpty) {
-    std::string deep;
-    for (int i = 0; i < 300; ++i) {
-        deep += "<array>";
-    }
-    for (int i = 0; i < 300; ++i) {
-        deep += "</array>";
-    }
-    const std::string good = plist("<dict><key>a</key><integer>1</integer></dict>");
-    struct Case {
-        const char* name;
-        std::string text;
-    };
-    const Case cases[] = {
-        {"empty file", ""},
-        {"truncated", good.substr(0, good.size() / 2)},
-        {"not xml", "hello"},
-        {"binary", std::string("bplist00\xd1\x01\x02", 11)},
-        {"root is an array", plist("<array><integer>1</integer></array>")},
-        {"empty plist", plist("")},
-        {"unknown element", plist("<dict><key>a</key><widget/></dict>")},
-        {"key without value", plist("<dict><key>a</key></dict>")},
-        {"value without key", plist("<dict><integer>1</integer></dict>")},
-        {"bad integer", plist("<dict><key>a</key><integer>12x</integer></dict>")},
-        {"bad real", plist("<dict><key>a</key><real></real></dict>")},
-        {"too deep", plist("<dict><key>a</key>" + deep + "</dict>")},
-        {"far too deep", plist(std::string(100000, '<'))},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        writeFile(resources.path() / "broken.plist", c.text);
-        files->purgeCachedEntries();
-        EXPECT_TRUE(files->getValueMapFromFile("broken.plist").empty());
-        EXPECT_TRUE(files->getValueMapFromData(c.text.data(), static_cast<int>(c.text.size())).empty());
-    }
-    EXPECT_TRUE(files->getValueMapFromFile("missing.plist").empty());
-    EXPECT_TRUE(files->getValueMapFromData(nullptr, 5).empty());
-
-    writeFile(resources.path() / "list.plist", plist("<array><integer>1</integer><true/></array>"));
-    EXPECT_EQ(files->getValueVectorFromFile("list.plist"), (ValueVector{Value(1), Value(true)}));
-    EXPECT_TRUE(files->getValueVectorFromFile("broken.plist").empty());
-    writeFile(resources.path() / "dict.plist", good);
-    EXPECT_TRUE(files->getValueVectorFromFile("dict.plist").empty());
-}
-
-TEST_F(FileUtilsAppleTest, FailedWritesAnswerFalseAndKeepTheOldFile) {
-    const ValueMap map{{"k", Value(1)}};
-    writeFile(data.path() / "file", "x");
-    std::vector<std::string> targets = {data.file("missing/out.plist"), data.file("file/out.plist"), "/proc/out.plist",
-                                        data.file("folder")};
-    fs::create_directories(data.path() / "folder"); // rename cannot replace a folder
-    // A read-only folder stops everyone but root, who is stopped by /proc above instead.
-    fs::create_directories(data.path() / "readonly");
-    fs::permissions(data.path() / "readonly", fs::perms::owner_read | fs::perms::owner_exec);
-    if (::access(data.file("readonly").c_str(), W_OK) != 0) {
-        targets.push_back(data.file("readonly/out.plist"));
-    }
-    for (const std::string& target : targets) {
-        SCOPED_TRACE(target);
-        EXPECT_FALSE(files->writeToFile(map, target));
-    }
-    fs::permissions(data.path() / "readonly", fs::perms::owner_all);
-    EXPECT_TRUE(fs::is_directory(data.path() / "folder"));
-    for (const auto& entry : fs::recursive_directory_iterator(data.path())) {
-        EXPECT_EQ(entry.path().filename().string().find(".tmp."), std::string::npos) << entry.path();
-    }
-
-    // A write that runs out of room (a file-size limit) keeps the old file whole.
-    const std::string path = data.file("keep.plist");
-    ASSERT_TRUE(files->writeToFile(map, path));
-    const std::string before = readFile(path);
-    ValueMap large{{"k", Value(std::string(64 * 1024, 'x'))}};
-    rlimit saved{};
-    ::getrlimit(RLIMIT_FSIZE, &saved);
-    auto* previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 4096;
-    ::setrlimit(RLIMIT_FSIZE, &small);
-    const bool written = files->writeToFile(large, path);
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
-    EXPECT_FALSE(written);
-    EXPECT_EQ(readFile(path), before);
+    struct App : Application {
+        bool applicationDidFinishLaunching() override { return true; }
+        void applicationDidEnterBackground() override {}
+        void applicationWillEnterForeground() override {}
+    } app;
+    files = FileUtils::getInstance();
+    EXPECT_NE(dynamic_cast<FileUtilsApple*>(files), nullptr);
+    EXPECT_EQ(files->fullPathForFilename("only-in-resources.png"), res("only-in-resources.png"));
+    EXPECT_EQ(files->getWritablePath(), data.file("data") + "/");
 }
 
 } // namespace

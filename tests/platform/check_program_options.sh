@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the program headless with options a user can get wrong: each must end at once with a message
-# and a non-zero status, never a crash or a hang. Then a run whose screenshot goes into folders that
+# and a non-zero status, never a crash or a hang; --help prints the usage on standard output and
+# ends with 0. Then a run whose screenshot goes into folders that
 # do not exist yet: they are made and the picture is a whole PNG of the window's size.
 # Usage: check_program_options.sh <tarrowind> <output folder>
 set -uo pipefail
@@ -36,6 +37,21 @@ expect 2 "cannot write the screenshot" --frames 2 --screenshot /proc/self/no/suc
 expect 2 "cannot write the screenshot" --frames 2 --screenshot "$0/last.png"
 expect 2 "needs a file name" --frames 2 --screenshot "$out/"
 expect 2 "data-dir" --frames 2 --data-dir "$0/data"
+
+status=0
+timeout 60 "$program" --help >"$out/stdout" 2>"$out/stderr" || status=$?
+if [ "$status" -ne 0 ] || ! grep -q -- "usage: tarrowind" "$out/stdout" || [ -s "$out/stderr" ]; then
+    echo "FAIL: --help -> status $status, stdout:"
+    cat "$out/stdout" "$out/stderr"
+    failures=$((failures + 1))
+fi
+# A wrong option: the usage goes to standard error only.
+status=0
+timeout 60 "$program" --no-such-option >"$out/stdout" 2>"$out/stderr" || status=$?
+if [ "$status" -ne 2 ] || [ -s "$out/stdout" ] || ! grep -q -- "usage: tarrowind" "$out/stderr"; then
+    echo "FAIL: --no-such-option -> status $status; the usage belongs on standard error alone"
+    failures=$((failures + 1))
+fi
 
 status=0
 timeout 60 "$program" --headless --frames 2 --window 64x96 --data-dir "$out/data" \

@@ -4,6 +4,7 @@
 #include "support/RendererGLTest.h"
 #include "core/Log.h"
 #include "core/Mat4.h"
+#include "renderer/RenderPass.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
@@ -155,17 +156,16 @@ TEST_F(GLProgramTest, NormalMatrixIsInverseTransposeOrTransposeWhenSingular) {
     program->release();
 }
 
-double twoSeconds() { return 2.0; }
-
-TEST_F(GLProgramTest, TimeUniformsFollowTheTimeSource) {
+TEST_F(GLProgramTest, TimeUniformsFollowThePassFrameTime) {
     GLProgram* program = buildProgram(
         "attribute vec4 a_position; void main() { gl_Position = a_position * GE_SinTime.w; }",
         "void main() { gl_FragColor = vec4(1.0); }");
     ASSERT_NE(program, nullptr);
     EXPECT_EQ(program->getBuiltinUniformLocation(GLProgram::UNIFORM_TIME), -1);
-    setBuiltinTimeSource(twoSeconds);
-    program->setUniformsForBuiltins(Mat4::IDENTITY);
-    setBuiltinTimeSource(nullptr);
+    RenderPass pass;
+    pass.frameCount = 120;
+    pass.animationInterval = 1.0 / 60; // two seconds of play
+    program->setUniformsForBuiltins(Mat4::IDENTITY, pass);
     GLfloat sinTime[4] = {};
     glGetUniformfv(program->getProgram(), program->getBuiltinUniformLocation(GLProgram::UNIFORM_SIN_TIME), sinTime);
     EXPECT_FLOAT_EQ(sinTime[0], 0.25f);

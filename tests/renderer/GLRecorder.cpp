@@ -95,6 +95,11 @@ GLRecorder::GLRecorder(bool forward) : _forward(forward) {
         note("bufferSubData", t, o, n);
         if (fwd()) real().bufferSubData(t, o, n, d);
     };
+    f.deleteBuffers = [](GLsizei n, const GLuint* b) {
+        note("deleteBuffers", n, b[0]);
+        if (fwd()) real().deleteBuffers(n, b);
+    };
+    f.deleteShader = [](GLuint s) { note("deleteShader", s); if (fwd()) real().deleteShader(s); };
     f.drawElements = [](GLenum m, GLsizei n, GLenum t, const void* o) {
         note("drawElements", m, n, t, reinterpret_cast<std::uintptr_t>(o));
         if (fwd()) real().drawElements(m, n, t, o);

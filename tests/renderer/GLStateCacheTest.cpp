@@ -4,7 +4,6 @@
 #include "GLRecorder.h"
 #include "core/Mat4.h"
 #include "renderer/Configuration.h"
-#include "renderer/MatrixProvider.h"
 #include "renderer/internal/GPUFacts.h"
 
 #include <GLES2/gl2.h>
@@ -110,26 +109,14 @@ TEST_F(GLStateCacheTest, WithoutVAOSupportBindVAODoesNothing) {
     EXPECT_EQ(gl.calls(), (Calls{call("enableVertexAttribArray", 0)}));
 }
 
-struct CountingProvider : MatrixProvider {
-    const Mat4& getProjectionMatrix() const override { return Mat4::IDENTITY; }
-    const Mat4& getModelViewMatrix() const override { return Mat4::IDENTITY; }
-    const Mat4& getTextureMatrix() const override { return Mat4::IDENTITY; }
-    void resetMatrixStacks() override { ++resets; }
-    int resets = 0;
-};
-
-TEST_F(GLStateCacheTest, InvalidateForgetsEverythingAndResetsMatrixStacks) {
+TEST_F(GLStateCacheTest, InvalidateForgetsEverything) {
     GL::useProgram(3);
     GL::blendFunc(GL_SRC_ALPHA, GL_ONE);
     GL::bindTexture2D(8);
     GL::enableVertexAttribs(1);
     gl.clear();
 
-    CountingProvider provider;
-    setMatrixProvider(&provider);
     GL::invalidateStateCache();
-    setMatrixProvider(nullptr);
-    EXPECT_EQ(provider.resets, 1);
     EXPECT_TRUE(gl.calls().empty()) << "invalidating makes no GL call";
 
     GL::useProgram(3);

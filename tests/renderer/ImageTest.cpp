@@ -3,7 +3,6 @@
 
 #include "core/FileUtils.h"
 #include "core/Log.h"
-#include "platform/linux/FileUtilsApple.h"
 
 #include "support/TestSupport.h"
 
@@ -251,12 +250,16 @@ TEST(ImageTest, LosslessWebpKeepsStraightAlpha) {
 
 TEST(ImageTest, GzipAndCczWrappedDataDecodesLikeThePlainFile) {
     const Bytes plain = fixture("rgba.png");
-    const Decoded expected = decode(plain);
-    for (const Bytes& wrapped : {gzipped(plain), cczWrapped(plain)}) {
-        const Decoded d = decode(wrapped);
-        ASSERT_TRUE(d.ok);
-        EXPECT_EQ(d.fileType, Image::Format::PNG);
-        EXPECT_EQ(d.pixels, expected.pixels);
+    const Bytes pvr = readFile(test::fixturePath("compressed/pvrtc4_v2.pvr"));
+    for (const Bytes& source : {plain, pvr}) {
+        const Decoded expected = decode(source);
+        ASSERT_TRUE(expected.ok);
+        for (const Bytes& wrapped : {gzipped(source), cczWrapped(source)}) {
+            const Decoded d = decode(wrapped);
+            ASSERT_TRUE(d.ok);
+            EXPECT_EQ(d.fileType, expected.fileType);
+            EXPECT_EQ(d.pixels, expected.pixels);
+        }
     }
     Bytes brokenGzip = gzipped(plain);
     brokenGzip.resize(brokenGzip.size() / 2);
@@ -311,8 +314,8 @@ TEST(ImageTest, UndecodableInputFailsAndLeavesTheImageAsItWas) {
     const Bytes cases[] = {
         pngSignature,               // goes to the TGA reader, which refuses it
         {0xFF, 0xD8, 0, 0, 0},      // JPEG that libjpeg refuses; no other decoder is tried
-        pvr,                        // no PVR decoder in this engine
-        {'D', 'D', 'S', ' ', 0, 0}, // nor DDS
+        pvr,                        // PVR header without a known format
+        {'D', 'D', 'S', ' ', 0, 0}, // DDS header cut short
         {1, 2, 3},
     };
     Image image;
@@ -584,9 +587,9 @@ TEST(ImageTest, SaveFailuresAreReported) {
 }
 
 TEST(ImageTest, ReadsFilesThroughTheFileUtilities) {
-    FileUtilsApple::setResourceRoot(test::fixturePath("images"));
-    const std::string fullPath =
-        std::filesystem::absolute(test::fixturePath("images/grey.png")).lexically_normal().string();
+    const std::string folder = std::filesystem::absolute(test::fixturePath("images")).lexically_normal().string();
+    FileUtils::getInstance()->setSearchPaths({folder});
+    const std::string fullPath = folder + "/grey.png";
     Image image;
     EXPECT_TRUE(image.initWithImageFile("grey.png"));
     EXPECT_EQ(image.getFilePath(), fullPath);
@@ -601,7 +604,6 @@ TEST(ImageTest, ReadsFilesThroughTheFileUtilities) {
     EXPECT_TRUE(direct.initWithImageFileThreadSafe(tgaPath));
     EXPECT_EQ(direct.getFileType(), Image::Format::TGA);
     FileUtils::destroyInstance();
-    FileUtilsApple::setResourceRoot("");
 }
 
 } // namespace

@@ -10,7 +10,7 @@
 #include "renderer/CustomCommand.h"
 #include "renderer/GroupCommand.h"
 #include "renderer/QuadCommand.h"
-#include "renderer/RendererHost.h"
+#include "renderer/RenderPass.h"
 #include "renderer/internal/GPUFacts.h"
 
 #include <GLES2/gl2.h>
@@ -27,19 +27,14 @@ namespace {
 using test::GLRecorder;
 using test::Rgba;
 
-// The director's part, played by the test: a window, the renderer, and a switch for "the default
-// camera is visiting". Depth in view is minus the transform's z.
-class TestHost : public RendererHost {
-public:
-    Size getRendererWinSize() const override { return winSize; }
-    Renderer* getHostRenderer() const override { return renderer; }
-    bool isDefaultViewVisiting() const override { return defaultVisiting; }
-    float getDepthInVisitingView(const Mat4& transform) const override { return -transform.m[14]; }
-
-    Size winSize{100.0f, 100.0f};
-    Renderer* renderer = nullptr;
-    bool defaultVisiting = true;
-};
+// The pass the test draws with, as a scene builds one for its default camera: a 100 x 100 window and
+// an identity view (depth in view is minus the transform's z). The no-MVP program ignores the matrices.
+RenderPass defaultCameraPass() {
+    RenderPass pass;
+    pass.viewportSize = Size(100.0f, 100.0f);
+    pass.isDefaultCamera = true;
+    return pass;
+}
 
 // A quad in clip space (the no-MVP program with no director draws positions as they are).
 V3F_C4B_T2F_Quad clipQuad(float x1, float y1, float x2, float y2) {
@@ -59,7 +54,6 @@ protected:
         if (IsSkipped()) {
             return;
         }
-        setRendererHost(&host);
         makeRenderer();
         state = GLProgramState::getOrCreateWithGLProgramName(kShaderPositionTextureColorNoMVP);
         ASSERT_NE(state, nullptr);
@@ -71,7 +65,6 @@ protected:
     }
     void TearDown() override {
         renderer.reset();
-        setRendererHost(nullptr);
         for (GLuint name : textures) {
             GL::deleteTexture(name);
         }
@@ -81,8 +74,8 @@ protected:
     void makeRenderer() {
         renderer.reset();
         renderer = std::make_unique<Renderer>();
-        host.renderer = renderer.get();
         renderer->initGLView();
+        renderer->beginPass(defaultCameraPass());
     }
 
     // A 1x1 texture of one colour, nearest filtering.
@@ -117,7 +110,6 @@ protected:
         return command;
     }
 
-    TestHost host;
     std::unique_ptr<Renderer> renderer;
     GLProgramState* state = nullptr;
     GLuint red = 0, green = 0, blue = 0;
@@ -154,11 +146,15 @@ TEST_F(RendererTest, ListsDrawInZOrderThen3DOpaqueTransparentAndInsertionOrder) 
     EXPECT_TRUE(order.empty());
 }
 
-TEST_F(RendererTest, InitWithout3DFlagResetsDepth) {
+TEST_F(RendererTest, DepthIsTakenInThePassViewAndInitWithout3DFlagResetsIt) {
     std::vector<std::string> order;
     CustomCommand* command = custom(0, &order, "x", RenderCommand::FLAGS_RENDER_AS_3D, -30);
     EXPECT_TRUE(command->is3D());
-    EXPECT_FLOAT_EQ(command->getDepth(), 30.0f);
+    RenderPass pass = defaultCameraPass();
+    Mat4::createTranslation(0.0f, 0.0f, -100.0f, &pass.view); // a camera at z = 100
+    renderer->addCommand(command);
+    renderer->render(pass);
+    EXPECT_FLOAT_EQ(command->getDepth(), 130.0f);
     command->init(0, Mat4(), 0);
     EXPECT_FALSE(command->is3D());
     EXPECT_EQ(command->getDepth(), 0.0f);
@@ -283,7 +279,7 @@ TEST_F(RendererTest, SkipBatchingDrawsTheCommandAlone) {
 
 TEST_F(RendererTest, GroupDrawsInPlaceAndRestoresTheDepthState) {
     std::vector<std::string> order;
-    GroupCommand group;
+    GroupCommand group(renderer.get());
     group.init(0);
     renderer->addCommand(custom(0, &order, "before"));
     renderer->addCommand(&group);
@@ -311,13 +307,13 @@ TEST_F(RendererTest, GroupDrawsInPlaceAndRestoresTheDepthState) {
 }
 
 TEST_F(RendererTest, GroupIdsAreNeverSharedAndAreReused) {
-    auto first = std::make_unique<GroupCommand>();
-    auto second = std::make_unique<GroupCommand>();
+    auto first = std::make_unique<GroupCommand>(renderer.get());
+    auto second = std::make_unique<GroupCommand>(renderer.get());
     EXPECT_NE(first->getRenderQueueID(), second->getRenderQueueID());
     EXPECT_GT(first->getRenderQueueID(), 0); // 0 is the main queue
     const int freed = first->getRenderQueueID();
     first.reset();
-    GroupCommand third;
+    GroupCommand third(renderer.get());
     EXPECT_EQ(third.getRenderQueueID(), freed);
     const int kept = second->getRenderQueueID();
     second->init(0); // gives its id back and takes a free one: its own
@@ -325,7 +321,6 @@ TEST_F(RendererTest, GroupIdsAreNeverSharedAndAreReused) {
 
     // A group command outliving its renderer gives its id back harmlessly.
     renderer.reset();
-    host.renderer = nullptr;
     second->init(0);
     EXPECT_EQ(second->getRenderQueueID(), kept);
 }
@@ -428,12 +423,48 @@ TEST_F(RendererTest, CullingAgainstTheWindow) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        host.defaultVisiting = c.defaultCamera;
+        RenderPass pass = defaultCameraPass();
+        pass.isDefaultCamera = c.defaultCamera;
+        renderer->beginPass(pass);
         Mat4 transform;
         transform.m[12] = c.x;
         transform.m[13] = c.y;
         EXPECT_EQ(renderer->checkVisibility(transform, c.size), c.visible);
     }
+}
+
+// Projection and time reach the program only through the pass: a quad in window points lands where
+// the pass's projection puts it, and its colour follows the pass's frame time (red = fract(t)).
+TEST_F(RendererTest, BuiltinUniformsComeFromThePass) {
+    GLProgram* timed = buildProgram(R"(
+attribute vec4 a_position;
+varying vec4 v_colour;
+void main() {
+    gl_Position = GE_MVPMatrix * a_position;
+    v_colour = vec4(fract(GE_Time.y), 0.0, 0.0, 1.0);
+})",
+                                    "varying vec4 v_colour; void main() { gl_FragColor = v_colour; }");
+    ASSERT_NE(timed, nullptr);
+    GLProgramState* timedState = GLProgramState::getOrCreateWithGLProgram(timed);
+    RenderPass pass = defaultCameraPass();
+    Mat4::createOrthographicOffCenter(0, 64, 0, 64, -1024, 1024, &pass.viewProjection);
+    pass.animationInterval = 1.0 / 60;
+    struct Case {
+        std::uint64_t frames;
+        int red; // 255 x fract(frames / 60)
+    };
+    for (const Case c : {Case{15, 64}, Case{30, 128}}) {
+        SCOPED_TRACE(c.frames);
+        glClear(GL_COLOR_BUFFER_BIT);
+        pass.frameCount = c.frames;
+        renderer->addCommand(quad(0, red, clipQuad(0, 0, 32, 64), 1, BlendFunc::DISABLE, timedState));
+        renderer->render(pass);
+        const Rgba left = pixel(16, 32);
+        EXPECT_NEAR(left.r, c.red, 1);
+        EXPECT_EQ(pixel(48, 32), (Rgba{0, 0, 0, 255})) << "window points, not clip space";
+    }
+    timed->release();
+    EXPECT_TRUE(expectNoGLError());
 }
 
 TEST_F(RendererTest, NothingIsDrawnBeforeTheGLViewButTheQueuesEmpty) {

@@ -6,7 +6,6 @@
 
 #include "core/Mat4.h"
 #include "renderer/Image.h"
-#include "renderer/MatrixProvider.h"
 #include "renderer/internal/GPUFacts.h"
 
 #include <GLES2/gl2.h>
@@ -180,14 +179,6 @@ TEST_F(Texture2DTest, EachFormatDrawsItsTexels) {
 }
 
 TEST_F(Texture2DTest, SizesFlagsAndDescription) {
-    struct ScaleTwo : MatrixProvider {
-        const Mat4& getProjectionMatrix() const override { return Mat4::IDENTITY; }
-        const Mat4& getModelViewMatrix() const override { return Mat4::IDENTITY; }
-        const Mat4& getTextureMatrix() const override { return Mat4::IDENTITY; }
-        void resetMatrixStacks() override {}
-        float getContentScaleFactor() const override { return 2.0f; }
-    } provider;
-
     Bytes npot(3 * 5 * 4, 0xFF);
     Image* image = rawImage(npot, 3, 5, true);
     auto* texture = new Texture2D();
@@ -205,10 +196,12 @@ TEST_F(Texture2DTest, SizesFlagsAndDescription) {
 
     auto* big = new Texture2D();
     ASSERT_TRUE(big->initWithData(nullptr, 0, PF::RGBA8888, 200, 100, Size::ZERO));
-    setMatrixProvider(&provider);
+    EXPECT_EQ(big->getContentSize(), Size(200, 100));
+    big->setContentScaleFactor(2.0f);
     EXPECT_EQ(big->getContentSize(), Size(100, 50));
     EXPECT_EQ(big->getContentSizeInPixels(), Size(200, 100));
-    setMatrixProvider(nullptr);
+    big->setContentScaleFactor(0.0f); // refused
+    EXPECT_EQ(big->getContentSize(), Size(100, 50));
     big->release();
 
     Bytes i8(4, 9);

@@ -2,6 +2,7 @@
 
 #include "support/RendererGLTest.h"
 
+#include "core/FileIO.h"
 #include "core/FileUtils.h"
 #include "core/Scheduler.h"
 #include "renderer/Image.h"
@@ -14,6 +15,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -132,7 +134,25 @@ TEST_F(TextureCacheTest, ReportsEachTextureAndTheTotal) {
                   "TextureCache dumpDebugInfo: 1 textures, for 256 KB (0.25 MB)\n");
 }
 
-TEST_F(TextureCacheTest, AsyncLoadsArriveOnTheSchedulerInRequestOrder) {
+// The cache gives its content scale to the textures it holds and to those it makes later.
+TEST_F(TextureCacheTest, ContentScaleGoesToEveryCachedTexture) {
+    Texture2D* before = _cache->addImage("a.png");
+    ASSERT_NE(before, nullptr);
+    EXPECT_EQ(before->getContentSize(), Size(2, 2));
+    _cache->setContentScaleFactor(2.0f);
+    EXPECT_EQ(before->getContentSize(), Size(1, 1));
+    Texture2D* after = _cache->addImage("b.png");
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->getContentSize(), Size(1, 1));
+    EXPECT_EQ(after->getContentSizeInPixels(), Size(2, 2));
+    _cache->setContentScaleFactor(-1.0f); // refused
+    EXPECT_EQ(_cache->getContentScaleFactor(), 2.0f);
+}
+
+// The loader thread's suite: ./test.sh runs it under ThreadSanitizer too.
+class TextureCacheThreadTest : public TextureCacheTest {};
+
+TEST_F(TextureCacheThreadTest, AsyncLoadsArriveOnTheSchedulerInRequestOrder) {
     std::vector<std::pair<std::string, Texture2D*>> delivered;
     const auto mainThread = std::this_thread::get_id();
     auto record = [&](const std::string& tag) {
@@ -164,7 +184,7 @@ TEST_F(TextureCacheTest, AsyncLoadsArriveOnTheSchedulerInRequestOrder) {
     EXPECT_EQ(immediate, delivered[0].second);
 }
 
-TEST_F(TextureCacheTest, AsyncLoadOfAFileCachedMeanwhileHandsOverTheCachedTexture) {
+TEST_F(TextureCacheThreadTest, AsyncLoadOfAFileCachedMeanwhileHandsOverTheCachedTexture) {
     Texture2D* delivered = nullptr;
     bool called = false;
     _cache->addImageAsync("b.png", [&](Texture2D* texture) {
@@ -180,7 +200,7 @@ TEST_F(TextureCacheTest, AsyncLoadOfAFileCachedMeanwhileHandsOverTheCachedTextur
 
 // The second request shares the first one's decode; removing the texture in between must not turn a
 // good file into a null delivery.
-TEST_F(TextureCacheTest, AsyncLoadSharingARemovedTextureStillDelivers) {
+TEST_F(TextureCacheThreadTest, AsyncLoadSharingARemovedTextureStillDelivers) {
     std::vector<Texture2D*> delivered;
     _cache->addImageAsync("a.png", [&](Texture2D* texture) {
         delivered.push_back(texture);
@@ -194,7 +214,7 @@ TEST_F(TextureCacheTest, AsyncLoadSharingARemovedTextureStillDelivers) {
     EXPECT_EQ(_cache->getTextureForKey("a.png"), delivered[1]);
 }
 
-TEST_F(TextureCacheTest, UnbindAllKeepsTheTextureButDropsTheCallback) {
+TEST_F(TextureCacheThreadTest, UnbindAllKeepsTheTextureButDropsTheCallback) {
     bool called = false;
     _cache->addImageAsync("a.png", [&](Texture2D*) { called = true; });
     // Give the loader ample time to decode (no frame runs meanwhile), unbinding what it has queued.
@@ -207,13 +227,53 @@ TEST_F(TextureCacheTest, UnbindAllKeepsTheTextureButDropsTheCallback) {
     EXPECT_FALSE(called);
 }
 
-TEST_F(TextureCacheTest, DestroyingWithPendingRequestsJoinsTheLoader) {
+TEST_F(TextureCacheThreadTest, DestroyingWithPendingRequestsJoinsTheLoader) {
     for (int i = 0; i < 20; ++i) {
         _cache->addImageAsync(i % 2 ? "a.png" : "b.png", [](Texture2D*) { ADD_FAILURE() << "delivered after quit"; });
     }
     _cache->release();
     _cache = new TextureCache(_scheduler);
     _scheduler->update(1.0f / 60.0f); // nothing left scheduled for the old cache
+}
+
+// Names are resolved once on the main thread; the given reader then gets the full path, on the main
+// thread for a synchronous load and on the loader thread for an asynchronous one.
+TEST_F(TextureCacheThreadTest, EveryReadGoesThroughTheGivenReaderWithTheFullPath) {
+    std::mutex mutex;
+    std::vector<std::pair<std::string, std::thread::id>> reads;
+    bool failReads = false; // written before any request that reads it
+    auto* cache = new TextureCache(_scheduler, [&](const std::string& fullPath) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            reads.emplace_back(fullPath, std::this_thread::get_id());
+        }
+        return failReads ? Data() : readFileData(fullPath);
+    });
+    const auto mainThread = std::this_thread::get_id();
+    ASSERT_NE(cache->addImage("a.png"), nullptr);
+    std::vector<Texture2D*> delivered;
+    cache->addImageAsync("b.png", [&](Texture2D* texture) { delivered.push_back(texture); });
+    stepUntil([&] { return delivered.size() == 1; });
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_NE(delivered[0], nullptr);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        ASSERT_EQ(reads.size(), 2u);
+        EXPECT_EQ(reads[0], std::make_pair(_dir.file("a.png"), mainThread));
+        EXPECT_EQ(reads[1].first, _dir.file("b.png"));
+        EXPECT_NE(reads[1].second, mainThread);
+    }
+
+    // A reader that cannot read: nothing is cached and the asynchronous load delivers null.
+    cache->removeAllTextures();
+    failReads = true;
+    EXPECT_EQ(cache->addImage("a.png"), nullptr);
+    cache->addImageAsync("a.png", [&](Texture2D* texture) { delivered.push_back(texture); });
+    stepUntil([&] { return delivered.size() == 2; });
+    ASSERT_EQ(delivered.size(), 2u);
+    EXPECT_EQ(delivered[1], nullptr);
+    EXPECT_EQ(cache->getTextureForKey("a.png"), nullptr);
+    cache->release();
 }
 
 } // namespace

@@ -4,11 +4,13 @@
 
 #include "Recording.h"
 #include "core/Vec4.h"
+#include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/QuadCommand.h"
 #include "renderer/Renderer.h"
+#include "support/ClipSpace.h"
 #include "support/DirectorTestHook.h"
 #include "support/FrameDriver.h"
 #include "support/GLTestContext.h"
@@ -18,20 +20,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace gale {
 namespace {
 
+using test::clipOf;
 using test::DirectorTestHook;
 using test::FrameDriver;
 using test::RecordingNode;
 using test::RecordingScene;
-
-Vec4 clipOf(const Mat4& m, float x, float y, float z) {
-    Vec4 out;
-    m.transformVector(Vec4(x, y, z, 1.0f), &out);
-    return {out.x / out.w, out.y / out.w, out.z / out.w, 1.0f};
-}
 
 class CameraTest : public test::SceneFixture {
 protected:
@@ -152,11 +151,13 @@ TEST_F(CameraTest, CamerasRegisterWhileOnTheRunningSceneAndFilterByMask) {
 // through its model-view transform.
 class QuadNode : public Node {
 public:
-    static QuadNode* create(unsigned int texture, const Size& size) {
+    /// Drawn with the state given, or the no-MVP program's.
+    static QuadNode* create(unsigned int texture, const Size& size, GLProgramState* state = nullptr) {
         auto* node = new QuadNode();
         node->init();
         node->setContentSize(size);
         node->_texture = texture;
+        node->_state = state;
         node->autorelease();
         return node;
     }
@@ -168,7 +169,8 @@ public:
         _quad.bl = {{0, 0, 0}, white, {0, 1}};
         _quad.tr = {{w, h, 0}, white, {1, 0}};
         _quad.br = {{w, 0, 0}, white, {1, 1}};
-        GLProgramState* state = GLProgramState::getOrCreateWithGLProgramName(kShaderPositionTextureColorNoMVP);
+        GLProgramState* state =
+            _state ? _state : GLProgramState::getOrCreateWithGLProgramName(kShaderPositionTextureColorNoMVP);
         _command.init(_globalZOrder, _texture, state, BlendFunc::DISABLE, &_quad, 1, transform, flags);
         if (renderer->checkVisibility(transform, _contentSize)) {
             renderer->addCommand(&_command);
@@ -177,6 +179,7 @@ public:
 
 private:
     unsigned int _texture = 0;
+    GLProgramState* _state = nullptr; // borrowed: the program-state cache holds it
     V3F_C4B_T2F_Quad _quad;
     QuadCommand _command;
 };
@@ -249,6 +252,43 @@ TEST_F(SceneFrameTest, FramesDrawTheSceneThroughEachCamera) {
     EXPECT_EQ(pixel(40, 24), (test::Rgba{0, 255, 0, 255})); // (32..48, 32..48) in scene points
     EXPECT_EQ(pixel(8, 56), (test::Rgba{255, 0, 0, 255}));
     EXPECT_EQ(pixel(8, 8), (test::Rgba{0, 0, 0, 255}));
+    EXPECT_TRUE(expectNoGLError());
+}
+
+// Each frame hands the programs that use the time uniforms the time of play: the frames drawn before
+// it times the animation interval. Red is fract(t) here, so two frames draw different colours.
+TEST_F(SceneFrameTest, ProgramsUsingTheTimeUniformDrawEachFrameAnew) {
+    FrameDriver driver;
+    Director* d = Director::getInstance();
+    DirectorTestHook::attachGLView(d, Size(64, 64));
+    glClearColor(0, 0, 0, 1);
+    auto* program = new GLProgram();
+    ASSERT_TRUE(program->initWithByteArrays(R"(
+attribute vec4 a_position;
+varying vec4 v_colour;
+void main() {
+    gl_Position = GE_MVPMatrix * a_position;
+    v_colour = vec4(fract(GE_Time.y), 0.0, 0.0, 1.0);
+})",
+                                            "varying vec4 v_colour; void main() { gl_FragColor = v_colour; }"));
+    ASSERT_TRUE(program->link());
+    program->updateUniforms();
+    GLProgramState* state = GLProgramState::getOrCreateWithGLProgram(program);
+    program->release(); // the state holds it
+    Scene* scene = Scene::create();
+    scene->addChild(QuadNode::create(texture({255, 255, 255, 255}), Size(64, 64), state));
+    d->runWithScene(scene);
+
+    std::vector<int> reds;
+    for (int frames : {16, 15}) {
+        driver.step(frames);
+        const double t = static_cast<double>(d->getTotalFrames() - 1) * d->getAnimationInterval();
+        const double expected = 255.0 * (t - std::floor(t));
+        SCOPED_TRACE(t);
+        EXPECT_NEAR(pixel(32, 32).r, expected, 1.5);
+        reds.push_back(pixel(32, 32).r);
+    }
+    EXPECT_NE(reds[0], reds[1]);
     EXPECT_TRUE(expectNoGLError());
 }
 

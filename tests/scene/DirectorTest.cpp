@@ -2,7 +2,7 @@
 
 #include "Recording.h"
 #include "core/Scheduler.h"
-#include "renderer/MatrixProvider.h"
+#include "renderer/RenderPass.h"
 #include "renderer/Texture2D.h"
 #include "scene/ActionInterval.h"
 #include "scene/ApplicationProtocol.h"
@@ -221,7 +221,6 @@ TEST_F(DirectorTest, EndTearsDownInOrderAndANewDirectorFollows) {
     EXPECT_TRUE(updatesGoneAtExit);
 
     Director* fresh = director();
-    EXPECT_EQ(getMatrixProvider(), fresh);
     EXPECT_EQ(fresh->getRunningScene(), nullptr);
     EXPECT_EQ(fresh->getSceneCount(), 0);
     EXPECT_EQ(fresh->getTotalFrames(), 0u);
@@ -254,7 +253,7 @@ TEST_F(DirectorTest, MatrixStacks) {
     d->loadMatrix(MatrixStackType::MATRIX_STACK_PROJECTION, t);
     d->multiplyMatrix(MatrixStackType::MATRIX_STACK_PROJECTION, s);
     EXPECT_EQ(d->getMatrix(MatrixStackType::MATRIX_STACK_PROJECTION), t * s);
-    EXPECT_EQ(currentProjectionMatrix(), t * s); // what the renderer reads
+    EXPECT_EQ(d->makeRenderPass().viewProjection, t * s); // what the renderer is handed
     EXPECT_EQ(d->getMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW), Mat4());
     d->loadMatrix(MatrixStackType::MATRIX_STACK_TEXTURE, s);
     EXPECT_EQ(d->getTextureMatrix(), s);
@@ -269,7 +268,7 @@ TEST_F(DirectorTest, MatrixStacks) {
     d->loadMatrix(static_cast<MatrixStackType>(7), s); // unknown kind: ignored
     EXPECT_EQ(d->getMatrix(static_cast<MatrixStackType>(7)), Mat4()); // reads the model-view top
 
-    d->resetMatrixStacks();
+    d->initMatrixStack();
     EXPECT_EQ(d->getProjectionMatrix(), Mat4());
 }
 

@@ -6,8 +6,11 @@
 #include "scene/EventDispatcher.h"
 #include "scene/EventListener.h"
 #include "scene/Touch.h"
+#include "support/FakeGLView.h"
+#include "support/GLTestContext.h"
 #include "support/PrintTo.h"
 
+#include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -16,14 +19,7 @@
 namespace gale {
 namespace {
 
-class FakeGLView : public GLView {
-public:
-    FakeGLView(float width, float height) { setFrameSize(width, height); }
-    void end() override {}
-    bool isOpenGLReady() override { return true; }
-    void swapBuffers() override {}
-    void setIMEKeyboardState(bool) override {}
-};
+using test::FakeGLView;
 
 TEST(GLViewTest, ResolutionPolicies) {
     struct Case {
@@ -76,6 +72,28 @@ TEST(GLViewTest, ResolutionPolicies) {
     }
 }
 
+// Viewport and scissor boxes given in design units land in GL in pixels and read back the same.
+class GLViewBoxTest : public test::GLTest {};
+
+TEST_F(GLViewBoxTest, ViewportAndScissorInDesignUnits) {
+    FakeGLView view(64, 64);
+    view.setDesignResolutionSize(32, 32, ResolutionPolicy::EXACT_FIT); // 2 pixels per unit
+    view.setViewPortInPoints(0, 0, 16, 32);
+    GLint box[4] = {};
+    glGetIntegerv(GL_VIEWPORT, box);
+    EXPECT_EQ(std::vector<GLint>(box, box + 4), (std::vector<GLint>{0, 0, 32, 64}));
+
+    EXPECT_FALSE(view.isScissorEnabled());
+    glEnable(GL_SCISSOR_TEST);
+    EXPECT_TRUE(view.isScissorEnabled());
+    view.setScissorInPoints(4, 6, 10, 8);
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    EXPECT_EQ(std::vector<GLint>(box, box + 4), (std::vector<GLint>{8, 12, 20, 16}));
+    EXPECT_EQ(view.getScissorRect(), Rect(4, 6, 10, 8));
+    glDisable(GL_SCISSOR_TEST);
+    EXPECT_TRUE(expectNoGLError());
+}
+
 TEST(GLViewTest, SizesThatCannotScaleChangeNothing) {
     FakeGLView view(960, 640);
     view.setDesignResolutionSize(480, 320, ResolutionPolicy::SHOW_ALL);
@@ -118,6 +136,7 @@ protected:
         _listener->onTouchesEnded = record(EventTouch::EventCode::ENDED);
         _listener->onTouchesCancelled = record(EventTouch::EventCode::CANCELLED);
         // The director enables its dispatcher when it gets its GL view; this view is not its own.
+        _view->setEventDispatcher(Director::getInstance()->getEventDispatcher());
         Director::getInstance()->getEventDispatcher()->setEnabled(true);
         Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(_listener, 1);
     }

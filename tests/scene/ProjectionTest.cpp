@@ -3,6 +3,7 @@
 
 #include "Recording.h"
 #include "core/Vec4.h"
+#include "support/ClipSpace.h"
 #include "support/DirectorTestHook.h"
 #include "support/PrintTo.h"
 
@@ -11,13 +12,8 @@
 namespace gale {
 namespace {
 
+using test::clipOf;
 using test::DirectorTestHook;
-
-Vec4 clipOf(const Mat4& m, float x, float y, float z) {
-    Vec4 out;
-    m.transformVector(Vec4(x, y, z, 1.0f), &out);
-    return {out.x / out.w, out.y / out.w, out.z / out.w, 1.0f};
-}
 
 class ProjectionTest : public test::SceneFixture {
 protected:

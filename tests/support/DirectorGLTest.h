@@ -5,7 +5,6 @@
 
 #include "support/RendererGLTest.h"
 
-#include "core/FileUtils.h"
 #include "core/Ref.h"
 #include "scene/Director.h"
 
@@ -16,9 +15,8 @@ protected:
     void TearDown() override {
         Director* director = Director::getInstance();
         director->end();
-        director->mainLoop(); // the purge destroys the director's caches
+        director->mainLoop(); // the purge destroys the director's caches and the file utilities
         AutoreleasePoolManager::getInstance()->getCurrentPool()->clear();
-        FileUtils::destroyInstance();
         RendererGLTest::TearDown();
     }
 };

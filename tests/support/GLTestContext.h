@@ -3,7 +3,7 @@
 // stencil 8) bound with a matching viewport. Pixels read back with rows top-first.
 #pragma once
 
-#include "platform/linux/HeadlessGLContext.h"
+#include "renderer/HeadlessGLContext.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
-// Helpers shared by every test suite: fixture paths and a temporary folder.
+// Helpers shared by every test suite: fixture paths, a temporary folder and whole-file helpers.
+// Core only (the core part of the test support).
 #pragma once
 
 #include <filesystem>
@@ -8,6 +9,11 @@ namespace gale::test {
 
 /// Full path of a file under tests/fixtures.
 std::string fixturePath(const std::string& name);
+
+/// Writes bytes as the whole file at path, making its missing parent folders.
+void writeFile(const std::filesystem::path& path, const std::string& bytes);
+/// The whole file at path; "" when it cannot be read.
+std::string readFile(const std::filesystem::path& path);
 
 /// A fresh empty folder under the system's temporary folder, removed with its contents on destruction.
 class TempDir {

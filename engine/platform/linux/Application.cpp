@@ -1,6 +1,7 @@
 #include "platform/linux/Application.h"
 
 #include "core/Log.h"
+#include "platform/linux/FileUtilsApple.h"
 #include "platform/linux/GaleDirectorCaller.h"
 
 #include <spawn.h>
@@ -31,7 +32,11 @@ constexpr std::array<LanguageEntry, 17> kLanguages = {{
 char g_languageCode[3] = {0, 0, 0};
 } // namespace
 
-Application::Application() { g_application = this; }
+Application::Application() {
+    g_application = this;
+    // From here every file read resolves in the resource folder and writes go to the data folder.
+    FileUtils::setInstance(new FileUtilsApple());
+}
 
 Application::~Application() {
     if (g_application == this) {

@@ -37,6 +37,7 @@ public:
     static std::string preferredLanguageCode();
 
 protected:
+    /// Installs the platform's file utilities (FileUtilsApple) as the process-wide FileUtils.
     Application();
     ~Application() override;
 };

@@ -1,12 +1,10 @@
 #include "platform/linux/FileUtilsApple.h"
 
 #include "core/FileIO.h"
-#include "core/Log.h"
-#include "platform/linux/internal/PropertyList.h"
+#include "core/Services.h"
 
 #include <cstdlib>
 #include <filesystem>
-#include <new>
 #include <sys/stat.h>
 
 namespace gale {
@@ -55,28 +53,13 @@ std::string defaultDataDirectory() {
 
 } // namespace
 
-FileUtils* FileUtils::getInstance() {
-    if (s_sharedFileUtils == nullptr) {
-        auto* utils = new (std::nothrow) FileUtilsApple();
-        if (utils == nullptr) {
-            return nullptr;
-        }
-        if (!utils->init()) {
-            delete utils;
-            return nullptr;
-        }
-        s_sharedFileUtils = utils;
-    }
-    return s_sharedFileUtils;
-}
-
 FileUtilsApple::FileUtilsApple() : _resourceRoot(getResourceRoot()) {}
 
 FileUtilsApple::~FileUtilsApple() = default;
 
 void FileUtilsApple::setResourceRoot(const std::string& directory) {
     s_resourceRootOverride = directory.empty() ? std::string() : absoluteFolder(directory);
-    if (auto* live = dynamic_cast<FileUtilsApple*>(s_sharedFileUtils)) {
+    if (auto* live = dynamic_cast<FileUtilsApple*>(Service<FileUtils>::get())) {
         live->_resourceRoot = getResourceRoot();
         live->purgeCachedEntries();
     }
@@ -115,52 +98,6 @@ std::string FileUtilsApple::getFullPathForDirectoryAndFilename(const std::string
     std::string path =
         isAbsolutePath(directory) ? directory + filename : _resourceRoot + withSlash(directory) + filename;
     return isRegularFile(path) ? path : std::string();
-}
-
-bool FileUtilsApple::readPropertyList(const std::string& filename, Value& root) {
-    const std::string fullPath = fullPathForFilename(filename);
-    if (fullPath.empty()) {
-        return false;
-    }
-    std::string text;
-    if (!readWholeFile(fullPath, text) || text.empty()) {
-        return false;
-    }
-    if (!detail::parsePropertyList(text.data(), text.size(), root)) {
-        log("PLIST: [%s] not a readable XML property list", fullPath.c_str());
-        return false;
-    }
-    return true;
-}
-
-ValueMap FileUtilsApple::getValueMapFromFile(const std::string& filename) {
-    Value root;
-    if (!readPropertyList(filename, root) || root.getType() != Value::Type::MAP) {
-        return {};
-    }
-    return std::move(root.asValueMap());
-}
-
-ValueMap FileUtilsApple::getValueMapFromData(const char* filedata, int filesize) {
-    Value root;
-    if (filedata == nullptr || filesize <= 0 ||
-        !detail::parsePropertyList(filedata, static_cast<std::size_t>(filesize), root) ||
-        root.getType() != Value::Type::MAP) {
-        return {};
-    }
-    return std::move(root.asValueMap());
-}
-
-bool FileUtilsApple::writeToFile(const ValueMap& dict, const std::string& fullPath) {
-    return writeFileAtomically(fullPath, detail::writePropertyList(dict));
-}
-
-ValueVector FileUtilsApple::getValueVectorFromFile(const std::string& filename) {
-    Value root;
-    if (!readPropertyList(filename, root) || root.getType() != Value::Type::VECTOR) {
-        return {};
-    }
-    return std::move(root.asValueVector());
 }
 
 } // namespace gale

@@ -1,7 +1,8 @@
-// FileUtilsApple - the one concrete file-utilities class. The "package" is a read-only resource folder
-// (beside the executable, or the one named with setResourceRoot); the writable folder is the
-// program's data folder under $XDG_DATA_HOME; property lists are XML, read and written here.
-// Depends on core; tinyxml2 stays inside the sources.
+// FileUtilsApple - the platform's file utilities: what is Linux's about files. The "package" is a
+// read-only resource folder (beside the executable, or the one named with setResourceRoot); the
+// writable folder is the program's data folder under $XDG_DATA_HOME. Everything else (lookup, reads,
+// property lists) is core's FileUtils. The application object installs one at start-up
+// (FileUtils::setInstance). Depends on core.
 #pragma once
 
 #include "core/FileUtils.h"
@@ -31,15 +32,6 @@ public:
     /// getDataDirectory(), computed at every call; a path stored with setWritablePath is not used.
     std::string getWritablePath() const override;
 
-    /// The XML property list at the resolved name as a dictionary. Missing, unreadable, broken or of
-    /// another root kind: an empty map (a broken file is logged once).
-    ValueMap getValueMapFromFile(const std::string& filename) override;
-    ValueMap getValueMapFromData(const char* filedata, int filesize) override;
-    /// Writes dict as an XML property list to fullPath atomically. False, with the old file kept, when
-    /// any step fails.
-    bool writeToFile(const ValueMap& dict, const std::string& fullPath) override;
-    ValueVector getValueVectorFromFile(const std::string& filename) override;
-
 protected:
     /// "" is false; an absolute path must be a regular file; a relative one a regular file in the package.
     bool isFileExistInternal(const std::string& filename) const override;
@@ -49,8 +41,6 @@ protected:
                                                    const std::string& filename) const override;
 
 private:
-    bool readPropertyList(const std::string& filename, Value& root);
-
     std::string _resourceRoot; // the package: absolute, ending with "/"
 };
 

@@ -86,9 +86,6 @@ void GaleDirectorCaller::doCaller() {
     if (GLView* glview = director->getOpenGLView()) {
         view = static_cast<GaleEAGLView*>(glview->getEAGLView());
     }
-    if (!view) {
-        view = GaleEAGLView::rootView();
-    }
     if (view) {
         view->makeContextCurrent();
     }

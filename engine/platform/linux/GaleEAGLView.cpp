@@ -5,6 +5,8 @@
 #include "platform/linux/GLViewImpl.h"
 #include "platform/linux/GaleES2Renderer.h"
 #include "scene/Director.h"
+#include "scene/Event.h"
+#include "scene/EventDispatcher.h"
 #include "scene/GLView.h"
 
 #include <EGL/egl.h>
@@ -22,7 +24,6 @@ namespace gale {
 namespace {
 GaleEAGLView::SurfaceKind g_surfaceKind = GaleEAGLView::SurfaceKind::WINDOW;
 Rect g_mainScreenBounds(0, 0, 540, 960); // points
-GaleEAGLView* g_rootView = nullptr;        // retained while on screen
 
 constexpr int kMaxTouchesPerBatch = 10;
 
@@ -44,6 +45,17 @@ Rect GaleEAGLView::getMainScreenBounds() { return g_mainScreenBounds; }
 unsigned GaleEAGLView::convertPixelFormat(const std::string& pixelFormat) {
     return pixelFormat == kEAGLColorFormatRGB565 ? GL_RGB565 : GL_RGBA8_OES;
 }
+
+GaleEAGLView::GaleEAGLView()
+    : _input(DesktopInput::Sink{
+          [this](int n, const intptr_t ids[], const float xs[], const float ys[]) { touchesBegan(n, ids, xs, ys); },
+          [this](int n, const intptr_t ids[], const float xs[], const float ys[]) { touchesMoved(n, ids, xs, ys); },
+          [this](int n, const intptr_t ids[], const float xs[], const float ys[]) { touchesEnded(n, ids, xs, ys); },
+          [this](int n, const intptr_t ids[], const float xs[], const float ys[]) {
+              touchesCancelled(n, ids, xs, ys);
+          },
+          [this](bool pressed) { dispatchBackKey(pressed); },
+      }) {}
 
 GaleEAGLView* GaleEAGLView::viewWithFrame(const Rect& frame, const std::string& pixelFormat, unsigned depthFormat,
                                           bool preserveBackbuffer, bool multiSampling, unsigned numberOfSamples) {
@@ -119,6 +131,7 @@ bool GaleEAGLView::setupSurface() {
         SDL_StopTextInput();
     }
     _discardFramebufferSupported = discardFramebufferFunction() != nullptr;
+    _input.setViewSize(static_cast<float>(getWidth()), static_cast<float>(getHeight()), _contentScaleFactor);
     checkGLErrorWithContext("GaleEAGLView::setupSurface", __LINE__);
     return true;
 }
@@ -136,27 +149,22 @@ GaleEAGLView::~GaleEAGLView() {
     }
 }
 
-GaleEAGLView* GaleEAGLView::rootView() { return g_rootView; }
-
 void GaleEAGLView::addToWindow() {
-    if (g_rootView == this) {
+    if (_onScreen) {
         return;
     }
+    _onScreen = true;
     retain();
-    if (g_rootView) {
-        g_rootView->removeFromSuperview();
-    }
-    g_rootView = this;
     if (_window) {
         SDL_ShowWindow(_window);
     }
 }
 
 void GaleEAGLView::removeFromSuperview() {
-    if (g_rootView != this) {
+    if (!_onScreen) {
         return;
     }
-    g_rootView = nullptr;
+    _onScreen = false;
     if (_window) {
         SDL_HideWindow(_window);
     }
@@ -178,6 +186,7 @@ void GaleEAGLView::layoutSubviews() {
     }
     _renderer->resizeFromLayer(getWidth(), getHeight());
     _size = _renderer->backingSize();
+    _input.setViewSize(static_cast<float>(getWidth()), static_cast<float>(getHeight()), _contentScaleFactor);
     // New storage holds nothing defined; the surface starts opaque black, as a screen does.
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
@@ -244,40 +253,43 @@ bool GaleEAGLView::captureNow(const std::string& path) {
     return image.saveToFile(path, false);
 }
 
-namespace {
-// Touches go to the director's GL view, which is this view's own once the program has set it.
-GLView* touchTarget(GLView* own) {
-    GLView* directorView = Director::getInstance()->getOpenGLView();
-    return directorView ? directorView : own;
+bool GaleEAGLView::handleEvent(const SDL_Event& event) { return _input.handleEvent(event); }
+
+void GaleEAGLView::dispatchBackKey(bool pressed) {
+    EventDispatcher* dispatcher = _glview ? _glview->getEventDispatcher() : nullptr;
+    if (dispatcher) {
+        EventKeyboard event(EventKeyboard::KeyCode::KEY_BACK, pressed);
+        dispatcher->dispatchEvent(&event);
+    }
 }
-} // namespace
 
 void GaleEAGLView::touchesBegan(int count, const intptr_t ids[], const float xs[], const float ys[]) {
-    if (GLView* glview = touchTarget(_glview)) {
-        glview->handleTouchesBegin(std::min(count, kMaxTouchesPerBatch), ids, xs, ys);
+    if (_glview) {
+        _glview->handleTouchesBegin(std::min(count, kMaxTouchesPerBatch), ids, xs, ys);
     }
 }
 
 void GaleEAGLView::touchesMoved(int count, const intptr_t ids[], const float xs[], const float ys[]) {
-    if (GLView* glview = touchTarget(_glview)) {
-        glview->handleTouchesMove(std::min(count, kMaxTouchesPerBatch), ids, xs, ys);
+    if (_glview) {
+        _glview->handleTouchesMove(std::min(count, kMaxTouchesPerBatch), ids, xs, ys);
     }
 }
 
 void GaleEAGLView::touchesEnded(int count, const intptr_t ids[], const float xs[], const float ys[]) {
-    if (GLView* glview = touchTarget(_glview)) {
-        glview->handleTouchesEnd(std::min(count, kMaxTouchesPerBatch), ids, xs, ys);
+    if (_glview) {
+        _glview->handleTouchesEnd(std::min(count, kMaxTouchesPerBatch), ids, xs, ys);
     }
 }
 
 void GaleEAGLView::touchesCancelled(int count, const intptr_t ids[], const float xs[], const float ys[]) {
-    if (GLView* glview = touchTarget(_glview)) {
-        glview->handleTouchesCancel(std::min(count, kMaxTouchesPerBatch), ids, xs, ys);
+    if (_glview) {
+        _glview->handleTouchesCancel(std::min(count, kMaxTouchesPerBatch), ids, xs, ys);
     }
 }
 
 bool GaleEAGLView::becomeFirstResponder() {
     _firstResponder = true;
+    _input.setTextInputActive(true); // keys are text now, not touches
     if (_window) {
         SDL_StartTextInput();
     }
@@ -286,6 +298,7 @@ bool GaleEAGLView::becomeFirstResponder() {
 
 bool GaleEAGLView::resignFirstResponder() {
     _firstResponder = false;
+    _input.setTextInputActive(false);
     if (_window) {
         SDL_StopTextInput();
     }

@@ -1,11 +1,12 @@
 // GaleEAGLView - the one view the whole game is drawn on: an SDL2 window with a GLES2 context, or a
 // fixed-size offscreen surface when there is no display. It owns the frame buffers (through
-// GaleES2Renderer), presents each frame, can capture a frame as a PNG, and hands touches to the
-// director's GL view in pixels. The program places one view on screen (`addToWindow`).
+// GaleES2Renderer), presents each frame and can capture a frame as a PNG. It owns the desktop's
+// input too: SDL events handed to `handleEvent` become touch batches in pixels for its own GL view.
 #pragma once
 
 #include "core/Geometry.h"
 #include "core/Ref.h"
+#include "platform/linux/DesktopInput.h"
 
 #include <cstdint>
 #include <memory>
@@ -13,6 +14,7 @@
 #include <vector>
 
 struct SDL_Window;
+union SDL_Event;
 
 namespace gale {
 
@@ -43,12 +45,11 @@ public:
     /// GL_RGB565 for "EAGLColorFormat565", GL_RGBA8_OES for any other text.
     static unsigned convertPixelFormat(const std::string& pixelFormat);
 
-    /// The view on screen, or null.
-    static GaleEAGLView* rootView();
-    /// Puts the view on screen (retained there), replacing the one before.
+    /// Puts the view on screen: the screen holds a reference until `removeFromSuperview`.
     void addToWindow();
     /// Takes the view off screen (the screen's reference is released) and hides its window.
     void removeFromSuperview();
+    bool isOnScreen() const { return _onScreen; }
 
     /// Width (height) of the bounds in whole points times the content scale, truncated: pixels.
     int getWidth() const;
@@ -85,7 +86,12 @@ public:
     /// The frame buffer as RGBA8 bytes, top row first.
     std::vector<std::uint8_t> readPixels(int& width, int& height);
 
-    // Touch intake: a batch of at most 10 touches in pixels, handed to the director's GL view.
+    /// One SDL event through the view's desktop input (fingers, mouse, keys, focus): touches go to
+    /// this view's GL view, the back key to its event dispatcher. True when the event was used.
+    bool handleEvent(const SDL_Event& event);
+    const DesktopInput& input() const { return _input; }
+
+    // Touch intake: a batch of at most 10 touches in pixels, handed to this view's GL view.
     void touchesBegan(int count, const intptr_t ids[], const float xs[], const float ys[]);
     void touchesMoved(int count, const intptr_t ids[], const float xs[], const float ys[]);
     void touchesEnded(int count, const intptr_t ids[], const float xs[], const float ys[]);
@@ -97,14 +103,15 @@ public:
     bool isFirstResponder() const { return _firstResponder; }
 
     /// The GL view wrapping this view, which receives its touches (borrowed; the GL view clears it
-    /// when it goes).
+    /// when it goes). No GL view: touches go nowhere.
     void setGLView(GLView* glview) { _glview = glview; }
     GLView* getGLView() const { return _glview; }
 
 private:
-    GaleEAGLView() = default;
+    GaleEAGLView();
     ~GaleEAGLView() override;
     bool setupSurface();
+    void dispatchBackKey(bool pressed);
 
     std::unique_ptr<GaleES2Renderer> _renderer; // the frame buffers and the context
     std::string _pixelFormat;
@@ -123,6 +130,8 @@ private:
     std::string _capturePath;       // empty: no capture asked for
     bool _lastCaptureSucceeded = true;
     GLView* _glview = nullptr;      // borrowed; cleared by the GL view
+    bool _onScreen = false;         // the screen holds a reference
+    DesktopInput _input;            // calls back into this view
 };
 
 } // namespace gale

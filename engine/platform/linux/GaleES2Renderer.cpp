@@ -1,7 +1,7 @@
 #include "platform/linux/GaleES2Renderer.h"
 
 #include "core/Log.h"
-#include "platform/linux/HeadlessGLContext.h"
+#include "renderer/HeadlessGLContext.h"
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>

@@ -2,8 +2,9 @@
 
 #include "core/FileIO.h"
 #include "core/Log.h"
+#include "core/Services.h"
 #include "platform/linux/FileUtilsApple.h"
-#include "platform/linux/internal/PropertyList.h"
+#include "core/internal/PropertyList.h"
 
 #include <tinyxml2.h>
 
@@ -18,7 +19,6 @@
 
 namespace gale {
 
-UserDefault* UserDefault::s_userDefault = nullptr;
 std::string UserDefault::s_xmlFilePath;
 
 namespace {
@@ -42,16 +42,14 @@ int leadingInteger(const char* text) {
 } // namespace
 
 UserDefault* UserDefault::getInstance() {
-    if (s_userDefault == nullptr) {
+    return Service<UserDefault>::getOrMake("UserDefault", [] {
         initXMLFilePath();
-        s_userDefault = new (std::nothrow) UserDefault();
-    }
-    return s_userDefault;
+        return new (std::nothrow) UserDefault();
+    });
 }
 
 void UserDefault::destroyInstance() {
-    delete s_userDefault;
-    s_userDefault = nullptr;
+    Service<UserDefault>::destroy();
 }
 
 UserDefault::UserDefault() : _path(FileUtilsApple::getDataDirectory() + kFileName) {

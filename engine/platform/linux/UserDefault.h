@@ -43,6 +43,8 @@ public:
     void flush();
 
 private:
+    template <class>
+    friend class Service;
     UserDefault();
     ~UserDefault();
     UserDefault(const UserDefault&) = delete;
@@ -66,7 +68,6 @@ private:
     ValueMap _values;
     bool _dirty = false;
 
-    static UserDefault* s_userDefault;
     static std::string s_xmlFilePath;
 };
 

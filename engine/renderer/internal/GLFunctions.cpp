@@ -54,6 +54,35 @@ GLFunctions makeRealTable() {
         reinterpret_cast<PFNGLDELETEVERTEXARRAYSOESPROC>(eglGetProcAddress("glDeleteVertexArraysOES"));
     f.mapBufferOES = reinterpret_cast<PFNGLMAPBUFFEROESPROC>(eglGetProcAddress("glMapBufferOES"));
     f.unmapBufferOES = reinterpret_cast<PFNGLUNMAPBUFFEROESPROC>(eglGetProcAddress("glUnmapBufferOES"));
+
+    f.clear = glClear;
+    f.clearDepthf = glClearDepthf;
+    f.depthFunc = glDepthFunc;
+    f.depthMask = glDepthMask;
+    f.isEnabled = glIsEnabled;
+    f.getBooleanv = glGetBooleanv;
+    f.getFloatv = glGetFloatv;
+    f.getIntegerv = glGetIntegerv;
+    f.getString = glGetString;
+    f.viewport = glViewport;
+    f.scissor = glScissor;
+
+    f.createProgram = glCreateProgram;
+    f.createShader = glCreateShader;
+    f.deleteShader = glDeleteShader;
+    f.shaderSource = glShaderSource;
+    f.compileShader = glCompileShader;
+    f.getShaderiv = glGetShaderiv;
+    f.getShaderInfoLog = glGetShaderInfoLog;
+    f.attachShader = glAttachShader;
+    f.bindAttribLocation = glBindAttribLocation;
+    f.linkProgram = glLinkProgram;
+    f.getProgramiv = glGetProgramiv;
+    f.getProgramInfoLog = glGetProgramInfoLog;
+    f.getActiveAttrib = glGetActiveAttrib;
+    f.getAttribLocation = glGetAttribLocation;
+    f.getActiveUniform = glGetActiveUniform;
+    f.getUniformLocation = glGetUniformLocation;
     return f;
 }
 

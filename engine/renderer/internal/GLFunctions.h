@@ -1,5 +1,5 @@
-// GLFunctions - the GL entry points the state cache, the programs' uniform setters and the renderer's
-// batch draws call, gathered in one table. The engine calls GL through it so a test can swap in
+// GLFunctions - every GL entry point the renderer calls, gathered in one table. The engine calls GL
+// only through it (layers above reach GL through the renderer's functions), so a test can swap in
 // counting wrappers and prove that no redundant call reaches GL. Internal to the renderer; nothing
 // outside it includes this header.
 #pragma once
@@ -56,6 +56,39 @@ struct GLFunctions {
     void (*deleteVertexArraysOES)(GLsizei n, const GLuint* arrays); // null without vertex array objects
     void* (*mapBufferOES)(GLenum target, GLenum access);            // null without GL_OES_mapbuffer
     GLboolean (*unmapBufferOES)(GLenum target);                     // null without GL_OES_mapbuffer
+
+    // Frame state: clearing, depth, viewport and scissor, and the queries that read them back.
+    void (*clear)(GLbitfield mask);
+    void (*clearDepthf)(GLfloat depth);
+    void (*depthFunc)(GLenum func);
+    void (*depthMask)(GLboolean flag);
+    GLboolean (*isEnabled)(GLenum cap);
+    void (*getBooleanv)(GLenum pname, GLboolean* data);
+    void (*getFloatv)(GLenum pname, GLfloat* data);
+    void (*getIntegerv)(GLenum pname, GLint* data);
+    const GLubyte* (*getString)(GLenum name);
+    void (*viewport)(GLint x, GLint y, GLsizei width, GLsizei height);
+    void (*scissor)(GLint x, GLint y, GLsizei width, GLsizei height);
+
+    // Shaders and programs.
+    GLuint (*createProgram)();
+    GLuint (*createShader)(GLenum type);
+    void (*deleteShader)(GLuint shader);
+    void (*shaderSource)(GLuint shader, GLsizei count, const GLchar* const* string, const GLint* length);
+    void (*compileShader)(GLuint shader);
+    void (*getShaderiv)(GLuint shader, GLenum pname, GLint* params);
+    void (*getShaderInfoLog)(GLuint shader, GLsizei bufSize, GLsizei* length, GLchar* infoLog);
+    void (*attachShader)(GLuint program, GLuint shader);
+    void (*bindAttribLocation)(GLuint program, GLuint index, const GLchar* name);
+    void (*linkProgram)(GLuint program);
+    void (*getProgramiv)(GLuint program, GLenum pname, GLint* params);
+    void (*getProgramInfoLog)(GLuint program, GLsizei bufSize, GLsizei* length, GLchar* infoLog);
+    void (*getActiveAttrib)(GLuint program, GLuint index, GLsizei bufSize, GLsizei* length, GLint* size,
+                            GLenum* type, GLchar* name);
+    GLint (*getAttribLocation)(GLuint program, const GLchar* name);
+    void (*getActiveUniform)(GLuint program, GLuint index, GLsizei bufSize, GLsizei* length, GLint* size,
+                             GLenum* type, GLchar* name);
+    GLint (*getUniformLocation)(GLuint program, const GLchar* name);
 };
 
 /// The table the engine calls through. Main thread only.

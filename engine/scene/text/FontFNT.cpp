@@ -3,6 +3,7 @@
 #include "core/Data.h"
 #include "core/FileUtils.h"
 #include "core/Log.h"
+#include "core/Services.h"
 #include "renderer/TextureCache.h"
 #include "scene/Director.h"
 #include "scene/text/FontAtlas.h"
@@ -19,6 +20,7 @@ namespace gale {
 namespace {
 
 std::unordered_map<std::string, BMFontConfiguration*>* s_configurations = nullptr; // each retained
+constexpr const char* kServiceName = "FNTConfigurationCache"; // the director's reset purges it
 
 // Text-form values: each key is searched from where the previous one was found; a missing key
 // leaves the field as it was and the search position where it was.
@@ -306,6 +308,7 @@ void BMFontConfiguration::parseBinaryConfigData(const unsigned char* data, std::
 BMFontConfiguration* FNTConfigLoadFile(const std::string& fntFile) {
     if (!s_configurations) {
         s_configurations = new std::unordered_map<std::string, BMFontConfiguration*>();
+        Services::enter(kServiceName, &FontFNT::purgeCachedData);
     }
     if (const auto found = s_configurations->find(fntFile); found != s_configurations->end()) {
         return found->second;
@@ -344,6 +347,7 @@ void FontFNT::purgeCachedData() {
     }
     delete s_configurations;
     s_configurations = nullptr;
+    Services::leave(kServiceName);
 }
 
 FontFNT::FontFNT(BMFontConfiguration* configuration, const Vec2& imageOffset)

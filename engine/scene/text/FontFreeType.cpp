@@ -3,6 +3,7 @@
 #include "core/Data.h"
 #include "core/FileUtils.h"
 #include "core/Log.h"
+#include "core/Services.h"
 #include "core/StringUtils.h"
 #include "scene/text/FontAtlas.h"
 #include "scene/text/internal/TextSupport.h"
@@ -27,6 +28,8 @@ struct DataRef {
     unsigned int referenceCount = 0;
 };
 
+constexpr const char* kServiceName = "FreeType"; // the director's reset shuts it down
+
 FT_Library s_library = nullptr;
 bool s_initialized = false;
 bool s_shutdownPending = false; // asked while fonts were alive
@@ -42,6 +45,7 @@ bool initFreeType() {
         s_initialized = true;
     }
     s_shutdownPending = false;
+    Services::enter(kServiceName, &FontFreeType::shutdownFreeType);
     return true;
 }
 
@@ -105,6 +109,7 @@ FontFreeType::~FontFreeType() {
 }
 
 void FontFreeType::shutdownFreeType() {
+    Services::leave(kServiceName);
     if (s_liveFonts > 0) {
         s_shutdownPending = s_initialized;
         return;

@@ -1,0 +1,188 @@
+#include "platform/linux/FrameLoop.h"
+
+#include "core/Log.h"
+#include "core/Services.h"
+#include "platform/linux/Application.h"
+#include "platform/linux/GLViewImpl.h"
+#include "platform/linux/GaleDirectorCaller.h"
+#include "platform/linux/GaleEAGLView.h"
+#include "scene/Director.h"
+
+#include <SDL2/SDL.h>
+
+#include <cstdlib>
+
+namespace gale {
+
+namespace {
+
+bool displayPresent() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 && *x11) || (wayland && *wayland);
+}
+
+// Background and foreground follow the window: minimised or unfocused is the background.
+class Lifecycle {
+public:
+    explicit Lifecycle(Application& app) : _app(app) {}
+    void background() {
+        if (!_inBackground) {
+            _inBackground = true;
+            _app.applicationDidEnterBackground();
+        }
+    }
+    void foreground() {
+        if (_inBackground) {
+            _inBackground = false;
+            _app.applicationWillEnterForeground();
+        }
+    }
+
+private:
+    Application& _app;
+    bool _inBackground = false;
+};
+
+// True when the window was closed.
+bool pumpWindowEvents(GaleEAGLView& view, Lifecycle& lifecycle) {
+    bool quit = false;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_QUIT) {
+            quit = true;
+            continue;
+        }
+        view.handleEvent(event);
+        if (event.type != SDL_WINDOWEVENT) {
+            continue;
+        }
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            lifecycle.background();
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            lifecycle.foreground();
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            view.setNeedsLayout();
+            break;
+        default:
+            break;
+        }
+    }
+    return quit;
+}
+
+GaleEAGLView* makeView(const FrameLoop::Settings& settings) {
+    const Rect bounds(0, 0, static_cast<float>(settings.width), static_cast<float>(settings.height));
+    GaleEAGLView::setMainScreenBounds(bounds);
+    const bool headless = settings.headless || !displayPresent();
+    GaleEAGLView::setSurfaceKind(headless ? GaleEAGLView::SurfaceKind::OFFSCREEN : GaleEAGLView::SurfaceKind::WINDOW);
+    GaleEAGLView* view =
+        GaleEAGLView::viewWithFrame(bounds, GLViewImpl::_pixelFormat, GLViewImpl::_depthFormat, false, false, 0);
+    if (!view && !headless) {
+        log("FrameLoop: no window; going on headless");
+        GaleEAGLView::setSurfaceKind(GaleEAGLView::SurfaceKind::OFFSCREEN);
+        view = GaleEAGLView::viewWithFrame(bounds, GLViewImpl::_pixelFormat, GLViewImpl::_depthFormat, false, false, 0);
+    }
+    return view;
+}
+
+// Turns the loop until the director has ended. False when the screenshot could not be written.
+bool turn(GaleEAGLView& view, Application& app, const FrameLoop::Settings& settings) {
+    Lifecycle lifecycle(app);
+    const bool windowed = view.window() != nullptr;
+    const bool capture = !settings.screenshot.empty();
+    long frames = 0;
+    bool lastFrameAsked = false; // the next frame is the last one
+    bool endAsked = false;       // the director has been asked to end: the next frame purges it
+    bool captured = true;
+    while (GaleDirectorCaller::exists()) {
+        if (windowed && pumpWindowEvents(view, lifecycle) && !endAsked) {
+            if (capture) {
+                lastFrameAsked = true; // one more frame, for the picture
+            } else {
+                Director::getInstance()->end();
+                endAsked = true;
+            }
+        }
+        if (settings.frames > 0 && frames + 1 >= settings.frames) {
+            lastFrameAsked = true;
+        }
+        view.layoutIfNeeded();
+        if (lastFrameAsked && !endAsked && capture && !view.hasPendingCapture()) {
+            view.captureNextFrame(settings.screenshot);
+        }
+        const GaleDirectorCaller::Tick tick = GaleDirectorCaller::tick();
+        if (tick == GaleDirectorCaller::Tick::NO_LINK) {
+            break;
+        }
+        if (tick != GaleDirectorCaller::Tick::FIRED) {
+            continue;
+        }
+        ++frames;
+        if (endAsked) {
+            break; // this frame purged the director
+        }
+        if (lastFrameAsked) {
+            if (capture) {
+                if (view.hasPendingCapture()) {
+                    // The frame presented nothing: what it drew is still in the frame buffer.
+                    view.captureNextFrame({});
+                    captured = view.captureNow(settings.screenshot);
+                } else {
+                    captured = view.lastCaptureSucceeded();
+                }
+            }
+            Director::getInstance()->end();
+            endAsked = true;
+        }
+    }
+    return captured;
+}
+
+} // namespace
+
+FrameLoop::Result FrameLoop::run(Application& app, const Settings& settings) {
+    app.initGLContextAttrs();
+    GLViewImpl::convertAttrs();
+    GaleEAGLView* view = makeView(settings);
+    if (!view) {
+        return Result::NO_SURFACE;
+    }
+    view->retain(); // held through the loop: the GL view's end takes it off screen
+    view->addToWindow();
+    GLViewImpl* glview = GLViewImpl::createWithEAGLView(view);
+    if (!glview) {
+        view->removeFromSuperview();
+        view->release();
+        return Result::NO_SURFACE;
+    }
+    glview->retain();
+    view->makeContextCurrent();
+    Director::getInstance()->setOpenGLView(glview);
+    view->layoutSubviews();
+
+    Result result = Result::ENDED;
+    if (app.run() != 0) {
+        result = Result::LAUNCH_FAILED;
+    } else if (!turn(*view, app, settings)) {
+        result = Result::CAPTURE_FAILED;
+    }
+    if (Services::isLive("Director")) {
+        // No loop ran (or it stopped early): the director's purge (its caches, its GL view) runs here.
+        view->makeContextCurrent();
+        Director::getInstance()->end();
+        Director::getInstance()->mainLoop();
+    }
+    GaleDirectorCaller::destroy();
+    view->removeFromSuperview();
+    glview->release();
+    view->release();
+    return result;
+}
+
+} // namespace gale
