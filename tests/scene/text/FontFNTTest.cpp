@@ -1,6 +1,7 @@
 #include "scene/text/FontFNT.h"
 
 #include "core/FileUtils.h"
+#include "core/Services.h"
 #include "scene/text/FontAtlas.h"
 #include "scene/text/FontAtlasCache.h"
 #include "scene/text/TextTestSupport.h"
@@ -69,6 +70,11 @@ TEST_F(FontFNTTest, AtlasLettersKerningAndSharing) {
               static_cast<FontFNT*>(atlas->getFont())->getConfiguration());
     FontAtlasCache::releaseFontAtlas(atlas);
     FontAtlasCache::releaseFontAtlas(atlas);
+
+    // The description cache is on the service list, which the director's purge empties.
+    EXPECT_TRUE(Services::isLive("FNTConfigurationCache"));
+    FontFNT::purgeCachedData();
+    EXPECT_FALSE(Services::isLive("FNTConfigurationCache"));
 }
 
 TEST_F(FontFNTTest, MalformedDescriptionsFailOrStayInsideTheirData) {

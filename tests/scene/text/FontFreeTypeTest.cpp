@@ -1,5 +1,6 @@
 #include "scene/text/FontFreeType.h"
 
+#include "core/Services.h"
 #include "renderer/Texture2D.h"
 #include "scene/text/FontAtlas.h"
 #include "scene/text/FontAtlasCache.h"
@@ -199,6 +200,24 @@ TEST_F(FontFreeTypeTest, LinesTallerThanAPageMakeNoAtlas) {
     ASSERT_NE(atlas, nullptr);
     EXPECT_TRUE(atlas->prepareLetterDefinitions(u"WMQ@gjy"));
     FontAtlasCache::releaseFontAtlas(atlas);
+}
+
+TEST_F(FontFreeTypeTest, ShutdownWaitsForFontsStillAlive) {
+    FontFreeType* font = open(test::kDejaVuSans, 20);
+    ASSERT_NE(font, nullptr);
+    EXPECT_TRUE(Services::isLive("FreeType"));
+    FontFreeType::shutdownFreeType(); // as the director's purge does while a label still holds a font
+    EXPECT_FALSE(Services::isLive("FreeType"));
+    long w = 0, h = 0;
+    Rect rect;
+    int advance = 0;
+    EXPECT_NE(font->getGlyphBitmap(u'A', w, h, rect, advance), nullptr); // its face is still there
+    font->release(); // the library goes with the last font
+
+    FontFreeType* again = open(test::kDejaVuSans, 20); // and comes back for the next one
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(Services::isLive("FreeType"));
+    again->release();
 }
 
 TEST_F(FontFreeTypeTest, CollectionsArePreparedWhenTheAtlasIsMade) {
