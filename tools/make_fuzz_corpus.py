@@ -140,6 +140,8 @@ def corpora():
                                  "array.plist": plist("<array><string>x</string></array>"),
                                  "deep.plist": plist("<dict><key>a</key>" * 8 + "<dict/>" + "</dict>" * 8)}),
         "sprite_sheet": sheets,
+        "particles": {name: data for name, data in fixture_files("particles", (".plist",)).items()
+                      if name != "inflation_bomb.plist"},
         "zip_entry": {"archive.zip": zip_archive()},
         "bmfont": fixture_files("fonts", (".fnt",)),
         "skeleton_parser": {"fixture.json": skeleton["fixture.json"], "escapes.json": SKELETON_ESCAPES,

@@ -1,5 +1,8 @@
 #include "AppDelegate.h"
 
+#include "CourseDownload.h"
+#include "core/FileUtils.h"
+
 #include "core/Log.h"
 #include "platform/linux/GLViewImpl.h"
 #include "platform/linux/GaleEAGLView.h"
@@ -15,8 +18,26 @@ constexpr float kDesignWidth = 800.0f;
 
 void AppDelegate::initGLContextAttrs() { GLView::setGLContextAttrs(GLContextAttrs{8, 8, 8, 8, 24, 8}); }
 
+AppDelegate::~AppDelegate() {
+    if (_services) {
+        app::stopDownloads();
+        app::DeviceServices::install(nullptr);
+    }
+}
+
+void AppDelegate::startDeviceServices() {
+    const std::string folder = FileUtils::getInstance()->getWritablePath();
+    _services = std::make_unique<app::DeviceServices>(
+        folder, app::DeviceSettings::load(folder + "platform.json"), std::make_unique<app::SpawnOpener>(),
+        std::make_unique<app::XdgSchemeProbe>(), Director::getInstance()->getScheduler());
+    app::DeviceServices::install(_services.get());
+    _services->startOutsideServices();
+    _services->cancelAllNotifications();
+}
+
 bool AppDelegate::applicationDidFinishLaunching() {
     Director* director = Director::getInstance();
+    startDeviceServices();
     GLView* glview = director->getOpenGLView();
     if (!glview) {
         glview = GLViewImpl::create("My Game");

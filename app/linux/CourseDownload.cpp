@@ -1,0 +1,217 @@
+#include "CourseDownload.h"
+
+#include "DeviceServices.h"
+#include "PlatformBridge.h"
+
+#include "core/FileIO.h"
+#include "core/Log.h"
+#include "core/Scheduler.h"
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <cctype>
+#include <list>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace gale::app {
+
+namespace {
+
+struct Registry {
+    std::mutex mutex;
+    std::list<std::thread> workers;
+    std::atomic<bool> stopping{false};
+    std::atomic<int> inFlight{0};
+
+    ~Registry() { stop(); }
+
+    void stop() {
+        stopping = true;
+        std::list<std::thread> joining;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            joining.swap(workers);
+        }
+        for (std::thread& t : joining) {
+            if (t.joinable()) {
+                t.join();
+            }
+        }
+        stopping = false;
+    }
+};
+
+Registry& registry() {
+    static Registry r;
+    return r;
+}
+
+struct Transfer {
+    std::string body;
+    std::optional<std::string> build; // the "x-build" header's text, when there was one
+    std::size_t maxBytes = 0;
+    bool tooLarge = false;
+};
+
+std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const std::size_t n = size * count;
+    if (t->body.size() + n > t->maxBytes) {
+        t->tooLarge = true;
+        return 0; // ends the transfer with an error
+    }
+    t->body.append(data, n);
+    return n;
+}
+
+std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const std::size_t n = size * count;
+    std::string line(data, n);
+    if (line.rfind("HTTP/", 0) == 0) {
+        t->build.reset(); // a new reply (after a redirect): its own headers count
+        return n;
+    }
+    const std::size_t colon = line.find(':');
+    if (colon == std::string::npos) {
+        return n;
+    }
+    std::string name = line.substr(0, colon);
+    for (char& c : name) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    if (name == "x-build") {
+        std::string value = line.substr(colon + 1);
+        while (!value.empty() && (value.back() == '\r' || value.back() == '\n')) {
+            value.pop_back();
+        }
+        t->build = value;
+    }
+    return n;
+}
+
+int onProgress(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) { return registry().stopping ? 1 : 0; }
+
+void runTransfer(Scheduler* scheduler, DownloadLimits limits, std::string url, std::string path,
+                 std::function<void(int)> done, std::function<bool(const std::string&)> accept) {
+    Transfer t;
+    t.maxBytes = limits.maxBytes;
+    bool completed = false;
+    long status = 0;
+    if (CURL* curl = curl_easy_init()) {
+        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, limits.connectTimeoutSeconds);
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, limits.idleTimeoutSeconds);
+        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
+        curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
+        curl_easy_setopt(curl, CURLOPT_HEADERDATA, &t);
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+        const CURLcode rc = curl_easy_perform(curl);
+        completed = rc == CURLE_OK;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        if (!completed) {
+            log("PlatformBridge: download failed (%s)", t.tooLarge ? "reply too large" : curl_easy_strerror(rc));
+        }
+        curl_easy_cleanup(curl);
+    }
+    if (registry().stopping) {
+        registry().inFlight--;
+        return; // the scheduler's reference stays: it may only be dropped on the main thread
+    }
+    const std::optional<int> build = t.build ? leadingInt(*t.build) : std::nullopt;
+    auto finish = [scheduler, completed, status, build, path = std::move(path), body = std::move(t.body), done = std::move(done),
+                   accept = std::move(accept)] {
+        registry().inFlight--;
+        scheduler->release(); // the director still holds it: its update is running this
+        if (!completed) {
+            return;
+        }
+        if (status < 200 || status > 299) {
+            log("PlatformBridge: download refused (status %ld)", status);
+            return;
+        }
+        if (!build || *build < 0) {
+            log("PlatformBridge: download refused (no x-build of 0 or more)");
+            return;
+        }
+        if (body.empty()) {
+            log("PlatformBridge: download refused (empty body)");
+            return;
+        }
+        if (accept && !accept(body)) {
+            log("PlatformBridge: download refused by its check");
+            return;
+        }
+        if (!writeFileAtomically(path, body)) {
+            return; // logged; the old file stays and no build is reported
+        }
+        if (done) {
+            done(*build);
+        }
+    };
+    scheduler->performFunctionInMainThread(std::move(finish));
+}
+
+} // namespace
+
+void startDownload(Scheduler* scheduler, const DownloadLimits& limits, const std::string& url, const std::string& path,
+                   std::function<void(int)> done, std::function<bool(const std::string&)> accept) {
+    if (url.empty()) {
+        log("PlatformBridge: no download address; no request made");
+        return;
+    }
+    if (!scheduler) {
+        log("PlatformBridge: no main-thread scheduler for a download");
+        return;
+    }
+    static std::once_flag curlReady;
+    std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    Registry& r = registry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    r.inFlight++;
+    scheduler->retain(); // the worker queues its completion on it, even if the director lets it go
+    r.workers.emplace_back(runTransfer, scheduler, limits, url, path, std::move(done), std::move(accept));
+}
+
+int downloadsInFlight() { return registry().inFlight; }
+
+void stopDownloads() { registry().stop(); }
+
+namespace PlatformBridge {
+
+void downloadFile(const std::string& url, const std::string& path, std::function<void(int)> done,
+                  std::function<bool(const std::string&)> accept) {
+    DeviceServices* s = DeviceServices::current();
+    if (!s) {
+        log("PlatformBridge: no device services for a download");
+        return;
+    }
+    const DeviceSettings& settings = s->settings();
+    if (settings.mapsServer.empty()) {
+        log("PlatformBridge: no course server is set; no request made");
+        return;
+    }
+    DownloadLimits limits;
+    limits.connectTimeoutSeconds = settings.connectTimeoutSeconds;
+    limits.idleTimeoutSeconds = settings.idleTimeoutSeconds;
+    limits.maxBytes = settings.maxDownloadBytes;
+    startDownload(s->scheduler(), limits, url, path, std::move(done), std::move(accept));
+}
+
+} // namespace PlatformBridge
+} // namespace gale::app

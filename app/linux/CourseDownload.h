@@ -1,0 +1,32 @@
+// CourseDownload - the transfer behind PlatformBridge::downloadFile: a libcurl GET on a worker thread
+// with bounded time and size, TLS verified and redirects kept to http and https; the verdict and
+// the file write happen on the main thread through the scheduler.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+namespace gale {
+class Scheduler;
+}
+
+namespace gale::app {
+
+struct DownloadLimits {
+    long connectTimeoutSeconds = 15;
+    long idleTimeoutSeconds = 60; // no byte for this long ends the transfer
+    std::size_t maxBytes = 32u * 1024u * 1024u;
+};
+
+/// Starts one download; the completion is queued on `scheduler`. See PlatformBridge::downloadFile.
+void startDownload(Scheduler* scheduler, const DownloadLimits& limits, const std::string& url, const std::string& path,
+                   std::function<void(int)> done, std::function<bool(const std::string&)> accept);
+
+/// Downloads started whose completion has not yet run on the main thread.
+int downloadsInFlight();
+
+/// Stops every running transfer and joins the workers (at exit). Their completions are dropped.
+void stopDownloads();
+
+} // namespace gale::app

@@ -1,0 +1,414 @@
+#include "DeviceServices.h"
+
+#include "core/FileIO.h"
+#include "core/Log.h"
+
+#include <json/json.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace gale::app {
+
+namespace {
+
+DeviceServices* gCurrent = nullptr;
+
+bool parseJson(const std::string& text, Json::Value& out) {
+    Json::CharReaderBuilder builder;
+    builder["collectComments"] = false;
+    std::string errors;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    return reader->parse(text.data(), text.data() + text.size(), &out, &errors);
+}
+
+std::string compactJson(const Json::Value& value) {
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    builder["emitUTF8"] = true;
+    return Json::writeString(builder, value);
+}
+
+std::vector<char*> argvPointers(const std::vector<std::string>& argv) {
+    std::vector<char*> out;
+    out.reserve(argv.size() + 1);
+    for (const std::string& arg : argv) {
+        out.push_back(const_cast<char*>(arg.c_str()));
+    }
+    out.push_back(nullptr);
+    return out;
+}
+
+} // namespace
+
+bool SpawnOpener::run(const std::vector<std::string>& argv) {
+    if (argv.empty()) {
+        return false;
+    }
+    std::vector<char*> args = argvPointers(argv);
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ);
+    if (rc != 0) {
+        log("DeviceServices: cannot run %s (%s)", argv[0].c_str(), std::strerror(rc));
+        return false;
+    }
+    std::thread([pid] {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return true;
+}
+
+bool XdgSchemeProbe::canOpen(const std::string& schemeUrl) {
+    const std::size_t colon = schemeUrl.find(':');
+    if (colon == std::string::npos || colon == 0) {
+        return false;
+    }
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        return false;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    const std::vector<std::string> argv{"xdg-mime", "query", "default",
+                                        "x-scheme-handler/" + schemeUrl.substr(0, colon)};
+    std::vector<char*> args = argvPointers(argv);
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    std::string answer;
+    if (rc == 0) {
+        char buffer[256];
+        ssize_t n = 0;
+        while ((n = read(fds[0], buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR)) {
+            if (n > 0 && answer.size() < 4096) {
+                answer.append(buffer, static_cast<std::size_t>(n));
+            }
+        }
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    close(fds[0]);
+    for (char c : answer) {
+        if (!std::isspace(static_cast<unsigned char>(c))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+DeviceSettings DeviceSettings::load(const std::string& path) {
+    DeviceSettings settings;
+    std::string text;
+    if (!readWholeFile(path, text)) {
+        return settings;
+    }
+    Json::Value root;
+    if (!parseJson(text, root) || !root.isObject()) {
+        log("DeviceServices: %s is not a JSON object; defaults used", path.c_str());
+        return settings;
+    }
+    auto str = [&](const char* key, std::string& out) {
+        if (root[key].isString()) {
+            out = root[key].asString();
+        }
+    };
+    auto flag = [&](const char* key, bool& out) {
+        if (root[key].isBool()) {
+            out = root[key].asBool();
+        }
+    };
+    str("rate_link", settings.rateLink);
+    str("vexbloom_bundle_id", settings.vexbloomBundleId);
+    str("messaging_app_id", settings.messagingAppId);
+    str("analytics_key", settings.analyticsKey);
+    str("qzone_app_id", settings.qzoneAppId);
+    str("maps_server", settings.mapsServer);
+    flag("messaging_installed", settings.messagingInstalled);
+    flag("messaging_api_supported", settings.messagingApiSupported);
+    if (root["links"].isArray()) {
+        for (const Json::Value& link : root["links"]) {
+            settings.links.push_back(link.isString() ? link.asString() : std::string());
+        }
+    }
+    return settings;
+}
+
+std::time_t notificationFireTime(std::time_t now, double seconds) {
+    const std::time_t fire = now + static_cast<std::time_t>(seconds);
+    std::tm local{};
+    if (!localtime_r(&fire, &local)) {
+        return fire;
+    }
+    if (local.tm_hour > 6) {
+        return fire;
+    }
+    local.tm_hour = 12;
+    local.tm_min = 12;
+    local.tm_sec = 0;
+    local.tm_isdst = -1;
+    const std::time_t moved = std::mktime(&local);
+    return moved == static_cast<std::time_t>(-1) ? fire : moved;
+}
+
+std::optional<int> leadingInt(const std::string& text) {
+    std::size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) {
+        ++i;
+    }
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    if (i >= text.size() || !std::isdigit(static_cast<unsigned char>(text[i]))) {
+        return std::nullopt;
+    }
+    long long value = 0;
+    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+        value = value * 10 + (text[i] - '0');
+        if (value > static_cast<long long>(INT_MAX) + 1) {
+            value = static_cast<long long>(INT_MAX) + 1;
+        }
+    }
+    if (negative) {
+        value = -value;
+    }
+    if (value > INT_MAX) {
+        value = INT_MAX;
+    }
+    return static_cast<int>(value);
+}
+
+std::string percentEncode(const std::string& text, const char* keep) {
+    static const char* kHex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~' || (c && std::strchr(keep, c))) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
+DeviceServices::DeviceServices(std::string writableFolder, DeviceSettings settings,
+                               std::unique_ptr<UrlOpener> opener, std::unique_ptr<SchemeProbe> probe,
+                               Scheduler* scheduler)
+    : _folder(std::move(writableFolder)), _settings(std::move(settings)), _opener(std::move(opener)),
+      _probe(std::move(probe)), _scheduler(scheduler) {
+    if (!_folder.empty() && _folder.back() != '/') {
+        _folder += '/';
+    }
+}
+
+DeviceServices::~DeviceServices() {
+    if (gCurrent == this) {
+        gCurrent = nullptr;
+    }
+}
+
+DeviceServices* DeviceServices::current() { return gCurrent; }
+void DeviceServices::install(DeviceServices* services) { gCurrent = services; }
+
+bool DeviceServices::openUrl(const std::string& url) {
+    const std::size_t colon = url.find(':');
+    std::string scheme = colon == std::string::npos ? std::string() : url.substr(0, colon);
+    for (char& c : scheme) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    bool clean = !url.empty() && url[0] != '-';
+    for (unsigned char c : url) {
+        clean = clean && c > 0x20 && c != 0x7f;
+    }
+    if (!clean || (scheme != "http" && scheme != "https" && scheme != "mailto")) {
+        log("DeviceServices: not opening a link that is not http, https or mailto");
+        return false;
+    }
+    if (!_opener) {
+        log("DeviceServices: no link opener");
+        return false;
+    }
+    return _opener->run({"xdg-open", url});
+}
+
+bool DeviceServices::canOpenScheme(const std::string& schemeUrl) { return _probe && _probe->canOpen(schemeUrl); }
+
+std::vector<LocalNotification> DeviceServices::scheduledNotifications() const {
+    std::vector<LocalNotification> out;
+    std::string text;
+    Json::Value root;
+    if (!readWholeFile(notificationsPath(), text) || !parseJson(text, root) || !root.isArray()) {
+        return out;
+    }
+    for (const Json::Value& item : root) {
+        if (!item.isObject()) {
+            continue;
+        }
+        LocalNotification n;
+        n.fireTime = item["fire"].isInt64() ? item["fire"].asInt64() : 0;
+        n.text = item["text"].isString() ? item["text"].asString() : std::string();
+        n.badge = item["badge"].isInt() ? item["badge"].asInt() : 1;
+        n.sound = item["sound"].isString() ? item["sound"].asString() : std::string();
+        out.push_back(std::move(n));
+    }
+    return out;
+}
+
+bool DeviceServices::scheduleNotification(const std::string& text, double seconds) {
+    Json::Value root(Json::arrayValue);
+    for (const LocalNotification& n : scheduledNotifications()) {
+        Json::Value item;
+        item["fire"] = Json::Int64(n.fireTime);
+        item["text"] = n.text;
+        item["badge"] = n.badge;
+        item["sound"] = n.sound;
+        root.append(item);
+    }
+    Json::Value item;
+    item["fire"] = Json::Int64(notificationFireTime(now(), seconds));
+    item["text"] = text;
+    item["badge"] = 1;
+    item["sound"] = "default";
+    root.append(item);
+    return writeFileAtomically(notificationsPath(), compactJson(root));
+}
+
+bool DeviceServices::cancelAllNotifications() { return writeFileAtomically(notificationsPath(), "[]"); }
+
+void DeviceServices::analyticsStart(const std::string& appKey, int reportPolicy, const std::string& channel) {
+    // The key is kept for the service only: it is never logged nor written anywhere.
+    (void)appKey;
+    (void)reportPolicy;
+    (void)channel;
+    _calls.push_back("analytics.start");
+}
+
+void DeviceServices::analyticsEnableCrashReports(bool enabled) {
+    (void)enabled;
+    _calls.push_back("analytics.crashReports");
+}
+
+void DeviceServices::analyticsRefreshOnlineConfig() {
+    _calls.push_back("analytics.refresh");
+    _onlineParams.clear();
+    std::string text;
+    if (!readWholeFile(onlineParamsPath(), text)) {
+        return;
+    }
+    Json::Value root;
+    if (!parseJson(text, root) || !root.isObject()) {
+        log("DeviceServices: %s is not a JSON object", onlineParamsPath().c_str());
+        return;
+    }
+    for (const std::string& key : root.getMemberNames()) {
+        if (root[key].isString()) {
+            _onlineParams[key] = root[key].asString();
+        }
+    }
+}
+
+std::optional<std::string> DeviceServices::onlineParam(const std::string& key) const {
+    auto it = _onlineParams.find(key);
+    if (it == _onlineParams.end()) {
+        return std::nullopt;
+    }
+    return it->second;
+}
+
+void DeviceServices::appendAnalytics(const std::string& kind, const std::string& id, const Attributes* attributes,
+                                     std::optional<double> seconds) {
+    Json::Value line;
+    line["time"] = Json::Int64(now());
+    line["kind"] = kind;
+    line["id"] = id;
+    if (attributes) {
+        Json::Value attrs(Json::objectValue);
+        for (const auto& [key, value] : *attributes) {
+            attrs[key] = value;
+        }
+        line["attributes"] = attrs;
+    }
+    if (seconds) {
+        line["seconds"] = *seconds;
+    }
+    const std::string text = compactJson(line) + "\n";
+    const std::string path = analyticsLogPath();
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        log("DeviceServices: cannot append to %s (%s)", path.c_str(), std::strerror(errno));
+        return;
+    }
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            log("DeviceServices: cannot append to %s (%s)", path.c_str(), std::strerror(errno));
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+}
+
+void DeviceServices::analyticsEvent(const std::string& id) { appendAnalytics("event", id, nullptr, std::nullopt); }
+
+void DeviceServices::analyticsEvent(const std::string& id, const Attributes& attributes) {
+    appendAnalytics("event", id, &attributes, std::nullopt);
+}
+
+void DeviceServices::analyticsBeginTimedEvent(const std::string& id) {
+    _timedEvents[id] = std::chrono::steady_clock::now();
+    appendAnalytics("begin", id, nullptr, std::nullopt);
+}
+
+void DeviceServices::analyticsEndTimedEvent(const std::string& id) {
+    std::optional<double> seconds;
+    auto it = _timedEvents.find(id);
+    if (it != _timedEvents.end()) {
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - it->second).count();
+        _timedEvents.erase(it);
+    }
+    appendAnalytics("end", id, nullptr, seconds);
+}
+
+void DeviceServices::messagingRegister(const std::string& appId) {
+    (void)appId; // an identifier at the platform: kept out of the logs
+    _calls.push_back("messaging.register");
+}
+
+bool DeviceServices::messagingHandleOpenUrl(const std::string& url) {
+    (void)url;
+    _calls.push_back("messaging.handleOpenUrl");
+    return false;
+}
+
+void DeviceServices::startOutsideServices() {
+    analyticsStart(_settings.analyticsKey, 1, "Apple");
+    analyticsEnableCrashReports(true);
+    analyticsRefreshOnlineConfig();
+    messagingRegister(_settings.messagingAppId);
+}
+
+} // namespace gale::app

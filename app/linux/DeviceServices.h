@@ -1,0 +1,158 @@
+// DeviceServices - the device services the game reaches through PlatformBridge, each on a local
+// layer of our own: links opened with xdg-open, local notifications in a schedule file, the
+// usage-analytics stand-in (events as JSON lines, online parameters from a JSON file) and the
+// social-messaging stand-in. Everything is kept in the writable folder. One instance is installed
+// at start-up; tests install their own with fake openers and probes. Main thread only, except the
+// course download's worker (CourseDownload.h).
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <ctime>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace gale {
+class Scheduler;
+}
+
+namespace gale::app {
+
+/// Runs a program from an argument vector (never a shell). Answers whether it was started.
+class UrlOpener {
+public:
+    virtual ~UrlOpener() = default;
+    virtual bool run(const std::vector<std::string>& argv) = 0;
+};
+
+/// Answers whether the desktop has a handler for a URL scheme ("name://").
+class SchemeProbe {
+public:
+    virtual ~SchemeProbe() = default;
+    virtual bool canOpen(const std::string& schemeUrl) = 0;
+};
+
+/// posix_spawnp with the given argv; the child is reaped by a detached thread.
+class SpawnOpener : public UrlOpener {
+public:
+    bool run(const std::vector<std::string>& argv) override;
+};
+
+/// Asks `xdg-mime query default x-scheme-handler/<scheme>`; a non-empty answer means yes.
+class XdgSchemeProbe : public SchemeProbe {
+public:
+    bool canOpen(const std::string& schemeUrl) override;
+};
+
+/// The services' settings, read from "<writable>/platform.json". Service keys and identifiers have
+/// empty defaults and are never logged.
+struct DeviceSettings {
+    std::string rateLink;
+    std::vector<std::string> links; // openLink's table, indexes 0 to 2
+    std::string vexbloomBundleId = "com.tarrowind.vexbloom";
+    std::string messagingAppId;     // the messaging platform's id; the vexbloom scheme is it + "://"
+    std::string analyticsKey;
+    std::string qzoneAppId;
+    bool messagingInstalled = false;
+    bool messagingApiSupported = false;
+    std::string mapsServer;         // the course server's base address; empty: no request
+    long connectTimeoutSeconds = 15;
+    long idleTimeoutSeconds = 60;
+    std::size_t maxDownloadBytes = 32u * 1024u * 1024u;
+
+    /// Reads the settings file; missing keys keep their defaults. A missing file is not an error.
+    static DeviceSettings load(const std::string& path);
+};
+
+/// One scheduled local notification.
+struct LocalNotification {
+    std::int64_t fireTime = 0; // seconds since the epoch
+    std::string text;
+    int badge = 1;
+    std::string sound = "default";
+};
+
+/// The fire time of a notification asked for `seconds` after `now`: an hour of 6 or earlier in the
+/// local time zone moves to 12:12:00 of that same day.
+std::time_t notificationFireTime(std::time_t now, double seconds);
+
+/// The leading decimal integer of a text (spaces and a sign allowed, clamped to int); nullopt when
+/// the text does not start with one.
+std::optional<int> leadingInt(const std::string& text);
+
+/// Percent-encodes every byte but the unreserved ones (and those in `keep`).
+std::string percentEncode(const std::string& text, const char* keep = "");
+
+class DeviceServices {
+public:
+    using Clock = std::function<std::time_t()>;
+    using Attributes = std::map<std::string, std::string>;
+
+    DeviceServices(std::string writableFolder, DeviceSettings settings, std::unique_ptr<UrlOpener> opener,
+                   std::unique_ptr<SchemeProbe> probe, Scheduler* scheduler);
+    ~DeviceServices();
+
+    /// The installed instance (null before install).
+    static DeviceServices* current();
+    static void install(DeviceServices* services);
+
+    const std::string& writableFolder() const { return _folder; }
+    const DeviceSettings& settings() const { return _settings; }
+    Scheduler* scheduler() const { return _scheduler; }
+    void setClock(Clock clock) { _clock = std::move(clock); }
+    std::time_t now() const { return _clock ? _clock() : std::time(nullptr); }
+
+    /// Opens an http, https or mailto URL with xdg-open; anything else is refused with a log line.
+    bool openUrl(const std::string& url);
+    bool canOpenScheme(const std::string& schemeUrl);
+
+    // Local notifications, kept in "<writable>/notifications.json".
+    bool scheduleNotification(const std::string& text, double seconds);
+    bool cancelAllNotifications();
+    std::vector<LocalNotification> scheduledNotifications() const;
+    std::string notificationsPath() const { return _folder + "notifications.json"; }
+
+    // The usage-analytics stand-in. Each call is also recorded by name, in order.
+    void analyticsStart(const std::string& appKey, int reportPolicy, const std::string& channel);
+    void analyticsEnableCrashReports(bool enabled);
+    void analyticsRefreshOnlineConfig();
+    std::optional<std::string> onlineParam(const std::string& key) const;
+    void analyticsEvent(const std::string& id);
+    void analyticsEvent(const std::string& id, const Attributes& attributes);
+    void analyticsBeginTimedEvent(const std::string& id);
+    void analyticsEndTimedEvent(const std::string& id);
+    std::string analyticsLogPath() const { return _folder + "analytics.log"; }
+    std::string onlineParamsPath() const { return _folder + "online_params.json"; }
+
+    // The social-messaging stand-in.
+    void messagingRegister(const std::string& appId);
+    bool messagingHandleOpenUrl(const std::string& url);
+    bool messagingInstalled() const { return _settings.messagingInstalled; }
+    bool messagingApiSupported() const { return _settings.messagingApiSupported; }
+
+    /// The calls made to the outside-service stand-ins, in order ("analytics.start", ...).
+    const std::vector<std::string>& serviceCalls() const { return _calls; }
+
+    /// The launch's start-up calls to the outside services, in their order.
+    void startOutsideServices();
+
+private:
+    void appendAnalytics(const std::string& kind, const std::string& id, const Attributes* attributes,
+                         std::optional<double> seconds);
+
+    std::string _folder;
+    DeviceSettings _settings;
+    std::unique_ptr<UrlOpener> _opener;
+    std::unique_ptr<SchemeProbe> _probe;
+    Scheduler* _scheduler;
+    Clock _clock;
+    std::map<std::string, std::string> _onlineParams;
+    std::map<std::string, std::chrono::steady_clock::time_point> _timedEvents;
+    std::vector<std::string> _calls;
+};
+
+} // namespace gale::app

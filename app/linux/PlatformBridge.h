@@ -1,0 +1,72 @@
+// PlatformBridge - the one door through which the game reaches the device services: free functions
+// with plain arguments. Links, notifications, online parameters, analytics and the course download go
+// to the installed DeviceServices; the leaderboard, mail, advertisements and shares go to the root
+// view controller installed with setViewController. With neither installed a call logs and returns.
+// Main thread only.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace gale::app {
+
+/// The share targets of PlatformBridge::share; any other value opens the share sheet.
+enum kSocialPlatform : int { kWeChatTimeline = 1, kQZone = 2, kFacebook = 3, kTwitter = 4, kShareSheet = 99 };
+
+/// The root view controller's operations the bridge calls.
+class BridgeViewController {
+public:
+    virtual ~BridgeViewController() = default;
+    virtual void showLeadboard() = 0;
+    virtual void reportScore(long long score) = 0;
+    virtual void sendMailTo(const std::string& recipient, const std::string& subject) = 0;
+    virtual void showAd() = 0;
+    virtual bool canShowRewardAd() = 0;
+    virtual void showRewardAd() = 0;
+    virtual void shareTo(int target, const std::string& text, const std::string& url, const std::string& image) = 0;
+};
+
+namespace PlatformBridge {
+
+void setViewController(BridgeViewController* controller);
+
+void openRateLink();
+void showLeaderboard();
+void reportScore(int score);
+void sendMail(const std::string& recipient, const std::string& subject);
+void showInterstitialAd();
+bool canShowRewardedVideo();
+void showRewardedVideo();
+void share(int target, const std::string& title, const std::string& text, const std::string& url,
+           const std::string& imagePath);
+void openLink(int index);
+int getOnlineParamInt(const std::string& key, int defaultValue);
+void reservedAction();
+bool isAppInstalled(const std::string& bundleId);
+void scheduleLocalNotification(const std::string& message, float seconds);
+void cancelAllLocalNotifications();
+
+/// The "mailto:" URL for a recipient and subject, both percent-encoded.
+std::string mailtoUrl(const std::string& recipient, const std::string& subject);
+
+void logEvent(const std::string& id);
+void logEventWithAttribute(const std::string& id, const std::string& key, const std::string& value);
+void logEventWithAttributes(const std::string& id, const std::string& key1, const std::string& value1,
+                            const std::string& key2, const std::string& value2);
+void logEventWithIntAttribute(const std::string& id, const std::string& key, int value);
+void logCountedEvent(const std::string& id, int count);
+void beginTimedEvent(const std::string& id);
+void endTimedEvent(const std::string& id);
+
+/// Fetches url on a worker thread. On the main thread, when the transfer completed with a 2xx status,
+/// an "x-build" header whose leading integer is 0 or more, a non-empty body that `accept` (when given)
+/// takes, the body replaces the file at path atomically and done(build) follows. Otherwise nothing is
+/// written and done is not called.
+void downloadFile(const std::string& url, const std::string& path, std::function<void(int)> done,
+                  std::function<bool(const std::string&)> accept = {});
+
+/// The course server's base address (a setting; empty means no request is made).
+std::string courseServer();
+
+} // namespace PlatformBridge
+} // namespace gale::app

@@ -1,0 +1,34 @@
+// Particle property lists: a property-list buffer read into a quad particle system (parameters,
+// capacity, embedded base64/zlib/gzip image), which then runs a few frames. The texture name is
+// dropped so no file is read; GL runs on a headless context made once.
+#include "core/FileUtils.h"
+#include "core/Ref.h"
+#include "core/Value.h"
+#include "renderer/HeadlessGLContext.h"
+#include "renderer/TextureCache.h"
+#include "scene/Director.h"
+#include "scene/particles/ParticleSystemQuad.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const std::unique_ptr<gale::HeadlessGLContext> context = gale::HeadlessGLContext::create();
+    if (!context || size > (1u << 20)) {
+        return 0;
+    }
+    gale::ValueMap dict =
+        gale::FileUtils::getInstance()->getValueMapFromData(reinterpret_cast<const char*>(data), static_cast<int>(size));
+    dict.erase("textureFileName");
+    if (gale::ParticleSystemQuad* system = gale::ParticleSystemQuad::create(dict)) {
+        system->onEnter();
+        for (float dt : {0.0f, 0.016f, 0.5f, 3.0f}) {
+            system->update(dt);
+        }
+        system->onExit();
+    }
+    gale::AutoreleasePoolManager::getInstance()->getCurrentPool()->clear();
+    gale::Director::getInstance()->getTextureCache()->removeAllTextures();
+    return 0;
+}
