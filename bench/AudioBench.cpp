@@ -5,6 +5,7 @@
 #include "audio/GSSoundEngine.h"
 #include "audio/GSSoundFile.h"
 #include "audio/Loopback.h" // tests/audio
+#include "CountingNew.h"
 
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
@@ -17,26 +18,6 @@
 #include <string>
 #include <vector>
 
-// Every heap allocation in the process is counted, so a benchmark can show that a call makes none.
-// (GCC takes the replaced operator new, inlined, for a mismatch with free.)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-std::atomic<long long> g_allocations{0};
-}
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -106,12 +87,12 @@ void BM_PlayWithEverySourceBusy(benchmark::State& state) {
     for (int i = 0; i < GSSoundEngine::kMaxSources; ++i) {
         engine->playSound(0, 0, 1.0f, 0.0f, 1.0f, true);
     }
-    long long before = g_allocations.load();
+    const long before = gAllocations.load();
     for (auto _ : state) {
         benchmark::DoNotOptimize(engine->playSound(0, 0, 1.0f, 0.0f, 1.0f, true));
     }
     state.counters["allocs_per_play"] =
-        static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(gAllocations.load() - before) / static_cast<double>(state.iterations());
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_PlayWithEverySourceBusy)->Unit(benchmark::kMicrosecond);

@@ -1,5 +1,7 @@
-// A counting global operator new for the benchmarks that check a steady frame allocates nothing.
-#include <atomic>
+// A counting global operator new for the benchmarks that check a call or a steady frame allocates
+// nothing. A separate file, so no call site inlines it.
+#include "CountingNew.h"
+
 #include <cstdlib>
 #include <new>
 
@@ -16,6 +18,11 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     ++gAllocations;
     return std::malloc(size ? size : 1);
 }
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
 void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }

@@ -11,6 +11,7 @@
 #include "scene/particles/ParticleSystemQuad.h"
 #include "support/FrameDriver.h"
 #include "support/SpriteScenes.h"
+#include "CountingNew.h"
 
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
@@ -22,7 +23,6 @@
 #include <vector>
 
 // Counted by the operator new of CountingNew.cpp (a separate file, so no call site inlines it).
-extern std::atomic<long> gAllocations;
 
 namespace {
 

@@ -53,11 +53,17 @@ void AutoreleasePool::addObject(Ref* object) { _managedObjectArray.push_back(obj
 void AutoreleasePool::clear() {
     // Take the list first: destructors that run here may autorelease new objects into this pool,
     // and those must neither be lost nor disturb this pass.
+    // The two buffers trade places each pass and keep their capacity, so a steady frame allocates nothing.
     std::vector<Ref*> releasing;
-    releasing.reserve(150);
+    releasing.swap(_spare);
+    releasing.clear();
     std::swap(releasing, _managedObjectArray);
     for (Ref* object : releasing) {
         object->release();
+    }
+    releasing.clear();
+    if (releasing.capacity() > _spare.capacity()) {
+        _spare.swap(releasing);
     }
 }
 

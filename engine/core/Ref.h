@@ -69,6 +69,7 @@ public:
 
 private:
     std::vector<Ref*> _managedObjectArray;
+    std::vector<Ref*> _spare; // storage of the last clear, reused by the next so a frame allocates nothing
     std::string _name;
 };
 

@@ -17,6 +17,7 @@
 #include "scene/EventDispatcher.h"
 #include "scene/GLView.h"
 #include "scene/Scene.h"
+#include "scene/draw/DrawPrimitives.h"
 
 #include <GLES2/gl2.h>
 
@@ -401,8 +402,10 @@ void Director::reset() {
     stopAnimation();
     // The statistics labels, then the process-wide caches and services in the order the service list
     // gives (core/Services.cpp): the bitmap-font descriptions and FreeType first, the settings store
-    // among them; then the GL state cache is forgotten, and last the texture cache goes.
+    // among them; then the GL state cache is forgotten, and last the texture cache goes. The draw
+    // primitives give their program back before the program cache goes.
     releaseStatsLabels();
+    DrawPrimitives::free();
     Services::destroyStage(Services::Stage::DIRECTOR_RESET);
     GL::invalidateStateCache();
     initMatrixStack();

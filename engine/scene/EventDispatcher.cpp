@@ -500,24 +500,30 @@ void EventDispatcher::visitTarget(Node* node, bool isRootNode) {
 
 // ---- Dispatching ----
 
-EventListener::ListenerID EventDispatcher::listenerIDForEvent(Event* event) {
+// A reference, never a copy: the director dispatches several named events every frame and their
+// names are longer than the small-string buffer, so a copy would allocate each time.
+const EventListener::ListenerID& EventDispatcher::listenerIDForEvent(Event* event) {
+    static const EventListener::ListenerID kMouse = "__ge_mouse";
+    static const EventListener::ListenerID kFocus = "__ge_focus_event";
+    static const EventListener::ListenerID kController = "__ge_controller";
+    static const EventListener::ListenerID kNone;
     switch (event->getType()) {
     case Event::Type::KEYBOARD:
         return EventListenerKeyboard::LISTENER_ID;
     case Event::Type::ACCELERATION:
         return EventListenerAcceleration::LISTENER_ID;
     case Event::Type::MOUSE:
-        return "__ge_mouse";
+        return kMouse;
     case Event::Type::FOCUS:
-        return "__ge_focus_event";
+        return kFocus;
     case Event::Type::GAME_CONTROLLER:
-        return "__ge_controller";
+        return kController;
     case Event::Type::CUSTOM:
         return static_cast<EventCustom*>(event)->getEventName();
     case Event::Type::TOUCH:
         break;
     }
-    return {};
+    return kNone;
 }
 
 void EventDispatcher::dispatchEventToListeners(EventListenerVector* listeners,
@@ -568,7 +574,7 @@ void EventDispatcher::dispatchEvent(Event* event) {
         return;
     }
 
-    const EventListener::ListenerID listenerID = listenerIDForEvent(event);
+    const EventListener::ListenerID& listenerID = listenerIDForEvent(event);
     sortEventListeners(listenerID);
     if (EventListenerVector* listeners = getListeners(listenerID)) {
         dispatchEventToListeners(listeners, [event](EventListener* listener) {

@@ -121,7 +121,7 @@ protected:
     /// dispatch does it.
     void updateListeners(Event* event);
     /// The ID of the listeners an event goes to; empty for touches, which have two.
-    static EventListener::ListenerID listenerIDForEvent(Event* event);
+    static const EventListener::ListenerID& listenerIDForEvent(Event* event);
 
     EventListenerVector* getListeners(const EventListener::ListenerID& listenerID) const;
     /// Erases every unregistered listener of the array, releasing each; answers the released ones.

@@ -1,5 +1,6 @@
 #include "platform/linux/Application.h"
 
+#include "core/HeapTuning.h"
 #include "core/Log.h"
 #include "platform/linux/FileUtilsApple.h"
 #include "platform/linux/GaleDirectorCaller.h"
@@ -34,6 +35,9 @@ char g_languageCode[3] = {0, 0, 0};
 
 Application::Application() {
     g_application = this;
+    // The frame loop starts from here: keep the heap the GL driver frees inside each draw instead
+    // of returning it to the kernel and faulting it back in on the next frame.
+    tuneHeapForFrames();
     // From here every file read resolves in the resource folder and writes go to the data folder.
     FileUtils::setInstance(new FileUtilsApple());
 }

@@ -48,6 +48,8 @@ GLFunctions makeRealTable() {
     f.bufferData = glBufferData;
     f.bufferSubData = glBufferSubData;
     f.drawElements = glDrawElements;
+    f.drawArrays = glDrawArrays;
+    f.lineWidth = glLineWidth;
     f.genVertexArraysOES =
         reinterpret_cast<PFNGLGENVERTEXARRAYSOESPROC>(eglGetProcAddress("glGenVertexArraysOES"));
     f.deleteVertexArraysOES =

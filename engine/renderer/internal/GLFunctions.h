@@ -52,6 +52,8 @@ struct GLFunctions {
     void (*bufferData)(GLenum target, GLsizeiptr size, const void* data, GLenum usage);
     void (*bufferSubData)(GLenum target, GLintptr offset, GLsizeiptr size, const void* data);
     void (*drawElements)(GLenum mode, GLsizei count, GLenum type, const void* indices);
+    void (*drawArrays)(GLenum mode, GLint first, GLsizei count);
+    void (*lineWidth)(GLfloat width);
     void (*genVertexArraysOES)(GLsizei n, GLuint* arrays);          // null without vertex array objects
     void (*deleteVertexArraysOES)(GLsizei n, const GLuint* arrays); // null without vertex array objects
     void* (*mapBufferOES)(GLenum target, GLenum access);            // null without GL_OES_mapbuffer
