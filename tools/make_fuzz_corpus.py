@@ -143,6 +143,7 @@ def corpora():
         "particles": {name: data for name, data in fixture_files("particles", (".plist",)).items()
                       if name != "inflation_bomb.plist"},
         "zip_entry": {"archive.zip": zip_archive()},
+        "bmfont": fixture_files("fonts", (".fnt",)),
         "skeleton_parser": {"fixture.json": skeleton["fixture.json"], "escapes.json": SKELETON_ESCAPES,
                             "numbers.json": b"[-1.9, 3e9, 1e-3, 0x10, -0, true, false, null]",
                             "deep.json": b"[" * 40 + b"]" * 40},

@@ -16,10 +16,12 @@ struct Place {
 };
 
 // The teardown order, the one place it is written. The director's reset takes the caches and
-// services after the scenes have gone (the bitmap-font data, FreeType and the draw primitives go
-// first, before the animation cache, once they exist); its destructor takes the configuration; the
+// services after the scenes have gone (the bitmap-font data and FreeType go first, and the draw
+// primitives after them once they exist); its destructor takes the configuration; the
 // application's end takes the script-engine holder and, last of all, the autorelease pools.
 constexpr Place kOrder[] = {
+    {"FNTConfigurationCache", Services::Stage::DIRECTOR_RESET},
+    {"FreeType", Services::Stage::DIRECTOR_RESET},
     {"AnimationCache", Services::Stage::DIRECTOR_RESET},
     {"SpriteFrameCache", Services::Stage::DIRECTOR_RESET},
     {"GLProgramCache", Services::Stage::DIRECTOR_RESET},

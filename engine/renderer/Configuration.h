@@ -11,6 +11,9 @@
 namespace gale {
 
 class Configuration;
+namespace test {
+class ConfigurationTestHook;
+}
 namespace detail {
 struct GPUFacts;
 void recordGPUInfo(Configuration& configuration, const GPUFacts& facts);
@@ -56,6 +59,7 @@ public:
     int getMaxSpotLights() const { return _maxSpotLights; }
 
 private:
+    friend class test::ConfigurationTestHook;
     template <class>
     friend class Service;
     friend void detail::recordGPUInfo(Configuration& configuration, const detail::GPUFacts& facts);

@@ -149,7 +149,7 @@ void Director::setOpenGLView(GLView* openGLView) {
 
 void Director::onDesignResolutionChanged(const Size& designResolutionSize) {
     _winSizeInPoints = designResolutionSize;
-    // STATS: the statistics labels are created again here once labels exist.
+    createStatsLabel();
     setGLDefaultValues();
 }
 
@@ -162,7 +162,7 @@ void Director::setViewport() {
 void Director::applyOpenGLView(const Size& designResolutionSize) {
     Configuration::getInstance()->gatherGPUInfo();
     _winSizeInPoints = designResolutionSize;
-    // STATS: the statistics labels are created here (createStatsLabel) once labels exist.
+    createStatsLabel();
     setGLDefaultValues();
     _renderer->initGLView();
     _eventDispatcher->setEnabled(true); // no event is delivered before a view exists
@@ -170,6 +170,7 @@ void Director::applyOpenGLView(const Size& designResolutionSize) {
 
 Director::~Director() {
     _openGLView.reset(); // only held when torn down without a purge
+    releaseStatsLabels();
     destroyTextureCache(); // already gone after a purge; before the scheduler it delivers on
     if (_runningScene) {
         _runningScene->release();
@@ -228,9 +229,11 @@ void Director::drawScene() {
         _runningScene->render(_renderer);
         dispatchDirectorEvent(_eventAfterVisit);
     }
-    // The director's own last pass: its projection, no camera. STATS: with display stats, showStats
-    // runs here once labels exist.
+    // The director's own last pass: its projection, no camera. The statistics labels draw in it.
     _renderer->beginPass(makeRenderPass());
+    if (_displayStats) {
+        showStats();
+    }
     _renderer->render();
     dispatchDirectorEvent(_eventAfterDraw);
     popMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
@@ -238,7 +241,9 @@ void Director::drawScene() {
     if (_openGLView) {
         _openGLView->swapBuffers();
     }
-    // STATS: with display stats, calculateMPF runs here.
+    if (_displayStats) {
+        calculateMPF();
+    }
 }
 
 void Director::calculateDeltaTime() {
@@ -395,10 +400,11 @@ void Director::reset() {
     // action manager while they keep it: let go of them here.
     _actionManager->removeAllActions();
     stopAnimation();
-    // The statistics labels are released here once they exist. Then the process-wide caches and
-    // services go in the order the service list gives (core/Services.cpp), the settings store
+    // The statistics labels, then the process-wide caches and services in the order the service list
+    // gives (core/Services.cpp): the bitmap-font descriptions and FreeType first, the settings store
     // among them; then the GL state cache is forgotten, and last the texture cache goes. The draw
     // primitives give their program back before the program cache goes.
+    releaseStatsLabels();
     DrawPrimitives::free();
     Services::destroyStage(Services::Stage::DIRECTOR_RESET);
     GL::invalidateStateCache();

@@ -26,6 +26,7 @@ class ActionManager;
 class EventCustom;
 class EventDispatcher;
 class GLView;
+class LabelAtlas;
 class Renderer;
 namespace test {
 class DirectorTestHook;
@@ -113,6 +114,11 @@ public:
     bool isPaused() const { return _paused; }
     bool isDisplayStats() const { return _displayStats; }
     void setDisplayStats(bool displayStats) { _displayStats = displayStats; }
+    /// The statistics labels (frame rate, draw calls, vertices); null before a GL view is set or when
+    /// the digit image cannot be decoded. Borrowed.
+    LabelAtlas* getFPSLabel() const { return _FPSLabel; }
+    LabelAtlas* getDrawnBatchesLabel() const { return _drawnBatchesLabel; }
+    LabelAtlas* getDrawnVerticesLabel() const { return _drawnVerticesLabel; }
     float getContentScaleFactor() const { return _contentScaleFactor; }
     Projection getProjection() const { return _projection; }
     /// Number of scenes on the stack.
@@ -205,6 +211,11 @@ protected:
     /// Dispatches one of the director's own events, which are reused every frame: the stopped flag
     /// is cleared first, so a listener that stops it once does not stop it for later frames.
     void dispatchDirectorEvent(EventCustom* event);
+    // The statistics display, drawn in the lower-left corner on label atlases (text/StatsDisplay.cpp).
+    void createStatsLabel();
+    void showStats();
+    void calculateMPF();
+    void releaseStatsLabels();
 
     bool _purgeDirectorInNextLoop = false;
 
@@ -230,6 +241,11 @@ protected:
     bool _paused = false;
     unsigned int _totalFrames = 0;
     float _secondsPerFrame = 1.0f;
+    float _accumDt = 0.0f;  // seconds since the frame-rate text last changed
+    float _frameRate = 0.0f;
+    LabelAtlas* _FPSLabel = nullptr;           // retained
+    LabelAtlas* _drawnBatchesLabel = nullptr;  // retained
+    LabelAtlas* _drawnVerticesLabel = nullptr; // retained
 
     Scene* _runningScene = nullptr; // retained
     Scene* _nextScene = nullptr;    // not retained: the stack holds it

@@ -1,0 +1,204 @@
+#include "scene/text/FontAtlas.h"
+
+#include "core/Geometry.h"
+#include "core/Log.h"
+#include "renderer/Texture2D.h"
+#include "scene/text/FontFreeType.h"
+#include "scene/text/internal/TextSupport.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace gale {
+
+FontAtlas::FontAtlas(Font& font) : _font(&font) {
+    _font->retain();
+    _fontFreeType = dynamic_cast<FontFreeType*>(_font);
+    if (!_fontFreeType) {
+        return; // the back end sets the line height and adds its pages itself
+    }
+    _commonLineHeight = static_cast<float>(_fontFreeType->getFontMaxHeight());
+    _fontAscender = _fontFreeType->getFontAscender();
+    if (_fontFreeType->isDistanceFieldEnabled()) {
+        _letterPadding = 2.0f * FontFreeType::kDistanceMapSpread;
+    }
+    const bool outlined = _fontFreeType->getOutlineSize() > 0.0f;
+    if (outlined) {
+        _commonLineHeight += 2.0f * _fontFreeType->getOutlineSize();
+    }
+    _currentPageDataSize = kPageWidth * kPageHeight * (outlined ? 2 : 1);
+    _currentPageData = std::make_unique<unsigned char[]>(_currentPageDataSize); // zeroed
+
+    auto* texture = new Texture2D();
+    if (texture->initWithData(_currentPageData.get(), _currentPageDataSize,
+                              outlined ? Texture2D::PixelFormat::AI88 : Texture2D::PixelFormat::A8, kPageWidth,
+                              kPageHeight, Size(kPageWidth, kPageHeight))) {
+        addTexture(texture, 0);
+    } else {
+        log("FontAtlas: cannot make the first page of %s", _fontFreeType->getFontName().c_str());
+    }
+    texture->release();
+}
+
+FontAtlas::~FontAtlas() {
+    _font->release();
+    releaseTextures();
+}
+
+void FontAtlas::releaseTextures() {
+    for (auto& [slot, texture] : _atlasTextures) {
+        if (texture) {
+            texture->release();
+        }
+    }
+    _atlasTextures.clear();
+}
+
+void FontAtlas::addLetterDefinition(const FontLetterDefinition& letterDefinition) {
+    _letterDefinitions[letterDefinition.letter] = letterDefinition;
+}
+
+bool FontAtlas::getLetterDefinitionForChar(char16_t letter, FontLetterDefinition& outDefinition) const {
+    const auto found = _letterDefinitions.find(letter);
+    if (found == _letterDefinitions.end()) {
+        outDefinition.validDefinition = false;
+        return false;
+    }
+    outDefinition = found->second;
+    return true;
+}
+
+void FontAtlas::addTexture(Texture2D* texture, std::intptr_t slot) {
+    if (texture) {
+        texture->retain();
+    }
+    Texture2D*& stored = _atlasTextures[slot];
+    if (stored) {
+        stored->release(); // a replaced page would otherwise never be given back
+    }
+    stored = texture;
+}
+
+Texture2D* FontAtlas::getTexture(std::intptr_t slot) const {
+    const auto found = _atlasTextures.find(slot);
+    return found == _atlasTextures.end() ? nullptr : found->second;
+}
+
+bool FontAtlas::uploadRows(int startRow, int rows) {
+    Texture2D* texture = getTexture(_currentPage);
+    rows = std::min(rows, kPageHeight - startRow);
+    if (!texture || rows <= 0) {
+        return false;
+    }
+    const int bytesPerPixel = _currentPageDataSize / (kPageWidth * kPageHeight);
+    ++_pageUploadCount;
+    return texture->updateWithData(_currentPageData.get() + startRow * kPageWidth * bytesPerPixel, 0, startRow,
+                                   kPageWidth, rows);
+}
+
+bool FontAtlas::openPage() {
+    std::memset(_currentPageData.get(), 0, _currentPageDataSize);
+    const bool outlined = _currentPageDataSize > kPageWidth * kPageHeight;
+    auto* texture = new Texture2D();
+    if (_antialiasEnabled) {
+        texture->setAntiAliasTexParameters();
+    } else {
+        texture->setAliasTexParameters();
+    }
+    const bool made = texture->initWithData(_currentPageData.get(), _currentPageDataSize,
+                                            outlined ? Texture2D::PixelFormat::AI88 : Texture2D::PixelFormat::A8,
+                                            kPageWidth, kPageHeight, Size(kPageWidth, kPageHeight));
+    if (made) {
+        ++_currentPage;
+        addTexture(texture, _currentPage);
+    } else {
+        log("FontAtlas: cannot make page %d", _currentPage + 1);
+    }
+    texture->release();
+    return made;
+}
+
+bool FontAtlas::prepareLetterDefinitions(const std::u16string& utf16String) {
+    if (!_fontFreeType || !_currentPageData) {
+        return false;
+    }
+    if (utf16String.empty()) {
+        return true;
+    }
+    const float halfPadding = _letterPadding / 2.0f;
+    const float scale = detail::contentScaleFactor();
+    int startRow = static_cast<int>(_currentPageOrigY);
+    const int bottomHeight = static_cast<int>(_commonLineHeight - static_cast<float>(_fontAscender));
+    bool added = false;
+
+    for (const char16_t letter : utf16String) {
+        if (_letterDefinitions.count(letter)) {
+            continue;
+        }
+        FontLetterDefinition definition;
+        definition.letter = letter;
+        long bitmapWidth = 0;
+        long bitmapHeight = 0;
+        Rect rect;
+        int xAdvance = 0;
+        const unsigned char* bitmap =
+            _fontFreeType->getGlyphBitmap(letter, bitmapWidth, bitmapHeight, rect, xAdvance);
+        definition.xAdvance = xAdvance;
+
+        const float width = rect.size.width + _letterPadding;
+        const float height = rect.size.height + _letterPadding;
+        // An image that no page could hold is kept as a letter without an image.
+        const bool fits = width <= kPageWidth && height <= kPageHeight &&
+                          bitmapWidth + static_cast<long>(_letterPadding) <= kPageWidth &&
+                          bitmapHeight + static_cast<long>(_letterPadding) <= kPageHeight;
+        if (bitmap && !fits) {
+            log("FontAtlas: letter U+%04X of %.0f x %.0f pixels is larger than a page", static_cast<unsigned>(letter),
+                width, height);
+        }
+        if (bitmap && fits) {
+            definition.validDefinition = true;
+            definition.width = width;
+            definition.height = height;
+            definition.offsetX = rect.origin.x + halfPadding;
+            definition.offsetY = static_cast<float>(_fontAscender) + rect.origin.y - halfPadding;
+            definition.clipBottom = static_cast<int>(static_cast<float>(bottomHeight) -
+                                                     (height + rect.origin.y + halfPadding));
+
+            if (_currentPageOrigX + width > kPageWidth) {
+                _currentPageOrigY += _commonLineHeight;
+                _currentPageOrigX = 0.0f;
+                if (_currentPageOrigY + _commonLineHeight >= kPageHeight) {
+                    uploadRows(startRow, kPageHeight - startRow);
+                    startRow = 0;
+                    _currentPageOrigY = 0.0f;
+                    if (!openPage()) {
+                        return false;
+                    }
+                }
+            }
+            _fontFreeType->renderCharAt(_currentPageData.get(), static_cast<int>(_currentPageOrigX),
+                                        static_cast<int>(_currentPageOrigY), bitmap, bitmapWidth, bitmapHeight);
+            definition.U = _currentPageOrigX / scale;
+            definition.V = _currentPageOrigY / scale;
+            definition.width = width / scale;
+            definition.height = height / scale;
+            definition.textureID = _currentPage;
+            _currentPageOrigX += width + 1.0f;
+        } else {
+            definition.validDefinition = xAdvance != 0;
+            definition.width = definition.height = 0.0f;
+            definition.offsetX = definition.offsetY = 0.0f;
+            definition.clipBottom = 0;
+            definition.textureID = 0;
+            _currentPageOrigX += 1.0f;
+        }
+        _letterDefinitions[letter] = definition;
+        added = true;
+    }
+    if (added) {
+        uploadRows(startRow, static_cast<int>(_currentPageOrigY - static_cast<float>(startRow) + _commonLineHeight));
+    }
+    return true;
+}
+
+} // namespace gale
