@@ -149,7 +149,9 @@ void Director::setOpenGLView(GLView* openGLView) {
 
 void Director::onDesignResolutionChanged(const Size& designResolutionSize) {
     _winSizeInPoints = designResolutionSize;
-    createStatsLabel();
+    if (_displayStats || _FPSLabel) {
+        createStatsLabel(); // otherwise made when the statistics are first shown
+    }
     setGLDefaultValues();
 }
 
@@ -162,7 +164,9 @@ void Director::setViewport() {
 void Director::applyOpenGLView(const Size& designResolutionSize) {
     Configuration::getInstance()->gatherGPUInfo();
     _winSizeInPoints = designResolutionSize;
-    createStatsLabel();
+    if (_displayStats || _FPSLabel) {
+        createStatsLabel(); // otherwise made when the statistics are first shown
+    }
     setGLDefaultValues();
     _renderer->initGLView();
     _eventDispatcher->setEnabled(true); // no event is delivered before a view exists

@@ -114,8 +114,9 @@ public:
     bool isPaused() const { return _paused; }
     bool isDisplayStats() const { return _displayStats; }
     void setDisplayStats(bool displayStats) { _displayStats = displayStats; }
-    /// The statistics labels (frame rate, draw calls, vertices); null before a GL view is set or when
-    /// the digit image cannot be decoded. Borrowed.
+    /// The statistics labels (frame rate, draw calls, vertices), made with the GL view when the
+    /// statistics are on, else when they are first shown; null before that or when the digit image
+    /// cannot be decoded. Borrowed.
     LabelAtlas* getFPSLabel() const { return _FPSLabel; }
     LabelAtlas* getDrawnBatchesLabel() const { return _drawnBatchesLabel; }
     LabelAtlas* getDrawnVerticesLabel() const { return _drawnVerticesLabel; }

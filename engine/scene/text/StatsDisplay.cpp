@@ -97,6 +97,9 @@ void Director::createStatsLabel() {
 
 void Director::showStats() {
     _accumDt += _deltaTime;
+    if (_displayStats && !_FPSLabel && _openGLView) {
+        createStatsLabel();
+    }
     if (!_displayStats || !_FPSLabel || !_drawnBatchesLabel || !_drawnVerticesLabel) {
         return;
     }
