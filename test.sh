@@ -15,6 +15,9 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 # Rendering tests skip where no EGL display exists; here and in CI they must run.
 export GALE_REQUIRE_GL=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# llvmpipe's worker threads, alive until the process ends (the EGL display is never terminated), can
+# crash LeakSanitizer's stop-the-world at exit; rendering on the calling thread draws the same pixels.
+export LP_NUM_THREADS=0
 ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 300
 
 # ThreadSanitizer pass over the tests that use threads (suites named *ThreadTest): the task pool and
