@@ -1,4 +1,5 @@
 #include "HttpAsynConnection.h"
+#include "internal/SafeTransfer.h"
 
 #include "core/FileIO.h"
 #include "core/FileUtils.h"
@@ -178,13 +179,7 @@ void HttpAsynConnection::run(std::string url, std::string caPem) {
     if (CURL* curl = curl_easy_init()) {
         state.curl = curl;
         curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+        detail::applySafeTransferOptions(curl);
         if (!caPem.empty()) {
             curl_blob blob{caPem.data(), caPem.size(), CURL_BLOB_COPY};
             curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &blob);

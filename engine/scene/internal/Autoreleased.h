@@ -11,4 +11,16 @@ template <class T> T* autoreleased(T* object) {
     return object;
 }
 
+/// Autoreleases a fresh object when init succeeds on it; otherwise releases it and answers null.
+template <class T, class Init> T* autoreleasedIf(T* object, Init&& init) {
+    if (object && init(object)) {
+        object->autorelease();
+        return object;
+    }
+    if (object) {
+        object->release();
+    }
+    return nullptr;
+}
+
 } // namespace gale::detail

@@ -1,4 +1,5 @@
 #include "scene/menu/Layer.h"
+#include "scene/internal/Autoreleased.h"
 
 #include "core/Mat4.h"
 #include "core/Vec4.h"
@@ -21,16 +22,7 @@ namespace gale {
 
 namespace {
 
-template <class T, class Init> T* finish(T* object, Init&& init) {
-    if (object && init(object)) {
-        object->autorelease();
-        return object;
-    }
-    if (object) {
-        object->release();
-    }
-    return nullptr;
-}
+using detail::autoreleasedIf;
 
 } // namespace
 
@@ -178,16 +170,16 @@ void Layer::setKeyboardEnabled(bool enabled) {
 LayerColor::LayerColor() = default;
 
 LayerColor* LayerColor::create() {
-    return finish(new (std::nothrow) LayerColor(), [](LayerColor* l) { return l->init(); });
+    return autoreleasedIf(new (std::nothrow) LayerColor(), [](LayerColor* l) { return l->init(); });
 }
 
 LayerColor* LayerColor::create(const Color4B& color, float width, float height) {
-    return finish(new (std::nothrow) LayerColor(),
+    return autoreleasedIf(new (std::nothrow) LayerColor(),
                   [&](LayerColor* l) { return l->initWithColor(color, width, height); });
 }
 
 LayerColor* LayerColor::create(const Color4B& color) {
-    return finish(new (std::nothrow) LayerColor(), [&](LayerColor* l) { return l->initWithColor(color); });
+    return autoreleasedIf(new (std::nothrow) LayerColor(), [&](LayerColor* l) { return l->initWithColor(color); });
 }
 
 bool LayerColor::init() {
@@ -271,15 +263,15 @@ void LayerColor::onDraw(Renderer* renderer, const Mat4& transform, std::uint32_t
 // ---- LayerGradient ----
 
 LayerGradient* LayerGradient::create() {
-    return finish(new (std::nothrow) LayerGradient(), [](LayerGradient* l) { return l->init(); });
+    return autoreleasedIf(new (std::nothrow) LayerGradient(), [](LayerGradient* l) { return l->init(); });
 }
 
 LayerGradient* LayerGradient::create(const Color4B& start, const Color4B& end) {
-    return finish(new (std::nothrow) LayerGradient(), [&](LayerGradient* l) { return l->initWithColor(start, end); });
+    return autoreleasedIf(new (std::nothrow) LayerGradient(), [&](LayerGradient* l) { return l->initWithColor(start, end); });
 }
 
 LayerGradient* LayerGradient::create(const Color4B& start, const Color4B& end, const Vec2& vector) {
-    return finish(new (std::nothrow) LayerGradient(),
+    return autoreleasedIf(new (std::nothrow) LayerGradient(),
                   [&](LayerGradient* l) { return l->initWithColor(start, end, vector); });
 }
 

@@ -1,4 +1,5 @@
 #include "scene/menu/MenuItem.h"
+#include "scene/internal/Autoreleased.h"
 
 #include "core/Log.h"
 #include "core/RefPtr.h"
@@ -11,16 +12,7 @@ namespace gale {
 
 namespace {
 
-template <class T, class Init> T* finish(T* object, Init&& init) {
-    if (object && init(object)) {
-        object->autorelease();
-        return object;
-    }
-    if (object) {
-        object->release();
-    }
-    return nullptr;
-}
+using detail::autoreleasedIf;
 
 constexpr float kZoomDuration = 0.1f;
 constexpr float kZoomFactor = 1.2f;
@@ -59,7 +51,7 @@ std::string MenuItem::getDescription() const { return "<MenuItem | tag = " + std
 // ---- MenuItemLabel ----
 
 MenuItemLabel* MenuItemLabel::create(Node* label, const geMenuCallback& callback) {
-    return finish(new (std::nothrow) MenuItemLabel(),
+    return autoreleasedIf(new (std::nothrow) MenuItemLabel(),
                   [&](MenuItemLabel* i) { return i->initWithLabel(label, callback); });
 }
 
@@ -147,7 +139,7 @@ MenuItemSprite* MenuItemSprite::create(Node* normal, Node* selected, Node* disab
 }
 
 MenuItemSprite* MenuItemSprite::create(Node* normal, Node* selected, Node* disabled, const geMenuCallback& callback) {
-    return finish(new (std::nothrow) MenuItemSprite(),
+    return autoreleasedIf(new (std::nothrow) MenuItemSprite(),
                   [&](MenuItemSprite* i) { return i->initWithNormalSprite(normal, selected, disabled, callback); });
 }
 
@@ -266,7 +258,7 @@ void MenuItemSprite::setEnabled(bool enabled) {
 // ---- MenuItemImage ----
 
 MenuItemImage* MenuItemImage::create() {
-    return finish(new (std::nothrow) MenuItemImage(), [](MenuItemImage* i) { return i->init(); });
+    return autoreleasedIf(new (std::nothrow) MenuItemImage(), [](MenuItemImage* i) { return i->init(); });
 }
 
 MenuItemImage* MenuItemImage::create(const std::string& normalImage, const std::string& selectedImage) {
@@ -275,7 +267,7 @@ MenuItemImage* MenuItemImage::create(const std::string& normalImage, const std::
 
 MenuItemImage* MenuItemImage::create(const std::string& normalImage, const std::string& selectedImage,
                                      const std::string& disabledImage, const geMenuCallback& callback) {
-    return finish(new (std::nothrow) MenuItemImage(), [&](MenuItemImage* i) {
+    return autoreleasedIf(new (std::nothrow) MenuItemImage(), [&](MenuItemImage* i) {
         return i->initWithNormalImage(normalImage, selectedImage, disabledImage, callback);
     });
 }
