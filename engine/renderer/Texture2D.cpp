@@ -292,6 +292,64 @@ bool Texture2D::initWithImage(Image* image, PixelFormat format) {
     return ok;
 }
 
+bool Texture2D::initWithString(const char* text, const FontDefinition& definition) {
+    if (!text || text[0] == '\0') {
+        return false;
+    }
+    int vertical = 0;
+    switch (definition._vertAlignment) {
+    case TextVAlignment::TOP: vertical = 0x10; break;
+    case TextVAlignment::CENTER: vertical = 0x30; break;
+    case TextVAlignment::BOTTOM: vertical = 0x20; break;
+    default: return false;
+    }
+    int horizontal = 0x02;
+    if (definition._alignment == TextHAlignment::LEFT) {
+        horizontal = 0x01;
+    } else if (definition._alignment == TextHAlignment::CENTER) {
+        horizontal = 0x03;
+    }
+    const auto align = static_cast<Device::TextAlign>(vertical | horizontal);
+
+    FontDefinition scaled = definition;
+    const float scale = _contentScaleFactor;
+    scaled._fontSize = static_cast<int>(static_cast<float>(definition._fontSize) * scale);
+    scaled._dimensions = Size(definition._dimensions.width * scale, definition._dimensions.height * scale);
+    scaled._stroke._strokeSize = definition._stroke._strokeSize * scale;
+    scaled._shadow._shadowEnabled = false;
+
+    int width = 0;
+    int height = 0;
+    bool premultiplied = false;
+    Data bytes = Device::getTextureDataForText(text, scaled, align, width, height, premultiplied);
+    if (bytes.isNull() || width <= 0 || height <= 0 ||
+        bytes.getSize() < static_cast<std::int64_t>(width) * height * 4) {
+        return false;
+    }
+
+    PixelFormat pixelFormat = g_defaultAlphaPixelFormat;
+    unsigned char* outData = bytes.getBytes();
+    std::int64_t outDataLen = static_cast<std::int64_t>(width) * height * 4;
+    if (pixelFormat != PixelFormat::AUTO && pixelFormat != PixelFormat::RGBA8888) {
+        pixelFormat = convertDataToFormat(bytes.getBytes(), outDataLen, PixelFormat::RGBA8888, pixelFormat, &outData,
+                                          &outDataLen);
+        if (pixelFormat == PixelFormat::NONE) {
+            return false;
+        }
+    } else {
+        pixelFormat = PixelFormat::RGBA8888;
+    }
+    const bool ok = initWithData(outData, outDataLen, pixelFormat, width, height,
+                                 Size(static_cast<float>(width), static_cast<float>(height)));
+    if (outData != bytes.getBytes()) {
+        std::free(outData);
+    }
+    if (ok) {
+        _hasPremultipliedAlpha = premultiplied;
+    }
+    return ok;
+}
+
 bool Texture2D::updateWithData(const void* data, int offsetX, int offsetY, int width, int height) {
     const PixelFormatInfo* info = findInfo(_pixelFormat);
     if (!_name || !info || info->compressed) {

@@ -7,6 +7,7 @@
 #include "core/Geometry.h"
 #include "core/Ref.h"
 #include "core/RefPtr.h"
+#include "renderer/Device.h"
 #include "renderer/GLHandle.h"
 #include "renderer/Image.h"
 #include "renderer/PixelFormat.h"
@@ -53,6 +54,12 @@ public:
     /// a null or empty image, one above the maximum texture size, a format without a table entry, or a
     /// failed upload. The image is borrowed.
     bool initWithImage(Image* image, PixelFormat format);
+
+    /// The text drawn by the platform's system-font renderer (Device), as one RGBA texture (converted
+    /// to the default alpha pixel format when that is set). The font size, dimensions and stroke are
+    /// scaled by this texture's content scale factor, so set that first; the shadow is not drawn.
+    /// False for null or empty text, an unknown vertical alignment, or nothing drawn.
+    bool initWithString(const char* text, const FontDefinition& definition);
 
     /// Replaces a rectangle of level 0. False before any upload or on a GL error.
     bool updateWithData(const void* data, int offsetX, int offsetY, int width, int height);
