@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "platform/linux/FileUtilsApple.h"
 #include "platform/linux/GaleDirectorCaller.h"
+#include "ui/RegisterWidgets.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -40,6 +41,8 @@ Application::Application() {
     tuneHeapForFrames();
     // From here every file read resolves in the resource folder and writes go to the data folder.
     FileUtils::setInstance(new FileUtilsApple());
+    // The widget classes are reachable by name through the object factory from the start.
+    ui::registerWidgets();
 }
 
 Application::~Application() {
