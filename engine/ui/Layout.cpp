@@ -34,11 +34,17 @@ bool Layout::init() {
     return true;
 }
 
-std::string Layout::getDescription() const { return "Layout"; }
+std::string Layout::getDescription() const {
+    return "Layout";
+}
 
-Widget* Layout::createCloneInstance() { return Layout::create(); }
+Widget* Layout::createCloneInstance() {
+    return Layout::create();
+}
 
-Widget* Layout::findNextFocusedWidget(FocusDirection, Widget* current) { return current; }
+Widget* Layout::findNextFocusedWidget(FocusDirection, Widget* current) {
+    return current;
+}
 
 // ---- Children ----
 

@@ -116,7 +116,7 @@ public:
     bool isPassFocusToChild() const { return _passFocusToChild; }
     /// Picks the child index that receives focus entering the layout; empty until the focus
     /// navigation binds it.
-    std::function<int(FocusDirection, Widget*)> onPassFocusToChild;
+    std::function<int(FocusDirection, Widget*)> passFocusToChildCallback;
 
     /// The search through the children belongs to the focus navigation; until a layout has one,
     /// focus stays on `current`.
@@ -174,7 +174,7 @@ protected:
     Type _layoutType = Type::ABSOLUTE;
     ClippingType _clippingType = ClippingType::STENCIL;
     RefPtr<DrawNode> _clippingStencil;
-    Rect _clippingRect; // world points
+    Rect _clippingRect;                // world points
     Layout* _clippingParent = nullptr; // not retained; found while computing the rectangle
     bool _clippingRectDirty = true;
 
@@ -191,12 +191,12 @@ protected:
     std::uint32_t _mask_layer_le = 0; // this stencil layer's bit and every bit below it
     bool _stencilSkipped = false;     // nested deeper than the stencil bits: drawn unclipped
 
-    bool _savedScissorEnabled = false; // the scissor state an enclosing scissor layout set
-    Rect _savedScissorRect;            // in points
+    bool _savedScissorEnabled = false;              // the scissor state an enclosing scissor layout set
+    Rect _savedScissorRect;                         // in points
     std::uint8_t _savedColorMask[4] = {1, 1, 1, 1}; // while a layout too deep for the stencil draws its shape
 
     std::unique_ptr<GroupCommand> _groupCommand; // made on the first stencil visit, for its renderer
-    Renderer* _groupRenderer = nullptr;         // not retained; the renderer the group's queue is in
+    Renderer* _groupRenderer = nullptr;          // not retained; the renderer the group's queue is in
     CustomCommand _beforeVisitCmdStencil;
     CustomCommand _afterDrawStencilCmd;
     CustomCommand _afterVisitCmdStencil;

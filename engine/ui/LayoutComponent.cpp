@@ -15,15 +15,21 @@ constexpr const char* kComponentName = "__ui_layout";
 
 bool LayoutRefresher::layoutActive = true;
 
-LayoutComponent::LayoutComponent() { _name = kComponentName; }
+LayoutComponent::LayoutComponent() {
+    _name = kComponentName;
+}
 
 LayoutComponent* LayoutComponent::create() {
     return detail::autoreleasedIf(new (std::nothrow) LayoutComponent(), [](LayoutComponent* c) { return c->init(); });
 }
 
-bool LayoutComponent::init() { return Component::init(); }
+bool LayoutComponent::init() {
+    return Component::init();
+}
 
-void LayoutComponent::setUsingPercentContentSize(bool on) { _usingPercentWidth = _usingPercentHeight = on; }
+void LayoutComponent::setUsingPercentContentSize(bool on) {
+    _usingPercentWidth = _usingPercentHeight = on;
+}
 
 void LayoutComponent::setPercentContentSize(const Vec2& percent) {
     setPercentWidth(percent.x);

@@ -180,28 +180,92 @@ bool RelativeLayoutManager::calculateFinalPositionWithRelativeWidget(LayoutProto
     float& y = _finalPositionY;
     switch (align) {
     case Align::NONE:
-    case Align::PARENT_TOP_LEFT: x = left; y = top; break;
-    case Align::PARENT_TOP_CENTER_HORIZONTAL: x = centreX; y = top; break;
-    case Align::PARENT_TOP_RIGHT: x = right; y = top; break;
-    case Align::PARENT_LEFT_CENTER_VERTICAL: x = left; y = centreY; break;
-    case Align::CENTER_IN_PARENT: x = centreX; y = centreY; break;
-    case Align::PARENT_RIGHT_CENTER_VERTICAL: x = right; y = centreY; break;
-    case Align::PARENT_LEFT_BOTTOM: x = left; y = bottom; break;
-    case Align::PARENT_BOTTOM_CENTER_HORIZONTAL: x = centreX; y = bottom; break;
-    case Align::PARENT_RIGHT_BOTTOM: x = right; y = bottom; break;
-    case Align::LOCATION_ABOVE_LEFTALIGN: x = L + ax * w; y = T + ay * h; break;
-    case Align::LOCATION_ABOVE_CENTER: x = L + rw / 2 + ax * w - w / 2; y = T + ay * h; break;
-    case Align::LOCATION_ABOVE_RIGHTALIGN: x = R - (1 - ax) * w; y = T + ay * h; break;
-    case Align::LOCATION_LEFT_OF_TOPALIGN: x = L - (1 - ax) * w; y = T - (1 - ay) * h; break;
-    case Align::LOCATION_LEFT_OF_CENTER: x = L - (1 - ax) * w; y = B + rh / 2 + ay * h - h / 2; break;
-    case Align::LOCATION_LEFT_OF_BOTTOMALIGN: x = L - (1 - ax) * w; y = B + ay * h; break;
-    case Align::LOCATION_RIGHT_OF_TOPALIGN: x = R + ax * w; y = T - (1 - ay) * h; break;
-    case Align::LOCATION_RIGHT_OF_CENTER: x = R + ax * w; y = B + rh / 2 + ay * h - h / 2; break;
-    case Align::LOCATION_RIGHT_OF_BOTTOMALIGN: x = R + ax * w; y = B + ay * h; break;
-    case Align::LOCATION_BELOW_LEFTALIGN: x = L + ax * w; y = B - (1 - ay) * h; break;
-    case Align::LOCATION_BELOW_CENTER: x = L + rw / 2 + ax * w - w / 2; y = B - (1 - ay) * h; break;
-    case Align::LOCATION_BELOW_RIGHTALIGN: x = R - (1 - ax) * w; y = B - (1 - ay) * h; break;
-    default: break; // an unknown align stays at the origin
+    case Align::PARENT_TOP_LEFT:
+        x = left;
+        y = top;
+        break;
+    case Align::PARENT_TOP_CENTER_HORIZONTAL:
+        x = centreX;
+        y = top;
+        break;
+    case Align::PARENT_TOP_RIGHT:
+        x = right;
+        y = top;
+        break;
+    case Align::PARENT_LEFT_CENTER_VERTICAL:
+        x = left;
+        y = centreY;
+        break;
+    case Align::CENTER_IN_PARENT:
+        x = centreX;
+        y = centreY;
+        break;
+    case Align::PARENT_RIGHT_CENTER_VERTICAL:
+        x = right;
+        y = centreY;
+        break;
+    case Align::PARENT_LEFT_BOTTOM:
+        x = left;
+        y = bottom;
+        break;
+    case Align::PARENT_BOTTOM_CENTER_HORIZONTAL:
+        x = centreX;
+        y = bottom;
+        break;
+    case Align::PARENT_RIGHT_BOTTOM:
+        x = right;
+        y = bottom;
+        break;
+    case Align::LOCATION_ABOVE_LEFTALIGN:
+        x = L + ax * w;
+        y = T + ay * h;
+        break;
+    case Align::LOCATION_ABOVE_CENTER:
+        x = L + rw / 2 + ax * w - w / 2;
+        y = T + ay * h;
+        break;
+    case Align::LOCATION_ABOVE_RIGHTALIGN:
+        x = R - (1 - ax) * w;
+        y = T + ay * h;
+        break;
+    case Align::LOCATION_LEFT_OF_TOPALIGN:
+        x = L - (1 - ax) * w;
+        y = T - (1 - ay) * h;
+        break;
+    case Align::LOCATION_LEFT_OF_CENTER:
+        x = L - (1 - ax) * w;
+        y = B + rh / 2 + ay * h - h / 2;
+        break;
+    case Align::LOCATION_LEFT_OF_BOTTOMALIGN:
+        x = L - (1 - ax) * w;
+        y = B + ay * h;
+        break;
+    case Align::LOCATION_RIGHT_OF_TOPALIGN:
+        x = R + ax * w;
+        y = T - (1 - ay) * h;
+        break;
+    case Align::LOCATION_RIGHT_OF_CENTER:
+        x = R + ax * w;
+        y = B + rh / 2 + ay * h - h / 2;
+        break;
+    case Align::LOCATION_RIGHT_OF_BOTTOMALIGN:
+        x = R + ax * w;
+        y = B + ay * h;
+        break;
+    case Align::LOCATION_BELOW_LEFTALIGN:
+        x = L + ax * w;
+        y = B - (1 - ay) * h;
+        break;
+    case Align::LOCATION_BELOW_CENTER:
+        x = L + rw / 2 + ax * w - w / 2;
+        y = B - (1 - ay) * h;
+        break;
+    case Align::LOCATION_BELOW_RIGHTALIGN:
+        x = R - (1 - ax) * w;
+        y = B - (1 - ay) * h;
+        break;
+    default:
+        break; // an unknown align stays at the origin
     }
     return true;
 }
@@ -214,27 +278,61 @@ void RelativeLayoutManager::calculateFinalPositionWithRelativeAlign() {
     switch (parameter->getAlign()) {
     case Align::NONE:
     case Align::PARENT_TOP_LEFT:
-    case Align::LOCATION_RIGHT_OF_TOPALIGN: x += m.left; y -= m.top; break;
+    case Align::LOCATION_RIGHT_OF_TOPALIGN:
+        x += m.left;
+        y -= m.top;
+        break;
     case Align::PARENT_TOP_CENTER_HORIZONTAL:
-    case Align::LOCATION_BELOW_CENTER: y -= m.top; break;
+    case Align::LOCATION_BELOW_CENTER:
+        y -= m.top;
+        break;
     case Align::PARENT_TOP_RIGHT:
-    case Align::LOCATION_LEFT_OF_TOPALIGN: x -= m.right; y -= m.top; break;
+    case Align::LOCATION_LEFT_OF_TOPALIGN:
+        x -= m.right;
+        y -= m.top;
+        break;
     case Align::PARENT_LEFT_CENTER_VERTICAL:
-    case Align::LOCATION_RIGHT_OF_CENTER: x += m.left; break;
-    case Align::CENTER_IN_PARENT: break;
+    case Align::LOCATION_RIGHT_OF_CENTER:
+        x += m.left;
+        break;
+    case Align::CENTER_IN_PARENT:
+        break;
     case Align::PARENT_RIGHT_CENTER_VERTICAL:
-    case Align::LOCATION_LEFT_OF_CENTER: x -= m.right; break;
+    case Align::LOCATION_LEFT_OF_CENTER:
+        x -= m.right;
+        break;
     case Align::PARENT_LEFT_BOTTOM:
-    case Align::LOCATION_RIGHT_OF_BOTTOMALIGN: x += m.left; y += m.bottom; break;
+    case Align::LOCATION_RIGHT_OF_BOTTOMALIGN:
+        x += m.left;
+        y += m.bottom;
+        break;
     case Align::PARENT_BOTTOM_CENTER_HORIZONTAL:
-    case Align::LOCATION_ABOVE_CENTER: y += m.bottom; break;
+    case Align::LOCATION_ABOVE_CENTER:
+        y += m.bottom;
+        break;
     case Align::PARENT_RIGHT_BOTTOM:
-    case Align::LOCATION_LEFT_OF_BOTTOMALIGN: x -= m.right; y += m.bottom; break;
-    case Align::LOCATION_ABOVE_LEFTALIGN: x += m.left; y += m.bottom; break;
-    case Align::LOCATION_ABOVE_RIGHTALIGN: x -= m.right; y += m.bottom; break;
-    case Align::LOCATION_BELOW_LEFTALIGN: x += m.left; y -= m.top; break;
-    case Align::LOCATION_BELOW_RIGHTALIGN: x -= m.right; y -= m.top; break;
-    default: break;
+    case Align::LOCATION_LEFT_OF_BOTTOMALIGN:
+        x -= m.right;
+        y += m.bottom;
+        break;
+    case Align::LOCATION_ABOVE_LEFTALIGN:
+        x += m.left;
+        y += m.bottom;
+        break;
+    case Align::LOCATION_ABOVE_RIGHTALIGN:
+        x -= m.right;
+        y += m.bottom;
+        break;
+    case Align::LOCATION_BELOW_LEFTALIGN:
+        x += m.left;
+        y -= m.top;
+        break;
+    case Align::LOCATION_BELOW_RIGHTALIGN:
+        x -= m.right;
+        y -= m.top;
+        break;
+    default:
+        break;
     }
 }
 

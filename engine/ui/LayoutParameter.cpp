@@ -26,7 +26,9 @@ LinearLayoutParameter* LinearLayoutParameter::create() {
     return detail::autoreleased(new (std::nothrow) LinearLayoutParameter());
 }
 
-LayoutParameter* LinearLayoutParameter::createCloneInstance() { return create(); }
+LayoutParameter* LinearLayoutParameter::createCloneInstance() {
+    return create();
+}
 
 void LinearLayoutParameter::copyProperties(LayoutParameter* model) {
     LayoutParameter::copyProperties(model);
@@ -39,7 +41,9 @@ RelativeLayoutParameter* RelativeLayoutParameter::create() {
     return detail::autoreleased(new (std::nothrow) RelativeLayoutParameter());
 }
 
-LayoutParameter* RelativeLayoutParameter::createCloneInstance() { return create(); }
+LayoutParameter* RelativeLayoutParameter::createCloneInstance() {
+    return create();
+}
 
 void RelativeLayoutParameter::copyProperties(LayoutParameter* model) {
     LayoutParameter::copyProperties(model);

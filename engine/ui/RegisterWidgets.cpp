@@ -6,7 +6,9 @@
 namespace gale::ui {
 
 namespace {
-Ref* createLayout() { return Layout::create(); }
+Ref* createLayout() {
+    return Layout::create();
+}
 } // namespace
 
 void registerWidgets() {

@@ -47,7 +47,9 @@ Scale9Sprite* Scale9Sprite::create() {
     return detail::autoreleasedIf(new (std::nothrow) Scale9Sprite(), [](Scale9Sprite* s) { return s->init(); });
 }
 
-Scale9Sprite::Scale9Sprite() { setAnchorPoint(Vec2(0.5f, 0.5f)); }
+Scale9Sprite::Scale9Sprite() {
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+}
 
 Scale9Sprite::~Scale9Sprite() {
     cleanupSlicedSprites();
@@ -58,7 +60,9 @@ Scale9Sprite::~Scale9Sprite() {
 
 // ---- Initialisation ----
 
-bool Scale9Sprite::init() { return init(nullptr, Rect::ZERO, Rect::ZERO); }
+bool Scale9Sprite::init() {
+    return init(nullptr, Rect::ZERO, Rect::ZERO);
+}
 
 bool Scale9Sprite::initWithFile(const std::string& file, const Rect& rect, const Rect& capInsets) {
     return init(Sprite::create(file), rect, capInsets);
@@ -72,7 +76,9 @@ bool Scale9Sprite::initWithFile(const Rect& capInsets, const std::string& file) 
     return initWithFile(file, Rect::ZERO, capInsets);
 }
 
-bool Scale9Sprite::initWithFile(const std::string& file) { return initWithFile(file, Rect::ZERO); }
+bool Scale9Sprite::initWithFile(const std::string& file) {
+    return initWithFile(file, Rect::ZERO);
+}
 
 bool Scale9Sprite::initWithSpriteFrame(SpriteFrame* spriteFrame, const Rect& capInsets) {
     if (!spriteFrame) {
@@ -84,7 +90,9 @@ bool Scale9Sprite::initWithSpriteFrame(SpriteFrame* spriteFrame, const Rect& cap
                 spriteFrame->getOriginalSize(), capInsets);
 }
 
-bool Scale9Sprite::initWithSpriteFrame(SpriteFrame* spriteFrame) { return initWithSpriteFrame(spriteFrame, Rect::ZERO); }
+bool Scale9Sprite::initWithSpriteFrame(SpriteFrame* spriteFrame) {
+    return initWithSpriteFrame(spriteFrame, Rect::ZERO);
+}
 
 bool Scale9Sprite::initWithSpriteFrameName(const std::string& spriteFrameName, const Rect& capInsets) {
     SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(spriteFrameName);
@@ -200,8 +208,8 @@ bool Scale9Sprite::setSpriteFrame(SpriteFrame* spriteFrame, const Rect& capInset
 // ---- Slicing ----
 
 void Scale9Sprite::cleanupSlicedSprites() {
-    for (RefPtr<Sprite>* slice : {&_topLeft, &_top, &_topRight, &_left, &_centre, &_right, &_bottomLeft,
-                                  &_bottomRight, &_bottom}) {
+    for (RefPtr<Sprite>* slice :
+         {&_topLeft, &_top, &_topRight, &_left, &_centre, &_right, &_bottomLeft, &_bottomRight, &_bottom}) {
         if (*slice) {
             if ((*slice)->isRunning()) {
                 (*slice)->onExit();
@@ -221,11 +229,10 @@ void Scale9Sprite::createSlicedSprites() {
     if (_capInsetsInternal.equals(Rect::ZERO)) {
         _capInsetsInternal = Rect(w / 3, h / 3, w / 3, h / 3);
     }
-    const Rect originalRect = _spriteFrameRotated
-                                  ? Rect(_spriteRect.origin.x - offsetPosition.y,
-                                         _spriteRect.origin.y - offsetPosition.x, w, h)
-                                  : Rect(_spriteRect.origin.x - offsetPosition.x,
-                                         _spriteRect.origin.y - offsetPosition.y, w, h);
+    const Rect originalRect =
+        _spriteFrameRotated
+            ? Rect(_spriteRect.origin.x - offsetPosition.y, _spriteRect.origin.y - offsetPosition.x, w, h)
+            : Rect(_spriteRect.origin.x - offsetPosition.x, _spriteRect.origin.y - offsetPosition.y, w, h);
 
     const float leftWidth = _capInsetsInternal.origin.x;
     const float centerWidth = _capInsetsInternal.size.width;
@@ -264,8 +271,8 @@ void Scale9Sprite::createSlicedSprites() {
         if (_spriteFrameRotated) {
             return toRotatedTexture(bound, originalRect);
         }
-        return Rect(bound.origin.x + originalRect.origin.x, bound.origin.y + originalRect.origin.y,
-                    bound.size.width, bound.size.height);
+        return Rect(bound.origin.x + originalRect.origin.x, bound.origin.y + originalRect.origin.y, bound.size.width,
+                    bound.size.height);
     };
     for (auto& row : bounds) {
         for (Rect& bound : row) {
@@ -320,10 +327,10 @@ void Scale9Sprite::createSlicedSprites() {
 
 void Scale9Sprite::updatePositions() {
     const Size size = _contentSize;
-    const float horizontalScale = stretchScale(size.width, _topLeftSize.width + _bottomRightSize.width,
-                                               _centerSize.width);
-    const float verticalScale = stretchScale(size.height, _topLeftSize.height + _bottomRightSize.height,
-                                             _centerSize.height);
+    const float horizontalScale =
+        stretchScale(size.width, _topLeftSize.width + _bottomRightSize.width, _centerSize.width);
+    const float verticalScale =
+        stretchScale(size.height, _topLeftSize.height + _bottomRightSize.height, _centerSize.height);
     const float leftWidth = _topLeftSize.width;
     const float bottomHeight = _bottomRightSize.height;
     const float rescaledWidth = _centerSize.width * horizontalScale;
@@ -344,12 +351,11 @@ void Scale9Sprite::updatePositions() {
     place(_left, {1, 0.5f}, {leftWidth, bottomHeight + rescaledHeight / 2 + shift.y}, 1, verticalScale);
     place(_right, {0, 0.5f}, {leftWidth + rescaledWidth, bottomHeight + rescaledHeight / 2 + shift.y}, 1,
           verticalScale);
-    place(_top, {0.5f, 0}, {leftWidth + rescaledWidth / 2 + shift.x, bottomHeight + rescaledHeight},
-          horizontalScale, 1);
+    place(_top, {0.5f, 0}, {leftWidth + rescaledWidth / 2 + shift.x, bottomHeight + rescaledHeight}, horizontalScale,
+          1);
     place(_bottom, {0.5f, 1}, {leftWidth + rescaledWidth / 2 + shift.x, bottomHeight}, horizontalScale, 1);
-    place(_centre, {0.5f, 0.5f},
-          {leftWidth + rescaledWidth / 2 + shift.x, bottomHeight + rescaledHeight / 2 + shift.y}, horizontalScale,
-          verticalScale);
+    place(_centre, {0.5f, 0.5f}, {leftWidth + rescaledWidth / 2 + shift.x, bottomHeight + rescaledHeight / 2 + shift.y},
+          horizontalScale, verticalScale);
 
     if (_scale9Image) {
         const Vec2& anchor = _scale9Image->getAnchorPoint();
@@ -425,10 +431,18 @@ void Scale9Sprite::setFlippedY(bool flippedY) {
     setScaleY(scale);
 }
 
-void Scale9Sprite::setScaleX(float scaleX) { Node::setScaleX(_flippedX ? -scaleX : scaleX); }
-float Scale9Sprite::getScaleX() const { return _flippedX ? -Node::getScaleX() : Node::getScaleX(); }
-void Scale9Sprite::setScaleY(float scaleY) { Node::setScaleY(_flippedY ? -scaleY : scaleY); }
-float Scale9Sprite::getScaleY() const { return _flippedY ? -Node::getScaleY() : Node::getScaleY(); }
+void Scale9Sprite::setScaleX(float scaleX) {
+    Node::setScaleX(_flippedX ? -scaleX : scaleX);
+}
+float Scale9Sprite::getScaleX() const {
+    return _flippedX ? -Node::getScaleX() : Node::getScaleX();
+}
+void Scale9Sprite::setScaleY(float scaleY) {
+    Node::setScaleY(_flippedY ? -scaleY : scaleY);
+}
+float Scale9Sprite::getScaleY() const {
+    return _flippedY ? -Node::getScaleY() : Node::getScaleY();
+}
 
 void Scale9Sprite::setScale(float scale) {
     setScaleX(scale);
@@ -441,7 +455,9 @@ void Scale9Sprite::setScale(float scaleX, float scaleY) {
     setScaleY(scaleY);
 }
 
-float Scale9Sprite::getScale() const { return getScaleX(); }
+float Scale9Sprite::getScale() const {
+    return getScaleX();
+}
 
 // ---- Lifecycle ----
 

@@ -15,7 +15,7 @@
 namespace gale::ui {
 
 namespace {
-Widget* g_focusedWidget = nullptr;               // not retained; cleared by its destructor
+Widget* g_focusedWidget = nullptr;                // not retained; cleared by its destructor
 WidgetFocusNavigator* g_focusNavigator = nullptr; // owned
 
 /// Per axis: value / extent, or 0 where the extent is not positive.
@@ -34,7 +34,9 @@ WidgetFocusNavigator::~WidgetFocusNavigator() {
     }
 }
 
-void WidgetFocusNavigator::setKeyboardListener(EventListenerKeyboard* listener) { _keyboardListener = listener; }
+void WidgetFocusNavigator::setKeyboardListener(EventListenerKeyboard* listener) {
+    _keyboardListener = listener;
+}
 
 // ---- Construction ----
 
@@ -66,10 +68,16 @@ bool Widget::init() {
     return true;
 }
 
-std::string Widget::getDescription() const { return "Widget"; }
+std::string Widget::getDescription() const {
+    return "Widget";
+}
 
-Widget* Widget::getCurrentFocusedWidget() { return g_focusedWidget; }
-WidgetFocusNavigator* Widget::getFocusNavigator() { return g_focusNavigator; }
+Widget* Widget::getCurrentFocusedWidget() {
+    return g_focusedWidget;
+}
+WidgetFocusNavigator* Widget::getFocusNavigator() {
+    return g_focusNavigator;
+}
 
 void Widget::setFocusNavigator(WidgetFocusNavigator* navigator) {
     if (navigator != g_focusNavigator) {
@@ -148,7 +156,9 @@ void Widget::setTouchEnabled(bool enabled) {
     }
 }
 
-bool Widget::isSwallowTouches() const { return _touchListener && _touchListener->isSwallowTouches(); }
+bool Widget::isSwallowTouches() const {
+    return _touchListener && _touchListener->isSwallowTouches();
+}
 
 // ---- Flips ----
 
@@ -164,10 +174,18 @@ void Widget::setFlippedY(bool flippedY) {
     setScaleY(scale);
 }
 
-void Widget::setScaleX(float scaleX) { ProtectedNode::setScaleX(_flippedX ? -scaleX : scaleX); }
-float Widget::getScaleX() const { return _flippedX ? -ProtectedNode::getScaleX() : ProtectedNode::getScaleX(); }
-void Widget::setScaleY(float scaleY) { ProtectedNode::setScaleY(_flippedY ? -scaleY : scaleY); }
-float Widget::getScaleY() const { return _flippedY ? -ProtectedNode::getScaleY() : ProtectedNode::getScaleY(); }
+void Widget::setScaleX(float scaleX) {
+    ProtectedNode::setScaleX(_flippedX ? -scaleX : scaleX);
+}
+float Widget::getScaleX() const {
+    return _flippedX ? -ProtectedNode::getScaleX() : ProtectedNode::getScaleX();
+}
+void Widget::setScaleY(float scaleY) {
+    ProtectedNode::setScaleY(_flippedY ? -scaleY : scaleY);
+}
+float Widget::getScaleY() const {
+    return _flippedY ? -ProtectedNode::getScaleY() : ProtectedNode::getScaleY();
+}
 
 void Widget::setScale(float scale) {
     setScaleX(scale);
@@ -180,7 +198,9 @@ void Widget::setScale(float scaleX, float scaleY) {
     setScaleY(scaleY);
 }
 
-float Widget::getScale() const { return getScaleX(); }
+float Widget::getScale() const {
+    return getScaleX();
+}
 
 // ---- Size and position ----
 
@@ -236,7 +256,9 @@ void Widget::setIgnoreCustomSize(bool ignore) {
     setContentSize(_ignoreSize ? getVirtualRendererSize() : _customSize);
 }
 
-void Widget::updateSizeAndPosition() { updateSizeAndPosition(getParentContentSize()); }
+void Widget::updateSizeAndPosition() {
+    updateSizeAndPosition(getParentContentSize());
+}
 
 void Widget::updateSizeAndPosition(const Size& parentSize) {
     switch (_sizeType) {
@@ -304,10 +326,18 @@ LayoutComponent* Widget::getOrCreateLayoutComponent() {
     return component;
 }
 
-float Widget::getLeftBoundary() const { return getPosition().x - getAnchorPoint().x * _contentSize.width; }
-float Widget::getBottomBoundary() const { return getPosition().y - getAnchorPoint().y * _contentSize.height; }
-float Widget::getRightBoundary() const { return getLeftBoundary() + _contentSize.width; }
-float Widget::getTopBoundary() const { return getBottomBoundary() + _contentSize.height; }
+float Widget::getLeftBoundary() const {
+    return getPosition().x - getAnchorPoint().x * _contentSize.width;
+}
+float Widget::getBottomBoundary() const {
+    return getPosition().y - getAnchorPoint().y * _contentSize.height;
+}
+float Widget::getRightBoundary() const {
+    return getLeftBoundary() + _contentSize.width;
+}
+float Widget::getTopBoundary() const {
+    return getBottomBoundary() + _contentSize.height;
+}
 
 // ---- Touches ----
 
@@ -411,8 +441,12 @@ void Widget::sendTouchEvent(TouchEventType type) {
     }
 }
 
-void Widget::pushDownEvent() { sendTouchEvent(TouchEventType::BEGAN); }
-void Widget::moveEvent() { sendTouchEvent(TouchEventType::MOVED); }
+void Widget::pushDownEvent() {
+    sendTouchEvent(TouchEventType::BEGAN);
+}
+void Widget::moveEvent() {
+    sendTouchEvent(TouchEventType::MOVED);
+}
 
 void Widget::releaseUpEvent() {
     RefPtr<Widget> hold(this);
@@ -422,7 +456,9 @@ void Widget::releaseUpEvent() {
     }
 }
 
-void Widget::cancelUpEvent() { sendTouchEvent(TouchEventType::CANCELED); }
+void Widget::cancelUpEvent() {
+    sendTouchEvent(TouchEventType::CANCELED);
+}
 
 // ---- Layout parameters and tree helpers ----
 
@@ -437,13 +473,17 @@ void Widget::setLayoutParameter(LayoutParameter* parameter) {
     _layoutParameterType = parameter->getLayoutType();
 }
 
-LayoutParameter* Widget::getLayoutParameter() const { return getLayoutParameter(_layoutParameterType); }
+LayoutParameter* Widget::getLayoutParameter() const {
+    return getLayoutParameter(_layoutParameterType);
+}
 
 LayoutParameter* Widget::getLayoutParameter(LayoutParameter::Type type) const {
     return _layoutParameterDictionary.at(static_cast<int>(type));
 }
 
-Widget* Widget::getWidgetParent() const { return dynamic_cast<Widget*>(_parent); }
+Widget* Widget::getWidgetParent() const {
+    return dynamic_cast<Widget*>(_parent);
+}
 
 Widget* Widget::getAncestorWidget(Node* node) {
     for (Node* parent = node ? node->getParent() : nullptr; parent; parent = parent->getParent()) {
@@ -545,7 +585,9 @@ Widget* Widget::clone() {
     return copy;
 }
 
-Widget* Widget::createCloneInstance() { return Widget::create(); }
+Widget* Widget::createCloneInstance() {
+    return Widget::create();
+}
 
 void Widget::copySpecialProperties(Widget*) {}
 

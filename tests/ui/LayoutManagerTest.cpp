@@ -197,7 +197,8 @@ TEST_F(LayoutManagerTest, RelativeResolvesChainsOverPassesAndLeavesCyclesAlone) 
     ProbeWidget* lost = childOf(layout, Size(20, 10), Vec2(0, 0));
     x->setLayoutParameter(RelativeRule::create(Align::LOCATION_ABOVE_CENTER, "x", "y"));
     y->setLayoutParameter(RelativeRule::create(Align::LOCATION_ABOVE_CENTER, "y", "x"));
-    lost->setLayoutParameter(RelativeRule::create(Align::LOCATION_ABOVE_LEFTALIGN, "lost", "nobody", Margin(6, 0, 0, 8)));
+    lost->setLayoutParameter(
+        RelativeRule::create(Align::LOCATION_ABOVE_LEFTALIGN, "lost", "nobody", Margin(6, 0, 0, 8)));
     x->setPosition(11, 11);
     y->setPosition(22, 22);
 

@@ -120,9 +120,8 @@ TEST_F(LayoutTest, StencilLayoutsNestedDeeperThanTheStencilBitsDrawUnclippedByTh
     fill(parent, Rect(0, 0, 128, 128), kRed);
 
     int logged = 0;
-    detail::setLogObserver([&logged](std::string_view line) {
-        logged += line.find("stencil") != std::string_view::npos ? 1 : 0;
-    });
+    detail::setLogObserver(
+        [&logged](std::string_view line) { logged += line.find("stencil") != std::string_view::npos ? 1 : 0; });
     _driver.step(2);
     detail::setLogObserver({});
     EXPECT_LE(logged, 1) << "said once, not every frame";

@@ -28,7 +28,9 @@ constexpr std::array<std::array<Rgba, 3>, 3> kCells = {{
     {{{255, 255, 255, 255}, {128, 0, 0, 255}, {0, 128, 0, 255}}},
 }};
 
-Rgba cellAt(int x, int y) { return kCells[y / 10][x / 10]; } // image pixel, y down
+Rgba cellAt(int x, int y) {
+    return kCells[y / 10][x / 10];
+} // image pixel, y down
 
 void put(std::vector<std::uint8_t>& rgba, int width, int x, int y, Rgba c) {
     const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 4;
@@ -61,8 +63,8 @@ protected:
     /// A sprite of the cells with insets of 10 all round, 100 x 40, its lower-left corner at (10, 50).
     Scale9Sprite* stretched(bool rotated) {
         Texture2D* texture = cellsTexture(rotated);
-        SpriteFrame* frame = SpriteFrame::createWithTexture(texture, Rect(0, 0, 30, 30), rotated, Vec2::ZERO,
-                                                            Size(30, 30));
+        SpriteFrame* frame =
+            SpriteFrame::createWithTexture(texture, Rect(0, 0, 30, 30), rotated, Vec2::ZERO, Size(30, 30));
         Scale9Sprite* sprite = Scale9Sprite::create();
         EXPECT_TRUE(sprite->initWithSpriteFrame(frame, Rect(10, 10, 10, 10)));
         sprite->setPreferredSize(Size(100, 40));
@@ -86,8 +88,8 @@ protected:
                 const Rgba expected = kCells[row][mirrored ? 2 - column : column];
                 for (int x : {columnFirst[column], columnLast[column]}) {
                     for (int y : {rowFirst[row], rowLast[row]}) {
-                        EXPECT_PRED2(test::nearPixel, at(x, y), expected) << "cell " << row << "," << column
-                                                                          << " at " << x << "," << y;
+                        EXPECT_PRED2(test::nearPixel, at(x, y), expected)
+                            << "cell " << row << "," << column << " at " << x << "," << y;
                     }
                 }
             }

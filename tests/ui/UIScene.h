@@ -34,9 +34,8 @@ public:
         widget->autorelease();
         widget->setIgnoreCustomSize(false);
         widget->setContentSize(Size(width, height));
-        widget->addTouchEventListener([widget](Ref*, TouchEventType type) {
-            widget->events.push_back(static_cast<int>(type));
-        });
+        widget->addTouchEventListener(
+            [widget](Ref*, TouchEventType type) { widget->events.push_back(static_cast<int>(type)); });
         widget->addClickEventListener([widget](Ref*) { ++widget->clicks; });
         return widget;
     }

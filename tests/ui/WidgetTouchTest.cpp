@@ -69,12 +69,17 @@ TEST_F(WidgetTouchTest, TouchesFollowTheChecksAndThePressState) {
         {"lower-left edge", [](Scene* s) { return target(s); }, {{Down, 40, 40}, {Up, 40, 40}}, {B, E}, 1},
         {"upper-right edge", [](Scene* s) { return target(s); }, {{Down, 60, 60}, {Up, 60, 60}}, {B, E}, 1},
         {"just outside", [](Scene* s) { return target(s); }, {{Down, 39.5f, 50}, {Up, 39.5f, 50}}, {}, 0},
-        {"disabled", [](Scene* s) {
+        {"disabled",
+         [](Scene* s) {
              ProbeWidget* w = target(s);
              w->setEnabled(false);
              return w;
-         }, {{Down, 50, 50}, {Up, 50, 50}}, {}, 0},
-        {"disabled widget ancestor through plain nodes", [](Scene* s) {
+         },
+         {{Down, 50, 50}, {Up, 50, 50}},
+         {},
+         0},
+        {"disabled widget ancestor through plain nodes",
+         [](Scene* s) {
              ProbeWidget* outer = ProbeWidget::create(128, 128);
              outer->setPosition(64, 64);
              outer->setEnabled(false);
@@ -84,20 +89,32 @@ TEST_F(WidgetTouchTest, TouchesFollowTheChecksAndThePressState) {
              outer->addChild(plain);
              plain->addChild(plainer);
              return target(plainer);
-         }, {{Down, 50, 50}, {Up, 50, 50}}, {}, 0},
-        {"inside an invisible plain node", [](Scene* s) {
+         },
+         {{Down, 50, 50}, {Up, 50, 50}},
+         {},
+         0},
+        {"inside an invisible plain node",
+         [](Scene* s) {
              Node* hidden = test::GroupNode::create();
              hidden->setVisible(false);
              s->addChild(hidden);
              return target(hidden);
-         }, {{Down, 50, 50}, {Up, 50, 50}}, {}, 0},
-        {"outside a clipping layout", [](Scene* s) {
+         },
+         {{Down, 50, 50}, {Up, 50, 50}},
+         {},
+         0},
+        {"outside a clipping layout",
+         [](Scene* s) {
              ProbeLayout* clip = ProbeLayout::create(Rect(0, 0, 45, 128));
              clip->setClippingEnabled(true);
              s->addChild(clip);
              return target(clip);
-         }, {{Down, 50, 50}, {Up, 50, 50}}, {}, 0},
-        {"inside the outer clip but outside the inner one", [](Scene* s) {
+         },
+         {{Down, 50, 50}, {Up, 50, 50}},
+         {},
+         0},
+        {"inside the outer clip but outside the inner one",
+         [](Scene* s) {
              ProbeLayout* outer = ProbeLayout::create(Rect(0, 0, 128, 128));
              outer->setClippingEnabled(true);
              s->addChild(outer);
@@ -106,8 +123,12 @@ TEST_F(WidgetTouchTest, TouchesFollowTheChecksAndThePressState) {
              inner->setClippingType(ui::Layout::ClippingType::SCISSOR);
              outer->addChild(inner);
              return target(inner);
-         }, {{Down, 50, 50}, {Up, 50, 50}}, {}, 0},
-        {"inside both nested clips", [](Scene* s) {
+         },
+         {{Down, 50, 50}, {Up, 50, 50}},
+         {},
+         0},
+        {"inside both nested clips",
+         [](Scene* s) {
              ProbeLayout* outer = ProbeLayout::create(Rect(0, 0, 55, 128));
              outer->setClippingEnabled(true);
              s->addChild(outer);
@@ -116,11 +137,20 @@ TEST_F(WidgetTouchTest, TouchesFollowTheChecksAndThePressState) {
              outer->addChild(inner);
              // Inner coordinates: the widget still covers 40 to 60 in the window.
              return target(inner, Vec2(50, 5));
-         }, {{Down, 50, 50}, {Up, 50, 50}}, {B, E}, 1},
-        {"moved off and lifted there", [](Scene* s) { return target(s); },
-         {{Down, 50, 50}, {Move, 80, 80}, {Up, 80, 80}}, {B, M, C}, 0},
-        {"moved off and back on", [](Scene* s) { return target(s); },
-         {{Down, 50, 50}, {Move, 80, 80}, {Move, 55, 55}, {Up, 55, 55}}, {B, M, M, E}, 1},
+         },
+         {{Down, 50, 50}, {Up, 50, 50}},
+         {B, E},
+         1},
+        {"moved off and lifted there",
+         [](Scene* s) { return target(s); },
+         {{Down, 50, 50}, {Move, 80, 80}, {Up, 80, 80}},
+         {B, M, C},
+         0},
+        {"moved off and back on",
+         [](Scene* s) { return target(s); },
+         {{Down, 50, 50}, {Move, 80, 80}, {Move, 55, 55}, {Up, 55, 55}},
+         {B, M, M, E},
+         1},
         {"cancelled", [](Scene* s) { return target(s); }, {{Down, 50, 50}, {Cancel, 50, 50}}, {B, C}, 0},
     };
     for (const Case& c : cases) {
@@ -129,10 +159,18 @@ TEST_F(WidgetTouchTest, TouchesFollowTheChecksAndThePressState) {
         std::vector<bool> highlighted;
         for (const Step& step : c.steps) {
             switch (step.kind) {
-            case Down: down(step.x, step.y); break;
-            case Move: move(step.x, step.y); break;
-            case Up: up(step.x, step.y); break;
-            case Cancel: cancel(step.x, step.y); break;
+            case Down:
+                down(step.x, step.y);
+                break;
+            case Move:
+                move(step.x, step.y);
+                break;
+            case Up:
+                up(step.x, step.y);
+                break;
+            case Cancel:
+                cancel(step.x, step.y);
+                break;
             }
             highlighted.push_back(widget->isHighlighted());
         }
