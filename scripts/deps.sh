@@ -31,6 +31,8 @@ packages=(
     libsdl2-dev xvfb xauth
     # platform: system-font text found by fontconfig, with a CJK font for Chinese text
     libfontconfig-dev fonts-wqy-zenhei
+    # platform: the video view's player decodes with FFmpeg's libraries
+    libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
 )
 
 missing=()
