@@ -125,12 +125,16 @@ TEST_F(AccelerometerTest, AScriptedSourceReachesALayerAtItsInterval) {
     EXPECT_EQ(_source->pending(), 100u - delivered);
 }
 
-TEST_F(AccelerometerTest, WithoutASampleNothingIsDispatched) {
+TEST_F(AccelerometerTest, AMachineWithoutASensorDeliversNothing) {
+    std::unique_ptr<AccelerometerSource> sensor = makeSDLAccelerometerSource();
+    if (sensor->start()) {
+        GTEST_SKIP() << "this machine has an accelerometer";
+    }
     RecordingLayer* layer = RecordingLayer::create();
     _scene->addChild(layer);
-    GaleAccelerometerDispatcher::sharedAccelerometerDispather()->setSource(
-        std::make_unique<ScriptedAccelerometerSource>());
-    layer->setAccelerometerEnabled(true);
+    GaleAccelerometerDispatcher::sharedAccelerometerDispather()->setSource(std::move(sensor));
+    layer->setAccelerometerEnabled(true); // switching on still succeeds
+    EXPECT_TRUE(GaleAccelerometerDispatcher::sharedAccelerometerDispather()->isEnabled());
     _driver.step(10);
     EXPECT_TRUE(layer->samples.empty());
 }
