@@ -126,7 +126,8 @@ public:
     // accumulated size for a layout).
     /// The next widget to focus from `current` in `direction`; `current` when focus stays.
     Widget* findNextFocusedWidget(FocusDirection direction, Widget* current) override;
-    /// Focus entering the layout: the layout itself when no child takes focus.
+    /// Focus entering the layout: the layout itself when no child takes focus, or when the hand-over
+    /// comes back to this layout (a child layout with nothing to focus), so the search ends.
     Widget* passFocusToChild(FocusDirection direction, Widget* current);
     Widget* getNextFocusedWidget(FocusDirection direction, Widget* current);
     Widget* getPreviousFocusedWidget(FocusDirection direction, Widget* current);
@@ -247,6 +248,7 @@ protected:
     bool _loopFocus = false;
     bool _passFocusToChild = true;
     bool _isFocusPassing = false;
+    bool _handingFocusToChild = false; // set while passFocusToChild runs, to stop a hand-over cycle
 
     static int s_layer; // nested stencil layers open now; -1 for none
 };

@@ -234,7 +234,9 @@ Widget* Layout::focusChild(FocusDirection direction, Widget* current, Widget* ch
 }
 
 Widget* Layout::passFocusToChild(FocusDirection direction, Widget* current) {
-    if (!checkFocusEnabledChild()) {
+    // A child layout with nothing to focus hands the search back here; choosing again would pick
+    // the same child for ever.
+    if (!checkFocusEnabledChild() || _handingFocusToChild) {
         return this;
     }
     Widget* previous = getCurrentFocusedWidget();
@@ -245,7 +247,11 @@ Widget* Layout::passFocusToChild(FocusDirection direction, Widget* current) {
     if (!widget) {
         return this;
     }
-    return focusChild(direction, current, widget);
+    RefPtr<Layout> hold(this); // a focus callback may take the layout out of the tree
+    _handingFocusToChild = true;
+    Widget* focused = focusChild(direction, current, widget);
+    _handingFocusToChild = false;
+    return focused;
 }
 
 bool Layout::isLastWidgetInContainer(Widget* widget, FocusDirection direction) const {
