@@ -6,7 +6,9 @@
 
 #include "core/FileUtils.h"
 #include "core/RefPtr.h"
+#include "renderer/CustomCommand.h"
 #include "renderer/Image.h"
+#include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "scene/Sprite.h"
@@ -125,9 +127,18 @@ TEST_F(RenderTextureTest, ClearedRedReadsBackRedAndLeavesTheGLStateAsItWas) {
     EXPECT_TRUE(expectNoGLError());
 }
 
-TEST_F(RenderTextureTest, ASpriteDrawnIntoItLandsWhereItWasPlacedAtEachContentScale) {
-    for (float scale : {1.0f, 2.0f}) {
-        SCOPED_TRACE(scale);
+TEST_F(RenderTextureTest, ASpriteDrawnIntoItLandsWhereItWasPlacedInEitherProjectionAndScale) {
+    struct Setting {
+        Director::Projection projection;
+        float scale;
+    };
+    const Setting settings[] = {{Director::Projection::_2D, 1.0f},
+                                {Director::Projection::_2D, 2.0f},
+                                {Director::Projection::_3D, 1.0f},
+                                {Director::Projection::_3D, 2.0f}};
+    for (const auto [projection, scale] : settings) {
+        SCOPED_TRACE(testing::Message() << (projection == Director::Projection::_2D ? "2-D" : "3-D") << " x" << scale);
+        _director->setProjection(projection);
         test::DirectorTestHook::setContentScaleFactor(_director, scale);
         _director->getTextureCache()->setContentScaleFactor(scale);
         const RefPtr<RenderTexture> target(RenderTexture::create(32, 16)); // kept across frames
@@ -308,6 +319,41 @@ TEST_F(RenderTextureTest, SizesAndDepthFormatsWithoutACompleteFrameBufferFailCre
         EXPECT_TRUE(expectNoGLError());
     }
     EXPECT_EQ(RenderTexture::create(0, 0), nullptr);
+}
+
+TEST_F(RenderTextureTest, ClearStencilClearsTheTexturesOwnStencilBuffer) {
+    const RefPtr<OpenRenderTexture> target(OpenRenderTexture::create(16, 16, GL_DEPTH24_STENCIL8_OES));
+    ASSERT_NE(target, nullptr);
+    target->beginWithClear(1, 0, 0, 1, 1.0f, 0); // red, stencil 0
+    target->end();
+    _driver.step();
+    glClearStencil(7);
+    target->clearStencil(1); // at once, while the window's frame buffer is bound
+    GLint stencilClear = 0;
+    glGetIntegerv(GL_STENCIL_CLEAR_VALUE, &stencilClear);
+    EXPECT_EQ(stencilClear, 7);
+
+    // A sprite drawn where the stencil holds 1 shows only if the texture's stencil was cleared.
+    CustomCommand stencilOn;
+    stencilOn.init(0);
+    stencilOn.func = [] {
+        glEnable(GL_STENCIL_TEST);
+        glStencilFunc(GL_EQUAL, 1, 0xFF);
+    };
+    CustomCommand stencilOff;
+    stencilOff.init(0);
+    stencilOff.func = [] { glDisable(GL_STENCIL_TEST); };
+    Sprite* sprite = greenSprite(16, Vec2(0, 0));
+    target->begin();
+    _director->getRenderer()->addCommand(&stencilOn);
+    sprite->visit();
+    _director->getRenderer()->addCommand(&stencilOff);
+    target->end();
+    _driver.step();
+    Image* image = target->newImage();
+    EXPECT_EQ(imagePixel(*image, 8, 8), kGreen);
+    image->release();
+    EXPECT_TRUE(expectNoGLError());
 }
 
 TEST_F(RenderTextureTest, ReleasedBeforeItsQueuedStepsRanItStaysAliveUntilTheyHave) {
