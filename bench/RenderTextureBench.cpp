@@ -1,8 +1,9 @@
 // A screen capture as the game makes one: a render texture of the 540 x 960 window is created, the
-// scene's content (1,000 turned sprites of a patterned texture covering the window) is visited between begin and end,
-// and the frame is drawn by the director on the headless GLES2 context. Measured three ways: the frame alone, the frame
-// with the capture read back into an image, and the frame with the capture saved as a PNG under the writable folder.
-// Wall time: the read-back waits for llvmpipe's drawing threads.
+// scene's content (1,000 turned sprites of a patterned texture covering the window) is visited between
+// begin and end, and the frame is drawn by the director on the headless GLES2 context. Measured three
+// ways: the frame alone, the frame with the capture read back into an image, and the frame with the
+// capture saved as a PNG under the writable folder. Wall time: the read-back waits for llvmpipe's
+// drawing threads.
 #include "core/FileUtils.h"
 #include "core/Ref.h"
 #include "core/RefPtr.h"
