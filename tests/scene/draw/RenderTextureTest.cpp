@@ -6,11 +6,13 @@
 
 #include "core/FileUtils.h"
 #include "core/RefPtr.h"
+#include "renderer/Configuration.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/Image.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
+#include "renderer/internal/GPUFacts.h"
 #include "scene/Sprite.h"
 #include "scene/menu/MenuScene.h"
 #include "support/DirectorTestHook.h"
@@ -179,6 +181,28 @@ TEST_F(RenderTextureTest, ASpriteDrawnIntoItLandsWhereItWasPlacedInEitherProject
     }
     test::DirectorTestHook::setContentScaleFactor(_director, 1.0f);
     _director->getTextureCache()->setContentScaleFactor(1.0f);
+}
+
+TEST_F(RenderTextureTest, WithTheCopyTextureOfTiledDriversItDrawsAndReadsBackTheSame) {
+    // Drivers naming "GL_QCOM" get a second texture cleared at each begin and read-back.
+    Configuration* configuration = Configuration::getInstance();
+    const std::string extensions =
+        std::string(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS))) + " GL_QCOM_tiled_rendering";
+    detail::GPUFacts facts;
+    facts.extensions = extensions.c_str();
+    facts.maxTextureSize = 4096;
+    facts.maxTextureUnits = 8;
+    detail::recordGPUInfo(*configuration, facts);
+    const RefPtr<RenderTexture> target(RenderTexture::create(32, 16));
+    ASSERT_NE(target, nullptr);
+    paintRedWithGreenSquare(target.get(), 1.0f);
+    _driver.step();
+    Image* image = target->newImage(false);
+    EXPECT_EQ(imagePixel(*image, 6, 4), kGreen);
+    EXPECT_EQ(imagePixel(*image, 1, 1), kRed);
+    image->release();
+    EXPECT_TRUE(expectNoGLError());
+    configuration->gatherGPUInfo();
 }
 
 TEST_F(RenderTextureTest, TheNodeShowsItsTextureUprightAndDrawsNoOtherChild) {
