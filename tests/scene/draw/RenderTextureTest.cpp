@@ -1,7 +1,8 @@
-// Render textures: clearing and drawing into the off-screen target and reading it back, the sprite
-// that shows it, saving PNG and JPEG under the writable folder, refused names and failed writes, sizes
-// and depth formats that cannot make a frame buffer, and a render texture released before its queued
-// steps ran.
+// Render textures: clearing and drawing into the off-screen target and reading it back (both
+// projections, content scales 1 and 2, drivers with a copy texture), the sprite that shows it, saving
+// PNG and JPEG under the writable folder, refused names and failed writes, sizes and depth formats that
+// cannot make a frame buffer, the stencil clear, and a render texture released before its queued steps
+// ran.
 #include "scene/draw/RenderTexture.h"
 
 #include "core/FileUtils.h"
