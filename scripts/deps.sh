@@ -29,6 +29,9 @@ packages=(
     libssl-dev
     # platform: the window and its input; Xvfb for the real-window test
     libsdl2-dev xvfb xauth
+    # the game's resources: drawn with cairo, sounds synthesised with numpy and encoded by lame, the
+    # posters written by Pillow; the CJK font the Chinese labels need at run time
+    python3-cairo python3-numpy python3-pil lame fonts-wqy-zenhei
 )
 
 missing=()
