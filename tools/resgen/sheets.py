@@ -465,8 +465,7 @@ def arrow_up_left():
     cv = Canvas(110, 110)
     cr = cv.cr
     cr.translate(55, 55)
-    cr.rotate(-3 * math.pi / 4 + math.pi)
-    cr.scale(-1, 1)
+    cr.rotate(math.pi / 4)  # the left-pointing arrow turned to point up and left
     ui.icon_back(cr, 0, 0, 40)
     return cv
 
@@ -517,21 +516,32 @@ THEMES = {
 
 
 def hill(t):
+    """The cliff the rope starts from, seen from above: a rounded top with a rim and the anchor post."""
     cv = Canvas(400, 300)
     cr = cv.cr
     th = THEMES[t]
-    cr.move_to(0, 300)
-    cr.curve_to(40, 120, 120, 40, 200, 30)
-    cr.curve_to(280, 40, 360, 120, 400, 300)
+    land = P[th["land"]] if t != "universe" else P["grey"]
+    cr.move_to(0, 0)
+    cr.line_to(400, 0)
+    cr.line_to(400, 150)
+    cr.curve_to(360, 260, 280, 290, 200, 290)
+    cr.curve_to(120, 290, 40, 260, 0, 150)
     cr.close_path()
-    fill_stroke(cr, P[th["land"]], INK, 4)
-    cr.move_to(60, 300)
-    cr.curve_to(90, 170, 150, 110, 200, 100)
-    cr.curve_to(250, 110, 310, 170, 340, 300)
+    fill_stroke(cr, shade(land, 0.7), INK, 4)
+    cr.move_to(0, 0)
+    cr.line_to(400, 0)
+    cr.line_to(400, 120)
+    cr.curve_to(360, 230, 280, 260, 200, 260)
+    cr.curve_to(120, 260, 40, 230, 0, 120)
     cr.close_path()
-    fill(cr, shade(P[th["land"]], 0.85))
-    rrect(cr, 190, 0, 20, 300, 4)
-    fill(cr, shade(P[th["land"]], 0.7))
+    fill(cr, land)
+    rnd = random.Random(len(t))
+    for k in range(7):
+        x, y = 30 + rnd.random() * 340, 20 + rnd.random() * 150
+        circle(cr, x, y, 10 + rnd.random() * 12)
+        fill(cr, shade(land, 0.88))
+    rrect(cr, 186, 214, 28, 28, 6)
+    fill_stroke(cr, P["brown"], INK, 3)
     return cv
 
 
