@@ -32,6 +32,8 @@ packages=(
     # the game's resources: drawn with cairo, sounds synthesised with numpy and encoded by lame, the
     # posters written by Pillow; the CJK font the Chinese labels need at run time
     python3-cairo python3-numpy python3-pil lame fonts-wqy-zenhei
+    # platform: the video view's player decodes with FFmpeg's libraries
+    libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
 )
 
 missing=()
