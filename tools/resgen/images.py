@@ -34,23 +34,25 @@ def paste(cv, src, x, y, scale=1.0):
 
 
 def splash_bg():
-    cv = sky(800, 760, "sky", "cream")
+    """The curtain: a full-height sky (it covers the tallest screen) with the rope slung between two
+    posts near its foot, where the subtitle and the logo sit above it."""
+    h = 1740
+    cv = sky(800, h, "sky", "cream")
     cr = cv.cr
     rnd = random.Random(7)
-    for i in range(6):
-        x, y = rnd.random() * 800, 120 + rnd.random() * 300
+    for i in range(10):
+        x, y = rnd.random() * 800, 160 + rnd.random() * (h - 600)
         for k in range(4):
             circle(cr, x + k * 26, y - (k % 2) * 14, 26)
         cr.set_source_rgba(1, 1, 1, 0.8)
         cr.fill()
-    # the rope crossing between two posts
-    cr.move_to(0, 640)
-    cr.curve_to(300, 700, 500, 700, 800, 640)
+    cr.move_to(0, h - 120)
+    cr.curve_to(300, h - 60, 500, h - 60, 800, h - 120)
     cr.set_source_rgba(*P["brown"])
     cr.set_line_width(8)
     cr.stroke()
     for x in (30, 770):
-        rrect(cr, x - 14, 600, 28, 170, 6)
+        rrect(cr, x - 14, h - 160, 28, 170, 6)
         fill_stroke(cr, P["brown"], INK, 4)
     return cv
 

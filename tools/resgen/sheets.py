@@ -124,41 +124,41 @@ def logo_emblem(size):
 FLAGS_NORMAL = [("left", 94, 394), ("left", 139, 376), ("right", 164, 400), ("right", 206, 368), ("right", 258, 396)]
 
 
-def title_half(side, f=1.0):
-    w, h = int(380 * f), int(460 * f)
-    cv = Canvas(w, h)
+def title_logo():
+    """The whole title board, 760 x 460; the two halves are cut from it so the seam cannot show."""
+    W, H = 760, 460
+    cv = Canvas(W, H)
     cr = cv.cr
-    cr.scale(f, f)
-    W, H = 380, 460
-    # a rounded tent-like board; the two halves meet at the middle
-    if side == "left":
-        rrect(cr, 10, 140, W + 40, 280, 50)
-    else:
-        rrect(cr, -40, 140, W + 30, 280, 50)
+    rrect(cr, 10, 150, W - 20, 280, 56)
+    fill(cr, shade(P["red"], 0.6))
+    rrect(cr, 10, 140, W - 20, 280, 56)
     fill_stroke(cr, P["red"], INK, 6)
-    if side == "left":
-        rrect(cr, 30, 160, W + 20, 240, 36)
-    else:
-        rrect(cr, -20, 160, W - 10, 240, 36)
+    rrect(cr, 30, 160, W - 60, 240, 40)
     fill(cr, P["cream"])
-    # flag poles under the flags (positions are local, y measured from the bottom)
-    for s_, x, y in FLAGS_NORMAL:
-        if s_ != side:
-            continue
-        cr.move_to(x - 18, H - y + 10)
-        cr.line_to(x - 18, 160)
+    # flag poles under the flags (flag positions are local to each half, y measured from the bottom)
+    for side, x, y in FLAGS_NORMAL:
+        px = x + (0 if side == "left" else W // 2) - 18
+        cr.move_to(px, H - y + 10)
+        cr.line_to(px, 142)
         cr.set_source_rgba(*INK)
         cr.set_line_width(5)
         cr.stroke()
-    word = "TARRO" if side == "left" else "WIND"
-    cx = W - 170 if side == "left" else 170
-    text(cr, word, cx, 275, 96, P["orange"], INK, 12, max_w=320)
-    # the rope under the letters
-    cr.move_to(0, 360)
-    cr.line_to(W, 360)
+    cr.move_to(30, 360)
+    cr.line_to(W - 30, 360)
     cr.set_source_rgba(*P["brown"])
     cr.set_line_width(8)
     cr.stroke()
+    text(cr, TITLE.upper(), W / 2, 272, 120, P["orange"], INK, 14, max_w=W - 100)
+    return cv
+
+
+def title_half(side, f=1.0):
+    full = title_logo()
+    w, h = int(380 * f), int(460 * f)
+    cv = Canvas(w, h)
+    cv.cr.scale(f, f)
+    cv.cr.set_source_surface(full.surface, 0 if side == "left" else -380, 0)
+    cv.cr.paint()
     return cv
 
 
