@@ -192,6 +192,24 @@ TEST_F(SkeletonLintTest, EveryCharacterParsesWithTheGamesAnimationsAndHoldsThePo
         for (const char* name : required) {
             EXPECT_NE(skel::skSkeletonData_findAnimation(s.data, name), nullptr) << name;
         }
+        // The eye animations play on the lowest track, so any other animation keying the eyes would hide them.
+        const int eyes = skel::skSkeletonData_findSlotIndex(s.data, "eyes");
+        ASSERT_GE(eyes, 0);
+        for (int i = 0; i < s.data->animationsCount; ++i) {
+            const skel::skAnimation* animation = s.data->animations[i];
+            const std::string name = animation->name;
+            if (name == "eyes_open" || name == "eyes_close") continue;
+            for (int k = 0; k < animation->timelinesCount; ++k) {
+                const skel::skTimeline* timeline = animation->timelines[k];
+                int slot = -1;
+                if (timeline->type == skel::SK_TIMELINE_ATTACHMENT) {
+                    slot = reinterpret_cast<const skel::skAttachmentTimeline*>(timeline)->slotIndex;
+                } else if (timeline->type == skel::SK_TIMELINE_COLOR) {
+                    slot = reinterpret_cast<const skel::skColorTimeline*>(timeline)->boneIndex;
+                }
+                EXPECT_NE(slot, eyes) << name << " keys the eyes";
+            }
+        }
         skel::skAnimation* jump = skel::skSkeletonData_findAnimation(s.data, "jump");
         ASSERT_NE(jump, nullptr);
         EXPECT_GE(jump->duration, 0.8f);
