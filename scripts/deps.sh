@@ -30,8 +30,10 @@ packages=(
     # platform: the window and its input; Xvfb for the real-window test
     libsdl2-dev xvfb xauth
     # the game's resources: drawn with cairo, sounds synthesised with numpy and encoded by lame, the
-    # posters written by Pillow; the CJK font the Chinese labels need at run time
-    python3-cairo python3-numpy python3-pil lame fonts-wqy-zenhei
+    # posters written by Pillow (the CJK font they draw Chinese with is the one below)
+    python3-cairo python3-numpy python3-pil lame
+    # platform: system-font text found by fontconfig, with a CJK font for Chinese text
+    libfontconfig-dev fonts-wqy-zenhei
     # platform: the video view's player decodes with FFmpeg's libraries
     libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
 )
