@@ -291,9 +291,10 @@ TEST_F(MeshCommandTest, MeshCommandsOfOneMaterialShareOneSetUp) {
 }
 
 // A quad facing the viewer under an ambient and a directional light: u_color x (ambient + directional).
-// The point and spot lights sit far off with a short range, so they add nothing.
+// The point and spot lights sit far off with a short range, so they add nothing; a second directional
+// light is beyond the configured maximum of one.
 TEST_F(MeshCommandTest, LitQuadMatchesTheLightingSum) {
-    std::vector<Light> lights(4);
+    std::vector<Light> lights(5);
     lights[0].type = LightType::AMBIENT;
     lights[0].displayedColor = {51, 51, 51}; // 0.2
     lights[1].type = LightType::DIRECTIONAL; // shines along -z onto the quad's +z normal
@@ -303,10 +304,11 @@ TEST_F(MeshCommandTest, LitQuadMatchesTheLightingSum) {
     lights[2].range = 1;
     Mat4::createTranslation(500, 500, 500, &lights[2].nodeToWorld);
     lights[3].type = LightType::SPOT;
-    lights[3].range = 1;
+    lights[3].range = 50;
     lights[3].innerAngleCos = 0.9f;
     lights[3].outerAngleCos = 0.5f;
     Mat4::createTranslation(-500, 500, 500, &lights[3].nodeToWorld);
+    lights[4].type = LightType::DIRECTIONAL;
     RenderPass pass = RenderPass::none();
     pass.lights = lights.data();
     pass.lightCount = lights.size();
@@ -320,6 +322,12 @@ TEST_F(MeshCommandTest, LitQuadMatchesTheLightingSum) {
     EXPECT_NEAR(probe.r, expected[0] * 255, 2);
     EXPECT_NEAR(probe.g, expected[1] * 255, 2);
     EXPECT_NEAR(probe.b, expected[2] * 255, 2);
+    const GLuint program = lit->getGLProgramState()->getGLProgram()->getProgram();
+    GLfloat value[3] = {};
+    glGetUniformfv(program, glGetUniformLocation(program, "u_SpotLightSourceRangeInverse"), value);
+    EXPECT_FLOAT_EQ(value[0], 0.02f);
+    glGetUniformfv(program, glGetUniformLocation(program, "u_DirLightSourceColor"), value);
+    EXPECT_FLOAT_EQ(value[0], 128 / 255.f * 0.5f) << "the first directional light";
 
     // Without normals only ambient light counts: display colour x ambient; none at all draws black.
     MeshCommand* flat = mesh(meshState(kShader3DPosition, false), Vec4{1.0f, 0.5f, 1.0f, 1.0f});
