@@ -12,6 +12,7 @@
 #include "renderer/RenderPass.h"
 #include "renderer/Renderer.h"
 #include "renderer/TrianglesCommand.h"
+#include "renderer/internal/GPUFacts.h"
 
 #include <GLES2/gl2.h>
 
@@ -373,6 +374,17 @@ TEST_F(MeshTest, IndexedPrimitiveDrawsFromItsStartIndex) {
     EXPECT_EQ(renderer->getDrawnVertices(), 6);
     EXPECT_EQ(pixel(32, 32), (Rgba{0, 255, 0, 255}));
     EXPECT_TRUE(expectNoGLError());
+
+    // Without GL_OES_element_index_uint, ES 2 draws no 32-bit indices: such a buffer is refused.
+    detail::GPUFacts facts;
+    facts.extensions = "GL_OES_vertex_array_object";
+    facts.maxTextureSize = 4096;
+    facts.maxTextureUnits = 16;
+    detail::recordGPUInfo(*Configuration::getInstance(), facts);
+    IndexBuffer wide;
+    EXPECT_FALSE(wide.init(IndexBuffer::IndexType::INDEX_TYPE_UINT_32, 16, indexValues.data()));
+    IndexBuffer narrow;
+    EXPECT_TRUE(narrow.init(IndexBuffer::IndexType::INDEX_TYPE_SHORT_16, 16, indexValues.data()));
 }
 
 } // namespace
