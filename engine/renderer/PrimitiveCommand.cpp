@@ -92,7 +92,8 @@ bool IndexedPrimitive::draw() const {
         gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indices->getVBO());
         const GLenum type =
             _indices->getType() == IndexBuffer::IndexType::INDEX_TYPE_UINT_32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
-        const auto offset = static_cast<std::uintptr_t>(_start) * static_cast<std::uintptr_t>(_indices->getSizePerIndex());
+        const auto offset =
+            static_cast<std::uintptr_t>(_start) * static_cast<std::uintptr_t>(_indices->getSizePerIndex());
         gl().drawElements(_primitiveType, _count, type, reinterpret_cast<const void*>(offset));
     } else {
         gl().drawArrays(_primitiveType, _start, _count);
@@ -102,7 +103,9 @@ bool IndexedPrimitive::draw() const {
     return true;
 }
 
-PrimitiveDrawCommand::PrimitiveDrawCommand() { _type = Type::PRIMITIVE; }
+PrimitiveDrawCommand::PrimitiveDrawCommand() {
+    _type = Type::PRIMITIVE;
+}
 
 void PrimitiveDrawCommand::init(float globalZOrder, std::uint32_t textureID, GLProgramState* glProgramState,
                                 const BlendFunc& blendType, IndexedPrimitive* primitive, const Mat4& mv,

@@ -33,9 +33,15 @@ constexpr const char* kPrompt = "> ";
 constexpr int kMaxFileNameReads = 511;
 
 // MSG_NOSIGNAL: a peer that went away must not end the program with SIGPIPE.
-void sendBytes(int fd, const void* data, std::size_t length) { (void)::send(fd, data, length, MSG_NOSIGNAL); }
-void sendText(int fd, const char* text) { sendBytes(fd, text, std::strlen(text)); }
-void sendPrompt(int fd) { sendBytes(fd, kPrompt, 2); }
+void sendBytes(int fd, const void* data, std::size_t length) {
+    (void)::send(fd, data, length, MSG_NOSIGNAL);
+}
+void sendText(int fd, const char* text) {
+    sendBytes(fd, text, std::strlen(text));
+}
+void sendPrompt(int fd) {
+    sendBytes(fd, kPrompt, 2);
+}
 
 // Work on the engine runs on the main thread, through the director's scheduler. Without a director
 // there is nothing to do (and none is created for it).
@@ -44,9 +50,13 @@ void onMainThread(std::function<void()> function) {
         director->getScheduler()->performFunctionInMainThread(std::move(function));
     }
 }
-Director* director() { return Service<Director>::get(); }
+Director* director() {
+    return Service<Director>::get();
+}
 
-const char* onOff(bool on) { return on ? "on" : "off"; }
+const char* onOff(bool on) {
+    return on ? "on" : "off";
+}
 
 // Tokens between single blanks: two blanks in a row give an empty token, empty text gives none.
 std::vector<std::string> splitAtBlanks(const std::string& text) {
@@ -149,8 +159,8 @@ Console::Console() {
     addCommand({"fileutils", "Flush or print the FileUtils info. Args: [flush | ] ", bind(&Console::commandFileUtils)});
     addCommand({"fps", "Turn on / off the FPS. Args: [on | off] ", bind(&Console::commandFps)});
     addCommand({"help", "Print this message", bind(&Console::commandHelp)});
-    addCommand({"projection", "Change or print the current projection. Args: [2d | 3d]",
-                bind(&Console::commandProjection)});
+    addCommand(
+        {"projection", "Change or print the current projection. Args: [2d | 3d]", bind(&Console::commandProjection)});
     addCommand({"resolution", "Change or print the window resolution. Args: [width height resolution_policy | ]",
                 bind(&Console::commandResolution)});
     addCommand({"scenegraph", "Print the scene graph", bind(&Console::commandSceneGraph)});
@@ -165,7 +175,9 @@ Console::Console() {
 
 Console::~Console() = default;
 
-void Console::addCommand(const Command& command) { _commands[command.name] = command; }
+void Console::addCommand(const Command& command) {
+    _commands[command.name] = command;
+}
 
 void Console::log(const char* text) {
     if (!_sendDebugStrings.load()) {
@@ -292,7 +304,8 @@ void Console::commandProjection(int fd, const std::string& args) {
         onMainThread([fd] {
             const char* names[] = {"2d", "3d", "custom"};
             const auto projection = static_cast<int>(director()->getProjection());
-            sendFormatted(fd, "Current projection: %s\n", projection >= 0 && projection <= 2 ? names[projection] : "unknown");
+            sendFormatted(fd, "Current projection: %s\n",
+                          projection >= 0 && projection <= 2 ? names[projection] : "unknown");
         });
     } else if (args == "2d" || args == "3d") {
         const auto projection = args == "2d" ? Director::Projection::_2D : Director::Projection::_3D;
@@ -372,8 +385,9 @@ void Console::commandTextures(int fd, const std::string& args) {
 
 void Console::commandTouch(int fd, const std::string& args) {
     if (args == "help" || args == "-h") {
-        sendText(fd, "available touch directives:\n\ttap x y: simulate touch tap at (x,y)\n\tswipe x1 y1 x2 y2: simulate "
-                     "touch swipe from (x1,y1) to (x2,y2).\n");
+        sendText(fd,
+                 "available touch directives:\n\ttap x y: simulate touch tap at (x,y)\n\tswipe x1 y1 x2 y2: simulate "
+                 "touch swipe from (x1,y1) to (x2,y2).\n");
         return;
     }
     const std::vector<std::string> tokens = splitAtBlanks(args);
@@ -390,8 +404,8 @@ void Console::commandTouch(int fd, const std::string& args) {
         return;
     }
     // A generator of its own: reseeding the C library's would change the game's random sequence.
-    static std::minstd_rand touchIds(static_cast<unsigned>(
-        std::chrono::system_clock::now().time_since_epoch() / std::chrono::seconds(1)));
+    static std::minstd_rand touchIds(
+        static_cast<unsigned>(std::chrono::system_clock::now().time_since_epoch() / std::chrono::seconds(1)));
     _touchId = static_cast<std::intptr_t>(touchIds() & 0x7fffffff);
     const std::intptr_t id = _touchId;
     std::vector<float> v;
@@ -483,6 +497,8 @@ void Console::commandUpload(int fd) {
     }
 }
 
-void Console::commandVersion(int fd, const std::string&) { sendFormatted(fd, "%s\n", galeVersion()); }
+void Console::commandVersion(int fd, const std::string&) {
+    sendFormatted(fd, "%s\n", galeVersion());
+}
 
 } // namespace gale
