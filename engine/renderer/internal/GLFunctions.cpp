@@ -61,6 +61,7 @@ GLFunctions makeRealTable() {
     f.clearDepthf = glClearDepthf;
     f.depthFunc = glDepthFunc;
     f.depthMask = glDepthMask;
+    f.cullFace = glCullFace;
     f.isEnabled = glIsEnabled;
     f.getBooleanv = glGetBooleanv;
     f.getFloatv = glGetFloatv;

@@ -64,6 +64,7 @@ struct GLFunctions {
     void (*clearDepthf)(GLfloat depth);
     void (*depthFunc)(GLenum func);
     void (*depthMask)(GLboolean flag);
+    void (*cullFace)(GLenum mode);
     GLboolean (*isEnabled)(GLenum cap);
     void (*getBooleanv)(GLenum pname, GLboolean* data);
     void (*getFloatv)(GLenum pname, GLfloat* data);
