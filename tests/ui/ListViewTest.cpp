@@ -115,6 +115,23 @@ TEST_F(ListViewTest, ItemsAreReStackedOnlyWhenSomethingAskedForIt) {
     EXPECT_EQ(list->getLayoutType(), ui::Layout::Type::VERTICAL);
 }
 
+TEST_F(ListViewTest, ACloneHasItsOwnItemsStackedTheSameWay) {
+    ProbeList* list = ProbeList::create(Size(200, 100));
+    for (int i = 0; i < 3; ++i) {
+        list->addChild(ProbeWidget::create(50, 40));
+    }
+    list->setItemsMargin(10);
+    auto* copy = dynamic_cast<ListView*>(list->clone());
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->getItems().size(), 3);
+    EXPECT_NE(copy->getItems().at(0), list->getItems().at(0));
+    EXPECT_EQ(copy->getItems().at(0)->getParent(), copy->getInnerContainer());
+    EXPECT_EQ(copy->getLayoutType(), ui::Layout::Type::VERTICAL);
+    copy->forceDoLayout();
+    EXPECT_EQ(copy->getInnerContainerSize(), Size(200, 140));
+    EXPECT_EQ(marginOf(copy->getItems().at(2)), ui::Margin(0, 10, 0, 0));
+}
+
 TEST_F(ListViewTest, ATouchOnAButtonInsideAnItemSelectsTheItem) {
     // A 100 x 100 list at the origin; items 100 x 40 with margin 10, each holding a 20 x 20 button at
     // its middle. The inner container is 140 high, so item 1's button is centred on (50, 30).
