@@ -7,6 +7,7 @@
 #include "platform/linux/GaleDirectorCaller.h"
 #include "platform/linux/LinuxDevice.h"
 #include "platform/linux/LinuxMoviePlayer.h"
+#include "ui/RegisterWidgets.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -51,6 +52,8 @@ Application::Application() {
     Device::setBackend(_device.get());
     ui::MoviePlayerFactory::setInstance(&g_moviePlayers);
     ui::WebViewFactory::setInstance(&g_webViews);
+    // The widget classes are reachable by name through the object factory from the start.
+    ui::registerWidgets();
 }
 
 Application::~Application() {

@@ -1,0 +1,215 @@
+// Layout - the container widget: arranges its widget children with a layout manager (vertical,
+// horizontal, relative) or leaves them where they are, clips what it draws to its rectangle with the
+// stencil buffer or the scissor test, and paints a solid, gradient or image background (the image
+// optionally nine-sliced). Registered with the object factory as "Layout" by `registerWidgets`.
+// Main thread only; the clipping calls GLES2 directly for the state the renderer does not track.
+#pragma once
+
+#include "core/Types.h"
+#include "renderer/CustomCommand.h"
+#include "renderer/GroupCommand.h"
+#include "ui/Widget.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace gale {
+class DrawNode;
+class LayerColor;
+class LayerGradient;
+} // namespace gale
+
+namespace gale::ui {
+
+class LayoutManager;
+class Scale9Sprite;
+
+/// What a layout manager reads of the layout it arranges.
+class LayoutProtocol {
+public:
+    virtual ~LayoutProtocol() = default;
+    /// A fresh autoreleased manager for the layout's type, or null (absolute).
+    virtual LayoutManager* createLayoutManager() = 0;
+    virtual Size getLayoutContentSize() const = 0;
+    /// The children in drawing order.
+    virtual const Vector<Node*>& getLayoutElements() const = 0;
+    virtual void doLayout() = 0;
+};
+
+class Layout : public Widget, public LayoutProtocol {
+public:
+    enum class Type : std::int32_t { ABSOLUTE = 0, VERTICAL = 1, HORIZONTAL = 2, RELATIVE = 3 };
+    enum class ClippingType : std::int32_t { STENCIL = 0, SCISSOR = 1 };
+    enum class BackGroundColorType : std::int32_t { NONE = 0, SOLID = 1, GRADIENT = 2 };
+
+    /// Autoreleased; null on failure.
+    static Layout* create();
+    /// The widget's init; then the custom size used as it stands, content size zero, anchor (0, 0).
+    bool init() override;
+    /// "Layout".
+    std::string getDescription() const override;
+
+    // Children. A widget child gets the layout parameter the layout type needs; the children are
+    // arranged again at the next visit.
+    void addChild(Node* child) override;
+    void addChild(Node* child, int localZOrder) override;
+    void addChild(Node* child, int localZOrder, int tag) override;
+    void addChild(Node* child, int localZOrder, const std::string& name) override;
+    void removeChild(Node* child, bool cleanup = true) override;
+    void removeAllChildren() override;
+    void removeAllChildrenWithCleanup(bool cleanup) override;
+
+    // Arrangement.
+    virtual void setLayoutType(Type type);
+    virtual Type getLayoutType() const { return _layoutType; }
+    /// Arranges the children now.
+    virtual void forceDoLayout();
+    /// Arranges the children when something asked for it since the last arrangement.
+    void doLayout() override;
+    LayoutManager* createLayoutManager() override;
+    Size getLayoutContentSize() const override { return _contentSize; }
+    const Vector<Node*>& getLayoutElements() const override { return _children; }
+
+    // Clipping.
+    virtual void setClippingEnabled(bool enabled);
+    virtual bool isClippingEnabled() const { return _clippingEnabled; }
+    void setClippingType(ClippingType type);
+    ClippingType getClippingType() const { return _clippingType; }
+    /// The scissor rectangle in world points: this layout's box cut to its clipping parent's.
+    const Rect& getClippingRect();
+    /// The stencil shape while stencil clipping is on, else null (borrowed).
+    DrawNode* getClippingStencil() const { return _clippingStencil.get(); }
+
+    // Background colour.
+    void setBackGroundColorType(BackGroundColorType type);
+    BackGroundColorType getBackGroundColorType() const { return _colorType; }
+    void setBackGroundColor(const Color3B& color);
+    const Color3B& getBackGroundColor() const { return _cColor; }
+    void setBackGroundColor(const Color3B& startColor, const Color3B& endColor);
+    const Color3B& getBackGroundStartColor() const { return _gStartColor; }
+    const Color3B& getBackGroundEndColor() const { return _gEndColor; }
+    void setBackGroundColorOpacity(std::uint8_t opacity);
+    std::uint8_t getBackGroundColorOpacity() const { return _cOpacity; }
+    void setBackGroundColorVector(const Vec2& vector);
+    const Vec2& getBackGroundColorVector() const { return _alongVector; }
+    /// The solid and gradient layers while their type is on, else null (borrowed).
+    LayerColor* getBackGroundColorLayer() const { return _colorRender; }
+    LayerGradient* getBackGroundGradientLayer() const { return _gradientRender; }
+
+    // Background image.
+    /// An empty name changes nothing.
+    void setBackGroundImage(const std::string& fileName, TextureResType texType = TextureResType::LOCAL);
+    void setBackGroundImageScale9Enabled(bool enabled);
+    bool isBackGroundImageScale9Enabled() const { return _backGroundScale9Enabled; }
+    void setBackGroundImageCapInsets(const Rect& capInsets);
+    const Rect& getBackGroundImageCapInsets() const { return _backGroundImageCapInsets; }
+    const Size& getBackGroundImageTextureSize() const { return _backGroundImageTextureSize; }
+    /// Borrowed; null until an image is asked for.
+    Scale9Sprite* getBackGroundImage() const { return _backGroundImage; }
+
+    // Focus bookkeeping; the search through the children is the focus navigation's.
+    void setLoopFocus(bool loop) { _loopFocus = loop; }
+    bool isLoopFocus() const { return _loopFocus; }
+    void setPassFocusToChild(bool pass) { _passFocusToChild = pass; }
+    bool isPassFocusToChild() const { return _passFocusToChild; }
+    /// Picks the child index that receives focus entering the layout; empty until the focus
+    /// navigation binds it.
+    std::function<int(FocusDirection, Widget*)> passFocusToChildCallback;
+
+    /// The search through the children belongs to the focus navigation; until a layout has one,
+    /// focus stays on `current`.
+    Widget* findNextFocusedWidget(FocusDirection direction, Widget* current) override;
+
+    void onEnter() override;
+    void onExit() override;
+    void visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags) override;
+    using Node::visit;
+
+    /// Stencil layouts open now, from -1 (none). Visible for tests of the nesting.
+    static int getStencilLayerDepth() { return s_layer; }
+
+protected:
+    Layout();
+    ~Layout() override;
+
+    void onSizeChanged() override;
+    Widget* createCloneInstance() override;
+    void copySpecialProperties(Widget* model) override;
+
+    /// Gives a widget child the parameter kind the layout type needs.
+    void supplyTheLayoutParameterLackToChild(Widget* child);
+    void stencilClippingVisit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags);
+    void scissorClippingVisit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags);
+    void setStencilClippingSize();
+    void addBackGroundImage();
+
+    // The stencil steps, run by the renderer in queue order.
+    void onBeforeVisitStencil();
+    void onAfterDrawStencil();
+    void onAfterVisitStencil();
+    void onBeforeVisitScissor();
+    void onAfterVisitScissor();
+    /// Draws a quad over the whole target with the current stencil and colour state.
+    void drawFullScreenQuadClearStencil();
+
+    bool _backGroundScale9Enabled = false;
+    Scale9Sprite* _backGroundImage = nullptr; // a protected child; not retained here
+    std::string _backGroundImageFileName;
+    Rect _backGroundImageCapInsets;
+    BackGroundColorType _colorType = BackGroundColorType::NONE;
+    TextureResType _bgImageTexType = TextureResType::LOCAL;
+    Size _backGroundImageTextureSize;
+    Color3B _backGroundImageColor = Color3B::WHITE;
+    std::uint8_t _backGroundImageOpacity = 255;
+    LayerColor* _colorRender = nullptr;       // a protected child; not retained here
+    LayerGradient* _gradientRender = nullptr; // a protected child; not retained here
+    Color3B _cColor = Color3B::WHITE;
+    Color3B _gStartColor = Color3B::WHITE;
+    Color3B _gEndColor = Color3B::WHITE;
+    Vec2 _alongVector{0.0f, -1.0f};
+    std::uint8_t _cOpacity = 255;
+    bool _clippingEnabled = false;
+    Type _layoutType = Type::ABSOLUTE;
+    ClippingType _clippingType = ClippingType::STENCIL;
+    RefPtr<DrawNode> _clippingStencil;
+    Rect _clippingRect;                // world points
+    Layout* _clippingParent = nullptr; // not retained; found while computing the rectangle
+    bool _clippingRectDirty = true;
+
+    // GL state around the stencil pass, saved before and restored after.
+    bool _currentStencilEnabled = false;
+    std::uint32_t _currentStencilWriteMask = ~0u;
+    std::uint32_t _currentStencilFunc = 0x0207; // GL_ALWAYS
+    std::int32_t _currentStencilRef = 0;
+    std::uint32_t _currentStencilValueMask = ~0u;
+    std::uint32_t _currentStencilFail = 0x1E00; // GL_KEEP
+    std::uint32_t _currentStencilPassDepthFail = 0x1E00;
+    std::uint32_t _currentStencilPassDepthPass = 0x1E00;
+    bool _currentDepthWriteMask = true;
+    std::uint32_t _mask_layer_le = 0; // this stencil layer's bit and every bit below it
+    bool _stencilSkipped = false;     // nested deeper than the stencil bits: drawn unclipped
+
+    bool _savedScissorEnabled = false;              // the scissor state an enclosing scissor layout set
+    Rect _savedScissorRect;                         // in points
+    std::uint8_t _savedColorMask[4] = {1, 1, 1, 1}; // while a layout too deep for the stencil draws its shape
+
+    std::unique_ptr<GroupCommand> _groupCommand; // made on the first stencil visit, for its renderer
+    Renderer* _groupRenderer = nullptr;          // not retained; the renderer the group's queue is in
+    CustomCommand _beforeVisitCmdStencil;
+    CustomCommand _afterDrawStencilCmd;
+    CustomCommand _afterVisitCmdStencil;
+    CustomCommand _beforeVisitCmdScissor;
+    CustomCommand _afterVisitCmdScissor;
+
+    bool _doLayoutDirty = true;
+    bool _isInterceptTouch = false;
+    bool _loopFocus = false;
+    bool _passFocusToChild = true;
+    bool _isFocusPassing = false;
+
+    static int s_layer; // nested stencil layers open now; -1 for none
+};
+
+} // namespace gale::ui

@@ -1,0 +1,268 @@
+// Widget - the base of every widget: a node with protected children (for its own decoration) that
+// takes single touches through its own listener, with hit and clipping checks and interception by
+// the widget parents; press states with look hooks; a size and position absolute or in percent of
+// the parent; layout parameters for the layout managers; flips as the sign of the scale; the one
+// focused widget of the program; cloning. Main thread only. Ownership follows core/Ref.h.
+#pragma once
+
+#include "core/Geometry.h"
+#include "core/Map.h"
+#include "core/RefPtr.h"
+#include "core/Vec2.h"
+#include "scene/ProtectedNode.h"
+#include "ui/LayoutParameter.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace gale {
+class Event;
+class EventListenerKeyboard;
+class EventListenerTouchOneByOne;
+class Touch;
+} // namespace gale
+
+namespace gale::ui {
+
+class LayoutComponent;
+class Widget;
+
+/// The keyboard navigation's record: its keyboard listener and the first focused widget. Nothing in
+/// the widget set makes one; the widgets keep its record and destroy it with the focused widget.
+class WidgetFocusNavigator {
+public:
+    WidgetFocusNavigator() = default;
+    /// Removes the keyboard listener from the director's dispatcher.
+    ~WidgetFocusNavigator();
+    WidgetFocusNavigator(const WidgetFocusNavigator&) = delete;
+    WidgetFocusNavigator& operator=(const WidgetFocusNavigator&) = delete;
+
+    /// Retained; registered with the director's dispatcher by whoever makes the navigator.
+    void setKeyboardListener(EventListenerKeyboard* listener);
+    EventListenerKeyboard* getKeyboardListener() const { return _keyboardListener.get(); }
+    void setFirstFocusedWidget(Widget* widget) { _firstFocusedWidget = widget; }
+    Widget* getFirstFocusedWidget() const { return _firstFocusedWidget; }
+
+private:
+    RefPtr<EventListenerKeyboard> _keyboardListener;
+    Widget* _firstFocusedWidget = nullptr; // not retained
+};
+
+class Widget : public ProtectedNode, public LayoutParameterProtocol {
+public:
+    enum class TouchEventType : std::int32_t { BEGAN = 0, MOVED = 1, ENDED = 2, CANCELED = 3 };
+    enum class FocusDirection : std::int32_t { LEFT = 0, RIGHT = 1, UP = 2, DOWN = 3 };
+    enum class BrightStyle : std::int32_t { NONE = -1, NORMAL = 0, HIGHLIGHT = 1 };
+    enum class SizeType : std::int32_t { ABSOLUTE = 0, PERCENT = 1 };
+    enum class PositionType : std::int32_t { ABSOLUTE = 0, PERCENT = 1 };
+    enum class TextureResType : std::int32_t { LOCAL = 0, PLIST = 1 };
+
+    using ccWidgetTouchCallback = std::function<void(Ref*, TouchEventType)>;
+    using ccWidgetClickCallback = std::function<void(Ref*)>;
+    using ccWidgetEventCallback = std::function<void(Ref*, int)>;
+    /// The legacy listener: a member function of the target object taking (sender, event code).
+    using SEL_TouchEvent = void (Ref::*)(Ref*, int);
+    using FocusChangedCallback = std::function<void(Widget*, Widget*)>;
+    using NextFocusCallback = std::function<Widget*(FocusDirection)>;
+
+    /// The component name the layout component is filed under.
+    static constexpr const char* kLayoutComponentName = "__ui_layout";
+
+    /// Autoreleased; null when allocation or init fails.
+    static Widget* create();
+    /// The node's init, the renderer, the normal look, the focus callbacks, anchor (0.5, 0.5), and the
+    /// content size following the renderer. True.
+    bool init() override;
+    /// "Widget".
+    std::string getDescription() const override;
+
+    // States.
+    virtual void setEnabled(bool enabled) { _enabled = enabled; }
+    bool isEnabled() const { return _enabled; }
+    void setBright(bool bright);
+    bool isBright() const { return _bright; }
+    void setBrightStyle(BrightStyle style);
+    BrightStyle getBrightStyle() const { return _brightStyle; }
+    void setHighlighted(bool highlighted);
+    bool isHighlighted() const { return _highlighted; }
+    /// On: a swallowing one-by-one listener at scene-graph priority; off: the listener goes.
+    virtual void setTouchEnabled(bool enabled);
+    bool isTouchEnabled() const { return _touchEnabled; }
+    /// The listener's swallow flag; false without a listener.
+    bool isSwallowTouches() const;
+    bool isFocused() const { return _focused; }
+    bool isFocusEnabled() const { return _focusEnabled; }
+    bool isPropagateTouchEvents() const { return _propagateTouchEvents; }
+    /// The widget that has keyboard focus in the program, or null.
+    static Widget* getCurrentFocusedWidget();
+    /// The navigator the focus record goes to, or null. Owned by the widget set once installed.
+    static WidgetFocusNavigator* getFocusNavigator();
+    static void setFocusNavigator(WidgetFocusNavigator* navigator);
+
+    // Callbacks: a listener object with a member function, a typed callback, a generic one.
+    void addTouchEventListener(const ccWidgetTouchCallback& callback) { _touchEventCallback = callback; }
+    void addTouchEventListener(Ref* target, SEL_TouchEvent selector) {
+        _touchEventListener = target; // not retained: the target outlives its widgets
+        _touchEventSelector = selector;
+    }
+    void addClickEventListener(const ccWidgetClickCallback& callback) { _clickEventCallback = callback; }
+    virtual void addGenericEventListener(const ccWidgetEventCallback& callback) { _ccEventCallback = callback; }
+
+    // Flips, carried as the sign of the node's scale; the getters answer the unflipped scale.
+    virtual void setFlippedX(bool flippedX);
+    virtual bool isFlippedX() const { return _flippedX; }
+    virtual void setFlippedY(bool flippedY);
+    virtual bool isFlippedY() const { return _flippedY; }
+    void setScaleX(float scaleX) override;
+    float getScaleX() const override;
+    void setScaleY(float scaleY) override;
+    float getScaleY() const override;
+    void setScale(float scale) override;
+    void setScale(float scaleX, float scaleY) override;
+    float getScale() const override;
+
+    // Size and position.
+    /// The node's content size; the custom size; the renderer's size when ignoring the custom size;
+    /// the size percent of the parent while running; then `onSizeChanged`.
+    void setContentSize(const Size& size) override;
+    virtual void setSize(const Size& size) { setContentSize(size); }
+    virtual void setSizePercent(const Vec2& percent);
+    const Vec2& getSizePercent() const { return _sizePercent; }
+    const Size& getCustomSize() const { return _customSize; }
+    SizeType getSizeType() const { return _sizeType; }
+    virtual Size getLayoutSize() const { return _contentSize; }
+    void setPosition(const Vec2& position) override;
+    using Node::setPosition;
+    const Vec2& getPositionPercent() const { return _positionPercent; }
+    PositionType getPositionType() const { return _positionType; }
+    virtual void setIgnoreCustomSize(bool ignore);
+    bool isIgnoreContentAdaptWithSize() const { return _ignoreSize; }
+    /// Recomputes size and position from `parentSize` by the size and position types.
+    void updateSizeAndPosition(const Size& parentSize);
+    void updateSizeAndPosition();
+
+    // Boundaries in the parent's space, scale and rotation ignored.
+    float getLeftBoundary() const;
+    float getBottomBoundary() const;
+    float getRightBoundary() const;
+    float getTopBoundary() const;
+    const Vec2& getTouchBeganPosition() const { return _touchBeganPosition; }
+    const Vec2& getTouchMovePosition() const { return _touchMovePosition; }
+    const Vec2& getTouchEndPosition() const { return _touchEndPosition; }
+
+    /// Whether the world point falls in the content rectangle, edges included.
+    virtual bool hitTest(const Vec2& point);
+    /// Whether every clipping layout above this widget (through widget parents) contains the point.
+    bool isClippingParentContainsPoint(const Vec2& point);
+    bool isAffectByClipping() const { return _affectByClipping; }
+
+    virtual bool onTouchBegan(Touch* touch, Event* event);
+    virtual void onTouchMoved(Touch* touch, Event* event);
+    virtual void onTouchEnded(Touch* touch, Event* event);
+    virtual void onTouchCancelled(Touch* touch, Event* event);
+    /// A parent's chance to react to a descendant's touch; here it passes the call up.
+    virtual void interceptTouchEvent(TouchEventType type, Widget* sender, Touch* touch);
+
+    // Layout parameters: one per kind; the kind last set is the current one.
+    /// Null is ignored.
+    void setLayoutParameter(LayoutParameter* parameter);
+    /// The parameter of the current kind (borrowed), or null.
+    LayoutParameter* getLayoutParameter() const override;
+    LayoutParameter* getLayoutParameter(LayoutParameter::Type type) const;
+
+    /// The parent when it is a widget, else null.
+    Widget* getWidgetParent() const;
+    /// The nearest widget above `node`, or null.
+    static Widget* getAncestorWidget(Node* node);
+
+    /// The node that draws the widget's look (the widget itself here) and its natural size.
+    virtual Node* getVirtualRenderer() { return this; }
+    virtual Size getVirtualRendererSize() const { return _contentSize; }
+
+    // Focus.
+    virtual Widget* findNextFocusedWidget(FocusDirection direction, Widget* current);
+    /// Focus moves from `losing` (the focused widget when that one is not focused) to `gaining`: both
+    /// focus-changed callbacks, then a focus event through the director's dispatcher.
+    void dispatchFocusEvent(Widget* losing, Widget* gaining);
+    void onFocusChange(Widget* losing, Widget* gaining);
+    /// Called on both widgets when focus moves; `init` binds it to `onFocusChange`.
+    FocusChangedCallback focusChangedCallback;
+    /// Lets the owner choose the next focused widget; empty by default.
+    NextFocusCallback nextFocusCallback;
+
+    /// A new autoreleased tree of widgets like this one; null on failure.
+    Widget* clone();
+
+    void onEnter() override;
+    void onExit() override;
+    void visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags) override;
+    using Node::visit;
+
+protected:
+    Widget();
+    /// Removes the touch listener; a focused widget takes the focus record and the navigator with it.
+    ~Widget() override;
+
+    virtual void onSizeChanged();
+    virtual void initRenderer() {}
+    virtual void onPressStateChangedToNormal() {}
+    virtual void onPressStateChangedToPressed() {}
+    virtual void onPressStateChangedToDisabled() {}
+    /// Ended on the widget: touch callback (ended), legacy code 2, then the click callback.
+    virtual void releaseUpEvent();
+    /// Touch callback (cancelled), legacy code 3.
+    virtual void cancelUpEvent();
+    virtual void adaptRenderers() {}
+    virtual Widget* createCloneInstance();
+    virtual void copySpecialProperties(Widget* model);
+    virtual void copyClonedWidgetChildren(Widget* model);
+    void copyProperties(Widget* model);
+
+    /// The layout component, made and added under its name when missing; null when it cannot be made.
+    LayoutComponent* getOrCreateLayoutComponent();
+    /// The widget parent's content size, else the plain parent's, else zero.
+    Size getParentContentSize() const;
+
+    void pushDownEvent();
+    void moveEvent();
+    /// Calls the three channels with the sender held alive around them.
+    void sendTouchEvent(TouchEventType type);
+
+    bool _usingLayoutComponent = false;
+    bool _unifySize = false;
+    bool _enabled = true;
+    bool _bright = true;
+    bool _touchEnabled = false;
+    bool _highlighted = false;
+    bool _affectByClipping = false;
+    bool _ignoreSize = false;
+    bool _propagateTouchEvents = true;
+    BrightStyle _brightStyle = BrightStyle::NONE;
+    SizeType _sizeType = SizeType::ABSOLUTE;
+    PositionType _positionType = PositionType::ABSOLUTE;
+    int _actionTag = 0;
+    Size _customSize;
+    Vec2 _sizePercent;
+    Vec2 _positionPercent;
+    bool _hitted = false;
+    RefPtr<EventListenerTouchOneByOne> _touchListener;
+    Vec2 _touchBeganPosition; // world (GL) points
+    Vec2 _touchMovePosition;
+    Vec2 _touchEndPosition;
+    bool _flippedX = false;
+    bool _flippedY = false;
+    Map<int, LayoutParameter*> _layoutParameterDictionary; // retained, keyed by LayoutParameter::Type
+    LayoutParameter::Type _layoutParameterType = LayoutParameter::Type::NONE;
+    bool _focused = false;
+    bool _focusEnabled = true;
+    Ref* _touchEventListener = nullptr; // not retained
+    SEL_TouchEvent _touchEventSelector = nullptr;
+    ccWidgetTouchCallback _touchEventCallback;
+    ccWidgetClickCallback _clickEventCallback;
+    ccWidgetEventCallback _ccEventCallback;
+    std::string _callbackType;
+    std::string _callbackName;
+};
+
+} // namespace gale::ui
