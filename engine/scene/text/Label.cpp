@@ -21,6 +21,7 @@
 #include "scene/text/internal/TextSupport.h"
 #include "scene/text/internal/Utf8Decode.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 
@@ -521,11 +522,25 @@ void Label::updateQuads() {
         if (!batchNode) {
             continue;
         }
+        TextureAtlas* atlas = batchNode->getTextureAtlas();
+        if (atlas->getTotalQuads() == atlas->getCapacity()) {
+            const std::int64_t grown = std::min(TextureAtlas::kMaxQuads, atlas->getCapacity() * 4 / 3 + 1);
+            if (grown <= atlas->getCapacity() || !atlas->resizeCapacity(grown)) {
+                // A page holds at most kMaxQuads letters: the rest of the text is not drawn.
+                if (!_pageFullLogged) {
+                    log("Label: a page holds at most %lld letters; the rest of the text is not drawn",
+                        static_cast<long long>(TextureAtlas::kMaxQuads));
+                    _pageFullLogged = true;
+                }
+                info.atlasIndex = static_cast<std::int32_t>(Sprite::kIndexNotInitialized);
+                continue;
+            }
+        }
         _reusedRect = Rect(info.def.U, info.def.V, info.def.width, info.def.height);
         _reusedLetter->setBatchNode(batchNode);
         _reusedLetter->setTextureRect(_reusedRect, false, _reusedRect.size);
         _reusedLetter->setPosition(info.position);
-        const std::int64_t index = batchNode->getTextureAtlas()->getTotalQuads();
+        const std::int64_t index = atlas->getTotalQuads();
         info.atlasIndex = static_cast<std::int32_t>(index);
         batchNode->insertQuadFromSprite(_reusedLetter, index);
     }
@@ -565,7 +580,7 @@ Sprite* Label::getLetter(int letterIndex) {
         return nullptr;
     }
     const LetterInfo& info = _lettersInfo[static_cast<std::size_t>(letterIndex)];
-    if (!info.def.validDefinition) {
+    if (!info.def.validDefinition || info.atlasIndex < 0) {
         return nullptr;
     }
     for (SpriteBatchNode* batchNode : _batchNodes) {

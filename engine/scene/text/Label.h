@@ -242,6 +242,7 @@ protected:
     bool _drawTransformUpdated = false;
     Renderer* _drawRenderer = nullptr; // the renderer of the queued command; its pass gives the projection
     bool _blendFuncDirty = false;
+    bool _pageFullLogged = false;
     bool _insideBounds = true;
 
     EventListenerCustom* _purgeTextureListener = nullptr; // owned by the event dispatcher

@@ -115,6 +115,39 @@ TEST_F(LabelLayoutTest, LongParagraphWrapsIntoLinesThatFit) {
     EXPECT_GT(label->getStringNumLines(), 60);
 }
 
+/// The fixed-metric font without the letter "z".
+class FontWithoutZ : public test::FakeFont {
+public:
+    FontWithoutZ() : FakeFont(10, 20, 20, 16) {}
+    const unsigned char* getGlyphBitmap(char16_t ch, long& outWidth, long& outHeight, Rect& outRect,
+                                        int& xAdvance) override {
+        if (ch == u'z') {
+            outWidth = outHeight = 0;
+            outRect = Rect();
+            xAdvance = 0;
+            return nullptr;
+        }
+        return FakeFont::getGlyphBitmap(ch, outWidth, outHeight, outRect, xAdvance);
+    }
+};
+
+TEST_F(LabelLayoutTest, LineEndingInAMissingLetterStaysAndLaterLinesStillAlign) {
+    test::LogRecorder log;
+    auto* font = new FontWithoutZ();
+    Label* label = Label::createWithSystemFont("", "Helvetica", 12);
+    label->setFontAtlas(font->createFontAtlas());
+    label->setString("aaaa\nbz\nb");
+    label->setAlignment(TextHAlignment::RIGHT, TextVAlignment::TOP);
+    label->getContentSize();
+    EXPECT_TRUE(log.contains("can't find letter definition in font file for letter: z"));
+    const auto& records = label->getLetterRecords();
+    EXPECT_FALSE(records[6].def.validDefinition);
+    EXPECT_FLOAT_EQ(records[5].position.x, 0);  // "bz": its last letter is missing, so it stays
+    EXPECT_FLOAT_EQ(records[8].position.x, 30); // "b": ends at the content width
+    EXPECT_FLOAT_EQ(records[0].position.x, 0);
+    EXPECT_EQ(label->getTextureAtlas()->getTotalQuads(), 6);
+}
+
 TEST_F(LabelLayoutTest, LineHeightOfZeroPlacesNothing) {
     test::LogRecorder log;
     Label* label = test::makeFixedMetricLabel(10, 20, 0, 16);

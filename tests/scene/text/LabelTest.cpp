@@ -8,6 +8,7 @@
 #include "scene/Sprite.h"
 #include "scene/text/FontAtlas.h"
 #include "scene/text/LabelTestSupport.h"
+#include "scene/text/internal/Utf8Decode.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
@@ -16,6 +17,34 @@ namespace gale {
 namespace {
 
 using test::PixelBox;
+
+TEST(LabelTextDecodeTest, AcceptsAndRejectsWhatStringUtilsDoes) {
+    const std::string inputs[] = {
+        "",
+        "00042m",
+        "h\xC3\xA9llo \xE4\xBD\xA0\xE5\xA5\xBD",
+        "\xF0\x9F\x98\x80",
+        std::string("ab\0cd", 5),
+        "\xC3\x28",
+        "\xC0\xAF",
+        "\xE0\x80\xAF",
+        "\xED\xA0\x80",
+        "\xF4\x90\x80\x80",
+        "\xF0\x9F\x98",
+        "\xFF",
+        "\x80",
+    };
+    std::u16string reused = u"an earlier, longer text";
+    for (const std::string& input : inputs) {
+        SCOPED_TRACE(::testing::PrintToString(input));
+        std::u16string expected;
+        const bool converted = StringUtils::UTF8ToUTF16(input, expected);
+        ASSERT_EQ(detail::decodeUTF8(input, reused), converted);
+        if (converted) {
+            EXPECT_EQ(reused, expected);
+        }
+    }
+}
 
 class LabelTest : public test::TextGLTest {
 protected:
