@@ -24,7 +24,7 @@ TEST(LabelTextDecodeTest, AcceptsAndRejectsWhatStringUtilsDoes) {
         "00042m",
         "h\xC3\xA9llo \xE4\xBD\xA0\xE5\xA5\xBD",
         "\xF0\x9F\x98\x80",
-        std::string("ab\0cd", 5),
+        std::string("ab\0cd", 5), std::string("AAA\0\xB9", 5),
         "\xC3\x28",
         "\xC0\xAF",
         "\xE0\x80\xAF",

@@ -8,16 +8,21 @@ bool decodeUTF8(const std::string& utf8, std::u16string& out) {
     out.clear();
     const auto* p = reinterpret_cast<const std::uint8_t*>(utf8.data());
     const std::uint8_t* const end = p + utf8.size();
+    bool ended = false; // past an embedded zero: the rest is still checked but not kept
     while (p < end) {
         const std::uint8_t lead = *p;
         if (lead == 0) {
-            break;
+            ended = true;
+            ++p;
+            continue;
         }
         int extra = 0;
         std::uint32_t code = 0;
         std::uint32_t minimum = 0;
         if (lead < 0x80) {
-            out.push_back(static_cast<char16_t>(lead));
+            if (!ended) {
+                out.push_back(static_cast<char16_t>(lead));
+            }
             ++p;
             continue;
         } else if ((lead & 0xE0) == 0xC0) {
@@ -49,7 +54,9 @@ bool decodeUTF8(const std::string& utf8, std::u16string& out) {
         if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
             return false;
         }
-        if (code >= 0x10000) {
+        if (ended) {
+            // nothing kept after the zero
+        } else if (code >= 0x10000) {
             code -= 0x10000;
             out.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
             out.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));

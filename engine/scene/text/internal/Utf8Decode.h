@@ -7,7 +7,8 @@
 namespace gale::detail {
 
 /// Decodes `utf8` into `out` (cleared first, its storage kept): the same result as
-/// StringUtils::UTF8ToUTF16, an embedded zero byte ending the text. False for ill-formed or truncated
+/// StringUtils::UTF8ToUTF16: an embedded zero byte ends the text, though the bytes after it must be
+/// well-formed too. False for ill-formed or truncated
 /// input (out then holds the units decoded before the fault).
 bool decodeUTF8(const std::string& utf8, std::u16string& out);
 
