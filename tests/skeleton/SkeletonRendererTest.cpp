@@ -130,6 +130,26 @@ TEST_F(SkeletonRendererTest, ColoursFollowSlotNodeAndPremultiplication) {
     }
 }
 
+TEST_F(SkeletonRendererTest, DebugDrawingOutlinesRegionsAndBones) {
+    SkeletonAnimation* node = figure();
+    ASSERT_NE(node, nullptr);
+    node->setDebugSlotsEnabled(true);
+    node->setDebugBonesEnabled(true);
+    runWith(node);
+    constexpr Rgba kBlue{0, 0, 255, 255};
+    constexpr Rgba kGreen{0, 255, 0, 255};
+    const auto either = [this](int x0, int y0, int x1, int y1, const Rgba& want) {
+        return nearRgb(at(x0, y0), want) || nearRgb(at(x1, y1), want);
+    };
+    // The arm bone runs along the middle of the white arm (y 20 in node space), in red.
+    EXPECT_TRUE(either(36, 27, 36, 28, kRed)) << ::testing::PrintToString(at(36, 28));
+    // The body's outline: its right edge at x 4, in blue.
+    EXPECT_TRUE(either(27, 12, 28, 12, kBlue)) << ::testing::PrintToString(at(28, 12));
+    // Bone points: the body's (green) lies over the root's (blue, drawn first) at the origin.
+    EXPECT_TRUE(either(24, 8, 24, 7, kGreen)) << ::testing::PrintToString(at(24, 8));
+    EXPECT_TRUE(expectNoGLError());
+}
+
 TEST_F(SkeletonRendererTest, BoundingBoxCoversDrawableAttachmentsScaledAndMoved) {
     SkeletonAnimation* node = figure();
     ASSERT_NE(node, nullptr);
