@@ -98,7 +98,6 @@ struct Geometry {
     const int* triangles = nullptr;
     int trianglesCount = 0;
     float r = 1, g = 1, b = 1, a = 1;
-    const skAtlasRegion* region = nullptr;
 };
 
 bool computeGeometry(const skSlot* slot, float* worldVertices, Geometry* out) {
@@ -107,23 +106,19 @@ bool computeGeometry(const skSlot* slot, float* worldVertices, Geometry* out) {
     case SK_ATTACHMENT_REGION: {
         auto* region = reinterpret_cast<const skRegionAttachment*>(attachment);
         skRegionAttachment_computeWorldVertices(region, slot->bone, worldVertices);
-        *out = {region->uvs, 8, kQuadTriangles, 6, region->r, region->g, region->b, region->a, region->rendererObject};
+        *out = {region->uvs, 8, kQuadTriangles, 6, region->r, region->g, region->b, region->a};
         return true;
     }
     case SK_ATTACHMENT_MESH: {
         auto* mesh = reinterpret_cast<const skMeshAttachment*>(attachment);
         skMeshAttachment_computeWorldVertices(mesh, slot, worldVertices);
-        *out = {mesh->uvs, mesh->verticesCount, mesh->triangles, mesh->trianglesCount,
-                mesh->r,   mesh->g,             mesh->b,         mesh->a,
-                mesh->rendererObject};
+        *out = {mesh->uvs, mesh->verticesCount, mesh->triangles, mesh->trianglesCount, mesh->r, mesh->g, mesh->b, mesh->a};
         return true;
     }
     case SK_ATTACHMENT_SKINNED_MESH: {
         auto* mesh = reinterpret_cast<const skSkinnedMeshAttachment*>(attachment);
         skSkinnedMeshAttachment_computeWorldVertices(mesh, slot, worldVertices);
-        *out = {mesh->uvs, mesh->uvsCount, mesh->triangles, mesh->trianglesCount,
-                mesh->r,   mesh->g,        mesh->b,         mesh->a,
-                mesh->rendererObject};
+        *out = {mesh->uvs, mesh->uvsCount, mesh->triangles, mesh->trianglesCount, mesh->r, mesh->g, mesh->b, mesh->a};
         return true;
     }
     default:
@@ -248,7 +243,7 @@ void SkeletonRenderer::drawSkeleton(const gale::Mat4& transform, std::uint32_t /
         if (!slot->attachment) continue;
         Geometry geometry;
         if (!computeGeometry(slot, worldVertices, &geometry)) continue;
-        gale::Texture2D* texture = pageTexture(geometry.region);
+        gale::Texture2D* texture = textureOf(slot->attachment);
         if (!texture) continue;
 
         const int slotAdditive = slot->data->additiveBlending ? 1 : 0;
@@ -334,6 +329,19 @@ gale::Rect SkeletonRenderer::getBoundingBox() const {
     }
     if (!any) return gale::Rect(position.x, position.y, 0, 0);
     return gale::Rect(position.x + minX, position.y + minY, maxX - minX, maxY - minY);
+}
+
+gale::Texture2D* SkeletonRenderer::textureOf(const skAttachment* attachment) const {
+    switch (attachment->type) {
+    case SK_ATTACHMENT_REGION:
+        return getTexture(reinterpret_cast<const skRegionAttachment*>(attachment));
+    case SK_ATTACHMENT_MESH:
+        return getTexture(reinterpret_cast<const skMeshAttachment*>(attachment));
+    case SK_ATTACHMENT_SKINNED_MESH:
+        return getTexture(reinterpret_cast<const skSkinnedMeshAttachment*>(attachment));
+    default:
+        return nullptr;
+    }
 }
 
 gale::Texture2D* SkeletonRenderer::getTexture(const skRegionAttachment* attachment) const {

@@ -26,6 +26,7 @@ class Texture2D;
 namespace skel {
 
 struct skAtlas;
+struct skAttachment;
 struct skMeshAttachment;
 struct skRegionAttachment;
 struct skSkeleton;
@@ -101,6 +102,8 @@ protected:
     bool _debugBones = false;
 
 private:
+    /// getTexture for the attachment's kind; null for kinds that are not drawn.
+    gale::Texture2D* textureOf(const skAttachment* attachment) const;
     void drawDebug(const gale::Mat4& transform);
 
     // What the last draw handed over, for the command's callback (a copy: the callback runs later).

@@ -47,6 +47,14 @@ TEST_F(SkeletonRendererTest, FigurePartsAppearWhereTheBonesPutThemAtTwoAnimation
     SkeletonAnimation* node = figure();
     ASSERT_NE(node, nullptr);
     ASSERT_NE(node->setAnimation(0, "wave", true), nullptr);
+    // Buffers some earlier GL work left bound: the batch draws from client memory, so it must unbind them.
+    GLuint buffers[2];
+    glGenBuffers(2, buffers);
+    const std::vector<std::uint8_t> junk(64, 0x7f);
+    glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(junk.size()), junk.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(junk.size()), junk.data(), GL_STATIC_DRAW);
     runWith(node); // t = 0: the arm points right
     // The glow is green drawn additively over the red body: yellow.
     expectProbes({{"body", 24, 22, kRed},
@@ -65,6 +73,7 @@ TEST_F(SkeletonRendererTest, FigurePartsAppearWhereTheBonesPutThemAtTwoAnimation
                   {"arm raised", 24, 41, kWhite},
                   {"hat over the arm", 24, 34, kYellow}});
     EXPECT_TRUE(expectNoGLError());
+    glDeleteBuffers(2, buffers);
 }
 
 TEST_F(SkeletonRendererTest, BatchFlushesOnlyOnTextureOrBlendChange) {
@@ -89,14 +98,18 @@ TEST_F(SkeletonRendererTest, BatchFlushesOnlyOnTextureOrBlendChange) {
         _driver.step();
         EXPECT_EQ(drawCalls(), c.drawCalls);
     }
-    // A sprite drawn after the skeleton in the same frame still draws: the GL state cache stayed true.
+    // Sprites drawn through the renderer's buffers before and after the skeleton: the skeleton draws
+    // from client memory with no buffer left bound, and the GL state cache stays true for the sprites.
     gale::Texture2D* white = gale::test::textureFromPixels("white", 1, 1, {255, 255, 255, 255});
-    gale::Sprite* sprite = gale::Sprite::createWithTexture(white, gale::Rect(0, 0, 1, 1));
-    sprite->setScale(4);
-    sprite->setPosition(56, 56);
-    node->getParent()->addChild(sprite, 1);
+    for (int z : {-1, 1}) {
+        gale::Sprite* sprite = gale::Sprite::createWithTexture(white, gale::Rect(0, 0, 1, 1));
+        sprite->setScale(4);
+        sprite->setPosition(z < 0 ? 8 : 56, 56);
+        node->getParent()->addChild(sprite, z);
+    }
+    for (int i = 0; i < node->getSkeleton()->slotsCount; ++i) skSlot_setToSetupPose(node->getSkeleton()->slots[i]);
     _driver.step();
-    expectProbes({{"sprite", 56, 56, kWhite}});
+    expectProbes({{"sprite before", 8, 56, kWhite}, {"sprite after", 56, 56, kWhite}, {"arm", 36, 28, kWhite}});
     EXPECT_TRUE(expectNoGLError());
 }
 
@@ -104,16 +117,19 @@ TEST_F(SkeletonRendererTest, ColoursFollowSlotNodeAndPremultiplication) {
     struct Case {
         const char* name;
         bool premultiplied;
-        float slotAlpha;
+        float slot[4]; // r, g, b, a
         std::uint8_t opacity;
         gale::Color3B color;
         Rgba arm; // the white arm over black
     };
     const Case cases[] = {
-        {"premultiplied, slot alpha 0.5: (127, 127, 127, 127)", true, 0.5f, 255, {255, 255, 255}, {127, 127, 127, 255}},
-        {"straight, slot alpha 0.5: (255, 255, 255, 127)", false, 0.5f, 255, {255, 255, 255}, kWhite},
-        {"node opacity 0, premultiplied: nothing shows", true, 1.0f, 0, {255, 255, 255}, kBlack},
-        {"node colour tints", true, 1.0f, 255, {0, 255, 0}, {0, 255, 0, 255}},
+        {"premultiplied, slot alpha 0.5: (127, 127, 127, 127)", true, {1, 1, 1, 0.5f}, 255, {255, 255, 255},
+         {127, 127, 127, 255}},
+        {"straight, slot alpha 0.5: (255, 255, 255, 127)", false, {1, 1, 1, 0.5f}, 255, {255, 255, 255}, kWhite},
+        {"node opacity 0, premultiplied: nothing shows", true, {1, 1, 1, 1}, 0, {255, 255, 255}, kBlack},
+        {"node colour tints", true, {1, 1, 1, 1}, 255, {0, 255, 0}, {0, 255, 0, 255}},
+        // Colour keys may overshoot 0..1 (Bezier curves): the bytes are clamped, not wrapped.
+        {"slot colour past 0..1", true, {1.5f, -0.5f, 1, 1}, 255, {255, 255, 255}, {255, 0, 255, 255}},
     };
     SkeletonAnimation* node = figure();
     ASSERT_NE(node, nullptr);
@@ -123,7 +139,11 @@ TEST_F(SkeletonRendererTest, ColoursFollowSlotNodeAndPremultiplication) {
         node->setOpacityModifyRGB(c.premultiplied);
         node->setOpacity(c.opacity);
         node->setColor(c.color);
-        slot(node, "s_arm")->a = c.slotAlpha;
+        skSlot* arm = slot(node, "s_arm");
+        arm->r = c.slot[0];
+        arm->g = c.slot[1];
+        arm->b = c.slot[2];
+        arm->a = c.slot[3];
         _driver.step();
         expectProbes({{"arm", 36, 28, c.arm}});
         EXPECT_EQ(drawCalls(), 4); // transparent parts are still submitted
