@@ -150,6 +150,7 @@ def corpora():
         "skeleton_atlas": dict(atlases, **{"crlf.atlas": atlases["fixture.atlas"].replace(b"\n", b"\r\n"),
                                            "cut.atlas": atlases["fixture.atlas"][:200]}),
         "skeleton_json": {"fixture.json": skeleton["fixture.json"], "minimal.json": SKELETON_MINIMAL},
+        "movie": fixture_files("video", (".avi",)),
         "settings": {"store": b"\x00" + plist("<dict><key>sound</key><true/><key>best</key><integer>7</integer>"
                                               "<key>coins</key><integer>2</integer></dict>"),
                      "legacy": b"\x01" + b'<?xml version="1.0" encoding="UTF-8"?>\n<userDefaultRoot>'
