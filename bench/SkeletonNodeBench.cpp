@@ -30,7 +30,9 @@ using namespace gale;
 constexpr int kSide = 256;
 constexpr float kDelta = 1.0f / 60.0f;
 
-std::string fixture(const std::string& name) { return std::string(GALE_FIXTURES_DIR) + "/skeleton/" + name; }
+std::string fixture(const std::string& name) {
+    return std::string(GALE_FIXTURES_DIR) + "/skeleton/" + name;
+}
 
 // Replaces the GL entry points a skeleton frame reaches with no-ops for its lifetime; the state cache
 // is forgotten on the way out, since it recorded calls that never reached GL.
@@ -43,7 +45,9 @@ public:
         f.blendFunc = [](GLenum, GLenum) {};
         f.activeTexture = [](GLenum) {};
         f.bindTexture = [](GLenum, GLuint) {};
-        if (f.bindVertexArrayOES) f.bindVertexArrayOES = [](GLuint) {};
+        if (f.bindVertexArrayOES) {
+            f.bindVertexArrayOES = [](GLuint) {};
+        }
         f.enableVertexAttribArray = f.disableVertexAttribArray = [](GLuint) {};
         f.vertexAttribPointer = [](GLuint, GLint, GLenum, GLboolean, GLsizei, const void*) {};
         f.uniform1i = [](GLint, GLint) {};
@@ -74,8 +78,11 @@ std::vector<skel::SkeletonAnimation*> addFigures(Scene* scene, int count, const 
     std::vector<skel::SkeletonAnimation*> nodes;
     for (int i = 0; i < count; ++i) {
         skel::SkeletonAnimation* node = skel::SkeletonAnimation::createWithFile(json, atlas);
-        if (!node) break;
-        node->setPosition(static_cast<float>(16 + (i * 23) % (kSide - 32)), static_cast<float>(8 + (i * 37) % (kSide - 48)));
+        if (!node) {
+            break;
+        }
+        node->setPosition(static_cast<float>(16 + (i * 23) % (kSide - 32)),
+                          static_cast<float>(8 + (i * 37) % (kSide - 48)));
         node->setAnimation(0, animation, true);
         scene->addChild(node);
         nodes.push_back(node);
@@ -86,14 +93,18 @@ std::vector<skel::SkeletonAnimation*> addFigures(Scene* scene, int count, const 
 // (a) Director frames with GL.
 void BM_FigureNodesFrame(benchmark::State& state) {
     bench::BenchSurface surface(state, kSide, kSide);
-    if (!surface.ok()) return;
+    if (!surface.ok()) {
+        return;
+    }
     const int count = static_cast<int>(state.range(0));
     {
         test::FrameDriver driver(kDelta);
         Director* director = test::startDirectorWithGLView(Size(kSide, kSide));
         Scene* scene = Scene::create();
         const auto nodes = addFigures(scene, count, fixture("figure.json"), fixture("fixture.atlas"), "wave");
-        if (static_cast<int>(nodes.size()) != count) state.SkipWithError("the figure did not load");
+        if (static_cast<int>(nodes.size()) != count) {
+            state.SkipWithError("the figure did not load");
+        }
         director->runWithScene(scene);
         driver.step(3);
         std::int64_t drawCalls = 0;
@@ -103,7 +114,8 @@ void BM_FigureNodesFrame(benchmark::State& state) {
             drawCalls += director->getRenderer()->getDrawnBatches();
         }
         const long allocations = gAllocations.load() - before;
-        state.counters["draw_calls_per_frame"] = static_cast<double>(drawCalls) / static_cast<double>(state.iterations());
+        state.counters["draw_calls_per_frame"] =
+            static_cast<double>(drawCalls) / static_cast<double>(state.iterations());
         state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
         state.SetItemsProcessed(state.iterations() * count);
         test::purgeDirector();
@@ -115,13 +127,17 @@ BENCHMARK(BM_FigureNodesFrame)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicr
 void cpuOnlyFrames(benchmark::State& state, int count, const std::string& json, const std::string& atlas,
                    const char* animation) {
     bench::BenchSurface surface(state, kSide, kSide);
-    if (!surface.ok()) return;
+    if (!surface.ok()) {
+        return;
+    }
     {
         test::FrameDriver driver(kDelta);
         Director* director = test::startDirectorWithGLView(Size(kSide, kSide));
         Scene* scene = Scene::create();
         const auto nodes = addFigures(scene, count, json, atlas, animation);
-        if (static_cast<int>(nodes.size()) != count) state.SkipWithError("the skeleton did not load");
+        if (static_cast<int>(nodes.size()) != count) {
+            state.SkipWithError("the skeleton did not load");
+        }
         director->runWithScene(scene);
         driver.step(3);
         {

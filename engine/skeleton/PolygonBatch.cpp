@@ -33,15 +33,21 @@ PolygonBatch* PolygonBatch::createWithCapacity(int capacity, int indexCapacity) 
         batch->autorelease();
         return batch;
     }
-    if (batch) batch->release();
+    if (batch) {
+        batch->release();
+    }
     return nullptr;
 }
 
 bool PolygonBatch::initWithCapacity(int capacity, int indexCapacity) {
-    if (capacity <= 0 || capacity > kMaxVertices || indexCapacity <= 0) return false;
+    if (capacity <= 0 || capacity > kMaxVertices || indexCapacity <= 0) {
+        return false;
+    }
     _vertices = new (std::nothrow) gale::V2F_C4B_T2F[static_cast<std::size_t>(capacity)];
     _triangles = new (std::nothrow) std::uint16_t[static_cast<std::size_t>(indexCapacity)];
-    if (!_vertices || !_triangles) return false;
+    if (!_vertices || !_triangles) {
+        return false;
+    }
     _capacity = capacity;
     _indexCapacity = indexCapacity;
     return true;
@@ -55,7 +61,9 @@ PolygonBatch::~PolygonBatch() {
 void PolygonBatch::add(gale::Texture2D* texture, const float* worldVertices, const float* uvs, int verticesCount,
                        const int* triangles, int trianglesCount, const gale::Color4B& color) {
     const int vertices = verticesCount / 2;
-    if (vertices > _capacity || trianglesCount > _indexCapacity) return;
+    if (vertices > _capacity || trianglesCount > _indexCapacity) {
+        return;
+    }
     if (texture != _texture || _verticesCount + vertices > _capacity ||
         _trianglesCount + trianglesCount > _indexCapacity) {
         flush();
@@ -63,7 +71,9 @@ void PolygonBatch::add(gale::Texture2D* texture, const float* worldVertices, con
     }
     const int base = _verticesCount;
     std::uint16_t* index = _triangles + _trianglesCount;
-    for (int i = 0; i < trianglesCount; ++i) index[i] = static_cast<std::uint16_t>(triangles[i] + base);
+    for (int i = 0; i < trianglesCount; ++i) {
+        index[i] = static_cast<std::uint16_t>(triangles[i] + base);
+    }
     _trianglesCount += trianglesCount;
 
     gale::V2F_C4B_T2F* vertex = _vertices + base;
@@ -78,7 +88,9 @@ void PolygonBatch::add(gale::Texture2D* texture, const float* worldVertices, con
 }
 
 void PolygonBatch::flush() {
-    if (_verticesCount == 0) return;
+    if (_verticesCount == 0) {
+        return;
+    }
     gale::GL::bindTexture2D(_texture ? _texture->getName() : 0);
     // Attributes and indices come from client memory: no buffer object may stay bound, or GL would
     // read the pointers as offsets into it.

@@ -19,20 +19,23 @@ void keepAliveForThisFrame(gale::Ref* node) {
 
 } // namespace
 
-SkeletonAnimation* SkeletonAnimation::createWithFile(const std::string& skeletonDataFile,
-                                                     const std::string& atlasFile, float scale) {
+SkeletonAnimation* SkeletonAnimation::createWithFile(const std::string& skeletonDataFile, const std::string& atlasFile,
+                                                     float scale) {
     auto* node = new (std::nothrow) SkeletonAnimation();
     if (node && node->initWithFile(skeletonDataFile, atlasFile, scale)) {
         node->autorelease();
         return node;
     }
-    if (node) node->release();
+    if (node) {
+        node->release();
+    }
     return nullptr;
 }
 
-bool SkeletonAnimation::initWithFile(const std::string& skeletonDataFile, const std::string& atlasFile,
-                                     float scale) {
-    if (!SkeletonRenderer::initWithFile(skeletonDataFile, atlasFile, scale)) return false;
+bool SkeletonAnimation::initWithFile(const std::string& skeletonDataFile, const std::string& atlasFile, float scale) {
+    if (!SkeletonRenderer::initWithFile(skeletonDataFile, atlasFile, scale)) {
+        return false;
+    }
     skAnimationStateData* stateData = skAnimationStateData_create(_skeleton->data);
     skAnimationState* state = stateData ? skAnimationState_create(stateData) : nullptr;
     if (!state) {
@@ -49,15 +52,21 @@ bool SkeletonAnimation::initWithFile(const std::string& skeletonDataFile, const 
 }
 
 SkeletonAnimation::~SkeletonAnimation() {
-    if (!_state) return;
+    if (!_state) {
+        return;
+    }
     skAnimationStateData* stateData = _state->data;
     skAnimationState_dispose(_state); // no notifications: the entries go through the hook
-    if (_ownsAnimationStateData) skAnimationStateData_dispose(stateData);
+    if (_ownsAnimationStateData) {
+        skAnimationStateData_dispose(stateData);
+    }
 }
 
 void SkeletonAnimation::update(float delta) {
     SkeletonRenderer::update(delta);
-    if (!_state) return;
+    if (!_state) {
+        return;
+    }
     delta *= _timeScale;
     skAnimationState_update(_state, delta);
     skAnimationState_apply(_state, _skeleton);
@@ -74,22 +83,32 @@ skTrackEntry* SkeletonAnimation::setAnimation(int trackIndex, const std::string&
 }
 
 void SkeletonAnimation::clearTracks() {
-    if (_state) skAnimationState_clearTracks(_state);
+    if (_state) {
+        skAnimationState_clearTracks(_state);
+    }
 }
 
 void SkeletonAnimation::onAnimationStateEvent(int trackIndex, skEventType type, skEvent* event, int loopCount) {
     switch (type) {
     case SK_ANIMATION_START:
-        if (_startListener) _startListener(trackIndex);
+        if (_startListener) {
+            _startListener(trackIndex);
+        }
         break;
     case SK_ANIMATION_END:
-        if (_endListener) _endListener(trackIndex);
+        if (_endListener) {
+            _endListener(trackIndex);
+        }
         break;
     case SK_ANIMATION_COMPLETE:
-        if (_completeListener) _completeListener(trackIndex, loopCount);
+        if (_completeListener) {
+            _completeListener(trackIndex, loopCount);
+        }
         break;
     case SK_ANIMATION_EVENT:
-        if (_eventListener) _eventListener(trackIndex, event);
+        if (_eventListener) {
+            _eventListener(trackIndex, event);
+        }
         break;
     }
 }
@@ -97,19 +116,29 @@ void SkeletonAnimation::onAnimationStateEvent(int trackIndex, skEventType type, 
 void SkeletonAnimation::onTrackEntryEvent(int trackIndex, skEventType type, skEvent* event, int loopCount) {
     skTrackEntry* entry = _state ? skAnimationState_getCurrent(_state, trackIndex) : nullptr;
     auto* listeners = entry ? static_cast<TrackEntryListeners*>(entry->rendererObject) : nullptr;
-    if (!listeners) return;
+    if (!listeners) {
+        return;
+    }
     switch (type) {
     case SK_ANIMATION_START:
-        if (listeners->startListener) listeners->startListener(trackIndex);
+        if (listeners->startListener) {
+            listeners->startListener(trackIndex);
+        }
         break;
     case SK_ANIMATION_END:
-        if (listeners->endListener) listeners->endListener(trackIndex);
+        if (listeners->endListener) {
+            listeners->endListener(trackIndex);
+        }
         break;
     case SK_ANIMATION_COMPLETE:
-        if (listeners->completeListener) listeners->completeListener(trackIndex, loopCount);
+        if (listeners->completeListener) {
+            listeners->completeListener(trackIndex, loopCount);
+        }
         break;
     case SK_ANIMATION_EVENT:
-        if (listeners->eventListener) listeners->eventListener(trackIndex, event);
+        if (listeners->eventListener) {
+            listeners->eventListener(trackIndex, event);
+        }
         break;
     }
 }
@@ -121,7 +150,9 @@ void animationCallback(skAnimationState* state, int trackIndex, skEventType type
 }
 
 void disposeTrackEntry(skTrackEntry* entry) {
-    if (!entry) return;
+    if (!entry) {
+        return;
+    }
     delete static_cast<TrackEntryListeners*>(entry->rendererObject);
     entry->rendererObject = nullptr;
     skTrackEntry_dispose(entry);

@@ -35,7 +35,9 @@ constexpr int kQuadTriangles[] = {0, 1, 2, 2, 3, 0};
 void createPageTexture(skAtlasPage* page, const char* path) {
     gale::TextureCache* cache = gale::Director::getInstance()->getTextureCache();
     gale::Texture2D* texture = cache ? cache->addImage(path) : nullptr;
-    if (!texture) return;
+    if (!texture) {
+        return;
+    }
     texture->retain();
     page->rendererObject = texture;
     page->width = texture->getPixelsWide();
@@ -43,7 +45,9 @@ void createPageTexture(skAtlasPage* page, const char* path) {
 }
 
 void disposePageTexture(skAtlasPage* page) {
-    if (auto* texture = static_cast<gale::Texture2D*>(page->rendererObject)) texture->release();
+    if (auto* texture = static_cast<gale::Texture2D*>(page->rendererObject)) {
+        texture->release();
+    }
     page->rendererObject = nullptr;
 }
 
@@ -64,7 +68,9 @@ void measureAttachments(const skSkeletonData* data, int* maxFloats, int* maxIndi
     for (int i = 0; i < data->skinsCount; ++i) {
         for (const skSkinEntry* entry = data->skins[i]->entries; entry; entry = entry->next) {
             const skAttachment* attachment = entry->attachment;
-            if (!attachment) continue;
+            if (!attachment) {
+                continue;
+            }
             switch (attachment->type) {
             case SK_ATTACHMENT_MESH: {
                 auto* mesh = reinterpret_cast<const skMeshAttachment*>(attachment);
@@ -112,7 +118,8 @@ bool computeGeometry(const skSlot* slot, float* worldVertices, Geometry* out) {
     case SK_ATTACHMENT_MESH: {
         auto* mesh = reinterpret_cast<const skMeshAttachment*>(attachment);
         skMeshAttachment_computeWorldVertices(mesh, slot, worldVertices);
-        *out = {mesh->uvs, mesh->verticesCount, mesh->triangles, mesh->trianglesCount, mesh->r, mesh->g, mesh->b, mesh->a};
+        *out = {mesh->uvs, mesh->verticesCount, mesh->triangles, mesh->trianglesCount, mesh->r, mesh->g, mesh->b,
+                mesh->a};
         return true;
     }
     case SK_ATTACHMENT_SKINNED_MESH: {
@@ -134,7 +141,9 @@ SkeletonRenderer::SkeletonRenderer() {
 }
 
 SkeletonRenderer::~SkeletonRenderer() {
-    if (_skeleton && _ownsSkeletonData) skSkeletonData_dispose(_skeleton->data);
+    if (_skeleton && _ownsSkeletonData) {
+        skSkeletonData_dispose(_skeleton->data);
+    }
     skSkeleton_dispose(_skeleton);
     if (_atlas) {
         installTextureHooks();
@@ -151,13 +160,17 @@ void SkeletonRenderer::initialize() {
 }
 
 bool SkeletonRenderer::initWithFile(const std::string& skeletonDataFile, const std::string& atlasFile, float scale) {
-    if (_skeleton || !Node::init()) return false;
+    if (_skeleton || !Node::init()) {
+        return false;
+    }
     initialize();
 
     // Built in locals and kept only when everything loaded.
     installTextureHooks();
     skAtlas* atlas = skAtlas_createFromFile(atlasFile.c_str(), nullptr);
-    if (!atlas) return false; // the reader has logged it
+    if (!atlas) {
+        return false; // the reader has logged it
+    }
     skSkeletonJson* json = skSkeletonJson_create(atlas);
     json->scale = scale;
     skSkeletonData* data = skSkeletonJson_readSkeletonDataFile(json, skeletonDataFile.c_str());
@@ -169,7 +182,9 @@ bool SkeletonRenderer::initWithFile(const std::string& skeletonDataFile, const s
 
     int maxFloats = kWorldVerticesCapacity;
     int maxIndices = kBatchCapacity * 3;
-    if (data) measureAttachments(data, &maxFloats, &maxIndices);
+    if (data) {
+        measureAttachments(data, &maxFloats, &maxIndices);
+    }
     const int maxVertices = std::max(kBatchCapacity, maxFloats / 2);
     skSkeleton* skeleton = nullptr;
     PolygonBatch* batch = nullptr;
@@ -179,7 +194,9 @@ bool SkeletonRenderer::initWithFile(const std::string& skeletonDataFile, const s
     } else if (data) {
         skeleton = skSkeleton_create(data);
         batch = PolygonBatch::createWithCapacity(maxVertices, std::max(maxVertices * 3, maxIndices));
-        if (!skeleton || !batch) gale::log("Skeleton: Unable to create the skeleton of %s", skeletonDataFile.c_str());
+        if (!skeleton || !batch) {
+            gale::log("Skeleton: Unable to create the skeleton of %s", skeletonDataFile.c_str());
+        }
     }
     if (!skeleton || !batch) {
         skSkeleton_dispose(skeleton);
@@ -199,7 +216,9 @@ bool SkeletonRenderer::initWithFile(const std::string& skeletonDataFile, const s
 }
 
 void SkeletonRenderer::update(float delta) {
-    if (_skeleton) skSkeleton_update(_skeleton, delta * _timeScale);
+    if (_skeleton) {
+        skSkeleton_update(_skeleton, delta * _timeScale);
+    }
 }
 
 void SkeletonRenderer::onEnter() {
@@ -213,7 +232,9 @@ void SkeletonRenderer::onExit() {
 }
 
 void SkeletonRenderer::draw(gale::Renderer* renderer, const gale::Mat4& transform, std::uint32_t flags) {
-    if (!renderer || !_skeleton) return;
+    if (!renderer || !_skeleton) {
+        return;
+    }
     _drawCommand.init(_globalZOrder);
     _drawRenderer = renderer;
     _drawTransform = transform;
@@ -223,7 +244,9 @@ void SkeletonRenderer::draw(gale::Renderer* renderer, const gale::Mat4& transfor
 
 void SkeletonRenderer::drawSkeleton(const gale::Mat4& transform, std::uint32_t /*transformFlags*/) {
     gale::GLProgramState* state = getGLProgramState();
-    if (!_skeleton || !state) return;
+    if (!_skeleton || !state) {
+        return;
+    }
     if (_drawRenderer) {
         state->apply(transform, _drawRenderer->getRenderPass());
     } else {
@@ -240,11 +263,17 @@ void SkeletonRenderer::drawSkeleton(const gale::Mat4& transform, std::uint32_t /
     int additive = -1; // neither yet, so the first attachment drawn sets the blend state
     for (int i = 0; i < _skeleton->slotsCount; ++i) {
         const skSlot* slot = _skeleton->drawOrder[i];
-        if (!slot->attachment) continue;
+        if (!slot->attachment) {
+            continue;
+        }
         Geometry geometry;
-        if (!computeGeometry(slot, worldVertices, &geometry)) continue;
+        if (!computeGeometry(slot, worldVertices, &geometry)) {
+            continue;
+        }
         gale::Texture2D* texture = textureOf(slot->attachment);
-        if (!texture) continue;
+        if (!texture) {
+            continue;
+        }
 
         const int slotAdditive = slot->data->additiveBlending ? 1 : 0;
         if (slotAdditive != additive) {
@@ -263,7 +292,9 @@ void SkeletonRenderer::drawSkeleton(const gale::Mat4& transform, std::uint32_t /
     }
     batch->flush();
 
-    if (_debugSlots || _debugBones) drawDebug(transform);
+    if (_debugSlots || _debugBones) {
+        drawDebug(transform);
+    }
 }
 
 void SkeletonRenderer::drawDebug(const gale::Mat4& transform) {
@@ -276,11 +307,13 @@ void SkeletonRenderer::drawDebug(const gale::Mat4& transform) {
         float corners[8];
         for (int i = 0; i < _skeleton->slotsCount; ++i) {
             const skSlot* slot = _skeleton->drawOrder[i];
-            if (!slot->attachment || slot->attachment->type != SK_ATTACHMENT_REGION) continue;
+            if (!slot->attachment || slot->attachment->type != SK_ATTACHMENT_REGION) {
+                continue;
+            }
             skRegionAttachment_computeWorldVertices(reinterpret_cast<const skRegionAttachment*>(slot->attachment),
                                                     slot->bone, corners);
-            const gale::Vec2 points[4] = {{corners[0], corners[1]}, {corners[2], corners[3]},
-                                          {corners[4], corners[5]}, {corners[6], corners[7]}};
+            const gale::Vec2 points[4] = {
+                {corners[0], corners[1]}, {corners[2], corners[3]}, {corners[4], corners[5]}, {corners[6], corners[7]}};
             gale::DrawPrimitives::drawPoly(points, 4, true);
         }
     }
@@ -298,7 +331,9 @@ void SkeletonRenderer::drawDebug(const gale::Mat4& transform) {
         for (int i = 0; i < _skeleton->bonesCount; ++i) {
             const skBone* bone = _skeleton->bones[i];
             gale::DrawPrimitives::drawPoint(gale::Vec2(bone->worldX, bone->worldY));
-            if (i == 0) gale::DrawPrimitives::setDrawColor4B(0, 255, 0, 255);
+            if (i == 0) {
+                gale::DrawPrimitives::setDrawColor4B(0, 255, 0, 255);
+            }
         }
     }
     director->popMatrix(gale::MatrixStackType::MATRIX_STACK_MODELVIEW);
@@ -306,7 +341,9 @@ void SkeletonRenderer::drawDebug(const gale::Mat4& transform) {
 
 gale::Rect SkeletonRenderer::getBoundingBox() const {
     const gale::Vec2& position = getPosition();
-    if (!_skeleton) return gale::Rect(position.x, position.y, 0, 0);
+    if (!_skeleton) {
+        return gale::Rect(position.x, position.y, 0, 0);
+    }
     const float scaleX = getScaleX(), scaleY = getScaleY();
     float minX = std::numeric_limits<float>::max(), minY = minX;
     float maxX = std::numeric_limits<float>::lowest(), maxY = maxX;
@@ -315,9 +352,13 @@ gale::Rect SkeletonRenderer::getBoundingBox() const {
     float* worldVertices = const_cast<float*>(_worldVertices.data());
     for (int i = 0; i < _skeleton->slotsCount; ++i) {
         const skSlot* slot = _skeleton->slots[i];
-        if (!slot->attachment) continue;
+        if (!slot->attachment) {
+            continue;
+        }
         Geometry geometry;
-        if (!computeGeometry(slot, worldVertices, &geometry)) continue;
+        if (!computeGeometry(slot, worldVertices, &geometry)) {
+            continue;
+        }
         for (int v = 0; v + 1 < geometry.verticesCount; v += 2) {
             const float x = worldVertices[v] * scaleX, y = worldVertices[v + 1] * scaleY;
             minX = std::min(minX, x);
@@ -327,7 +368,9 @@ gale::Rect SkeletonRenderer::getBoundingBox() const {
             any = true;
         }
     }
-    if (!any) return gale::Rect(position.x, position.y, 0, 0);
+    if (!any) {
+        return gale::Rect(position.x, position.y, 0, 0);
+    }
     return gale::Rect(position.x + minX, position.y + minY, maxX - minX, maxY - minY);
 }
 

@@ -37,7 +37,7 @@ class SkeletonRenderer : public gale::Node, public gale::BlendProtocol {
 public:
     /// Room the batch and the world-vertex buffer have at least; a skeleton with a larger attachment
     /// gets larger ones when it loads.
-    static constexpr int kBatchCapacity = 2000; // vertices
+    static constexpr int kBatchCapacity = 2000;         // vertices
     static constexpr int kWorldVerticesCapacity = 1000; // floats
 
     /// Loads the atlas, then the skeleton file read over it with `scale`, and makes the skeleton.

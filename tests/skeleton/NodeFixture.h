@@ -42,21 +42,27 @@ class SkeletonNodeTest : public gale::test::GLTest {
 protected:
     void SetUp() override {
         gale::test::GLTest::SetUp();
-        if (IsSkipped()) return;
+        if (IsSkipped()) {
+            return;
+        }
         _director = gale::test::startDirectorWithGLView(gale::Size(64, 64));
         glClearColor(0, 0, 0, 1);
     }
     void TearDown() override {
-        if (!IsSkipped()) gale::test::purgeDirector();
+        if (!IsSkipped()) {
+            gale::test::purgeDirector();
+        }
         gale::test::GLTest::TearDown();
     }
 
     /// The figure as a node at (24, 8); null (and a failure) when it does not load.
     static SkeletonAnimation* figure() {
-        SkeletonAnimation* node = SkeletonAnimation::createWithFile(skeletonFixture("figure.json"),
-                                                                    skeletonFixture("fixture.atlas"), 1.0f);
+        SkeletonAnimation* node =
+            SkeletonAnimation::createWithFile(skeletonFixture("figure.json"), skeletonFixture("fixture.atlas"), 1.0f);
         EXPECT_NE(node, nullptr);
-        if (node) node->setPosition(24, 8);
+        if (node) {
+            node->setPosition(24, 8);
+        }
         return node;
     }
     /// Runs a scene holding `node` and draws its first frame (delta 0).

@@ -50,28 +50,28 @@ TEST_F(SkeletonAnimationTest, NotificationsArriveFrameByFrameInOrder) {
     SkeletonAnimation* node = figure();
     ASSERT_NE(node, nullptr);
     record(node);
-    node->setAnimation(0, "wave", true); // 2 s, "step" at 0.5 and 1.5
+    node->setAnimation(0, "wave", true);  // 2 s, "step" at 0.5 and 1.5
     node->setAnimation(1, "jump", false); // 1 s
-    runWith(node); // frame 0 at t = 0 (the first frame's delta is 0)
-    step(9);       // 0.25 s each: t = 2.25
+    runWith(node);                        // frame 0 at t = 0 (the first frame's delta is 0)
+    step(9);                              // 0.25 s each: t = 2.25
     const std::vector<std::string> expected = {
-        "0 start 0", "0 start 1",
-        "2 event 0 step 7",          // t = 0.5
-        "4 complete 1 1",            // jump reaches its end at t = 1
-        "5 end 1",                   // and its track empties one update later
-        "6 event 0 step 7",          // t = 1.5
-        "8 complete 0 1",            // wave's first loop at t = 2
+        "0 start 0",        "0 start 1",
+        "2 event 0 step 7", // t = 0.5
+        "4 complete 1 1",   // jump reaches its end at t = 1
+        "5 end 1",          // and its track empties one update later
+        "6 event 0 step 7", // t = 1.5
+        "8 complete 0 1",   // wave's first loop at t = 2
     };
     EXPECT_EQ(_heard, expected);
     EXPECT_STREQ(playing(node, 0), "wave");
     EXPECT_STREQ(playing(node, 1), "");
 
-    // The pose the frame drew: jump lifted the body by 10 before its track emptied; the bones are
-    // placed by the node's update.
+    // Outside a frame: a replaced animation ends before the new one starts, and clearTracks ends the
+    // playing tracks in track order.
     _heard.clear();
-    node->setAnimation(0, "jump", false); // replacing: wave ends before jump starts
+    node->setAnimation(0, "jump", false);
     node->setAnimation(3, "wave", true);
-    node->clearTracks(); // ends in track order
+    node->clearTracks();
     EXPECT_EQ(_heard, (std::vector<std::string>{"9 end 0", "9 start 0", "9 start 3", "9 end 0", "9 end 3"}));
 }
 
@@ -103,11 +103,15 @@ TEST_F(SkeletonAnimationTest, ListenersMaySetAnimationsOrClearTracks) {
     // track 1 replaces its own animation; an event clears every track.
     node->setEndListener([this, node](int track) {
         note("end", track);
-        if (track == 2) node->setAnimation(1, "wave", true);
+        if (track == 2) {
+            node->setAnimation(1, "wave", true);
+        }
     });
     node->setCompleteListener([this, node](int track, int loops) {
         note("complete", track, " " + std::to_string(loops));
-        if (track == 1 && std::string(playing(node, 1)) == "jump") node->setAnimation(1, "jump", false);
+        if (track == 1 && std::string(playing(node, 1)) == "jump") {
+            node->setAnimation(1, "jump", false);
+        }
     });
     node->setAnimation(2, "jump", false);
     node->setAnimation(1, "jump", false);

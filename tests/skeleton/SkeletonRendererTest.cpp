@@ -93,10 +93,18 @@ TEST_F(SkeletonRendererTest, BatchFlushesOnlyOnTextureOrBlendChange) {
     runWith(node);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (int i = 0; i < node->getSkeleton()->slotsCount; ++i) skSlot_setToSetupPose(node->getSkeleton()->slots[i]);
-        for (const char* name : c.hidden) skSlot_setAttachment(slot(node, name), nullptr);
+        for (int i = 0; i < node->getSkeleton()->slotsCount; ++i) {
+            skSlot_setToSetupPose(node->getSkeleton()->slots[i]);
+        }
+        for (const char* name : c.hidden) {
+            skSlot_setAttachment(slot(node, name), nullptr);
+        }
         _driver.step();
         EXPECT_EQ(drawCalls(), c.drawCalls);
+        if (c.hidden.size() == 1 && std::string(c.hidden[0]) == "s_glow") {
+            // Body and arm drawn in one call: the arm's indices point past the body's vertices.
+            expectProbes({{"body", 24, 14, kRed}, {"arm", 36, 28, kWhite}});
+        }
     }
     // Sprites drawn through the renderer's buffers before and after the skeleton: the skeleton draws
     // from client memory with no buffer left bound, and the GL state cache stays true for the sprites.
@@ -107,7 +115,9 @@ TEST_F(SkeletonRendererTest, BatchFlushesOnlyOnTextureOrBlendChange) {
         sprite->setPosition(z < 0 ? 8 : 56, 56);
         node->getParent()->addChild(sprite, z);
     }
-    for (int i = 0; i < node->getSkeleton()->slotsCount; ++i) skSlot_setToSetupPose(node->getSkeleton()->slots[i]);
+    for (int i = 0; i < node->getSkeleton()->slotsCount; ++i) {
+        skSlot_setToSetupPose(node->getSkeleton()->slots[i]);
+    }
     _driver.step();
     expectProbes({{"sprite before", 8, 56, kWhite}, {"sprite after", 56, 56, kWhite}, {"arm", 36, 28, kWhite}});
     EXPECT_TRUE(expectNoGLError());
@@ -123,7 +133,11 @@ TEST_F(SkeletonRendererTest, ColoursFollowSlotNodeAndPremultiplication) {
         Rgba arm; // the white arm over black
     };
     const Case cases[] = {
-        {"premultiplied, slot alpha 0.5: (127, 127, 127, 127)", true, {1, 1, 1, 0.5f}, 255, {255, 255, 255},
+        {"premultiplied, slot alpha 0.5: (127, 127, 127, 127)",
+         true,
+         {1, 1, 1, 0.5f},
+         255,
+         {255, 255, 255},
          {127, 127, 127, 255}},
         {"straight, slot alpha 0.5: (255, 255, 255, 127)", false, {1, 1, 1, 0.5f}, 255, {255, 255, 255}, kWhite},
         {"node opacity 0, premultiplied: nothing shows", true, {1, 1, 1, 1}, 0, {255, 255, 255}, kBlack},
@@ -178,7 +192,9 @@ TEST_F(SkeletonRendererTest, BoundingBoxCoversDrawableAttachmentsScaledAndMoved)
     node->setRotation(30); // plays no part
     // Node space: x -4..16 (body to arm tip), y 0..28 (foot to hat top); scaled by 2.
     EXPECT_EQ(node->getBoundingBox(), gale::Rect(92, 50, 40, 56));
-    for (int i = 0; i < node->getSkeleton()->slotsCount; ++i) skSlot_setAttachment(node->getSkeleton()->slots[i], nullptr);
+    for (int i = 0; i < node->getSkeleton()->slotsCount; ++i) {
+        skSlot_setAttachment(node->getSkeleton()->slots[i], nullptr);
+    }
     EXPECT_EQ(node->getBoundingBox(), gale::Rect(100, 50, 0, 0));
 }
 
@@ -193,8 +209,7 @@ std::string stripSkeleton(int vertices) {
         uv << (i ? "," : "") << u << ",1," << u << ",0";
         if (i + 1 < columns) {
             const int a = 2 * i;
-            tri << (i ? "," : "") << a << "," << a + 2 << "," << a + 1 << "," << a + 1 << "," << a + 2 << ","
-                << a + 3;
+            tri << (i ? "," : "") << a << "," << a + 2 << "," << a + 1 << "," << a + 1 << "," << a + 2 << "," << a + 3;
         }
     }
     return R"({"bones":[{"name":"root"}],"slots":[{"name":"s","bone":"root","attachment":"m"}],)"
