@@ -141,10 +141,10 @@ SkeletonRenderer::SkeletonRenderer() {
 }
 
 SkeletonRenderer::~SkeletonRenderer() {
-    if (_skeleton && _ownsSkeletonData) {
-        skSkeletonData_dispose(_skeleton->data);
-    }
+    // The skeleton points into the data, and the data's attachments into the atlas: free in that order.
+    skSkeletonData* data = _skeleton && _ownsSkeletonData ? _skeleton->data : nullptr;
     skSkeleton_dispose(_skeleton);
+    skSkeletonData_dispose(data);
     if (_atlas) {
         installTextureHooks();
         skAtlas_dispose(_atlas);
