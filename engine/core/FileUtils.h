@@ -76,6 +76,8 @@ public:
     /// The folder the program may write, ending with "/". Here: the path stored with setWritablePath ("" when
     /// none was); a platform names its own folder.
     virtual std::string getWritablePath() const;
+    /// The package's resource folder as the platform set it ("" when none), ending with "/".
+    const std::string& getDefaultResourceRootPath() const { return _defaultResRootPath; }
     virtual void setWritablePath(const std::string& writablePath);
 
     virtual void setPopupNotify(bool notify);

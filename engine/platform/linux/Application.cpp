@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "platform/linux/FileUtilsApple.h"
 #include "platform/linux/GaleDirectorCaller.h"
+#include "platform/linux/LinuxMoviePlayer.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -31,6 +32,10 @@ constexpr std::array<LanguageEntry, 17> kLanguages = {{
 }};
 
 char g_languageCode[3] = {0, 0, 0};
+
+// The players the video and web view wrappers make; stateless, so one of each serves the process.
+LinuxMoviePlayerFactory g_moviePlayers;
+LinuxWebViewFactory g_webViews;
 } // namespace
 
 Application::Application() {
@@ -40,11 +45,15 @@ Application::Application() {
     tuneHeapForFrames();
     // From here every file read resolves in the resource folder and writes go to the data folder.
     FileUtils::setInstance(new FileUtilsApple());
+    ui::MoviePlayerFactory::setInstance(&g_moviePlayers);
+    ui::WebViewFactory::setInstance(&g_webViews);
 }
 
 Application::~Application() {
     if (g_application == this) {
         g_application = nullptr;
+        ui::MoviePlayerFactory::setInstance(nullptr);
+        ui::WebViewFactory::setInstance(nullptr);
     }
 }
 

@@ -65,7 +65,14 @@ struct MovieDecoder::Impl {
 std::unique_ptr<MovieDecoder> MovieDecoder::open(const std::string& path) {
     quietFfmpegOnce();
     auto impl = std::make_unique<Impl>();
-    if (path.empty() || avformat_open_input(&impl->format, path.c_str(), nullptr, nullptr) < 0) {
+    // The name is a file path and nothing else: FFmpeg would read "concat:", "http:" and the like as
+    // protocols, so the file protocol is named and is the only one allowed.
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    const std::string url = "file:" + path;
+    const int opened = path.empty() ? -1 : avformat_open_input(&impl->format, url.c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (opened < 0) {
         impl->format = nullptr;
         log("MovieDecoder: cannot open \"%s\" as a video", path.c_str());
         return nullptr;
