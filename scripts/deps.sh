@@ -29,6 +29,8 @@ packages=(
     libssl-dev
     # platform: the window and its input; Xvfb for the real-window test
     libsdl2-dev xvfb xauth
+    # platform: system-font text found by fontconfig, with a CJK font for Chinese text
+    libfontconfig-dev fonts-wqy-zenhei
     # platform: the video view's player decodes with FFmpeg's libraries
     libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
 )

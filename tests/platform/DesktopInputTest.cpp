@@ -22,7 +22,10 @@ class DesktopInputTest : public ::testing::Test {
 protected:
     DesktopInputTest()
         : _input(DesktopInput::Sink{record("began"), record("moved"), record("ended"), record("cancelled"),
-                                    [this](bool pressed) { _back.push_back(pressed); }}) {
+                                    [this](bool pressed) { _back.push_back(pressed); },
+                                    [this](const char* text) { _typed.push_back(text); },
+                                    [this](const char* text) { _typed.push_back(std::string("editing:") + text); },
+                                    [this] { _typed.push_back("backspace"); }}) {
         _input.setViewSize(540, 960, 2.0f);
     }
     std::function<void(int, const intptr_t[], const float[], const float[])> record(const char* phase) {
@@ -66,6 +69,7 @@ protected:
 
     std::vector<Batch> _batches;
     std::vector<bool> _back;
+    std::vector<std::string> _typed;
     DesktopInput _input;
 };
 
@@ -149,6 +153,28 @@ TEST_F(DesktopInputTest, EscapeIsTheBackKeyAndTextInputTakesKeys) {
     EXPECT_FALSE(_input.handleEvent(key(SDL_KEYDOWN, SDLK_ESCAPE)));
     EXPECT_TRUE(_batches.empty());
     EXPECT_EQ(_back.size(), 2u);
+}
+
+TEST_F(DesktopInputTest, TextEventsAndEditingKeysGoToTheTextSinkOnlyWhileTextInputIsOn) {
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    SDL_strlcpy(text.text.text, "h\xC3\xA9", sizeof(text.text.text));
+    SDL_Event editing{};
+    editing.type = SDL_TEXTEDITING;
+    SDL_strlcpy(editing.edit.text, "ni", sizeof(editing.edit.text));
+
+    EXPECT_FALSE(_input.handleEvent(text));
+    EXPECT_FALSE(_input.handleEvent(editing));
+    _input.handleEvent(key(SDL_KEYDOWN, SDLK_BACKSPACE));
+    EXPECT_TRUE(_typed.empty());
+
+    _input.setTextInputActive(true);
+    EXPECT_TRUE(_input.handleEvent(editing));
+    EXPECT_TRUE(_input.handleEvent(text));
+    EXPECT_TRUE(_input.handleEvent(key(SDL_KEYDOWN, SDLK_BACKSPACE)));
+    EXPECT_FALSE(_input.handleEvent(key(SDL_KEYUP, SDLK_BACKSPACE)));
+    EXPECT_TRUE(_input.handleEvent(key(SDL_KEYDOWN, SDLK_RETURN)));
+    EXPECT_EQ(_typed, (std::vector<std::string>{"editing:ni", "h\xC3\xA9", "backspace", "\n"}));
 }
 
 TEST_F(DesktopInputTest, LosingFocusCancelsEveryHeldTouch) {

@@ -60,7 +60,7 @@ TEST(DesktopTouchTest, KeysAndMouseReachAListenerInDesignUnits) {
             [glview](int n, const intptr_t i[], const float x[], const float y[]) { glview->handleTouchesMove(n, i, x, y); },
             [glview](int n, const intptr_t i[], const float x[], const float y[]) { glview->handleTouchesEnd(n, i, x, y); },
             [glview](int n, const intptr_t i[], const float x[], const float y[]) { glview->handleTouchesCancel(n, i, x, y); },
-            nullptr});
+            nullptr, nullptr, nullptr, nullptr});
         input.setViewSize(540, 960, 1.0f);
 
         std::vector<std::vector<int>> began; // slot ids: the touches die after their end

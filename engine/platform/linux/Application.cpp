@@ -3,7 +3,9 @@
 #include "core/HeapTuning.h"
 #include "core/Log.h"
 #include "platform/linux/FileUtilsApple.h"
+#include "platform/linux/GaleAccelerometerDispatcher.h"
 #include "platform/linux/GaleDirectorCaller.h"
+#include "platform/linux/LinuxDevice.h"
 #include "platform/linux/LinuxMoviePlayer.h"
 
 #include <spawn.h>
@@ -45,11 +47,17 @@ Application::Application() {
     tuneHeapForFrames();
     // From here every file read resolves in the resource folder and writes go to the data folder.
     FileUtils::setInstance(new FileUtilsApple());
+    _device = std::make_unique<LinuxDevice>();
+    Device::setBackend(_device.get());
     ui::MoviePlayerFactory::setInstance(&g_moviePlayers);
     ui::WebViewFactory::setInstance(&g_webViews);
 }
 
 Application::~Application() {
+    if (Device::getBackend() == _device.get()) {
+        Device::setBackend(nullptr);
+    }
+    GaleAccelerometerDispatcher::destroy();
     if (g_application == this) {
         g_application = nullptr;
         ui::MoviePlayerFactory::setInstance(nullptr);

@@ -5,9 +5,12 @@
 
 #include "scene/ApplicationProtocol.h"
 
+#include <memory>
 #include <string>
 
 namespace gale {
+
+class LinuxDevice;
 
 class Application : public ApplicationProtocol {
 public:
@@ -37,9 +40,13 @@ public:
     static std::string preferredLanguageCode();
 
 protected:
-    /// Installs the platform's file utilities (FileUtilsApple) as the process-wide FileUtils.
+    /// Installs the platform's file utilities (FileUtilsApple) as the process-wide FileUtils and its
+    /// device services (accelerometer, system-font text) behind Device.
     Application();
     ~Application() override;
+
+private:
+    std::unique_ptr<LinuxDevice> _device;
 };
 
 } // namespace gale

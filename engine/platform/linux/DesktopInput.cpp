@@ -87,9 +87,31 @@ void DesktopInput::cancelAll() {
     }
 }
 
+bool DesktopInput::handleTextKey(const SDL_Event& event, bool down) {
+    if (!down) {
+        return false;
+    }
+    switch (event.key.keysym.sym) {
+    case SDLK_BACKSPACE:
+        if (_sink.deleteBackward) {
+            _sink.deleteBackward();
+        }
+        return true;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        // Return produces no text event; the device keyboard types a line break.
+        if (_sink.text) {
+            _sink.text("\n");
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool DesktopInput::handleKey(const SDL_Event& event, bool down) {
     if (_textInput) {
-        return false;
+        return handleTextKey(event, down);
     }
     const SDL_Keycode key = event.key.keysym.sym;
     if (down && event.key.repeat != 0) {
@@ -170,6 +192,22 @@ bool DesktopInput::handleEvent(const SDL_Event& event) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
         return handleKey(event, event.type == SDL_KEYDOWN);
+    case SDL_TEXTINPUT:
+        if (!_textInput) {
+            return false;
+        }
+        if (_sink.text) {
+            _sink.text(event.text.text);
+        }
+        return true;
+    case SDL_TEXTEDITING:
+        if (!_textInput) {
+            return false;
+        }
+        if (_sink.editing) {
+            _sink.editing(event.edit.text);
+        }
+        return true;
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST || event.window.event == SDL_WINDOWEVENT_MINIMIZED) {
             // No touch may stay held while the window cannot see its release.

@@ -1,7 +1,9 @@
 // DesktopInput - turns a desktop's input into the touches and keys of the device. SDL finger
 // events are real multi-touch; the mouse is one touch; Left or A holds a touch on the left half of
 // the view, Right or D on the right half, Space both halves in one batch; Escape is the back key.
-// It takes SDL events and calls out, so it runs without a window (tests feed synthetic events).
+// While text input is on, keys are text instead: SDL's text and composition events and Backspace go
+// to the text sink. It takes SDL events and calls out, so it runs without a window (tests feed
+// synthetic events).
 #pragma once
 
 #include <cstdint>
@@ -22,6 +24,12 @@ public:
         std::function<void(int, const intptr_t[], const float[], const float[])> cancelled;
         /// Escape (or the AC Back key) went down (true) or up (false).
         std::function<void(bool pressed)> back;
+        /// Typed text, UTF-8 (Return types "\n"); only while text input is on.
+        std::function<void(const char* text)> text;
+        /// The input method's text being composed (empty: the composition ended).
+        std::function<void(const char* text)> editing;
+        /// Backspace while text input is on.
+        std::function<void()> deleteBackward;
     };
 
     // Identifiers of the touches that stand in for fingers; a real finger's never equals these.
@@ -57,6 +65,7 @@ private:
     void move(intptr_t id, Point point);
     void end(int count, const intptr_t ids[], const Point points[]);
     bool handleKey(const SDL_Event& event, bool down);
+    bool handleTextKey(const SDL_Event& event, bool down);
 
     Sink _sink;
     float _width = 0;  // pixels

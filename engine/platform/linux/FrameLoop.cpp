@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "core/Services.h"
 #include "platform/linux/Application.h"
+#include "platform/linux/GCControllerConnectionEventHandler.h"
 #include "platform/linux/GLViewImpl.h"
 #include "platform/linux/GaleDirectorCaller.h"
 #include "platform/linux/GaleEAGLView.h"
@@ -54,6 +55,9 @@ bool pumpWindowEvents(GaleEAGLView& view, Lifecycle& lifecycle) {
             continue;
         }
         view.handleEvent(event);
+        if (GCControllerConnectionEventHandler* controllers = GCControllerConnectionEventHandler::existingInstance()) {
+            controllers->handleEvent(event);
+        }
         if (event.type != SDL_WINDOWEVENT) {
             continue;
         }

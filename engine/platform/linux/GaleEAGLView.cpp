@@ -8,6 +8,7 @@
 #include "scene/Event.h"
 #include "scene/EventDispatcher.h"
 #include "scene/GLView.h"
+#include "scene/IMEDispatcher.h"
 
 #include <EGL/egl.h>
 #include <GLES2/gl2.h>
@@ -55,6 +56,9 @@ GaleEAGLView::GaleEAGLView()
               touchesCancelled(n, ids, xs, ys);
           },
           [this](bool pressed) { dispatchBackKey(pressed); },
+          [this](const char* text) { insertText(text, std::strlen(text)); },
+          [this](const char* text) { setMarkedText(text); },
+          [this] { deleteBackward(); },
       }) {}
 
 GaleEAGLView* GaleEAGLView::viewWithFrame(const Rect& frame, const std::string& pixelFormat, unsigned depthFormat,
@@ -288,21 +292,85 @@ void GaleEAGLView::touchesCancelled(int count, const intptr_t ids[], const float
 }
 
 bool GaleEAGLView::becomeFirstResponder() {
+    if (_firstResponder) {
+        return true;
+    }
     _firstResponder = true;
     _input.setTextInputActive(true); // keys are text now, not touches
     if (_window) {
         SDL_StartTextInput();
     }
+    postKeyboardNotices(true);
     return true;
 }
 
 bool GaleEAGLView::resignFirstResponder() {
+    if (!_firstResponder) {
+        return true;
+    }
     _firstResponder = false;
+    _markedText.clear();
     _input.setTextInputActive(false);
     if (_window) {
         SDL_StopTextInput();
     }
+    postKeyboardNotices(false);
     return true;
+}
+
+void GaleEAGLView::insertText(const char* text, std::size_t length) {
+    _markedText.clear();
+    IMEDispatcher::sharedDispatcher()->dispatchInsertText(text, length);
+}
+
+void GaleEAGLView::deleteBackward() {
+    _markedText.clear();
+    IMEDispatcher::sharedDispatcher()->dispatchDeleteBackward();
+}
+
+void GaleEAGLView::unmarkText() {
+    if (_markedText.empty()) {
+        return;
+    }
+    const std::string text = std::exchange(_markedText, std::string());
+    IMEDispatcher::sharedDispatcher()->dispatchInsertText(text.c_str(), text.size());
+}
+
+Rect GaleEAGLView::convertKeyboardRect(const Rect& rect, const Size& viewSize, float contentScale,
+                                       const GLView& glview, bool isBeginRect) {
+    Rect out(rect.origin.x, viewSize.height - rect.origin.y - rect.size.height, rect.size.width, rect.size.height);
+    out = Rect(out.origin.x * contentScale, out.origin.y * contentScale, out.size.width * contentScale,
+               out.size.height * contentScale);
+    // A viewport that starts below the window moves the keyboard's lower edge with it.
+    const float viewportY = glview.getViewPortRect().origin.y;
+    if (viewportY < 0) {
+        if (isBeginRect) {
+            out.origin.y += viewportY;
+        }
+        out.size.height -= viewportY;
+    }
+    const float scaleX = glview.getScaleX() != 0 ? glview.getScaleX() : 1.0f;
+    const float scaleY = glview.getScaleY() != 0 ? glview.getScaleY() : 1.0f;
+    return Rect(out.origin.x / scaleX, out.origin.y / scaleY, out.size.width / scaleX, out.size.height / scaleY);
+}
+
+void GaleEAGLView::postKeyboardNotices(bool show) {
+    IMEKeyboardNotificationInfo info;
+    if (_glview) {
+        const Rect keyboard(0, _frame.size.height, _frame.size.width, 0); // no height, at the bottom
+        info.begin = convertKeyboardRect(keyboard, _frame.size, _contentScaleFactor, *_glview, true);
+        info.end = convertKeyboardRect(keyboard, _frame.size, _contentScaleFactor, *_glview, false);
+    }
+    IMEDispatcher* dispatcher = IMEDispatcher::sharedDispatcher();
+    if (show) {
+        dispatcher->dispatchKeyboardWillShow(info);
+        dispatcher->dispatchKeyboardDidShow(info);
+        _keyboardShown = true;
+    } else {
+        dispatcher->dispatchKeyboardWillHide(info);
+        _keyboardShown = false;
+        dispatcher->dispatchKeyboardDidHide(info);
+    }
 }
 
 } // namespace gale

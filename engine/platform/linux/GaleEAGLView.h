@@ -1,7 +1,8 @@
 // GaleEAGLView - the one view the whole game is drawn on: an SDL2 window with a GLES2 context, or a
 // fixed-size offscreen surface when there is no display. It owns the frame buffers (through
 // GaleES2Renderer), presents each frame and can capture a frame as a PNG. It owns the desktop's
-// input too: SDL events handed to `handleEvent` become touch batches in pixels for its own GL view.
+// input too: SDL events handed to `handleEvent` become touch batches in pixels for its own GL view,
+// and while it is the keyboard's first responder, typed text for the engine's IMEDispatcher.
 #pragma once
 
 #include "core/Geometry.h"
@@ -97,10 +98,32 @@ public:
     void touchesEnded(int count, const intptr_t ids[], const float xs[], const float ys[]);
     void touchesCancelled(int count, const intptr_t ids[], const float xs[], const float ys[]);
 
-    // Keyboard responder: text input on while the view is first responder.
+    // Keyboard responder: text input on while the view is first responder. A desktop has no
+    // on-screen keyboard: becoming first responder posts the keyboard's will-show and did-show
+    // notices, resigning its will-hide and did-hide, with a keyboard of no height at the view's
+    // bottom and no animation.
     bool becomeFirstResponder();
     bool resignFirstResponder();
     bool isFirstResponder() const { return _firstResponder; }
+    /// True between the did-show and the did-hide notice.
+    bool isKeyboardShown() const { return _keyboardShown; }
+
+    // Text input, relayed to IMEDispatcher::sharedDispatcher().
+    /// Drops the marked text, then dispatches `length` bytes of UTF-8.
+    void insertText(const char* text, std::size_t length);
+    /// Drops the marked text, then dispatches a backspace.
+    void deleteBackward();
+    /// The input method's provisional text; empty drops it.
+    void setMarkedText(const std::string& text) { _markedText = text; }
+    const std::string& markedText() const { return _markedText; }
+    /// Commits the marked text as typed text (nothing when there is none), then drops it.
+    void unmarkText();
+
+    /// A keyboard frame in portrait view points (origin top left) turned into the GL view's design
+    /// units (origin bottom left): flipped in the view of `viewSize` points, scaled by the content
+    /// scale, moved by a negative viewport origin and divided by the GL view's scale.
+    static Rect convertKeyboardRect(const Rect& rect, const Size& viewSize, float contentScale, const GLView& glview,
+                                    bool isBeginRect);
 
     /// The GL view wrapping this view, which receives its touches (borrowed; the GL view clears it
     /// when it goes). No GL view: touches go nowhere.
@@ -112,6 +135,7 @@ private:
     ~GaleEAGLView() override;
     bool setupSurface();
     void dispatchBackKey(bool pressed);
+    void postKeyboardNotices(bool show);
 
     std::unique_ptr<GaleES2Renderer> _renderer; // the frame buffers and the context
     std::string _pixelFormat;
@@ -122,6 +146,8 @@ private:
     unsigned _requestedSamples = 0;
     bool _multiSampling = false;
     bool _firstResponder = false;
+    bool _keyboardShown = false;    // between the did-show and did-hide notices
+    std::string _markedText;        // the input method's provisional text; empty: none
     bool _needsLayout = false;
     Rect _frame;                    // points
     float _contentScaleFactor = 1.0f; // pixels per point

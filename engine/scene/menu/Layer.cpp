@@ -6,6 +6,7 @@
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
+#include "renderer/Device.h"
 #include "renderer/GLDraw.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
@@ -124,6 +125,7 @@ void Layer::setAccelerometerEnabled(bool enabled) {
         return;
     }
     _accelerometerEnabled = enabled;
+    Device::setAccelerometerEnabled(enabled);
     EventDispatcher* dispatcher = getEventDispatcher();
     if (dispatcher && _accelerationListener) {
         dispatcher->removeEventListener(_accelerationListener);
@@ -139,9 +141,11 @@ void Layer::setAccelerometerEnabled(bool enabled) {
     }
 }
 
-void Layer::setAccelerometerInterval(double) {
-    // The sensor's rate belongs to the platform's accelerometer; with it switched off or the layer
-    // not running there is nothing to pass on.
+void Layer::setAccelerometerInterval(double interval) {
+    // With the accelerometer off or the layer not on stage there is no sensor of ours to pace.
+    if (_accelerometerEnabled && isRunning()) {
+        Device::setAccelerometerInterval(static_cast<float>(interval));
+    }
 }
 
 void Layer::setKeyboardEnabled(bool enabled) {

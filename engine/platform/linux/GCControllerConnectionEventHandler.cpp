@@ -1,0 +1,96 @@
+#include "platform/linux/GCControllerConnectionEventHandler.h"
+
+#include "core/Log.h"
+
+#include <SDL2/SDL.h>
+
+#include <utility>
+
+namespace gale {
+
+namespace {
+GCControllerConnectionEventHandler* g_instance = nullptr; // owned: one reference
+}
+
+GCControllerConnectionEventHandler* GCControllerConnectionEventHandler::getInstance() {
+    if (!g_instance) {
+        g_instance = new GCControllerConnectionEventHandler();
+    }
+    return g_instance;
+}
+
+GCControllerConnectionEventHandler* GCControllerConnectionEventHandler::existingInstance() { return g_instance; }
+
+void GCControllerConnectionEventHandler::destroyInstance() {
+    if (GCControllerConnectionEventHandler* instance = std::exchange(g_instance, nullptr)) {
+        instance->release();
+    }
+}
+
+GCControllerConnectionEventHandler::~GCControllerConnectionEventHandler() {
+    for (auto& [id, controller] : _controllers) {
+        SDL_GameControllerClose(controller);
+    }
+    if (_observing) {
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    }
+    if (g_instance == this) {
+        g_instance = nullptr;
+    }
+}
+
+void GCControllerConnectionEventHandler::observerConnection(ControllerCallback connection,
+                                                            ControllerCallback disconnection) {
+    _connectionBlock = std::move(connection);
+    _disconnectionBlock = std::move(disconnection);
+    if (_observing) {
+        return;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+        log("GCControllerConnectionEventHandler: no game controllers (%s)", SDL_GetError());
+        return;
+    }
+    _observing = true;
+}
+
+bool GCControllerConnectionEventHandler::handleEvent(const SDL_Event& event) {
+    if (!_observing) {
+        return false;
+    }
+    if (event.type == SDL_CONTROLLERDEVICEADDED) {
+        // `which` is the device index here.
+        SDL_GameController* controller = SDL_GameControllerOpen(event.cdevice.which);
+        if (!controller) {
+            log("GCControllerConnectionEventHandler: controller %d cannot be opened (%s)", event.cdevice.which,
+                SDL_GetError());
+            return true;
+        }
+        const int id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
+        if (auto known = _controllers.find(id); known != _controllers.end()) {
+            SDL_GameControllerClose(controller); // announced twice: one connection
+            return true;
+        }
+        _controllers[id] = controller;
+        if (_connectionBlock) {
+            _connectionBlock(controller);
+        }
+        return true;
+    }
+    if (event.type == SDL_CONTROLLERDEVICEREMOVED) {
+        // `which` is the joystick instance id here.
+        auto found = _controllers.find(event.cdevice.which);
+        if (found == _controllers.end()) {
+            return true;
+        }
+        SDL_GameController* controller = found->second;
+        _controllers.erase(found);
+        if (_disconnectionBlock) {
+            _disconnectionBlock(controller);
+        }
+        SDL_GameControllerClose(controller);
+        return true;
+    }
+    return false;
+}
+
+} // namespace gale
