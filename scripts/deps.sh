@@ -29,6 +29,9 @@ packages=(
     libssl-dev
     # platform: the window and its input; Xvfb for the real-window test
     libsdl2-dev xvfb xauth
+    # the game's resources: drawn with cairo, sounds synthesised with numpy and encoded by lame, the
+    # posters written by Pillow (the CJK font they draw Chinese with is the one below)
+    python3-cairo python3-numpy python3-pil lame
     # platform: system-font text found by fontconfig, with a CJK font for Chinese text
     libfontconfig-dev fonts-wqy-zenhei
     # platform: the video view's player decodes with FFmpeg's libraries

@@ -76,6 +76,8 @@ public:
     /// The folder the program may write, ending with "/". Here: the path stored with setWritablePath ("" when
     /// none was); a platform names its own folder.
     virtual std::string getWritablePath() const;
+    /// Requested names and the full paths found for them, as cached by the lookup.
+    const std::unordered_map<std::string, std::string>& getFullPathCache() const { return _fullPathCache; }
     /// The package's resource folder as the platform set it ("" when none), ending with "/".
     const std::string& getDefaultResourceRootPath() const { return _defaultResRootPath; }
     virtual void setWritablePath(const std::string& writablePath);

@@ -1,5 +1,6 @@
 #include "core/Log.h"
 
+#include <atomic>
 #include <cstdio>
 #include <utility>
 
@@ -10,6 +11,7 @@ std::function<void(std::string_view)>& logObserver() {
     static std::function<void(std::string_view)> observer;
     return observer;
 }
+std::atomic<LogSink*> g_sink{nullptr};
 } // namespace
 
 void _log(const char* format, va_list args) {
@@ -25,6 +27,9 @@ void _log(const char* format, va_list args) {
     buffer[length + 1] = '\0';
     std::fwrite(buffer, 1, static_cast<size_t>(length) + 1, stdout);
     std::fflush(stdout);
+    if (LogSink* sink = g_sink.load(std::memory_order_acquire)) {
+        sink->log(buffer);
+    }
     if (auto& observer = logObserver()) {
         observer(std::string_view(buffer, static_cast<size_t>(length) + 1));
     }
@@ -38,6 +43,7 @@ void log(const char* format, ...) {
 }
 
 namespace detail {
+void setLogSink(LogSink* sink) { g_sink.store(sink, std::memory_order_release); }
 void setLogObserver(std::function<void(std::string_view)> observer) { logObserver() = std::move(observer); }
 } // namespace detail
 

@@ -30,6 +30,12 @@ void deleteGLObject(GLObjectKind kind, std::uint32_t name) {
     case GLObjectKind::SHADER:
         gl().deleteShader(glName);
         break;
+    case GLObjectKind::FRAMEBUFFER: // deleting the bound one binds the default frame buffer
+        gl().deleteFramebuffers(1, &glName);
+        break;
+    case GLObjectKind::RENDERBUFFER:
+        gl().deleteRenderbuffers(1, &glName);
+        break;
     }
 }
 
@@ -55,6 +61,18 @@ GLVertexArray makeGLVertexArray() {
         detail::gl().genVertexArraysOES(1, &name);
     }
     return GLVertexArray(name);
+}
+
+GLFramebuffer makeGLFramebuffer() {
+    GLuint name = 0;
+    detail::gl().genFramebuffers(1, &name);
+    return GLFramebuffer(name);
+}
+
+GLRenderbuffer makeGLRenderbuffer() {
+    GLuint name = 0;
+    detail::gl().genRenderbuffers(1, &name);
+    return GLRenderbuffer(name);
 }
 
 } // namespace gale

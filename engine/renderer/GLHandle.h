@@ -1,5 +1,5 @@
 // GLHandle - a move-only owner of one GL object name (buffer, texture, vertex array object, program,
-// shader). The destructor deletes the object through the renderer's GL function table (textures and
+// shader, frame buffer, render buffer). The destructor deletes the object through the renderer's GL function table (textures and
 // programs through the state cache, so it forgets them too); moving hands the name over and leaves 0
 // behind. Name 0 owns nothing. Main thread (the GL context's thread) only.
 #pragma once
@@ -9,7 +9,7 @@
 
 namespace gale {
 
-enum class GLObjectKind { BUFFER, TEXTURE, VERTEX_ARRAY, PROGRAM, SHADER };
+enum class GLObjectKind { BUFFER, TEXTURE, VERTEX_ARRAY, PROGRAM, SHADER, FRAMEBUFFER, RENDERBUFFER };
 
 namespace detail {
 /// Deletes one GL object of the kind; nothing for name 0.
@@ -45,11 +45,15 @@ using GLTexture = GLHandle<GLObjectKind::TEXTURE>;
 using GLVertexArray = GLHandle<GLObjectKind::VERTEX_ARRAY>;
 using GLProgramName = GLHandle<GLObjectKind::PROGRAM>;
 using GLShader = GLHandle<GLObjectKind::SHADER>;
+using GLFramebuffer = GLHandle<GLObjectKind::FRAMEBUFFER>;
+using GLRenderbuffer = GLHandle<GLObjectKind::RENDERBUFFER>;
 
 /// A new GL object of the kind, owned; name 0 when GL gives none (or, for vertex array objects, when
 /// the driver has none).
 GLBuffer makeGLBuffer();
 GLTexture makeGLTexture();
 GLVertexArray makeGLVertexArray();
+GLFramebuffer makeGLFramebuffer();
+GLRenderbuffer makeGLRenderbuffer();
 
 } // namespace gale

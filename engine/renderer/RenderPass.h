@@ -7,9 +7,12 @@
 #include "core/Geometry.h"
 #include "core/Mat4.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace gale {
+
+struct Light;
 
 struct RenderPass {
     /// Projection x view of the camera drawing: the built-in projection ("GE_PMatrix").
@@ -26,6 +29,10 @@ struct RenderPass {
     /// Frames drawn since the start, and the seconds each is meant to last: the time uniforms.
     std::uint64_t frameCount = 0;
     double animationInterval = 0.0;
+    /// The lights of the scene drawn (borrowed for the pass, in the scene's order); mesh commands
+    /// read them.
+    const Light* lights = nullptr;
+    std::size_t lightCount = 0;
 
     /// Seconds of play for the time uniforms: frames x interval (in double precision, then rounded).
     float getTime() const { return static_cast<float>(static_cast<double>(frameCount) * animationInterval); }

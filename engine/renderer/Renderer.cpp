@@ -9,8 +9,11 @@
 #include "renderer/GLProgram.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/GroupCommand.h"
+#include "renderer/MeshCommand.h"
+#include "renderer/PrimitiveCommand.h"
 #include "renderer/QuadCommand.h"
 #include "renderer/TextureAtlas.h"
+#include "renderer/TrianglesCommand.h"
 #include "renderer/internal/GLFunctions.h"
 #include "renderer/internal/QuadLayout.h"
 
@@ -125,6 +128,7 @@ Renderer::Renderer() : _groupCommandManager(new GroupCommandManager(this)) {
     _renderGroups.emplace_back();
     _visitingQueue.push_back(false);
     _batchQuadCommands.reserve(kQuadCommandsReserve);
+    _batchedTrianglesCommands.reserve(kQuadCommandsReserve);
 }
 
 Renderer::~Renderer() {
@@ -152,6 +156,24 @@ void Renderer::initGLView() {
 
 void Renderer::setupBuffer() {
     if (_useVAO) {
+        // The triangle set: its index buffer is refilled with every batch.
+        _trianglesVAO = makeGLVertexArray();
+        GL::bindVAO(_trianglesVAO.get());
+        _trianglesVertexBuffer = makeGLBuffer();
+        _trianglesIndexBuffer = makeGLBuffer();
+        gl().bindBuffer(GL_ARRAY_BUFFER, _trianglesVertexBuffer.get());
+        gl().bufferData(GL_ARRAY_BUFFER, sizeof(_verts), _verts.data(), GL_DYNAMIC_DRAW);
+        for (GLuint attribute : {GLProgram::VERTEX_ATTRIB_POSITION, GLProgram::VERTEX_ATTRIB_COLOR,
+                                 GLProgram::VERTEX_ATTRIB_TEX_COORD}) {
+            gl().enableVertexAttribArray(attribute);
+        }
+        detail::pointQuadVertexAttributes();
+        gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _trianglesIndexBuffer.get());
+        gl().bufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(_indices), _indices.data(), GL_STATIC_DRAW);
+        GL::bindVAO(0);
+        gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        gl().bindBuffer(GL_ARRAY_BUFFER, 0);
+
         _quadVAO = makeGLVertexArray();
         GL::bindVAO(_quadVAO.get());
         _quadVertexBuffer = makeGLBuffer();
@@ -170,6 +192,8 @@ void Renderer::setupBuffer() {
         gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         gl().bindBuffer(GL_ARRAY_BUFFER, 0);
     } else {
+        _trianglesVertexBuffer = makeGLBuffer();
+        _trianglesIndexBuffer = makeGLBuffer();
         _quadVertexBuffer = makeGLBuffer();
         _quadIndexBuffer = makeGLBuffer();
         mapBuffers();
@@ -178,6 +202,10 @@ void Renderer::setupBuffer() {
 
 void Renderer::mapBuffers() {
     GL::bindVAO(0);
+    gl().bindBuffer(GL_ARRAY_BUFFER, _trianglesVertexBuffer.get());
+    gl().bufferData(GL_ARRAY_BUFFER, sizeof(_verts), _verts.data(), GL_DYNAMIC_DRAW);
+    gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _trianglesIndexBuffer.get());
+    gl().bufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(_indices), _indices.data(), GL_STATIC_DRAW);
     gl().bindBuffer(GL_ARRAY_BUFFER, _quadVertexBuffer.get());
     gl().bufferData(GL_ARRAY_BUFFER, sizeof(_quadVerts), _quadVerts.data(), GL_DYNAMIC_DRAW);
     gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadIndexBuffer.get());
@@ -263,7 +291,11 @@ void Renderer::clean() {
     }
     _batchQuadCommands.clear();
     _numberQuads = 0;
+    _batchedTrianglesCommands.clear();
+    _filledVertex = 0;
+    _filledIndex = 0;
     _lastMaterialID = 0;
+    _lastBatchedMeshCommand = nullptr;
 }
 
 void Renderer::applyDepthPolicy(int list) {
@@ -338,8 +370,21 @@ void Renderer::processRenderCommand(RenderCommand* command) {
         }
         break;
     }
-    // TRIANGLES: close an open mesh batch, draw pending quads, then batch the triangles (with the
-    // triangles command). MESH and PRIMITIVE: flush, then batch-draw or execute (with those commands).
+    case RenderCommand::Type::TRIANGLES:
+        processTrianglesCommand(static_cast<TrianglesCommand*>(command));
+        break;
+    case RenderCommand::Type::MESH:
+        processMeshCommand(static_cast<MeshCommand*>(command));
+        break;
+    case RenderCommand::Type::PRIMITIVE: {
+        flush();
+        auto* primitive = static_cast<PrimitiveDrawCommand*>(command);
+        if (primitive->execute(_pass)) {
+            ++_drawnBatches;
+            _drawnVertices += primitive->getPrimitive()->getCount();
+        }
+        break;
+    }
     default: // unset and unknown kinds are dropped
         break;
     }
@@ -347,7 +392,10 @@ void Renderer::processRenderCommand(RenderCommand* command) {
 
 void Renderer::processQuadCommand(QuadCommand* command) {
     flush3D();
-    // TRIANGLES: pending triangles are drawn here first, and the last material id reset.
+    if (_filledIndex > 0) {
+        drawBatchedTriangles();
+        _lastMaterialID = 0;
+    }
     const std::int64_t total = command->getQuadCount();
     if (total <= 0 || !command->getQuads()) {
         return;
@@ -465,11 +513,17 @@ void Renderer::flush2D() {
         drawBatchedQuads();
         _lastMaterialID = 0;
     }
-    // TRIANGLES: the triangle batch is drawn here too, and the last material id reset.
+    if (_filledIndex > 0) {
+        drawBatchedTriangles();
+        _lastMaterialID = 0;
+    }
 }
 
 void Renderer::flush3D() {
-    // MESH: an open mesh batch is closed here (its postBatchDraw) once mesh commands exist.
+    if (_lastBatchedMeshCommand) {
+        _lastBatchedMeshCommand->postBatchDraw();
+        _lastBatchedMeshCommand = nullptr;
+    }
 }
 
 // ---- Culling ----

@@ -19,9 +19,11 @@ namespace gale {
 
 class GroupCommandManager;
 struct Mat4;
+class MeshCommand;
 class QuadCommand;
 class RenderCommand;
 struct Size;
+class TrianglesCommand;
 
 class RenderQueue {
 public:
@@ -122,6 +124,10 @@ private:
     void processQuadCommand(QuadCommand* command);
     void fillQuads(const QuadCommand* command, std::int64_t firstQuad, std::int64_t quadCount);
     void drawBatchedQuads();
+    void processTrianglesCommand(TrianglesCommand* command);
+    void fillVerticesAndIndices(const TrianglesCommand* command, std::int64_t firstIndex, std::int64_t indexCount);
+    void drawBatchedTriangles();
+    void processMeshCommand(MeshCommand* command);
     void flush();
     void flush2D();
     void flush3D();
@@ -133,8 +139,20 @@ private:
 
     std::uint32_t _lastMaterialID = 0;
     std::vector<BatchedQuads> _batchQuadCommands;
-    // TRIANGLES / MESH: the triangle batch arrays, its buffers and the open mesh batch go here with
-    // the triangles and mesh commands.
+
+    struct BatchedTriangles {
+        TrianglesCommand* command;
+        std::int64_t indexCount; // an index run longer than the batch is split into several entries
+    };
+    std::vector<BatchedTriangles> _batchedTrianglesCommands;
+    MeshCommand* _lastBatchedMeshCommand = nullptr; // the open mesh batch, borrowed
+    std::array<V3F_C4B_T2F, VBO_SIZE> _verts{};            // world-space vertices of batched triangles
+    std::array<std::uint16_t, INDEX_VBO_SIZE> _indices{};  // rebased onto _verts
+    GLVertexArray _trianglesVAO;
+    GLBuffer _trianglesVertexBuffer;
+    GLBuffer _trianglesIndexBuffer;
+    std::int64_t _filledVertex = 0;
+    std::int64_t _filledIndex = 0;
 
     std::array<V3F_C4B_T2F_Quad, QUAD_CAPACITY> _quadVerts{};
     std::array<std::uint16_t, INDEX_VBO_SIZE> _quadIndices{};

@@ -13,6 +13,7 @@
 #include "scene/ActionManager.h"
 #include "scene/ApplicationProtocol.h"
 #include "scene/Camera.h"
+#include "scene/Console.h"
 #include "scene/Event.h"
 #include "scene/EventDispatcher.h"
 #include "scene/GLView.h"
@@ -99,7 +100,8 @@ bool Director::init() {
 
     initMatrixStack();
     _renderer = new Renderer();
-    // The console is created here once it exists.
+    _console = new (std::nothrow) Console();
+    detail::setLogSink(_console);
     return true;
 }
 
@@ -194,7 +196,12 @@ Director::~Director() {
     delete _eventProjectionChanged;
     delete _renderer;
     _renderer = nullptr;
-    // The console is deleted here once it exists.
+    if (_console) {
+        // Lines logged from now on reach no console and create no director.
+        detail::setLogSink(nullptr);
+        _console->release();
+        _console = nullptr;
+    }
     if (_eventDispatcher) {
         _eventDispatcher->release();
         _eventDispatcher = nullptr;

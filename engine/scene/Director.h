@@ -23,6 +23,7 @@
 namespace gale {
 
 class ActionManager;
+class Console;
 class EventCustom;
 class EventDispatcher;
 class GLView;
@@ -102,6 +103,8 @@ public:
     EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
     /// The director's renderer; it draws nothing until a GL view is set.
     Renderer* getRenderer() const { return _renderer; }
+    /// The debugging command table; null if it could not be made.
+    Console* getConsole() const { return _console; }
     /// The program's one texture cache; null only between a purge's teardown and the next director.
     TextureCache* getTextureCache() const { return _textureCache; }
     /// Seconds between the starts of this frame and the previous one; 0 on the first frame after a
@@ -263,6 +266,7 @@ protected:
     float _contentScaleFactor = 1.0f;
 
     Renderer* _renderer = nullptr; // owned
+    Console* _console = nullptr;   // owned (one reference); the log's sink while it lives
     RefPtr<GLView> _openGLView; // its end() gives the reference back at the purge
     TextureCache* _textureCache = nullptr; // owned
 };

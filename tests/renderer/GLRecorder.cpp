@@ -104,6 +104,11 @@ GLRecorder::GLRecorder(bool forward) : _forward(forward) {
         note("drawElements", m, n, t, reinterpret_cast<std::uintptr_t>(o));
         if (fwd()) real().drawElements(m, n, t, o);
     };
+    f.drawArrays = [](GLenum m, GLint first, GLsizei n) {
+        note("drawArrays", m, first, n);
+        if (fwd()) real().drawArrays(m, first, n);
+    };
+    f.bindBuffer = [](GLenum t, GLuint b) { note("bindBuffer", t, b); if (fwd()) real().bindBuffer(t, b); };
     if (g_saved.mapBufferOES) {
         f.mapBufferOES = [](GLenum t, GLenum a) -> void* {
             note("mapBufferOES", t, a);

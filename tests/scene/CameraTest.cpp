@@ -88,12 +88,35 @@ TEST_F(CameraTest, ViewProjectionIsCachedUntilTheCameraMoves) {
     EXPECT_EQ(camera->getViewProjectionMatrix(), first);
     camera->setPosition(10, 0);
     EXPECT_NEAR(clipOf(camera->getViewProjectionMatrix(), 10, 0, 0).x, -1.0f, 1e-5f);
+}
 
-    // Looking along the up vector gives no orientation: the rotation stays.
-    camera->setRotation3D(Vec3(5, 6, 7));
+TEST_F(CameraTest, LookAtWithoutAnOrientationKeepsTheRotation) {
+    Camera* camera = Camera::create();
     camera->setPosition3D(Vec3(0, 0, 0));
-    camera->lookAt(Vec3(0, 10, 0), Vec3(0, 1, 0));
-    EXPECT_EQ(camera->getRotation3D(), Vec3(5, 6, 7));
+    // No right-hand axis can be derived from these: each keeps the rotation as it was.
+    struct Case {
+        const char* name;
+        Vec3 target;
+        Vec3 up;
+    };
+    const Case cases[] = {
+        {"up along the view", Vec3(0, 10, 0), Vec3(0, 1, 0)},
+        {"up against the view", Vec3(0, 10, 0), Vec3(0, -3, 0)},
+        {"up tilted along the view", Vec3(5, 5, 0), Vec3(1, 1, 0)},
+        {"no up vector", Vec3(0, 0, -10), Vec3(0, 0, 0)},
+        {"target at the camera", Vec3(0, 0, 0), Vec3(0, 1, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        camera->setRotation3D(Vec3(5, 6, 7));
+        camera->lookAt(c.target, c.up);
+        EXPECT_EQ(camera->getRotation3D(), Vec3(5, 6, 7));
+    }
+    // A usable up vector still turns the camera: looking along -x, it turns 90 degrees about y.
+    camera->lookAt(Vec3(-10, 0, 0), Vec3(0, 1, 0));
+    const Vec3 rotation = camera->getRotation3D();
+    EXPECT_TRUE(std::isfinite(rotation.x) && std::isfinite(rotation.y) && std::isfinite(rotation.z));
+    EXPECT_NEAR(std::fabs(rotation.y), 90.0f, 0.05f); // asin is coarse near 90 degrees
 }
 
 TEST_F(CameraTest, CamerasRegisterWhileOnTheRunningSceneAndFilterByMask) {

@@ -61,6 +61,7 @@ GLFunctions makeRealTable() {
     f.clearDepthf = glClearDepthf;
     f.depthFunc = glDepthFunc;
     f.depthMask = glDepthMask;
+    f.cullFace = glCullFace;
     f.isEnabled = glIsEnabled;
     f.getBooleanv = glGetBooleanv;
     f.getFloatv = glGetFloatv;
@@ -85,6 +86,20 @@ GLFunctions makeRealTable() {
     f.getAttribLocation = glGetAttribLocation;
     f.getActiveUniform = glGetActiveUniform;
     f.getUniformLocation = glGetUniformLocation;
+
+    f.genFramebuffers = glGenFramebuffers;
+    f.deleteFramebuffers = glDeleteFramebuffers;
+    f.bindFramebuffer = glBindFramebuffer;
+    f.framebufferTexture2D = glFramebufferTexture2D;
+    f.framebufferRenderbuffer = glFramebufferRenderbuffer;
+    f.checkFramebufferStatus = glCheckFramebufferStatus;
+    f.genRenderbuffers = glGenRenderbuffers;
+    f.deleteRenderbuffers = glDeleteRenderbuffers;
+    f.bindRenderbuffer = glBindRenderbuffer;
+    f.renderbufferStorage = glRenderbufferStorage;
+    f.clearColor = glClearColor;
+    f.clearStencil = glClearStencil;
+    f.readPixels = glReadPixels;
     return f;
 }
 

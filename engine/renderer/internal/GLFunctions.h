@@ -64,6 +64,7 @@ struct GLFunctions {
     void (*clearDepthf)(GLfloat depth);
     void (*depthFunc)(GLenum func);
     void (*depthMask)(GLboolean flag);
+    void (*cullFace)(GLenum mode);
     GLboolean (*isEnabled)(GLenum cap);
     void (*getBooleanv)(GLenum pname, GLboolean* data);
     void (*getFloatv)(GLenum pname, GLfloat* data);
@@ -91,6 +92,22 @@ struct GLFunctions {
     void (*getActiveUniform)(GLuint program, GLuint index, GLsizei bufSize, GLsizei* length, GLint* size,
                              GLenum* type, GLchar* name);
     GLint (*getUniformLocation)(GLuint program, const GLchar* name);
+
+    // Frame buffers and render buffers (off-screen targets), clear values and read-back.
+    void (*genFramebuffers)(GLsizei n, GLuint* framebuffers);
+    void (*deleteFramebuffers)(GLsizei n, const GLuint* framebuffers);
+    void (*bindFramebuffer)(GLenum target, GLuint framebuffer);
+    void (*framebufferTexture2D)(GLenum target, GLenum attachment, GLenum textarget, GLuint texture, GLint level);
+    void (*framebufferRenderbuffer)(GLenum target, GLenum attachment, GLenum renderbuffertarget,
+                                    GLuint renderbuffer);
+    GLenum (*checkFramebufferStatus)(GLenum target);
+    void (*genRenderbuffers)(GLsizei n, GLuint* renderbuffers);
+    void (*deleteRenderbuffers)(GLsizei n, const GLuint* renderbuffers);
+    void (*bindRenderbuffer)(GLenum target, GLuint renderbuffer);
+    void (*renderbufferStorage)(GLenum target, GLenum internalformat, GLsizei width, GLsizei height);
+    void (*clearColor)(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha);
+    void (*clearStencil)(GLint s);
+    void (*readPixels)(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, void* pixels);
 };
 
 /// The table the engine calls through. Main thread only.
