@@ -4,7 +4,8 @@ red top-left, green top-right, blue bottom-left, white bottom-right), fixture2.p
 fixture.atlas (two pages, the second without a size line) and fixture.json (bones for every transform
 rule, a two-bone and a one-bone IK chain, every attachment kind, two skins, an event and the animations
 "walk", "jump", "empty" and "broken"). Numbers are chosen so that the expected poses can be worked out
-by hand. Standard library only."""
+by hand. Also figure.json, a small drawn figure over the same atlas whose parts lie axis-aligned at
+whole points, so a headless render can be probed pixel by pixel (see FIGURE). Standard library only."""
 import json
 import pathlib
 
@@ -155,6 +156,44 @@ SKELETON = {
     },
 }
 
+# The drawn figure. Bone "body" points up from the origin and "arm" leaves its top pointing right; every
+# region is turned back to the world axes, so in node space: body (red) x -4..4, y 0..20; glow (green,
+# additive) x -2..2, y 4..8; arm (white) x 0..16, y 17..23; hat (yellow, second page) x -4..4, y 24..28.
+# Draw order body, glow, arm, hat: normal, additive, normal, then the page change. "wave" turns the arm
+# up by 90 degrees at t = 1 (x -3..3, y 20..36) and back at t = 2, and fires "step" at 0.5 and 1.5;
+# "jump" lifts the body 10 points in 1 s and does not loop.
+FIGURE = {
+    "skeleton": {"hash": "figurehash", "version": "2.1.27", "width": 32, "height": 40},
+    "bones": [
+        {"name": "root"},
+        {"name": "body", "parent": "root", "rotation": 90, "length": 20},
+        {"name": "arm", "parent": "body", "x": 20, "rotation": -90, "length": 16},
+    ],
+    "slots": [
+        {"name": "s_body", "bone": "body", "attachment": "red"},
+        {"name": "s_glow", "bone": "body", "attachment": "green", "additive": True},
+        {"name": "s_arm", "bone": "arm", "attachment": "white"},
+        {"name": "s_hat", "bone": "body", "attachment": "yellow"},
+    ],
+    "skins": {
+        "default": {
+            "s_body": {"red": {"x": 10, "rotation": -90, "width": 8, "height": 20}},
+            "s_glow": {"green": {"x": 6, "rotation": -90, "width": 4, "height": 4}},
+            "s_arm": {"white": {"x": 8, "width": 16, "height": 6}},
+            "s_hat": {"yellow": {"x": 26, "rotation": -90, "width": 8, "height": 4}},
+        },
+    },
+    "events": {"step": {"int": 7}},
+    "animations": {
+        "wave": {
+            "bones": {"arm": {"rotate": [{"time": 0, "angle": 0}, {"time": 1, "angle": 90},
+                                         {"time": 2, "angle": 0}]}},
+            "events": [{"time": 0.5, "name": "step"}, {"time": 1.5, "name": "step"}],
+        },
+        "jump": {"bones": {"body": {"translate": [{"time": 0, "x": 0, "y": 0}, {"time": 1, "x": 0, "y": 10}]}}},
+    },
+}
+
 
 def main():
     OUT.mkdir(parents=True, exist_ok=True)
@@ -164,6 +203,7 @@ def main():
     (OUT / "fixture2.png").write_bytes(pngfile.encode(16, 16, 8, 6, yellow, level=9))
     (OUT / "fixture.atlas").write_text(ATLAS)
     (OUT / "fixture.json").write_text(json.dumps(SKELETON, indent=1) + "\n")
+    (OUT / "figure.json").write_text(json.dumps(FIGURE, indent=1) + "\n")
 
 
 if __name__ == "__main__":

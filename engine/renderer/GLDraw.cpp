@@ -21,6 +21,12 @@ void enableVertexAttribArray(std::uint32_t index) { gl().enableVertexAttribArray
 
 void drawArrays(std::uint32_t mode, int first, int count) { gl().drawArrays(mode, first, count); }
 
+void bindElementArrayBuffer(std::uint32_t buffer) { gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer); }
+
+void drawElements(std::uint32_t mode, int count, std::uint32_t type, const void* indices) {
+    gl().drawElements(mode, count, type, indices);
+}
+
 void lineWidth(float width) { gl().lineWidth(width); }
 
 } // namespace gale::GL

@@ -1,6 +1,7 @@
 // GLDraw - the few GL calls a node that feeds its own vertices makes from a custom command: binding
-// and filling an array buffer, pointing and enabling attributes, and drawing arrays. They go through
-// the renderer's GL function table like every other GL call. Main thread (the context's) only.
+// and filling an array or element buffer, pointing and enabling attributes, and drawing arrays or
+// indices. They go through the renderer's GL function table like every other GL call. Main thread
+// (the context's) only.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +19,10 @@ void vertexAttribPointer(std::uint32_t index, int size, std::uint32_t type, bool
 /// Enables one attribute array: for filling a vertex array object while it is bound.
 void enableVertexAttribArray(std::uint32_t index);
 void drawArrays(std::uint32_t mode, int first, int count);
+/// Binds `buffer` (0: none) as the element array buffer.
+void bindElementArrayBuffer(std::uint32_t buffer);
+/// `indices` is an offset into the bound element array buffer, or client memory when none is bound.
+void drawElements(std::uint32_t mode, int count, std::uint32_t type, const void* indices);
 void lineWidth(float width);
 
 } // namespace gale::GL

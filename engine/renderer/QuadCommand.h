@@ -1,5 +1,6 @@
 // QuadCommand - a run of textured quads drawn with one texture, program state and blend function.
-// The renderer copies the quads into its batch in world space and merges consecutive commands that
+// The renderer copies the quads into its batch in world space (transforming them by the model-view,
+// unless the issuing node keeps them in world space already) and merges consecutive commands that
 // share a non-zero material id into one draw call.
 #pragma once
 
@@ -23,6 +24,16 @@ public:
     /// recomputed only when the texture, the blend factors or the program-state pointer changed.
     void init(float globalOrder, std::uint32_t textureID, GLProgramState* glProgramState, const BlendFunc& blendType,
               V3F_C4B_T2F_Quad* quads, std::ptrdiff_t quadCount, const Mat4& mv, std::uint32_t flags);
+
+    /// Marks the quads as already in world space: the renderer copies them without transforming them.
+    /// The model-view is still stored and given to the program state. Kept across init.
+    void setQuadsInWorldSpace(bool inWorldSpace) { _quadsInWorldSpace = inWorldSpace; }
+    bool areQuadsInWorldSpace() const { return _quadsInWorldSpace; }
+
+    /// Copies the quads and moves their positions into world space by the model-view, as the
+    /// renderer does for quads in a node's space (no division by w: model-view matrices are affine).
+    static void transformQuads(const Mat4& mv, const V3F_C4B_T2F_Quad* source, V3F_C4B_T2F_Quad* target,
+                               std::ptrdiff_t quadCount);
 
     /// Binds the texture on unit 0, sets the blend function and applies the program state for the pass.
     void useMaterial(const RenderPass& pass) const;
@@ -48,6 +59,7 @@ private:
     BlendFunc _blendType = BlendFunc::DISABLE;
     V3F_C4B_T2F_Quad* _quads = nullptr; // not owned
     std::ptrdiff_t _quadsCount = 0;
+    bool _quadsInWorldSpace = false;
     Mat4 _mv;
 };
 

@@ -409,7 +409,14 @@ void Renderer::processQuadCommand(QuadCommand* command) {
             drawBatchedQuads();
         }
         const std::int64_t count = std::min(total - first, QUAD_CAPACITY - _numberQuads);
-        _batchQuadCommands.push_back({command, count});
+        // A command of the material of the one before draws in the same run, so it joins its entry.
+        const std::uint32_t materialID = command->getMaterialID();
+        if (materialID != 0 && !_batchQuadCommands.empty() &&
+            _batchQuadCommands.back().command->getMaterialID() == materialID) {
+            _batchQuadCommands.back().quadCount += count;
+        } else {
+            _batchQuadCommands.push_back({command, count});
+        }
         fillQuads(command, first, count);
         first += count;
     }
@@ -419,21 +426,16 @@ void Renderer::processQuadCommand(QuadCommand* command) {
 }
 
 void Renderer::fillQuads(const QuadCommand* command, std::int64_t firstQuad, std::int64_t quadCount) {
-    const Mat4& mv = command->getModelView();
-    const V3F_C4B_T2F* source = &command->getQuads()[firstQuad].tl;
-    V3F_C4B_T2F* target = &_quadVerts[static_cast<std::size_t>(_numberQuads)].tl;
-    const std::int64_t vertexCount = quadCount * 4;
-    std::memcpy(target, source, static_cast<std::size_t>(vertexCount) * sizeof(V3F_C4B_T2F));
-    const float* m = mv.m;
-    for (std::int64_t i = 0; i < vertexCount; ++i) {
-        Vec3& p = target[i].vertices;
-        const float x = p.x;
-        const float y = p.y;
-        const float z = p.z;
-        // No division by w: model-view matrices are affine.
-        p.x = m[0] * x + m[4] * y + m[8] * z + m[12];
-        p.y = m[1] * x + m[5] * y + m[9] * z + m[13];
-        p.z = m[2] * x + m[6] * y + m[10] * z + m[14];
+    const V3F_C4B_T2F_Quad* source = &command->getQuads()[firstQuad];
+    V3F_C4B_T2F_Quad* target = &_quadVerts[static_cast<std::size_t>(_numberQuads)];
+    if (command->areQuadsInWorldSpace()) {
+        if (quadCount == 1) {
+            *target = *source; // a sprite's quad: no library call
+        } else {
+            std::memcpy(target, source, static_cast<std::size_t>(quadCount) * sizeof(V3F_C4B_T2F_Quad));
+        }
+    } else {
+        QuadCommand::transformQuads(command->getModelView(), source, target, quadCount);
     }
     _numberQuads += quadCount;
 }

@@ -113,7 +113,9 @@ public:
 private:
     struct BatchedQuads {
         QuadCommand* command;
-        std::int64_t quadCount; // a command larger than the batch is split into several entries
+        // A command larger than the batch is split into several entries; consecutive commands of one
+        // non-zero material share the first one's entry.
+        std::int64_t quadCount;
     };
 
     void setupBuffer();

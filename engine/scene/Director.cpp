@@ -538,35 +538,68 @@ RenderPass Director::makeRenderPass() const {
 // ---- Matrix stacks ----
 
 namespace {
-std::vector<Mat4>* stackFor(std::vector<Mat4>& modelView, std::vector<Mat4>& projection,
-                            std::vector<Mat4>& texture, MatrixStackType type) {
+std::vector<Mat4>* stackFor(std::vector<Mat4>& projection, std::vector<Mat4>& texture, MatrixStackType type) {
     switch (type) {
-    case MatrixStackType::MATRIX_STACK_MODELVIEW:
-        return &modelView;
     case MatrixStackType::MATRIX_STACK_PROJECTION:
         return &projection;
     case MatrixStackType::MATRIX_STACK_TEXTURE:
         return &texture;
+    default:
+        return nullptr;
     }
-    return nullptr;
 }
 } // namespace
 
 void Director::initMatrixStack() {
-    _modelViewMatrixStack.assign(1, Mat4());
+    _modelViewMatrixStack.assign(1, ModelViewEntry{});
+    _modelViewDepth = 1;
     _projectionMatrixStack.assign(1, Mat4());
     _textureMatrixStack.assign(1, Mat4());
 }
 
+Mat4& Director::ownModelViewTop() {
+    ModelViewEntry& top = _modelViewMatrixStack[_modelViewDepth - 1];
+    if (top.borrowed) {
+        top.own = *top.borrowed;
+        top.borrowed = nullptr;
+    }
+    return top.own;
+}
+
+void Director::pushModelViewMatrixGrowing(const Mat4& matrix) {
+    _modelViewMatrixStack.emplace_back();
+    _modelViewMatrixStack[_modelViewDepth++].borrowed = &matrix;
+}
+
 void Director::pushMatrix(MatrixStackType type) {
-    if (auto* stack = stackFor(_modelViewMatrixStack, _projectionMatrixStack, _textureMatrixStack, type)) {
+    if (type == MatrixStackType::MATRIX_STACK_MODELVIEW) {
+        if (_modelViewDepth == _modelViewMatrixStack.size()) {
+            _modelViewMatrixStack.emplace_back();
+        }
+        // A borrowed top is borrowed again; an owned one is copied.
+        const ModelViewEntry& below = _modelViewMatrixStack[_modelViewDepth - 1];
+        ModelViewEntry& entry = _modelViewMatrixStack[_modelViewDepth];
+        entry.borrowed = below.borrowed;
+        if (!below.borrowed) {
+            entry.own = below.own;
+        }
+        ++_modelViewDepth;
+    } else if (auto* stack = stackFor(_projectionMatrixStack, _textureMatrixStack, type)) {
         Mat4 top = stack->back(); // copied first: push_back may move the storage
         stack->push_back(top);
     }
 }
 
 void Director::popMatrix(MatrixStackType type) {
-    auto* stack = stackFor(_modelViewMatrixStack, _projectionMatrixStack, _textureMatrixStack, type);
+    if (type == MatrixStackType::MATRIX_STACK_MODELVIEW) {
+        if (_modelViewDepth <= 1) {
+            log("Director: pop of the last matrix on a stack ignored");
+            return;
+        }
+        --_modelViewDepth;
+        return;
+    }
+    auto* stack = stackFor(_projectionMatrixStack, _textureMatrixStack, type);
     if (!stack) {
         return;
     }
@@ -577,20 +610,22 @@ void Director::popMatrix(MatrixStackType type) {
     stack->pop_back();
 }
 
-void Director::loadIdentityMatrix(MatrixStackType type) {
-    if (auto* stack = stackFor(_modelViewMatrixStack, _projectionMatrixStack, _textureMatrixStack, type)) {
-        stack->back() = Mat4();
-    }
-}
+void Director::loadIdentityMatrix(MatrixStackType type) { loadMatrix(type, Mat4::IDENTITY); }
 
 void Director::loadMatrix(MatrixStackType type, const Mat4& mat) {
-    if (auto* stack = stackFor(_modelViewMatrixStack, _projectionMatrixStack, _textureMatrixStack, type)) {
+    if (type == MatrixStackType::MATRIX_STACK_MODELVIEW) {
+        ModelViewEntry& top = _modelViewMatrixStack[_modelViewDepth - 1];
+        top.own = mat; // before the pointer is cleared: mat may be the borrowed matrix itself
+        top.borrowed = nullptr;
+    } else if (auto* stack = stackFor(_projectionMatrixStack, _textureMatrixStack, type)) {
         stack->back() = mat;
     }
 }
 
 void Director::multiplyMatrix(MatrixStackType type, const Mat4& mat) {
-    if (auto* stack = stackFor(_modelViewMatrixStack, _projectionMatrixStack, _textureMatrixStack, type)) {
+    if (type == MatrixStackType::MATRIX_STACK_MODELVIEW) {
+        ownModelViewTop().multiply(mat);
+    } else if (auto* stack = stackFor(_projectionMatrixStack, _textureMatrixStack, type)) {
         stack->back().multiply(mat);
     }
 }
@@ -602,13 +637,13 @@ const Mat4& Director::getMatrix(MatrixStackType type) const {
     case MatrixStackType::MATRIX_STACK_PROJECTION:
         return _projectionMatrixStack.back();
     default:
-        return _modelViewMatrixStack.back();
+        return getModelViewMatrix();
     }
 }
 
 const Mat4& Director::getProjectionMatrix() const { return _projectionMatrixStack.back(); }
 
-const Mat4& Director::getModelViewMatrix() const { return _modelViewMatrixStack.back(); }
+const Mat4& Director::getModelViewMatrix() const { return _modelViewMatrixStack[_modelViewDepth - 1].get(); }
 
 const Mat4& Director::getTextureMatrix() const { return _textureMatrixStack.back(); }
 

@@ -148,6 +148,24 @@ public:
     void initMatrixStack();
     /// Pushes a copy of the top.
     void pushMatrix(MatrixStackType type);
+    /// Pushes the model-view stack with the matrix as its top, as pushMatrix then loadMatrix do, but
+    /// refers to the matrix instead of copying it (node visits do this for every node). The matrix
+    /// is borrowed: it must stay in place until the matching pop. A change to the top copies it first.
+    void pushModelViewMatrix(const Mat4& matrix) {
+        if (_modelViewDepth < _modelViewMatrixStack.size()) {
+            _modelViewMatrixStack[_modelViewDepth++].borrowed = &matrix;
+        } else {
+            pushModelViewMatrixGrowing(matrix);
+        }
+    }
+    /// popMatrix of the model-view stack, inline for the visit.
+    void popModelViewMatrix() {
+        if (_modelViewDepth > 1) {
+            --_modelViewDepth;
+        } else {
+            popMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
+        }
+    }
     void popMatrix(MatrixStackType type);
     void loadIdentityMatrix(MatrixStackType type);
     void loadMatrix(MatrixStackType type, const Mat4& mat);
@@ -223,7 +241,18 @@ protected:
 
     bool _purgeDirectorInNextLoop = false;
 
-    std::vector<Mat4> _modelViewMatrixStack;
+    // A model-view entry either holds its matrix or refers to one a visited node owns (borrowed
+    // non-null). Entries above the depth are kept for reuse, so a push in a steady frame writes no matrix.
+    struct ModelViewEntry {
+        const Mat4* borrowed = nullptr;
+        Mat4 own;
+        const Mat4& get() const { return borrowed ? *borrowed : own; }
+    };
+    /// The top entry as one that holds its own matrix.
+    Mat4& ownModelViewTop();
+    void pushModelViewMatrixGrowing(const Mat4& matrix);
+    std::vector<ModelViewEntry> _modelViewMatrixStack;
+    std::size_t _modelViewDepth = 0;
     std::vector<Mat4> _projectionMatrixStack;
     std::vector<Mat4> _textureMatrixStack;
 

@@ -397,6 +397,10 @@ protected:
     void markTransformDirty() { _transformUpdated = _transformDirty = _inverseDirty = true; }
     void updateRotationQuat();
     void updateRotation3D();
+    /// Rebuild _transform: the general composition, and the shorter one for a node without 3-D
+    /// rotation, skew or additional transform.
+    void buildTransform() const;
+    void buildTransform2D() const;
 
     float _rotationX = 0.0f;
     float _rotationY = 0.0f;
@@ -423,8 +427,14 @@ protected:
     bool _contentSizeDirty = true;
 
     Mat4 _modelViewTransform;
+    // Counts the refreshes of _modelViewTransform, so that drawing nodes can tell whether what they
+    // built from it is still current.
+    std::uint32_t _modelViewVersion = 0;
     mutable Mat4 _transform; // node-to-parent, rebuilt when _transformDirty
     mutable bool _transformDirty = true;
+    // _transform has the 2-D affine form (no 3-D rotation, skew or additional transform), which
+    // processParentFlags multiplies with fewer operations.
+    mutable bool _transformIs2D = false;
     mutable Mat4 _inverse; // parent-to-node, rebuilt when _inverseDirty
     mutable bool _inverseDirty = true;
     Mat4 _additionalTransform;

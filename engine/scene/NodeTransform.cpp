@@ -7,12 +7,44 @@
 #include "scene/Director.h"
 #include "scene/internal/DrawOrder.h"
 
+#include <cfloat>
 #include <cmath>
+#include <cstring>
 
 namespace gale {
 
 namespace {
 constexpr float kRadiansToDegrees = 57.29578f;
+
+// out = parent x local for a local matrix of the 2-D affine form (only m0, m1, m4, m5, m10, m12,
+// m13, m14 and m15 = 1 can be other than 0). The products with local's zeros are left out; the rest
+// are summed in the order of the general product, so the result equals it.
+void multiplyByAffine2D(const Mat4& parent, const Mat4& local, Mat4* out) {
+    using Lanes = float __attribute__((vector_size(16)));
+    Lanes p[4];
+    std::memcpy(p, parent.m, sizeof(p));
+    const float* c = local.m;
+    const Lanes product[4] = {
+        p[0] * c[0] + p[1] * c[1],
+        p[0] * c[4] + p[1] * c[5],
+        p[2] * c[10],
+        p[0] * c[12] + p[1] * c[13] + p[2] * c[14] + p[3],
+    };
+    std::memcpy(out->m, product, sizeof(product));
+}
+// Applies the two in-plane angles apart (rotation X unlike rotation Y) to the 2 x 2 part of a
+// rotation (m0, m1, m4, m5), as the general build does. Kept out of line: most nodes never need it.
+[[gnu::noinline]] void applyRotationSkew(float rotationZX, float rotationZY, float* r) {
+    const float radX = -rotationZX * MATH_DEG_TO_RAD;
+    const float radY = -rotationZY * MATH_DEG_TO_RAD;
+    const float cx = std::cos(radX), sx = std::sin(radX);
+    const float cy = std::cos(radY), sy = std::sin(radY);
+    const float m0 = r[0], m1 = r[1], m4 = r[2], m5 = r[3];
+    r[0] = cy * m0 - sx * m1;
+    r[2] = cy * m4 - sx * m5;
+    r[1] = sy * m0 + cx * m1;
+    r[3] = sy * m4 + cx * m5;
+}
 } // namespace
 
 // ---- Scale ----
@@ -240,6 +272,18 @@ const Mat4& Node::getNodeToParentTransform() const {
     if (!_transformDirty) {
         return _transform;
     }
+    _transformIs2D = _skewX == 0.0f && _skewY == 0.0f && !_useAdditionalTransform && _rotationQuat.x == 0.0f &&
+                     _rotationQuat.y == 0.0f;
+    if (_transformIs2D) {
+        buildTransform2D();
+    } else {
+        buildTransform();
+    }
+    _transformDirty = false;
+    return _transform;
+}
+
+void Node::buildTransform() const {
     float x = _position.x;
     float y = _position.y;
     const float z = _positionZ;
@@ -303,8 +347,53 @@ const Mat4& Node::getNodeToParentTransform() const {
     if (_useAdditionalTransform) {
         _transform = _transform * _additionalTransform;
     }
-    _transformDirty = false;
-    return _transform;
+}
+
+// The general build above with the zero terms of a rotation about Z left out: every remaining
+// product and sum is the one the general build makes, in the same order, so the results are equal.
+void Node::buildTransform2D() const {
+    float x = _position.x;
+    float y = _position.y;
+    if (_ignoreAnchorPointForPosition) {
+        x += _anchorPointInPoints.x;
+        y += _anchorPointInPoints.y;
+    }
+    const Vec2 anchor(_anchorPointInPoints.x * _scaleX, _anchorPointInPoints.y * _scaleY);
+    // Vec2::equals with zero, written out: this runs for every moved node.
+    if (std::fabs(_anchorPointInPoints.x) >= FLT_EPSILON || std::fabs(_anchorPointInPoints.y) >= FLT_EPSILON) {
+        x -= anchor.x;
+        y -= anchor.y;
+    }
+    const float tx = x + anchor.x;
+    const float ty = y + anchor.y;
+
+    const float z2 = _rotationQuat.z + _rotationQuat.z;
+    const float zz2 = _rotationQuat.z * z2;
+    const float wz2 = _rotationQuat.w * z2;
+    // The rotation's 2 x 2 part: m0, m1, m4, m5.
+    float r[4] = {1.0f - zz2, wz2, -wz2, 1.0f - zz2};
+    if (_rotationZ_X != _rotationZ_Y) {
+        applyRotationSkew(_rotationZ_X, _rotationZ_Y, r);
+    }
+    float* m = _transform.m;
+    const float r0 = r[0], r1 = r[1], r4 = r[2], r5 = r[3];
+    m[0] = r0 * _scaleX;
+    m[1] = r1 * _scaleX;
+    m[2] = 0.0f;
+    m[3] = 0.0f;
+    m[4] = r4 * _scaleY;
+    m[5] = r5 * _scaleY;
+    m[6] = 0.0f;
+    m[7] = 0.0f;
+    m[8] = 0.0f;
+    m[9] = 0.0f;
+    m[10] = _scaleZ;
+    m[11] = 0.0f;
+    // The anchor offset is taken through the unscaled rotation, as the general build does.
+    m[12] = r0 * -anchor.x + r4 * -anchor.y + tx;
+    m[13] = r1 * -anchor.x + r5 * -anchor.y + ty;
+    m[14] = _positionZ;
+    m[15] = 1.0f;
 }
 
 AffineTransform Node::getNodeToParentAffineTransform() const {
@@ -315,6 +404,7 @@ AffineTransform Node::getNodeToParentAffineTransform() const {
 
 void Node::setNodeToParentTransform(const Mat4& transform) {
     _transform = transform;
+    _transformIs2D = false;
     _transformDirty = false;
     _transformUpdated = true;
 }
@@ -387,7 +477,14 @@ std::uint32_t Node::processParentFlags(const Mat4& parentTransform, std::uint32_
     flags |= _transformUpdated ? FLAGS_TRANSFORM_DIRTY : 0;
     flags |= _contentSizeDirty ? FLAGS_CONTENT_SIZE_DIRTY : 0;
     if (flags & FLAGS_DIRTY_MASK) {
-        _modelViewTransform = parentTransform * getNodeToParentTransform();
+        const Mat4& local = getNodeToParentTransform();
+        // A subclass may return a matrix of its own; only the node's own 2-D matrix takes the short product.
+        if (_transformIs2D && &local == &_transform) {
+            multiplyByAffine2D(parentTransform, local, &_modelViewTransform);
+        } else {
+            _modelViewTransform = parentTransform * local;
+        }
+        ++_modelViewVersion;
     }
     _transformUpdated = false;
     _contentSizeDirty = false;
@@ -407,22 +504,25 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t 
 
     // Code that reads the director's stack (drawing nodes, the renderer) sees this node's matrix.
     Director* director = Director::getInstance();
-    director->pushMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
-    director->loadMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+    director->pushModelViewMatrix(_modelViewTransform);
 
     const bool visibleByCamera = isVisitableByVisitingCamera();
-    if (!_children.empty()) {
+    if (_children.empty()) {
+        if (visibleByCamera) {
+            draw(renderer, _modelViewTransform, flags);
+        }
+    } else {
         sortAllChildren();
+        detail::visitInDrawOrder(
+            _children, [&](Node* child) { child->visit(renderer, _modelViewTransform, flags); },
+            [&] {
+                if (visibleByCamera) {
+                    draw(renderer, _modelViewTransform, flags);
+                }
+            });
     }
-    detail::visitInDrawOrder(
-        _children, [&](Node* child) { child->visit(renderer, _modelViewTransform, flags); },
-        [&] {
-            if (visibleByCamera) {
-                draw(renderer, _modelViewTransform, flags);
-            }
-        });
 
-    director->popMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
+    director->popModelViewMatrix();
 }
 
 void Node::visit() {

@@ -124,7 +124,7 @@ Sprite* Sprite::createWithSpriteFrameName(const std::string& spriteFrameName) {
     return createWithSpriteFrame(frame);
 }
 
-Sprite::Sprite() = default;
+Sprite::Sprite() { _quadCommand.setQuadsInWorldSpace(true); }
 
 Sprite::~Sprite() = default;
 
@@ -153,6 +153,7 @@ bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated)
 
         _quad = V3F_C4B_T2F_Quad();
         _quad.bl.colors = _quad.br.colors = _quad.tl.colors = _quad.tr.colors = Color4B::WHITE;
+        _worldQuadValid = false;
 
         setGLProgramState(GLProgramState::getOrCreateWithGLProgramName(kShaderPositionTextureColorNoMVP));
         setTexture(texture);
@@ -269,6 +270,7 @@ void Sprite::setLocalQuadPositions() {
     _quad.br.vertices = Vec3(x2, y1, 0);
     _quad.tl.vertices = Vec3(x1, y2, 0);
     _quad.tr.vertices = Vec3(x2, y2, 0);
+    _worldQuadValid = false;
 }
 
 void Sprite::setTextureCoords(Rect rect) {
@@ -312,6 +314,7 @@ void Sprite::setTextureCoords(Rect rect) {
         _quad.tl.texCoords = {left, top};
         _quad.tr.texCoords = {right, top};
     }
+    _worldQuadValid = false;
 }
 
 void Sprite::setFlippedX(bool flippedX) {
@@ -395,6 +398,7 @@ void Sprite::updateColor() {
         color.b = static_cast<std::uint8_t>(static_cast<float>(color.b) * alpha);
     }
     _quad.bl.colors = _quad.br.colors = _quad.tl.colors = _quad.tr.colors = color;
+    _worldQuadValid = false;
 
     if (_batchNode) {
         if (_atlasIndex != kIndexNotInitialized) {
@@ -430,8 +434,9 @@ void Sprite::setBatchNode(SpriteBatchNode* batchNode) {
 
 void Sprite::updateTransform() {
     if (isDirty()) {
-        auto* parentSprite = dynamic_cast<Sprite*>(_parent);
         const bool parentIsBatch = !_parent || _parent == static_cast<Node*>(_batchNode);
+        // Only a sprite nested in another sprite of the batch needs its parent as a sprite.
+        auto* parentSprite = parentIsBatch ? nullptr : dynamic_cast<Sprite*>(_parent);
         if (!_visible || (!parentIsBatch && parentSprite && parentSprite->_shouldBeHidden)) {
             _quad.br.vertices = _quad.tl.vertices = _quad.tr.vertices = _quad.bl.vertices = Vec3(0, 0, 0);
             _shouldBeHidden = true;
@@ -456,10 +461,13 @@ void Sprite::updateTransform() {
         if (_textureAtlas && _atlasIndex != kIndexNotInitialized) {
             _textureAtlas->updateQuad(&_quad, _atlasIndex);
         }
+        _worldQuadValid = false;
         _recursiveDirty = false;
         setDirty(false);
     }
-    Node::updateTransform();
+    if (!_children.empty()) {
+        Node::updateTransform();
+    }
 }
 
 void Sprite::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags) {
@@ -470,10 +478,26 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags
         _insideBounds = renderer->checkVisibility(transform, _contentSize);
     }
     if (_insideBounds) {
-        _quadCommand.init(_globalZOrder, _texture->getName(), getGLProgramState(), _blendFunc, &_quad, 1, transform,
-                          flags);
+        updateWorldQuad(transform);
+        _quadCommand.init(_globalZOrder, _texture->getName(), getGLProgramState(), _blendFunc, &_worldQuad, 1,
+                          transform, flags);
         renderer->addCommand(&_quadCommand);
     }
+}
+
+void Sprite::updateWorldQuad(const Mat4& transform) {
+    // The visit hands the sprite its own model-view, which changes only with a new version; any other
+    // matrix is used for this draw alone.
+    if (&transform == &_modelViewTransform) {
+        if (_worldQuadValid && _worldQuadVersion == _modelViewVersion) {
+            return;
+        }
+        _worldQuadValid = true;
+        _worldQuadVersion = _modelViewVersion;
+    } else {
+        _worldQuadValid = false;
+    }
+    QuadCommand::transformQuads(transform, &_quad, &_worldQuad, 1);
 }
 
 // ---- dirty marking ----

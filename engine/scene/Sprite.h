@@ -139,7 +139,8 @@ public:
     bool init() override;
     /// Batched: recomputes the quad when dirty and writes it into the atlas; then the children.
     void updateTransform() override;
-    /// Culls against the visible area (only when the transform changed) and queues the quad command.
+    /// Culls against the visible area (only when the transform changed) and queues the quad command
+    /// with the quad in world space, recomputed only when the model-view or the quad changed.
     void draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags) override;
     void setOpacityModifyRGB(bool modify) override;
     bool isOpacityModifyRGB() const override { return _opacityModifyRGB; }
@@ -179,6 +180,8 @@ protected:
     void markDirty();
     /// Quad positions in the sprite's own space from the offset position and the rect.
     void setLocalQuadPositions();
+    /// Brings _worldQuad up to date for the model-view the sprite is drawn with.
+    void updateWorldQuad(const Mat4& transform);
     /// Whether a child may join this sprite's batch (a sprite of the batch's texture); logs if not.
     bool acceptsBatchedChild(Node* child) const;
 
@@ -199,7 +202,12 @@ protected:
     bool _rectRotated = false;
     Vec2 _offsetPosition; // lower-left corner of the quad in the content box (points)
     Vec2 _unflippedOffsetPositionFromCenter; // points
-    V3F_C4B_T2F_Quad _quad;
+    V3F_C4B_T2F_Quad _quad; // in the sprite's own space; whoever changes it clears _worldQuadValid
+    // The quad the sprite draws itself with, in world space: _quad through the model-view of version
+    // _worldQuadVersion, while _worldQuadValid holds.
+    V3F_C4B_T2F_Quad _worldQuad;
+    std::uint32_t _worldQuadVersion = 0;
+    bool _worldQuadValid = false;
 
     bool _opacityModifyRGB = false;
     bool _flippedX = false;

@@ -103,7 +103,9 @@ void Layout::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_
 // ---- Stencil ----
 
 void Layout::stencilClippingVisit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags) {
-    if (!_visible || !_clippingStencil) {
+    if (!_clippingStencil) {
+        // The shape could not be made (logged): draw unclipped rather than not at all.
+        Widget::visit(renderer, parentTransform, parentFlags);
         return;
     }
     const std::uint32_t flags = processParentFlags(parentTransform, parentFlags);

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace gale {
 namespace {
@@ -270,6 +271,43 @@ TEST_F(DirectorTest, MatrixStacks) {
 
     d->initMatrixStack();
     EXPECT_EQ(d->getProjectionMatrix(), Mat4());
+}
+
+TEST_F(DirectorTest, ModelViewTopFromAVisitIsCopiedOnlyWhenChanged) {
+    Director* d = director();
+    const auto mv = MatrixStackType::MATRIX_STACK_MODELVIEW;
+    Mat4 node;
+    node.translate(5, 6, 0);
+    const Mat4 original = node;
+    Mat4 s;
+    s.m[0] = 2;
+
+    d->pushModelViewMatrix(node);
+    EXPECT_EQ(&d->getModelViewMatrix(), &node); // referred to, not copied
+    d->pushMatrix(mv);
+    d->multiplyMatrix(mv, s);
+    EXPECT_EQ(d->getModelViewMatrix(), original * s);
+    EXPECT_EQ(node, original); // the node's own matrix is never written
+    d->popMatrix(mv);
+    EXPECT_EQ(d->getMatrix(mv), original);
+    d->loadIdentityMatrix(mv);
+    EXPECT_EQ(d->getModelViewMatrix(), Mat4());
+    EXPECT_EQ(node, original);
+    d->popModelViewMatrix();
+    EXPECT_EQ(d->getModelViewMatrix(), Mat4());
+
+    // Deeper than any visit so far, then back: each level reads its own matrix.
+    std::vector<Mat4> levels(40);
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        levels[i].translate(static_cast<float>(i), 0, 0);
+        d->pushModelViewMatrix(levels[i]);
+    }
+    for (std::size_t i = levels.size(); i-- > 0;) {
+        EXPECT_EQ(&d->getModelViewMatrix(), &levels[i]);
+        d->popModelViewMatrix();
+    }
+    d->popModelViewMatrix(); // the last one stays
+    EXPECT_EQ(d->getModelViewMatrix(), Mat4());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "scene/Node.h"
 
 #include "Recording.h"
+#include "core/MathBase.h"
 #include "core/Scheduler.h"
 #include "scene/Action.h"
 #include "scene/ActionInterval.h"
@@ -413,6 +414,152 @@ TEST_F(NodeTest, WorldTransformsAndPointConversionsRoundTrip) {
         expectNear(PointApplyAffineTransform(leaf->convertToWorldSpace(p), leaf->getWorldToNodeAffineTransform()), p);
         expectNear(apply(leaf->getParentToNodeTransform(), apply(leaf->getNodeToParentTransform(), p)), p);
     }
+}
+
+// The node-to-parent matrix composed in full, step by step: translation, rotation (the two in-plane
+// angles applied apart when they differ), anchor, scale, skew. Nodes without 3-D rotation or skew
+// build theirs by a shorter way that must give the same matrix.
+Mat4 composedInFull(const Node* n) {
+    const Vec2 p = n->getAnchorPointInPoints();
+    float x = n->getPositionX(), y = n->getPositionY();
+    if (n->isIgnoreAnchorPointForPosition()) {
+        x += p.x;
+        y += p.y;
+    }
+    const bool skew = n->getSkewX() != 0 || n->getSkewY() != 0;
+    const Vec2 a(p.x * n->getScaleX(), p.y * n->getScaleY());
+    if (!skew && !p.equals(Vec2::ZERO)) {
+        x -= a.x;
+        y -= a.y;
+    }
+    Mat4 translation, m;
+    Mat4::createTranslation(x + a.x, y + a.y, n->getPositionZ(), &translation);
+    Mat4::createRotation(n->getRotationQuat(), &m);
+    if (n->getRotationSkewX() != n->getRotationSkewY()) {
+        const float rx = -n->getRotationSkewX() * MATH_DEG_TO_RAD, ry = -n->getRotationSkewY() * MATH_DEG_TO_RAD;
+        const Mat4 r = m;
+        for (int c : {0, 4, 8}) {
+            m.m[c] = std::cos(ry) * r.m[c] - std::sin(rx) * r.m[c + 1];
+            m.m[c + 1] = std::sin(ry) * r.m[c] + std::cos(rx) * r.m[c + 1];
+        }
+    }
+    m = translation * m;
+    m.translate(-a.x, -a.y, 0);
+    const float scales[3] = {n->getScaleX(), n->getScaleY(), n->getScaleZ()};
+    for (int c = 0; c < 3; ++c) {
+        for (int r = 0; r < 3; ++r) {
+            m.m[4 * c + r] *= scales[c];
+        }
+    }
+    if (skew) {
+        Mat4 k;
+        k.m[1] = std::tan(n->getSkewY() * MATH_DEG_TO_RAD);
+        k.m[4] = std::tan(n->getSkewX() * MATH_DEG_TO_RAD);
+        m = m * k;
+        if (!p.equals(Vec2::ZERO)) {
+            m.m[12] += m.m[0] * -p.x + m.m[4] * -p.y;
+            m.m[13] += m.m[1] * -p.x + m.m[5] * -p.y;
+        }
+    }
+    return m;
+}
+
+void expectSameMatrix(const Mat4& actual, const Mat4& expected) {
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_NEAR(actual.m[i], expected.m[i], 1e-4f) << "element " << i;
+    }
+}
+
+TEST_F(NodeTest, PlanarTransformsEqualTheFullComposition) {
+    struct Case {
+        const char* name;
+        void (*setUp)(Node*);
+    };
+    const Case cases[] = {
+        {"position only", [](Node* n) { n->setPosition(30, -12); }},
+        {"anchor, scale, rotation",
+         [](Node* n) {
+             n->setPosition(100, 50);
+             n->setContentSize({20, 10});
+             n->setAnchorPoint({0.5f, 0.25f});
+             n->setScale(2);
+             n->setRotation(30);
+         }},
+        {"ignore anchor, negative rotation",
+         [](Node* n) {
+             n->setPosition(7, 9);
+             n->setContentSize({40, 16});
+             n->setAnchorPoint({1, 1});
+             n->setIgnoreAnchorPointForPosition(true);
+             n->setRotation(-75);
+         }},
+        {"rotation X unlike Y, uneven scale",
+         [](Node* n) {
+             n->setPosition(-3, 11);
+             n->setContentSize({12, 30});
+             n->setAnchorPoint({0.5f, 0.5f});
+             n->setRotationSkewX(30);
+             n->setRotationSkewY(-50);
+             n->setScale(1.5f, -0.5f);
+         }},
+        {"rotation from a quaternion",
+         [](Node* n) {
+             const float half = -60.0f * MATH_DEG_TO_RAD; // a turn of 120 degrees about Z
+             n->setRotationQuat(Quaternion(0, 0, std::sin(half), std::cos(half)));
+             n->setContentSize({8, 8});
+             n->setAnchorPoint({0.5f, 0.5f});
+         }},
+        {"depth and scale Z",
+         [](Node* n) {
+             n->setPosition3D({5, 6, 7});
+             n->setScaleZ(3);
+             n->setRotation(45);
+         }},
+        {"skew", [](Node* n) {
+             n->setContentSize({10, 10});
+             n->setAnchorPoint({0.5f, 0.5f});
+             n->setSkewX(20);
+             n->setRotation(10);
+         }},
+        {"3-D rotation", [](Node* n) { n->setRotation3D({10, 20, 30}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Node* node = make(c.name);
+        c.setUp(node);
+        expectSameMatrix(node->getNodeToParentTransform(), composedInFull(node));
+    }
+}
+
+TEST_F(NodeTest, ModelViewOfAChainIsTheProductOfItsMatrices) {
+    // A planar chain with one 3-D rotation in the middle, under a parent matrix with perspective
+    // terms, so the short planar product meets both kinds of neighbour.
+    Node* root = make("root");
+    Node* turned = make("turned");
+    Node* leaf = make("leaf");
+    root->addChild(turned);
+    turned->addChild(leaf);
+    root->setPosition(40, 20);
+    root->setContentSize({10, 10});
+    root->setAnchorPoint({0.5f, 0.5f});
+    root->setRotation(25);
+    turned->setRotation3D({15, -10, 5});
+    leaf->setPosition(3, 4);
+    leaf->setRotationSkewX(12);
+    leaf->setScale(2, 3);
+    Mat4 parent;
+    Mat4::createPerspective(60, 1.5f, 10, 500, &parent);
+    parent.translate(-5, 2, -100);
+
+    root->visit(nullptr, parent, Node::FLAGS_TRANSFORM_DIRTY);
+    expectSameMatrix(leaf->getModelViewTransform(), parent * composedInFull(root) * composedInFull(turned) *
+                                                        composedInFull(leaf));
+
+    // A move of the top reaches the leaf at the next visit.
+    root->setPosition(0, -8);
+    root->visit(nullptr, parent, 0);
+    expectSameMatrix(leaf->getModelViewTransform(), parent * composedInFull(root) * composedInFull(turned) *
+                                                        composedInFull(leaf));
 }
 
 TEST_F(NodeTest, VisitRefreshesModelViewOnlyWhereSomethingChanged) {

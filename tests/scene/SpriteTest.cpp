@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -274,6 +275,54 @@ TEST_F(SpriteTest, AThousandSpritesOfOneTextureDrawInOneCall) {
     _driver.step();
     EXPECT_EQ(_director->getRenderer()->getDrawnBatches(), 1);
     EXPECT_EQ(_director->getRenderer()->getDrawnVertices(), 1000 * 6);
+}
+
+TEST_F(SpriteTest, KeptWorldQuadFollowsEveryChange) {
+    // An 8 x 8 sprite of the red quadrant at the lower-left corner, under a parent node.
+    Texture2D* texture = quadrants();
+    Scene* scene = Scene::create();
+    Node* parent = test::GroupNode::create();
+    scene->addChild(parent);
+    Sprite* sprite = Sprite::createWithTexture(texture, Rect(0, 0, 8, 8));
+    sprite->setAnchorPoint(Vec2(0, 0));
+    parent->addChild(sprite);
+    _director->runWithScene(scene);
+
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        int x, y;
+        Rgba want;
+        int emptyX, emptyY; // where the sprite no longer is
+    };
+    const Step steps[] = {
+        {"first frame", [] {}, 4, 4, kRed, 20, 4},
+        {"still frame", [] {}, 4, 4, kRed, 20, 4},
+        {"moved", [&] { sprite->setPosition(16, 0); }, 20, 4, kRed, 4, 4},
+        {"new frame",
+         [&] { sprite->setSpriteFrame(SpriteFrame::createWithTexture(texture, Rect(0, 8, 8, 8), false, Vec2(), Size(8, 8))); }, 20, 4, kBlue,
+         4, 4},
+        {"new colour", [&] { sprite->setColor(Color3B(128, 128, 128)); }, 20, 4, {0, 0, 128, 255}, 4, 4},
+        {"parent moved", [&] { parent->setPosition(0, 32); }, 20, 36, {0, 0, 128, 255}, 20, 4},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        _driver.step();
+        EXPECT_PRED2(near, at(step.x, step.y), step.want) << ::testing::PrintToString(at(step.x, step.y));
+        EXPECT_PRED2(near, at(step.emptyX, step.emptyY), kBlack);
+    }
+
+    // Moved while hidden from the camera, so not drawn; shown again without a change, it draws where it now is.
+    sprite->setCameraMask(2);
+    sprite->setPosition(40, 0);
+    _driver.step();
+    EXPECT_PRED2(near, at(44, 36), kBlack);
+    sprite->setCameraMask(1);
+    _driver.step();
+    EXPECT_PRED2(near, at(44, 36), (Rgba{0, 0, 128, 255})) << ::testing::PrintToString(at(44, 36));
+    EXPECT_PRED2(near, at(20, 36), kBlack);
+    EXPECT_TRUE(expectNoGLError());
 }
 
 } // namespace

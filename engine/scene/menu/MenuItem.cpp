@@ -5,6 +5,7 @@
 #include "core/RefPtr.h"
 #include "scene/ActionNodeProperties.h"
 #include "scene/Sprite.h"
+#include "scene/text/Label.h"
 
 #include <new>
 
@@ -130,6 +131,36 @@ void MenuItemLabel::setEnabled(bool enabled) {
         }
     }
     MenuItem::setEnabled(enabled);
+}
+
+// ---- MenuItemFont ----
+
+namespace {
+
+const std::string kDefaultMenuFontName = "Marker Felt";
+constexpr int kDefaultMenuFontSize = 32;
+
+} // namespace
+
+MenuItemFont* MenuItemFont::create(const std::string& value, const geMenuCallback& callback) {
+    return autoreleasedIf(new (std::nothrow) MenuItemFont(),
+                          [&](MenuItemFont* i) { return i->initWithString(value, callback); });
+}
+
+bool MenuItemFont::initWithString(const std::string& value, const geMenuCallback& callback) {
+    _fontName = kDefaultMenuFontName;
+    _fontSize = kDefaultMenuFontSize;
+    Label* label = Label::createWithSystemFont(value, _fontName, static_cast<float>(_fontSize), Size::ZERO,
+                                               TextHAlignment::LEFT, TextVAlignment::TOP);
+    return initWithLabel(label, callback);
+}
+
+void MenuItemFont::setFontSizeObj(int size) {
+    _fontSize = size;
+    if (auto* label = dynamic_cast<Label*>(_label)) {
+        label->setSystemFontSize(static_cast<float>(size));
+        setContentSize(label->getContentSize());
+    }
 }
 
 // ---- MenuItemSprite ----

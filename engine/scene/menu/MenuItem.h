@@ -1,5 +1,6 @@
 // MenuItem - what a menu hit-tests, highlights and fires: the enabled and selected flags and the
-// callback. MenuItemLabel shows a label node and zooms it while pressed;
+// callback. MenuItemLabel shows a label node and zooms it while pressed; MenuItemFont makes that
+// label from text in the default system font;
 // MenuItemSprite swaps between a normal, a selected and a disabled image; MenuItemImage loads those
 // images from files. Images and labels are children of the item and die with it.
 #pragma once
@@ -76,6 +77,25 @@ protected:
     float _originalScale = 0.0f;
     Color3B _disabledColor{0, 0, 0};
     Node* _label = nullptr; // a child: held by the child list
+};
+
+/// A label item whose label is a system-font label in the default font ("Marker Felt", 32).
+class MenuItemFont : public MenuItemLabel {
+public:
+    static MenuItemFont* create(const std::string& value, const geMenuCallback& callback);
+
+    bool initWithString(const std::string& value, const geMenuCallback& callback);
+    /// The label takes the size and the item the label's new content size.
+    void setFontSizeObj(int size);
+    int getFontSizeObj() const { return _fontSize; }
+    const std::string& getFontNameObj() const { return _fontName; }
+
+protected:
+    MenuItemFont() = default;
+    ~MenuItemFont() override = default;
+
+    int _fontSize = 0;
+    std::string _fontName;
 };
 
 /// An item of up to three images (children with tags 1, 2, 3, anchored at (0, 0)).

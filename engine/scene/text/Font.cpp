@@ -50,4 +50,14 @@ void Font::setCurrentGlyphCollection(GlyphCollection glyphs, const char* customG
     _usedGlyphs = glyphs;
 }
 
+void Font::computeHorizontalKerning(const std::u16string& text, std::vector<int>& out) const {
+    int count = 0;
+    const std::unique_ptr<int[]> kerning = getHorizontalKerningForTextUTF16(text, count);
+    if (!kerning) {
+        out.clear();
+        return;
+    }
+    out.assign(kerning.get(), kerning.get() + count);
+}
+
 } // namespace gale

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace gale {
 
@@ -53,6 +54,9 @@ public:
     /// One kerning value per code unit, or null; outNumLetters is the text's length either way.
     virtual std::unique_ptr<int[]> getHorizontalKerningForTextUTF16(const std::u16string& text,
                                                                    int& outNumLetters) const = 0;
+    /// The same kerning into a vector the caller keeps (emptied when the font has none), so a label
+    /// relaid out every frame allocates nothing once the vector is large enough.
+    virtual void computeHorizontalKerning(const std::u16string& text, std::vector<int>& out) const;
     /// The custom text when one is held, else the fixed set of the collection, else null.
     virtual const char* getCurrentGlyphCollection() const;
     virtual int getFontMaxHeight() const { return 0; }

@@ -196,6 +196,19 @@ std::unique_ptr<int[]> FontFreeType::getHorizontalKerningForTextUTF16(const std:
     return sizes;
 }
 
+void FontFreeType::computeHorizontalKerning(const std::u16string& text, std::vector<int>& out) const {
+    out.clear();
+    if (!_handles->face || text.empty()) {
+        return;
+    }
+    out.resize(text.size(), 0);
+    if (FT_HAS_KERNING(_handles->face)) {
+        for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+            out[i + 1] = getHorizontalKerningForChars(text[i], text[i + 1]);
+        }
+    }
+}
+
 int FontFreeType::getHorizontalKerningForChars(char16_t firstChar, char16_t secondChar) const {
     FT_Face face = _handles->face;
     if (!face) {

@@ -34,6 +34,7 @@ public:
     FontAtlas* createFontAtlas() override;
     std::unique_ptr<int[]> getHorizontalKerningForTextUTF16(const std::u16string& text,
                                                            int& outNumLetters) const override;
+    void computeHorizontalKerning(const std::u16string& text, std::vector<int>& out) const override;
     int getHorizontalKerningForChars(char16_t firstChar, char16_t secondChar) const;
     int getFontMaxHeight() const override;
     virtual int getFontAscender() const;
