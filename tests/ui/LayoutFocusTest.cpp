@@ -115,6 +115,12 @@ TEST_F(LayoutFocusTest, FocusMovesThroughRowsAndColumns) {
              layoutOf(Type::VERTICAL, {x, layoutOf(Type::HORIZONTAL, {h1, h2})});
              return Scene{h2, Dir::UP, x};
          }},
+        {"a plain node after a widget that takes no focus ends the row",
+         [] {
+             Item *a = Item::create(0, 0), *b = Item::create(10, 0, false);
+             layoutOf(Type::HORIZONTAL, {a, b})->addChild(test::GroupNode::create());
+             return Scene{a, Dir::RIGHT, a};
+         }},
         {"down onto a row holding only an empty layout: nothing to focus, focus stays",
          [] {
              Item* top = Item::create(0, 100);
