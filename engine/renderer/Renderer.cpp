@@ -15,6 +15,7 @@
 #include "renderer/TextureAtlas.h"
 #include "renderer/TrianglesCommand.h"
 #include "renderer/internal/GLFunctions.h"
+#include "renderer/internal/IndexedRuns.h"
 #include "renderer/internal/QuadLayout.h"
 
 #include <GLES2/gl2.h>
@@ -440,6 +441,15 @@ void Renderer::fillQuads(const QuadCommand* command, std::int64_t firstQuad, std
     _numberQuads += quadCount;
 }
 
+void Renderer::unbindBatchBuffers() {
+    if (_useVAO) {
+        GL::bindVAO(0);
+    } else {
+        gl().bindBuffer(GL_ARRAY_BUFFER, 0);
+        gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
+}
+
 void Renderer::drawBatchedQuads() {
     if (_numberQuads <= 0 || _batchQuadCommands.empty()) {
         return;
@@ -470,37 +480,8 @@ void Renderer::drawBatchedQuads() {
     }
     gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadIndexBuffer.get());
 
-    std::int64_t start = 0;
-    std::int64_t pending = 0;
-    const auto drawPending = [&] {
-        gl().drawElements(GL_TRIANGLES, static_cast<GLsizei>(pending), GL_UNSIGNED_SHORT,
-                                  reinterpret_cast<const void*>(static_cast<std::uintptr_t>(start) * 2));
-        ++_drawnBatches;
-        _drawnVertices += pending;
-        start += pending;
-        pending = 0;
-    };
-    for (const BatchedQuads& entry : _batchQuadCommands) {
-        const std::uint32_t materialID = entry.command->getMaterialID();
-        if (materialID != _lastMaterialID || materialID == 0) {
-            if (pending > 0) {
-                drawPending();
-            }
-            entry.command->useMaterial(_pass);
-            _lastMaterialID = materialID;
-        }
-        pending += entry.quadCount * 6;
-    }
-    if (pending > 0) {
-        drawPending();
-    }
-
-    if (_useVAO) {
-        GL::bindVAO(0);
-    } else {
-        gl().bindBuffer(GL_ARRAY_BUFFER, 0);
-        gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    }
+    drawIndexedRuns(_batchQuadCommands, [](const auto& entry) { return entry.quadCount * 6; });
+    unbindBatchBuffers();
     _batchQuadCommands.clear();
     _numberQuads = 0;
 }

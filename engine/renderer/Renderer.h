@@ -129,6 +129,12 @@ private:
     void processTrianglesCommand(TrianglesCommand* command);
     void fillVerticesAndIndices(const TrianglesCommand* command, std::int64_t firstIndex, std::int64_t indexCount);
     void drawBatchedTriangles();
+    /// Draws the bound index buffer in runs: an entry joins the pending run while its material id stays
+    /// the same and is not 0; another material draws the run first and is applied. `indexCount` gives
+    /// an entry's indices. Defined in renderer/internal/IndexedRuns.h.
+    template <class Entries, class IndexCount> void drawIndexedRuns(const Entries& entries, IndexCount indexCount);
+    /// Unbinds what the batches drew from (their VAO, or the two buffers).
+    void unbindBatchBuffers();
     void processMeshCommand(MeshCommand* command);
     void flush();
     void flush2D();

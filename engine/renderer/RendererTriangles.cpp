@@ -10,6 +10,7 @@
 #include "renderer/MeshCommand.h"
 #include "renderer/TrianglesCommand.h"
 #include "renderer/internal/GLFunctions.h"
+#include "renderer/internal/IndexedRuns.h"
 #include "renderer/internal/QuadLayout.h"
 
 #include <GLES2/gl2.h>
@@ -136,37 +137,9 @@ void Renderer::drawBatchedTriangles() {
     gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _trianglesIndexBuffer.get());
     gl().bufferData(GL_ELEMENT_ARRAY_BUFFER, indexBytes, _indices.data(), GL_STATIC_DRAW);
 
-    std::int64_t start = 0;
-    std::int64_t pending = 0;
-    const auto drawPending = [&] {
-        gl().drawElements(GL_TRIANGLES, static_cast<GLsizei>(pending), GL_UNSIGNED_SHORT,
-                          reinterpret_cast<const void*>(static_cast<std::uintptr_t>(start) * 2));
-        ++_drawnBatches;
-        _drawnVertices += pending;
-        start += pending;
-        pending = 0;
-    };
-    for (const BatchedTriangles& entry : _batchedTrianglesCommands) {
-        const std::uint32_t materialID = entry.command->getMaterialID();
-        if (materialID != _lastMaterialID || materialID == 0) {
-            if (pending > 0) {
-                drawPending();
-            }
-            entry.command->useMaterial(_pass);
-            _lastMaterialID = materialID;
-        }
-        pending += entry.indexCount;
-    }
-    if (pending > 0) {
-        drawPending();
-    }
-
-    if (_useVAO) {
-        GL::bindVAO(0);
-    } else {
-        gl().bindBuffer(GL_ARRAY_BUFFER, 0);
-        gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    }
+    drawIndexedRuns(_batchedTrianglesCommands,
+                    [](const auto& entry) { return static_cast<std::int64_t>(entry.indexCount); });
+    unbindBatchBuffers();
     _batchedTrianglesCommands.clear();
     _filledVertex = 0;
     _filledIndex = 0;

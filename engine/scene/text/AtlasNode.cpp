@@ -6,6 +6,7 @@
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
+#include "scene/text/internal/QuadColor.h"
 #include "scene/text/internal/TextSupport.h"
 
 #include <cstdio>
@@ -201,12 +202,7 @@ void LabelAtlas::updateColor() {
     if (!_textureAtlas) {
         return;
     }
-    Color4B color(_displayedColor.r, _displayedColor.g, _displayedColor.b, _displayedOpacity);
-    if (_isOpacityModifyRGB) {
-        color.r = static_cast<std::uint8_t>(color.r * _displayedOpacity / 255.0f);
-        color.g = static_cast<std::uint8_t>(color.g * _displayedOpacity / 255.0f);
-        color.b = static_cast<std::uint8_t>(color.b * _displayedOpacity / 255.0f);
-    }
+    const Color4B color = detail::quadColor(_displayedColor, _displayedOpacity, _isOpacityModifyRGB);
     const std::int64_t count = std::min<std::int64_t>(static_cast<std::int64_t>(_string.size()),
                                                       _textureAtlas->getTotalQuads());
     V3F_C4B_T2F_Quad* quads = _textureAtlas->getQuads();

@@ -18,6 +18,7 @@
 #include "scene/text/FontAtlasCache.h"
 #include "scene/text/FontFreeType.h"
 #include "scene/text/LabelTextFormatter.h"
+#include "scene/text/internal/QuadColor.h"
 #include "scene/text/internal/TextSupport.h"
 #include "scene/text/internal/Utf8Decode.h"
 
@@ -630,12 +631,7 @@ void Label::updateColor() {
     if (!_textureAtlas) {
         return;
     }
-    Color4B color(_displayedColor.r, _displayedColor.g, _displayedColor.b, _displayedOpacity);
-    if (_isOpacityModifyRGB) {
-        color.r = static_cast<std::uint8_t>(color.r * _displayedOpacity / 255.0f);
-        color.g = static_cast<std::uint8_t>(color.g * _displayedOpacity / 255.0f);
-        color.b = static_cast<std::uint8_t>(color.b * _displayedOpacity / 255.0f);
-    }
+    const Color4B color = detail::quadColor(_displayedColor, _displayedOpacity, _isOpacityModifyRGB);
     for (SpriteBatchNode* batchNode : _batchNodes) {
         TextureAtlas* atlas = batchNode->getTextureAtlas();
         if (!atlas) {
