@@ -31,6 +31,9 @@ bool Layout::init() {
     setIgnoreCustomSize(false);
     setContentSize(Size::ZERO);
     setAnchorPoint(Vec2::ZERO);
+    passFocusToChildCallback = [this](FocusDirection direction, Widget* base) {
+        return findNearestChildWidgetIndex(direction, base);
+    };
     return true;
 }
 
@@ -40,10 +43,6 @@ std::string Layout::getDescription() const {
 
 Widget* Layout::createCloneInstance() {
     return Layout::create();
-}
-
-Widget* Layout::findNextFocusedWidget(FocusDirection, Widget* current) {
-    return current;
 }
 
 // ---- Children ----

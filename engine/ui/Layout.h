@@ -114,13 +114,48 @@ public:
     bool isLoopFocus() const { return _loopFocus; }
     void setPassFocusToChild(bool pass) { _passFocusToChild = pass; }
     bool isPassFocusToChild() const { return _passFocusToChild; }
-    /// Picks the child index that receives focus entering the layout; empty until the focus
-    /// navigation binds it.
+    /// Picks the child index that receives focus entering the layout; `init` binds it to the
+    /// nearest search, and each hand-over to a child binds it again (nearest or farthest).
     std::function<int(FocusDirection, Widget*)> passFocusToChildCallback;
 
-    /// The search through the children belongs to the focus navigation; until a layout has one,
-    /// focus stays on `current`.
+    // Focus navigation. Inside a horizontal layout left and right step to the previous and next
+    // focusable child, inside a vertical one up and down do; the other directions leave for the
+    // enclosing layout. Focus entering a layout goes to the child nearest to (or farthest from) the
+    // widget that had it. Each move ends in `dispatchFocusEvent`. Indices are positions in the
+    // child list; a widget's centre is the world point at the middle of its content size (of its
+    // accumulated size for a layout).
+    /// The next widget to focus from `current` in `direction`; `current` when focus stays.
     Widget* findNextFocusedWidget(FocusDirection direction, Widget* current) override;
+    /// Focus entering the layout: the layout itself when no child takes focus, or when the hand-over
+    /// comes back to this layout (a child layout with nothing to focus), so the search ends.
+    Widget* passFocusToChild(FocusDirection direction, Widget* current);
+    Widget* getNextFocusedWidget(FocusDirection direction, Widget* current);
+    Widget* getPreviousFocusedWidget(FocusDirection direction, Widget* current);
+    /// The focusable child nearest to `base` (the first focusable one for a null or own base); 0
+    /// when none is focusable.
+    int findNearestChildWidgetIndex(FocusDirection direction, Widget* base);
+    int findFarthestChildWidgetIndex(FocusDirection direction, Widget* base);
+    /// The first focusable child's index, else 0.
+    int findFirstFocusEnabledWidgetIndex() const;
+    /// Binds `passFocusToChildCallback` to the nearest or farthest search by where `base` lies;
+    /// keeps the binding when `base` is null or the layout holds no plain widget to compare with.
+    void findProperSearchingFunctor(FocusDirection direction, Widget* base);
+    /// Child distances to `base`, truncated to whole points; the largest float with no candidate.
+    float calculateNearestDistance(Widget* base);
+    /// The most negative float with no candidate.
+    float calculateFarthestDistance(Widget* base);
+    /// The children's sizes with half their margins, the plain widgets' overlap across the
+    /// stacking direction taken off; nothing is taken off when there is no plain widget.
+    Size getLayoutAccumulatedSize() const;
+    /// The first widget child at or after `index`, else the nearest one before it, else null.
+    Widget* getChildWidgetByIndex(std::ptrdiff_t index) const;
+    /// Depth first through child layouts; null when there is none.
+    Widget* findFirstNonLayoutWidget();
+    bool checkFocusEnabledChild() const;
+    /// Whether `widget` is at the end `direction` points to at every layout level above it.
+    bool isLastWidgetInContainer(Widget* widget, FocusDirection direction) const;
+    /// Whether a looping layout above `widget` wraps focus in `direction`.
+    bool isWidgetAncestorSupportLoopFocus(Widget* widget, FocusDirection direction) const;
 
     void onEnter() override;
     void onExit() override;
@@ -153,6 +188,11 @@ protected:
     void onAfterVisitScissor();
     /// Draws a quad over the whole target with the current stencil and colour state.
     void drawFullScreenQuadClearStencil();
+
+    /// Focus on a found child: a layout passes it on to its own children, a widget takes it.
+    Widget* focusChild(FocusDirection direction, Widget* current, Widget* child);
+    /// Past an end of the children without wrapping: stay, or leave for the enclosing layout.
+    Widget* focusPastEnd(FocusDirection direction, Widget* current);
 
     bool _backGroundScale9Enabled = false;
     Scale9Sprite* _backGroundImage = nullptr; // a protected child; not retained here
@@ -208,6 +248,7 @@ protected:
     bool _loopFocus = false;
     bool _passFocusToChild = true;
     bool _isFocusPassing = false;
+    bool _handingFocusToChild = false; // set while passFocusToChild runs, to stop a hand-over cycle
 
     static int s_layer; // nested stencil layers open now; -1 for none
 };
