@@ -245,12 +245,21 @@ ALCdevice* GSMusicPlayer::outputDevice() {
 }
 
 void GSMusicPlayer::pumpAll() {
-    auto players = livePlayers(); // a finished callback may destroy a player
+    // A finished callback may destroy a player, so the walk goes over a copy, kept between calls so
+    // that a frame's pump allocates nothing.
+    static std::vector<GSMusicPlayer*> players;
+    static bool pumping = false;
+    if (pumping) {
+        return; // called again from a finished callback: the walk under way covers it
+    }
+    pumping = true;
+    players.assign(livePlayers().begin(), livePlayers().end());
     for (GSMusicPlayer* player : players) {
         if (std::find(livePlayers().begin(), livePlayers().end(), player) != livePlayers().end()) {
             player->pump();
         }
     }
+    pumping = false;
 }
 
 std::unique_ptr<GSMusicPlayer> GSMusicPlayer::create(const std::string& path) {

@@ -29,13 +29,6 @@ public:
     std::vector<int> events;
 };
 
-// The director detaches its view at the purge and hands it its reference through end().
-class DirectorView : public test::FakeGLView {
-public:
-    using FakeGLView::FakeGLView;
-    void end() override { release(); }
-};
-
 class LinuxMoviePlayerTest : public test::GLTest {
 protected:
     void SetUp() override {
@@ -45,7 +38,7 @@ protected:
         }
         // A view of 64 x 64 pixels showing a 64 x 64 design: points, pixels and scene units agree.
         _director = test::startDirectorWithGLView(Size(64, 64));
-        auto* view = new DirectorView(64, 64);
+        auto* view = new test::EndingGLView(64, 64);
         view->setDesignResolutionSize(64, 64, ResolutionPolicy::EXACT_FIT);
         _director->setOpenGLView(view);
         view->release();

@@ -27,11 +27,9 @@ namespace gale {
 namespace {
 
 // A GL view that writes down the touches it is handed.
-class TouchRecordingView : public test::FakeGLView {
+class TouchRecordingView : public test::EndingGLView {
 public:
-    TouchRecordingView() : FakeGLView(480, 320) {}
-    // As a real view does: the director's reference goes when it ends the view.
-    void end() override { release(); }
+    TouchRecordingView() : EndingGLView(480, 320) {}
     void handleTouchesBegin(int num, const intptr_t ids[], const float xs[], const float ys[]) override {
         note("begin", num, ids, xs, ys);
     }

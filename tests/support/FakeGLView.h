@@ -15,4 +15,12 @@ public:
     void setIMEKeyboardState(bool) override {}
 };
 
+/// A fake view handed to the director: the director ends a view it holds by detaching it and calling
+/// `end`, which gives the reference back, as a real view does.
+class EndingGLView : public FakeGLView {
+public:
+    using FakeGLView::FakeGLView;
+    void end() override { release(); }
+};
+
 } // namespace gale::test

@@ -105,11 +105,10 @@ TEST(EditBoxGlueTest, NewGlueMakesAHiddenFieldAndMovesItsFrame) {
 }
 
 // A 600-pixel-wide view showing a 400-unit design (scale 1.5) at content scale 2.
-class ScaledView : public test::FakeGLView {
+class ScaledView : public test::EndingGLView {
 public:
-    ScaledView() : FakeGLView(600, 400) { setDesignResolutionSize(400, 400, ResolutionPolicy::EXACT_FIT); }
+    ScaledView() : EndingGLView(600, 400) { setDesignResolutionSize(400, 400, ResolutionPolicy::EXACT_FIT); }
     float getContentScaleFactor() const override { return 2.0f; }
-    void end() override { release(); }
 };
 
 TEST_F(EditBoxGlueViewTest, TheTextInsetIsFiveDesignUnitsInPoints) {

@@ -87,13 +87,6 @@ protected:
     }
 };
 
-/// The director ends a view it holds by detaching it and calling `end`, which gives the reference back.
-class EndingGLView : public FakeGLView {
-public:
-    using FakeGLView::FakeGLView;
-    void end() override { release(); }
-};
-
 class UISceneTest : public GLTest {
 protected:
     static constexpr int kSize = 128;

@@ -188,7 +188,7 @@ void LinuxMoviePlayer::afterDraw() {
     }
     // Drawn in the director's last pass, after the scene and the statistics.
     Renderer* renderer = Director::getInstance()->getRenderer();
-    _sprite->visit(renderer, Mat4::IDENTITY, Node::FLAGS_TRANSFORM_DIRTY);
+    _sprite->visit(renderer, Mat4::IDENTITY, 0); // the sprite marks its own moves dirty
     renderer->render();
 }
 
