@@ -87,8 +87,15 @@ private:
     std::vector<Vec2> _steps;
 };
 
+// One frame, ended with the flush that the headless platform's present does (without it the driver
+// queues every frame's work and its memory grows).
+void frame(test::FrameDriver& driver) {
+    driver.step();
+    glFlush();
+}
+
 // One measured frame; kept out of line so that bench/count_instructions.sh can collect inside it only.
-[[gnu::noinline]] void steadyFrame(test::FrameDriver& driver) { driver.step(); }
+[[gnu::noinline]] void steadyFrame(test::FrameDriver& driver) { frame(driver); }
 
 void BM_SpriteFrameMoving(benchmark::State& state) {
     const int sprites = static_cast<int>(state.range(0));
@@ -118,7 +125,10 @@ void BM_SpriteFrameMoving(benchmark::State& state) {
         scene->addChild(bouncer);
         bouncer->scheduleUpdate();
         director->runWithScene(scene);
-        driver.step(5); // the scene enters, the atlas and the renderer's buffers reach their size
+        // The scene enters, the atlas and the renderer's and the driver's buffers reach their size.
+        for (int warmUp = 0; warmUp < 10; ++warmUp) {
+            frame(driver);
+        }
 
         double cpu = 0;
         long faults = 0;

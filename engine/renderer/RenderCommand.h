@@ -3,11 +3,11 @@
 // keeps only a borrowed pointer until the end of the frame, never copying or freeing one.
 #pragma once
 
+#include "core/Mat4.h"
+
 #include <cstdint>
 
 namespace gale {
-
-struct Mat4;
 
 class RenderCommand {
 public:
@@ -30,7 +30,17 @@ public:
     /// Stores the global Z order. With FLAGS_RENDER_AS_3D the command becomes 3-D and keeps the
     /// transform's origin, whose depth in the view of the pass that draws it the renderer takes when
     /// it draws; otherwise it is 2-D with depth 0. Transparency and skip-batching are left alone.
-    void init(float globalZOrder, const Mat4& modelViewTransform, std::uint32_t flags);
+    /// Inline: every drawn node calls it each frame.
+    void init(float globalZOrder, const Mat4& modelViewTransform, std::uint32_t flags) {
+        _globalOrder = globalZOrder;
+        _depth = 0.0f;
+        _is3D = (flags & FLAGS_RENDER_AS_3D) != 0;
+        if (_is3D) {
+            _origin[0] = modelViewTransform.m[12];
+            _origin[1] = modelViewTransform.m[13];
+            _origin[2] = modelViewTransform.m[14];
+        }
+    }
 
     Type getType() const { return _type; }
     float getGlobalOrder() const { return _globalOrder; }

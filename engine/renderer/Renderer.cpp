@@ -56,7 +56,7 @@ template <class Less> void sortList(std::vector<RenderCommand*>& list, Less less
 
 // ---- RenderQueue ----
 
-void RenderQueue::push_back(RenderCommand* command) {
+void RenderQueue::fileByOrder(RenderCommand* command) {
     const float z = command->getGlobalOrder();
     const bool is3D = command->is3D();
     _has3D |= is3D;
@@ -217,19 +217,13 @@ void Renderer::mapBuffers() {
 
 // ---- Queues and groups ----
 
-void Renderer::addCommand(RenderCommand* command) {
-    if (!command) {
-        return;
-    }
-    _renderGroups[static_cast<std::size_t>(_commandGroupStack.back())].push_back(command);
-}
-
 void Renderer::pushGroup(int renderQueueID) {
     if (renderQueueID < 0 || renderQueueID >= static_cast<int>(_renderGroups.size())) {
         log("Renderer: pushGroup with unknown render queue %d ignored", renderQueueID);
         return;
     }
     _commandGroupStack.push_back(renderQueueID);
+    _currentQueue = static_cast<std::size_t>(renderQueueID);
 }
 
 void Renderer::popGroup() {
@@ -238,6 +232,7 @@ void Renderer::popGroup() {
         return;
     }
     _commandGroupStack.pop_back();
+    _currentQueue = static_cast<std::size_t>(_commandGroupStack.back());
 }
 
 int Renderer::createRenderQueue() {
@@ -335,7 +330,13 @@ void Renderer::visitRenderQueue(int queueID) {
         }
         applyDepthPolicy(list);
         for (std::size_t i = 0; i < _renderGroups[index].getSubQueue(group).size(); ++i) {
-            processRenderCommand(_renderGroups[index].getSubQueue(group)[i]);
+            RenderCommand* command = _renderGroups[index].getSubQueue(group)[i];
+            // Quads first: they are most of the commands.
+            if (command->getType() == RenderCommand::Type::QUAD) {
+                processQuadCommand(static_cast<QuadCommand*>(command));
+            } else {
+                processRenderCommand(command);
+            }
         }
         flush();
     }
@@ -391,7 +392,25 @@ void Renderer::processRenderCommand(RenderCommand* command) {
     }
 }
 
-void Renderer::processQuadCommand(QuadCommand* command) {
+// Inlined into the queue walk: it runs for every quad command.
+[[gnu::always_inline]] inline void Renderer::processQuadCommand(QuadCommand* command) {
+    // The common case: one quad already in world space (a sprite's) that joins the open quad batch.
+    if (command->getQuadCount() == 1 && command->areQuadsInWorldSpace() && !command->isSkipBatching() &&
+        _numberQuads < QUAD_CAPACITY && _filledIndex == 0 && !_lastBatchedMeshCommand && command->getQuads()) {
+        const std::uint32_t materialID = command->getMaterialID();
+        if (materialID != 0 && !_batchQuadCommands.empty() &&
+            _batchQuadCommands.back().command->getMaterialID() == materialID) {
+            ++_batchQuadCommands.back().quadCount;
+        } else {
+            _batchQuadCommands.push_back({command, 1});
+        }
+        _quadVerts[static_cast<std::size_t>(_numberQuads++)] = *command->getQuads();
+        return;
+    }
+    processQuadCommandInParts(command);
+}
+
+void Renderer::processQuadCommandInParts(QuadCommand* command) {
     flush3D();
     if (_filledIndex > 0) {
         drawBatchedTriangles();

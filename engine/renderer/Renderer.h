@@ -8,6 +8,7 @@
 
 #include "core/Types.h"
 #include "renderer/GLHandle.h"
+#include "renderer/RenderCommand.h"
 #include "renderer/RenderPass.h"
 
 #include <array>
@@ -21,7 +22,6 @@ class GroupCommandManager;
 struct Mat4;
 class MeshCommand;
 class QuadCommand;
-class RenderCommand;
 struct Size;
 class TrianglesCommand;
 
@@ -36,8 +36,15 @@ public:
         QUEUE_COUNT = 5,
     };
 
-    /// Files the command (borrowed) into its list.
-    void push_back(RenderCommand* command);
+    /// Files the command (borrowed) into its list. Inline: most commands are 2-D at global Z 0 and go
+    /// straight to their list.
+    void push_back(RenderCommand* command) {
+        if (command->getGlobalOrder() == 0.0f && !command->is3D()) {
+            _commands[ZERO_GLOBAL_Z].push_back(command);
+        } else {
+            fileByOrder(command);
+        }
+    }
     /// Commands in all lists.
     std::ptrdiff_t size() const;
     /// Lists 0 and 4 by global Z ascending, list 2 by depth descending; lists 1 and 3 keep their
@@ -53,6 +60,8 @@ public:
     void restoreRenderState();
 
 private:
+    void fileByOrder(RenderCommand* command);
+
     std::vector<RenderCommand*> _commands[QUEUE_COUNT];
     bool _has3D = false; // a 3-D command was filed since the last clear
     bool _isCullEnabled = false;
@@ -77,7 +86,11 @@ public:
     bool isGLViewAssigned() const { return _glViewAssigned; }
 
     /// Appends the command (borrowed until the end of `render`) to the queue on top of the group stack.
-    void addCommand(RenderCommand* command);
+    void addCommand(RenderCommand* command) {
+        if (command) {
+            _renderGroups[_currentQueue].push_back(command);
+        }
+    }
     void pushGroup(int renderQueueID);
     /// The main queue (id 0) is never popped.
     void popGroup();
@@ -124,6 +137,8 @@ private:
     void visitRenderQueue(int queueID);
     void processRenderCommand(RenderCommand* command);
     void processQuadCommand(QuadCommand* command);
+    /// The general case: flushes what else is open and splits a command larger than the batch.
+    [[gnu::noinline]] void processQuadCommandInParts(QuadCommand* command);
     void fillQuads(const QuadCommand* command, std::int64_t firstQuad, std::int64_t quadCount);
     void drawBatchedQuads();
     void processTrianglesCommand(TrianglesCommand* command);
@@ -142,6 +157,7 @@ private:
     void applyDepthPolicy(int list);
 
     std::vector<int> _commandGroupStack;
+    std::size_t _currentQueue = 0; // the top of _commandGroupStack
     std::vector<RenderQueue> _renderGroups;
     std::vector<bool> _visitingQueue; // guards against a group that contains itself
 

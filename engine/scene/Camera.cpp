@@ -12,7 +12,6 @@
 namespace gale {
 
 namespace {
-Camera* g_visitingCamera = nullptr; // borrowed, only while a scene renders
 constexpr float kDegreesPerRadian = 57.29578f;
 constexpr float kOrthoNear = -1024.0f;
 constexpr float kOrthoFar = 1024.0f;
@@ -33,14 +32,10 @@ Camera* Camera::create() {
 Camera::~Camera() {
     // A camera destroyed while listed (its scene died first, or it never exited) leaves no dangling entry.
     setScene(nullptr);
-    if (g_visitingCamera == this) {
-        g_visitingCamera = nullptr;
+    if (s_visitingCamera == this) {
+        s_visitingCamera = nullptr;
     }
 }
-
-Camera* Camera::getVisitingCamera() { return g_visitingCamera; }
-
-void Camera::setVisitingCamera(Camera* camera) { g_visitingCamera = camera; }
 
 bool Camera::initDefault() {
     Director* director = Director::getInstance();

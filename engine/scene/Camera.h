@@ -24,9 +24,9 @@ public:
     /// autorelease pool; null when allocation fails.
     static Camera* create();
     /// The camera the running scene is rendering with, or null.
-    static Camera* getVisitingCamera();
+    static Camera* getVisitingCamera() { return s_visitingCamera; }
     /// Set by the scene around each camera's pass.
-    static void setVisitingCamera(Camera* camera);
+    static void setVisitingCamera(Camera* camera) { s_visitingCamera = camera; }
 
     /// From the director's window size and projection: orthographic over the window in 2-D, a
     /// 60-degree perspective from the 3-D eye point in 3-D; a custom projection changes nothing.
@@ -76,6 +76,9 @@ protected:
     float _farPlane = 0.0f;
     bool _viewProjectionDirty = true;
     std::uint16_t _cameraFlag = DEFAULT_FLAG;
+
+private:
+    inline static Camera* s_visitingCamera = nullptr; // borrowed, only while a scene renders
 };
 
 } // namespace gale

@@ -42,18 +42,16 @@ constexpr float kPerspectiveNear = 10.0f;
 
 // ---- Singleton and set-up ----
 
-Director* Director::getInstance() {
-    if (!Service<Director>::get()) {
-        DisplayLinkDirector* director = new (std::nothrow) DisplayLinkDirector();
-        if (!director) {
-            log("Director: cannot allocate the director");
-            return nullptr;
-        }
-        // Stored before init, so that objects made during init find this director. Its purge
-        // releases it; the destructor takes it out of the service list.
-        Service<Director>::install("Director", director);
-        director->init();
+Director* Director::makeInstance() {
+    DisplayLinkDirector* director = new (std::nothrow) DisplayLinkDirector();
+    if (!director) {
+        log("Director: cannot allocate the director");
+        return nullptr;
     }
+    // Stored before init, so that objects made during init find this director. Its purge
+    // releases it; the destructor takes it out of the service list.
+    Service<Director>::install("Director", director);
+    director->init();
     return Service<Director>::get();
 }
 

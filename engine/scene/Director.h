@@ -11,6 +11,7 @@
 #include "core/Mat4.h"
 #include "core/Ref.h"
 #include "core/RefPtr.h"
+#include "core/Services.h"
 #include "core/Vec2.h"
 #include "core/Vector.h"
 #include "renderer/RenderPass.h"
@@ -56,7 +57,10 @@ public:
     using TimeSource = std::function<Clock::time_point()>;
 
     /// The director, created and initialised on the first call (and the first after a purge).
-    static Director* getInstance();
+    static Director* getInstance() {
+        Director* director = Service<Director>::get();
+        return director ? director : makeInstance();
+    }
     /// Replaces the clock every director reads frame times from (kept across purges); an empty
     /// function restores the monotonic clock.
     static void setTimeSource(TimeSource source);
@@ -202,6 +206,8 @@ public:
     RenderPass makeRenderPass() const;
 
 protected:
+    /// Makes, installs and initialises the director; the first getInstance calls it.
+    static Director* makeInstance();
     friend class test::DirectorTestHook;
     friend class GLView; // a new design resolution becomes the window size (onDesignResolutionChanged)
 

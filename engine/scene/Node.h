@@ -83,8 +83,15 @@ public:
     virtual void setNormalizedPosition(const Vec2& position);
     virtual const Vec2& getPosition() const { return _position; }
     virtual const Vec2& getNormalizedPosition() const { return _normalizedPosition; }
-    /// Also stops using a normalized position.
-    virtual void setPosition(float x, float y);
+    /// Also stops using a normalized position. Inline: moving nodes call it every frame.
+    virtual void setPosition(float x, float y) {
+        if (_position.x == x && _position.y == y) {
+            return;
+        }
+        _position = {x, y};
+        markTransformDirty();
+        _usingNormalizedPosition = false;
+    }
     virtual void getPosition(float* x, float* y) const;
     virtual void setPositionX(float x);
     virtual float getPositionX() const { return _position.x; }
@@ -393,8 +400,22 @@ protected:
     std::uint32_t processParentFlags(const Mat4& parentTransform, std::uint32_t parentFlags);
     /// True unless a camera is being visited that this node is hidden from.
     bool isVisitableByVisitingCamera() const;
+
+private:
+    // Out of line: most nodes have neither a normalized position nor children, and the visit of a
+    // leaf stays small without them.
+    [[gnu::noinline]] void applyNormalizedPosition(std::uint32_t parentFlags);
+    [[gnu::noinline]] void visitWithChildren(Renderer* renderer, std::uint32_t flags, bool visibleByCamera);
+
+protected:
     /// Sets the three flags every placement change sets: transform dirty, inverse dirty, transform updated.
     void markTransformDirty() { _transformUpdated = _transformDirty = _inverseDirty = true; }
+    /// markTransformDirty for a change of scale, rotation, skew or anchor: the whole matrix is rebuilt,
+    /// not only its translation.
+    void markShapeDirty() {
+        _shapeDirty = true;
+        markTransformDirty();
+    }
     void updateRotationQuat();
     void updateRotation3D();
     /// Rebuild _transform: the general composition, and the shorter one for a node without 3-D
@@ -435,6 +456,12 @@ protected:
     // _transform has the 2-D affine form (no 3-D rotation, skew or additional transform), which
     // processParentFlags multiplies with fewer operations.
     mutable bool _transformIs2D = false;
+    // Scale, rotation, skew or the anchor changed since _transform was last built whole. While it is
+    // clear, a 2-D rebuild writes the translation only, from the parts below.
+    mutable bool _shapeDirty = true;
+    mutable bool _anchorShifts = false;      // the anchor in points is not zero
+    mutable Vec2 _scaledAnchor;             // the anchor in points, scaled
+    mutable Vec2 _anchorThroughRotation;    // -_scaledAnchor through the rotation's 2 x 2 part
     mutable Mat4 _inverse; // parent-to-node, rebuilt when _inverseDirty
     mutable bool _inverseDirty = true;
     Mat4 _additionalTransform;

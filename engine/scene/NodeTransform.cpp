@@ -7,8 +7,10 @@
 #include "scene/Director.h"
 #include "scene/internal/DrawOrder.h"
 
+#include <bit>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace gale {
@@ -54,7 +56,7 @@ void Node::setScaleX(float scaleX) {
         return;
     }
     _scaleX = scaleX;
-    markTransformDirty();
+    markShapeDirty();
 }
 
 void Node::setScaleY(float scaleY) {
@@ -62,7 +64,7 @@ void Node::setScaleY(float scaleY) {
         return;
     }
     _scaleY = scaleY;
-    markTransformDirty();
+    markShapeDirty();
 }
 
 void Node::setScaleZ(float scaleZ) {
@@ -70,7 +72,7 @@ void Node::setScaleZ(float scaleZ) {
         return;
     }
     _scaleZ = scaleZ;
-    markTransformDirty();
+    markShapeDirty();
 }
 
 void Node::setScale(float scale) {
@@ -78,7 +80,7 @@ void Node::setScale(float scale) {
         return;
     }
     _scaleX = _scaleY = _scaleZ = scale;
-    markTransformDirty();
+    markShapeDirty();
 }
 
 void Node::setScale(float scaleX, float scaleY) {
@@ -87,21 +89,12 @@ void Node::setScale(float scaleX, float scaleY) {
     }
     _scaleX = scaleX;
     _scaleY = scaleY;
-    markTransformDirty();
+    markShapeDirty();
 }
 
 // ---- Position ----
 
 void Node::setPosition(const Vec2& position) { setPosition(position.x, position.y); }
-
-void Node::setPosition(float x, float y) {
-    if (_position.x == x && _position.y == y) {
-        return;
-    }
-    _position = {x, y};
-    markTransformDirty();
-    _usingNormalizedPosition = false;
-}
 
 void Node::getPosition(float* x, float* y) const {
     if (x) {
@@ -146,7 +139,7 @@ void Node::setSkewX(float skewX) {
         return;
     }
     _skewX = skewX;
-    markTransformDirty();
+    markShapeDirty();
 }
 
 void Node::setSkewY(float skewY) {
@@ -154,7 +147,7 @@ void Node::setSkewY(float skewY) {
         return;
     }
     _skewY = skewY;
-    markTransformDirty();
+    markShapeDirty();
 }
 
 void Node::setAnchorPoint(const Vec2& anchorPoint) {
@@ -163,7 +156,7 @@ void Node::setAnchorPoint(const Vec2& anchorPoint) {
     }
     _anchorPoint = anchorPoint;
     _anchorPointInPoints = {_contentSize.width * anchorPoint.x, _contentSize.height * anchorPoint.y};
-    markTransformDirty();
+    markShapeDirty();
 }
 
 void Node::setContentSize(const Size& contentSize) {
@@ -172,7 +165,7 @@ void Node::setContentSize(const Size& contentSize) {
     }
     _contentSize = contentSize;
     _anchorPointInPoints = {contentSize.width * _anchorPoint.x, contentSize.height * _anchorPoint.y};
-    markTransformDirty();
+    markShapeDirty();
     _contentSizeDirty = true;
 }
 
@@ -191,7 +184,7 @@ void Node::setIgnoreAnchorPointForPosition(bool ignore) {
         return;
     }
     _ignoreAnchorPointForPosition = ignore;
-    markTransformDirty();
+    markShapeDirty();
 }
 
 // ---- Rotation ----
@@ -201,7 +194,7 @@ void Node::setRotation(float rotation) {
         return;
     }
     _rotationZ_X = _rotationZ_Y = rotation;
-    markTransformDirty();
+    markShapeDirty();
     updateRotationQuat();
 }
 
@@ -210,7 +203,7 @@ void Node::setRotationSkewX(float rotationX) {
         return;
     }
     _rotationZ_X = rotationX;
-    markTransformDirty();
+    markShapeDirty();
     updateRotationQuat();
 }
 
@@ -219,7 +212,7 @@ void Node::setRotationSkewY(float rotationY) {
         return;
     }
     _rotationZ_Y = rotationY;
-    markTransformDirty();
+    markShapeDirty();
     updateRotationQuat();
 }
 
@@ -227,7 +220,7 @@ void Node::setRotation3D(const Vec3& rotation) {
     if (_rotationX == rotation.x && _rotationY == rotation.y && _rotationZ_X == rotation.z) {
         return;
     }
-    markTransformDirty();
+    markShapeDirty();
     _rotationX = rotation.x;
     _rotationY = rotation.y;
     _rotationZ_X = _rotationZ_Y = rotation.z;
@@ -237,7 +230,7 @@ void Node::setRotation3D(const Vec3& rotation) {
 void Node::setRotationQuat(const Quaternion& quat) {
     _rotationQuat = quat;
     updateRotation3D();
-    markTransformDirty();
+    markShapeDirty();
 }
 
 void Node::updateRotationQuat() {
@@ -272,13 +265,20 @@ const Mat4& Node::getNodeToParentTransform() const {
     if (!_transformDirty) {
         return _transform;
     }
-    _transformIs2D = _skewX == 0.0f && _skewY == 0.0f && !_useAdditionalTransform && _rotationQuat.x == 0.0f &&
-                     _rotationQuat.y == 0.0f;
+    if (_shapeDirty) {
+        // Each of the four is 0 or -0: their bits but the sign are all clear (one test for four compares).
+        const std::uint32_t magnitudes =
+            (std::bit_cast<std::uint32_t>(_skewX) | std::bit_cast<std::uint32_t>(_skewY) |
+             std::bit_cast<std::uint32_t>(_rotationQuat.x) | std::bit_cast<std::uint32_t>(_rotationQuat.y)) &
+            0x7fffffffu;
+        _transformIs2D = magnitudes == 0 && !_useAdditionalTransform;
+    }
     if (_transformIs2D) {
         buildTransform2D();
     } else {
         buildTransform();
     }
+    _shapeDirty = false;
     _transformDirty = false;
     return _transform;
 }
@@ -351,49 +351,53 @@ void Node::buildTransform() const {
 
 // The general build above with the zero terms of a rotation about Z left out: every remaining
 // product and sum is the one the general build makes, in the same order, so the results are equal.
+// Only a change of shape rebuilds the whole matrix; a move writes the translation from the kept parts.
 void Node::buildTransform2D() const {
+    float* m = _transform.m;
+    if (_shapeDirty) {
+        _scaledAnchor = Vec2(_anchorPointInPoints.x * _scaleX, _anchorPointInPoints.y * _scaleY);
+        // Vec2::equals with zero, written out.
+        _anchorShifts =
+            std::fabs(_anchorPointInPoints.x) >= FLT_EPSILON || std::fabs(_anchorPointInPoints.y) >= FLT_EPSILON;
+        const float z2 = _rotationQuat.z + _rotationQuat.z;
+        const float zz2 = _rotationQuat.z * z2;
+        const float wz2 = _rotationQuat.w * z2;
+        // The rotation's 2 x 2 part: m0, m1, m4, m5.
+        float r[4] = {1.0f - zz2, wz2, -wz2, 1.0f - zz2};
+        if (_rotationZ_X != _rotationZ_Y) {
+            applyRotationSkew(_rotationZ_X, _rotationZ_Y, r);
+        }
+        const float r0 = r[0], r1 = r[1], r4 = r[2], r5 = r[3];
+        m[0] = r0 * _scaleX;
+        m[1] = r1 * _scaleX;
+        m[2] = 0.0f;
+        m[3] = 0.0f;
+        m[4] = r4 * _scaleY;
+        m[5] = r5 * _scaleY;
+        m[6] = 0.0f;
+        m[7] = 0.0f;
+        m[8] = 0.0f;
+        m[9] = 0.0f;
+        m[10] = _scaleZ;
+        m[11] = 0.0f;
+        m[15] = 1.0f;
+        // The anchor offset is taken through the unscaled rotation, as the general build does.
+        _anchorThroughRotation = Vec2(r0 * -_scaledAnchor.x + r4 * -_scaledAnchor.y,
+                                      r1 * -_scaledAnchor.x + r5 * -_scaledAnchor.y);
+    }
     float x = _position.x;
     float y = _position.y;
     if (_ignoreAnchorPointForPosition) {
         x += _anchorPointInPoints.x;
         y += _anchorPointInPoints.y;
     }
-    const Vec2 anchor(_anchorPointInPoints.x * _scaleX, _anchorPointInPoints.y * _scaleY);
-    // Vec2::equals with zero, written out: this runs for every moved node.
-    if (std::fabs(_anchorPointInPoints.x) >= FLT_EPSILON || std::fabs(_anchorPointInPoints.y) >= FLT_EPSILON) {
-        x -= anchor.x;
-        y -= anchor.y;
+    if (_anchorShifts) {
+        x -= _scaledAnchor.x;
+        y -= _scaledAnchor.y;
     }
-    const float tx = x + anchor.x;
-    const float ty = y + anchor.y;
-
-    const float z2 = _rotationQuat.z + _rotationQuat.z;
-    const float zz2 = _rotationQuat.z * z2;
-    const float wz2 = _rotationQuat.w * z2;
-    // The rotation's 2 x 2 part: m0, m1, m4, m5.
-    float r[4] = {1.0f - zz2, wz2, -wz2, 1.0f - zz2};
-    if (_rotationZ_X != _rotationZ_Y) {
-        applyRotationSkew(_rotationZ_X, _rotationZ_Y, r);
-    }
-    float* m = _transform.m;
-    const float r0 = r[0], r1 = r[1], r4 = r[2], r5 = r[3];
-    m[0] = r0 * _scaleX;
-    m[1] = r1 * _scaleX;
-    m[2] = 0.0f;
-    m[3] = 0.0f;
-    m[4] = r4 * _scaleY;
-    m[5] = r5 * _scaleY;
-    m[6] = 0.0f;
-    m[7] = 0.0f;
-    m[8] = 0.0f;
-    m[9] = 0.0f;
-    m[10] = _scaleZ;
-    m[11] = 0.0f;
-    // The anchor offset is taken through the unscaled rotation, as the general build does.
-    m[12] = r0 * -anchor.x + r4 * -anchor.y + tx;
-    m[13] = r1 * -anchor.x + r5 * -anchor.y + ty;
+    m[12] = _anchorThroughRotation.x + (x + _scaledAnchor.x);
+    m[13] = _anchorThroughRotation.y + (y + _scaledAnchor.y);
     m[14] = _positionZ;
-    m[15] = 1.0f;
 }
 
 AffineTransform Node::getNodeToParentAffineTransform() const {
@@ -405,6 +409,7 @@ AffineTransform Node::getNodeToParentAffineTransform() const {
 void Node::setNodeToParentTransform(const Mat4& transform) {
     _transform = transform;
     _transformIs2D = false;
+    _shapeDirty = true; // the next build starts from the node's values again
     _transformDirty = false;
     _transformUpdated = true;
 }
@@ -464,14 +469,19 @@ Rect Node::getBoundingBox() const {
 
 // ---- Visiting ----
 
-std::uint32_t Node::processParentFlags(const Mat4& parentTransform, std::uint32_t parentFlags) {
+void Node::applyNormalizedPosition(std::uint32_t parentFlags) {
     // A normalized position needs a parent to be a fraction of; without one it waits.
-    if (_usingNormalizedPosition && _parent &&
-        ((parentFlags & FLAGS_CONTENT_SIZE_DIRTY) || _normalizedPositionDirty)) {
+    if (_parent && ((parentFlags & FLAGS_CONTENT_SIZE_DIRTY) || _normalizedPositionDirty)) {
         const Size& size = _parent->getContentSize();
         _position = {_normalizedPosition.x * size.width, _normalizedPosition.y * size.height};
         markTransformDirty();
         _normalizedPositionDirty = false;
+    }
+}
+
+std::uint32_t Node::processParentFlags(const Mat4& parentTransform, std::uint32_t parentFlags) {
+    if (_usingNormalizedPosition) {
+        applyNormalizedPosition(parentFlags);
     }
     std::uint32_t flags = parentFlags;
     flags |= _transformUpdated ? FLAGS_TRANSFORM_DIRTY : 0;
@@ -512,17 +522,21 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t 
             draw(renderer, _modelViewTransform, flags);
         }
     } else {
-        sortAllChildren();
-        detail::visitInDrawOrder(
-            _children, [&](Node* child) { child->visit(renderer, _modelViewTransform, flags); },
-            [&] {
-                if (visibleByCamera) {
-                    draw(renderer, _modelViewTransform, flags);
-                }
-            });
+        visitWithChildren(renderer, flags, visibleByCamera);
     }
 
     director->popModelViewMatrix();
+}
+
+void Node::visitWithChildren(Renderer* renderer, std::uint32_t flags, bool visibleByCamera) {
+    sortAllChildren();
+    detail::visitInDrawOrder(
+        _children, [&](Node* child) { child->visit(renderer, _modelViewTransform, flags); },
+        [&] {
+            if (visibleByCamera) {
+                draw(renderer, _modelViewTransform, flags);
+            }
+        });
 }
 
 void Node::visit() {

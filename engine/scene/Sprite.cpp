@@ -489,7 +489,12 @@ void Sprite::updateWorldQuad(const Mat4& transform) {
     // The visit hands the sprite its own model-view, which changes only with a new version; any other
     // matrix is used for this draw alone.
     if (&transform == &_modelViewTransform) {
-        if (_worldQuadValid && _worldQuadVersion == _modelViewVersion) {
+        if (_worldQuadValid) {
+            if (_worldQuadVersion != _modelViewVersion) {
+                // Only the model-view moved: the colours and texture coordinates stand.
+                _worldQuadVersion = _modelViewVersion;
+                QuadCommand::transformPositions(transform, _quad, _worldQuad, _quadUpright);
+            }
             return;
         }
         _worldQuadValid = true;
@@ -497,7 +502,9 @@ void Sprite::updateWorldQuad(const Mat4& transform) {
     } else {
         _worldQuadValid = false;
     }
-    QuadCommand::transformQuads(transform, &_quad, &_worldQuad, 1);
+    _worldQuad = _quad;
+    _quadUpright = QuadCommand::isUprightRect(_quad);
+    QuadCommand::transformPositions(transform, _quad, _worldQuad, _quadUpright);
 }
 
 // ---- dirty marking ----
@@ -512,10 +519,7 @@ void Sprite::setDirtyRecursively(bool value) {
     }
 }
 
-void Sprite::markDirty() {
-    if (_recursiveDirty) {
-        return;
-    }
+void Sprite::markDirtyNow() {
     _recursiveDirty = true;
     setDirty(true);
     if (!_children.empty()) {
@@ -524,7 +528,7 @@ void Sprite::markDirty() {
 }
 
 void Sprite::setPosition(const Vec2& position) {
-    Node::setPosition(position);
+    setPosition(position.x, position.y);
     markDirty();
 }
 

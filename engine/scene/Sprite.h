@@ -177,7 +177,12 @@ protected:
     void updateColor() override;
 
     /// Marks the sprite (and its sprite children) dirty, once until the next recompute.
-    void markDirty();
+    void markDirty() {
+        if (!_recursiveDirty) {
+            markDirtyNow();
+        }
+    }
+    void markDirtyNow();
     /// Quad positions in the sprite's own space from the offset position and the rect.
     void setLocalQuadPositions();
     /// Brings _worldQuad up to date for the model-view the sprite is drawn with.
@@ -208,6 +213,7 @@ protected:
     V3F_C4B_T2F_Quad _worldQuad;
     std::uint32_t _worldQuadVersion = 0;
     bool _worldQuadValid = false;
+    bool _quadUpright = false; // QuadCommand::isUprightRect(_quad) when _worldQuad was last made whole
 
     bool _opacityModifyRGB = false;
     bool _flippedX = false;
