@@ -528,26 +528,4 @@ void Renderer::flush3D() {
     }
 }
 
-// ---- Culling ----
-
-bool Renderer::checkVisibility(const Mat4& transform, const Size& size) const {
-    if (!_pass.isDefaultCamera) {
-        return true;
-    }
-    const Size& winSize = _pass.viewportSize;
-    const float hw = winSize.width / 2;
-    const float hh = winSize.height / 2;
-    const float sx = size.width / 2;
-    const float sy = size.height / 2;
-    const float* m = transform.m;
-    const float cx = m[0] * sx + m[4] * sy + m[12];
-    const float cy = m[1] * sx + m[5] * sy + m[13];
-    const float dx = cx - hw;
-    const float dy = cy - hh;
-    const float ex = std::max(std::fabs(sx * m[0] + sy * m[4]), std::fabs(sx * m[0] - sy * m[4]));
-    const float ey = std::max(std::fabs(sx * m[1] + sy * m[5]), std::fabs(sx * m[1] - sy * m[5]));
-    // Written as "inside" so that a NaN anywhere makes the node invisible.
-    return std::fabs(dx) - ex < hw && std::fabs(dy) - ey < hh;
-}
-
 } // namespace gale

@@ -11,7 +11,9 @@
 #include "renderer/RenderCommand.h"
 #include "renderer/RenderPass.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -19,10 +21,8 @@
 namespace gale {
 
 class GroupCommandManager;
-struct Mat4;
 class MeshCommand;
 class QuadCommand;
-struct Size;
 class TrianglesCommand;
 
 class RenderQueue {
@@ -112,7 +112,26 @@ public:
     void setDepthTest(bool enable);
     /// False when the box of the given size, placed by the transform, lies wholly outside the current
     /// pass's window. Only the default camera's pass culls: in any other pass, true.
-    bool checkVisibility(const Mat4& transform, const Size& size) const;
+    /// Inline: every drawn sprite asks it when it moved.
+    bool checkVisibility(const Mat4& transform, const Size& size) const {
+        if (!_pass.isDefaultCamera) {
+            return true;
+        }
+        const Size& winSize = _pass.viewportSize;
+        const float hw = winSize.width / 2;
+        const float hh = winSize.height / 2;
+        const float sx = size.width / 2;
+        const float sy = size.height / 2;
+        const float* m = transform.m;
+        const float cx = m[0] * sx + m[4] * sy + m[12];
+        const float cy = m[1] * sx + m[5] * sy + m[13];
+        const float dx = cx - hw;
+        const float dy = cy - hh;
+        const float ex = std::max(std::fabs(sx * m[0] + sy * m[4]), std::fabs(sx * m[0] - sy * m[4]));
+        const float ey = std::max(std::fabs(sx * m[1] + sy * m[5]), std::fabs(sx * m[1] - sy * m[5]));
+        // Written as "inside" so that a NaN anywhere makes the node invisible.
+        return std::fabs(dx) - ex < hw && std::fabs(dy) - ey < hh;
+    }
 
     // Statistics for this frame: draw calls, and indices drawn (6 per quad).
     std::int64_t getDrawnBatches() const { return _drawnBatches; }

@@ -245,6 +245,7 @@ void Node::enumerateChildren(const std::string& name, const std::function<bool(N
 
 void Node::setParent(Node* parent) {
     _parent = parent;
+    _columnsFromParent = false; // versions of another parent say nothing
     markTransformDirty();
 }
 

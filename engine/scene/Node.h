@@ -451,6 +451,12 @@ protected:
     // Counts the refreshes of _modelViewTransform, so that drawing nodes can tell whether what they
     // built from it is still current.
     std::uint32_t _modelViewVersion = 0;
+    // Counts the refreshes that may have changed the model-view's first three columns (all but the
+    // translation); a child whose shape and parent's columns stand recomputes its translation only.
+    std::uint32_t _modelViewColumnsVersion = 0;
+    std::uint32_t _columnsFromParentVersion = 0; // the parent's columns version this node's came from
+    std::uint32_t _columnsFromShapeVersion = 0;  // and this node's shape version
+    bool _columnsFromParent = false;             // both versions above hold for the current parent
     mutable Mat4 _transform; // node-to-parent, rebuilt when _transformDirty
     mutable bool _transformDirty = true;
     // _transform has the 2-D affine form (no 3-D rotation, skew or additional transform), which
@@ -459,6 +465,7 @@ protected:
     // Scale, rotation, skew or the anchor changed since _transform was last built whole. While it is
     // clear, a 2-D rebuild writes the translation only, from the parts below.
     mutable bool _shapeDirty = true;
+    mutable std::uint32_t _shapeVersion = 0; // counts the whole builds of _transform
     mutable bool _anchorShifts = false;      // the anchor in points is not zero
     mutable Vec2 _scaledAnchor;             // the anchor in points, scaled
     mutable Vec2 _anchorThroughRotation;    // -_scaledAnchor through the rotation's 2 x 2 part

@@ -34,6 +34,18 @@ void multiplyByAffine2D(const Mat4& parent, const Mat4& local, Mat4* out) {
     };
     std::memcpy(out->m, product, sizeof(product));
 }
+// The last column of multiplyByAffine2D alone: the translation, for a node whose other columns stand.
+void translateByAffine2D(const Mat4& parent, const Mat4& local, Mat4* out) {
+    using Lanes = float __attribute__((vector_size(16)));
+    Lanes p0, p1, p2, p3; // the parent's columns, loaded one by one (an array would be copied whole)
+    std::memcpy(&p0, parent.m, sizeof(p0));
+    std::memcpy(&p1, parent.m + 4, sizeof(p1));
+    std::memcpy(&p2, parent.m + 8, sizeof(p2));
+    std::memcpy(&p3, parent.m + 12, sizeof(p3));
+    const float* c = local.m;
+    const Lanes translation = p0 * c[12] + p1 * c[13] + p2 * c[14] + p3;
+    std::memcpy(out->m + 12, &translation, sizeof(translation));
+}
 // Applies the two in-plane angles apart (rotation X unlike rotation Y) to the 2 x 2 part of a
 // rotation (m0, m1, m4, m5), as the general build does. Kept out of line: most nodes never need it.
 [[gnu::noinline]] void applyRotationSkew(float rotationZX, float rotationZY, float* r) {
@@ -284,6 +296,7 @@ const Mat4& Node::getNodeToParentTransform() const {
 }
 
 void Node::buildTransform() const {
+    ++_shapeVersion;
     float x = _position.x;
     float y = _position.y;
     const float z = _positionZ;
@@ -355,6 +368,7 @@ void Node::buildTransform() const {
 void Node::buildTransform2D() const {
     float* m = _transform.m;
     if (_shapeDirty) {
+        ++_shapeVersion;
         _scaledAnchor = Vec2(_anchorPointInPoints.x * _scaleX, _anchorPointInPoints.y * _scaleY);
         // Vec2::equals with zero, written out.
         _anchorShifts =
@@ -490,9 +504,22 @@ std::uint32_t Node::processParentFlags(const Mat4& parentTransform, std::uint32_
         const Mat4& local = getNodeToParentTransform();
         // A subclass may return a matrix of its own; only the node's own 2-D matrix takes the short product.
         if (_transformIs2D && &local == &_transform) {
-            multiplyByAffine2D(parentTransform, local, &_modelViewTransform);
+            const bool fromParent = _parent && &parentTransform == &_parent->_modelViewTransform;
+            if (fromParent && _columnsFromParent && _columnsFromParentVersion == _parent->_modelViewColumnsVersion &&
+                _columnsFromShapeVersion == _shapeVersion) {
+                // Only the translations moved: the other columns are the products they were.
+                translateByAffine2D(parentTransform, local, &_modelViewTransform);
+            } else {
+                multiplyByAffine2D(parentTransform, local, &_modelViewTransform);
+                ++_modelViewColumnsVersion;
+                _columnsFromParent = fromParent;
+                _columnsFromParentVersion = fromParent ? _parent->_modelViewColumnsVersion : 0;
+                _columnsFromShapeVersion = _shapeVersion;
+            }
         } else {
             _modelViewTransform = parentTransform * local;
+            ++_modelViewColumnsVersion;
+            _columnsFromParent = false;
         }
         ++_modelViewVersion;
     }

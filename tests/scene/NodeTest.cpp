@@ -531,6 +531,97 @@ TEST_F(NodeTest, PlanarTransformsEqualTheFullComposition) {
     }
 }
 
+TEST_F(NodeTest, AMoveAfterAnyShapeChangeStillGivesTheFullComposition) {
+    // A built node rebuilds only its translation after a move; every change of shape must bring the
+    // whole matrix back, also when a move follows it before the next build.
+    struct Change {
+        const char* name;
+        void (*apply)(Node*);
+    };
+    const Change changes[] = {
+        {"scale", [](Node* n) { n->setScale(1.5f); }},
+        {"scale X", [](Node* n) { n->setScaleX(-2); }},
+        {"scale Y", [](Node* n) { n->setScaleY(0.25f); }},
+        {"scale Z", [](Node* n) { n->setScaleZ(4); }},
+        {"rotation", [](Node* n) { n->setRotation(33); }},
+        {"rotation X", [](Node* n) { n->setRotationSkewX(-20); }},
+        {"rotation Y", [](Node* n) { n->setRotationSkewY(70); }},
+        {"quaternion", [](Node* n) { n->setRotationQuat(Quaternion(0, 0, std::sin(0.4f), std::cos(0.4f))); }},
+        {"3-D rotation", [](Node* n) { n->setRotation3D({5, 0, 10}); }},
+        {"anchor", [](Node* n) { n->setAnchorPoint({0.25f, 0.75f}); }},
+        {"content size", [](Node* n) { n->setContentSize({50, 6}); }},
+        {"ignore anchor", [](Node* n) { n->setIgnoreAnchorPointForPosition(true); }},
+        {"skew", [](Node* n) { n->setSkewY(15); }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        Node* node = make(change.name);
+        node->setContentSize({20, 10});
+        node->setAnchorPoint({0.5f, 0.5f});
+        node->setPosition(12, 34);
+        node->getNodeToParentTransform();
+        node->setPosition(-7.5f, 3.25f);
+        expectSameMatrix(node->getNodeToParentTransform(), composedInFull(node));
+        change.apply(node);
+        node->setPosition(40, -2);
+        expectSameMatrix(node->getNodeToParentTransform(), composedInFull(node));
+        node->setPosition(41, -3);
+        expectSameMatrix(node->getNodeToParentTransform(), composedInFull(node));
+    }
+}
+
+TEST_F(NodeTest, AMovingChildTakesItsParentsNewRotationAndScale) {
+    // A child that only moved recomputes only its translation while its parent's other columns
+    // stand; a turned or scaled parent, or a new parent, makes it recompute all of them.
+    Node* root = make("root");
+    Node* child = make("child");
+    root->addChild(child);
+    const auto expectProduct = [&](Node* parent) {
+        expectSameMatrix(child->getModelViewTransform(),
+                         parent->getModelViewTransform() * composedInFull(child));
+    };
+    root->setPosition(100, 100);
+    child->setPosition(5, 5);
+    root->visit(nullptr, Mat4(), 0);
+    expectProduct(root);
+
+    child->setPosition(6, 7);
+    root->visit(nullptr, Mat4(), 0);
+    expectProduct(root);
+
+    root->setPosition(90, 80); // the parent's translation alone
+    child->setPosition(8, 9);
+    root->visit(nullptr, Mat4(), 0);
+    expectProduct(root);
+
+    root->setRotation(90);
+    root->visit(nullptr, Mat4(), 0);
+    child->setPosition(10, 0);
+    root->visit(nullptr, Mat4(), 0);
+    expectProduct(root);
+    expectNear(apply(child->getModelViewTransform(), {0, 0}), {90, 70});
+
+    root->setScale(2);
+    child->setPosition(11, 0);
+    root->visit(nullptr, Mat4(), 0);
+    expectProduct(root);
+
+    // A new parent whose columns were computed as often as the old one's: its counts say nothing of
+    // the old parent's.
+    Node* first = make("first");
+    Node* second = make("second");
+    Node* moved = make("moved");
+    first->addChild(moved);
+    second->setRotation(-45);
+    first->visit(nullptr, Mat4(), 0); // the first parent's columns: once
+    moved->retain();
+    moved->removeFromParent();
+    second->addChild(moved);
+    moved->release();
+    second->visit(nullptr, Mat4(), 0); // the second's: once too
+    expectSameMatrix(moved->getModelViewTransform(), second->getModelViewTransform() * composedInFull(moved));
+}
+
 TEST_F(NodeTest, ModelViewOfAChainIsTheProductOfItsMatrices) {
     // A planar chain with one 3-D rotation in the middle, under a parent matrix with perspective
     // terms, so the short planar product meets both kinds of neighbour.
