@@ -29,6 +29,7 @@ public:
         RenderCommand::init(globalOrder, mv, flags);
         _quads = quads;
         _quadsCount = quadCount;
+        _singleWorldQuad = quadCount == 1 && quads && _quadsInWorldSpace;
         _mv = mv;
         if (_textureID != textureID || _blendType.src != blendType.src || _blendType.dst != blendType.dst ||
             _glProgramState != glProgramState) {
@@ -41,8 +42,13 @@ public:
 
     /// Marks the quads as already in world space: the renderer copies them without transforming them.
     /// The model-view is still stored and given to the program state. Kept across init.
-    void setQuadsInWorldSpace(bool inWorldSpace) { _quadsInWorldSpace = inWorldSpace; }
+    void setQuadsInWorldSpace(bool inWorldSpace) {
+        _quadsInWorldSpace = inWorldSpace;
+        _singleWorldQuad = _quadsCount == 1 && _quads && inWorldSpace;
+    }
     bool areQuadsInWorldSpace() const { return _quadsInWorldSpace; }
+    /// One quad, present and in world space: a sprite's, which the renderer copies as it stands.
+    bool isSingleWorldQuad() const { return _singleWorldQuad; }
 
     /// Copies the quads and moves their positions into world space by the model-view, as the
     /// renderer does for quads in a node's space (no division by w: model-view matrices are affine).
@@ -67,8 +73,7 @@ public:
         Lanes column[4];
         std::memcpy(column, mv.m, sizeof(column));
         const auto store = [](Vec3& p, Lanes moved) {
-            p.x = moved[0];
-            p.y = moved[1];
+            std::memcpy(&p.x, &moved, 2 * sizeof(float)); // x and y with one store
             p.z = moved[2];
         };
         if (upright) {
@@ -115,6 +120,7 @@ private:
     V3F_C4B_T2F_Quad* _quads = nullptr; // not owned
     std::ptrdiff_t _quadsCount = 0;
     bool _quadsInWorldSpace = false;
+    bool _singleWorldQuad = false;
     Mat4 _mv;
 };
 

@@ -330,12 +330,12 @@ void Renderer::visitRenderQueue(int queueID) {
         }
         applyDepthPolicy(list);
         for (std::size_t i = 0; i < _renderGroups[index].getSubQueue(group).size(); ++i) {
-            RenderCommand* command = _renderGroups[index].getSubQueue(group)[i];
+            const std::vector<RenderCommand*>& commands = _renderGroups[index].getSubQueue(group);
             // Quads first: they are most of the commands.
-            if (command->getType() == RenderCommand::Type::QUAD) {
-                processQuadCommand(static_cast<QuadCommand*>(command));
+            if (commands[i]->getType() == RenderCommand::Type::QUAD) {
+                i = processQuadCommands(commands, i);
             } else {
-                processRenderCommand(command);
+                processRenderCommand(commands[i]);
             }
         }
         flush();
@@ -392,22 +392,54 @@ void Renderer::processRenderCommand(RenderCommand* command) {
     }
 }
 
-// Inlined into the queue walk: it runs for every quad command.
-[[gnu::always_inline]] inline void Renderer::processQuadCommand(QuadCommand* command) {
+inline bool Renderer::joinsOpenQuadBatch(const QuadCommand* command) const {
+    return command->isSingleWorldQuad() && !command->isSkipBatching() && _numberQuads < QUAD_CAPACITY &&
+           _filledIndex == 0 && !_lastBatchedMeshCommand;
+}
+
+void Renderer::processQuadCommand(QuadCommand* command) {
     // The common case: one quad already in world space (a sprite's) that joins the open quad batch.
-    if (command->getQuadCount() == 1 && command->areQuadsInWorldSpace() && !command->isSkipBatching() &&
-        _numberQuads < QUAD_CAPACITY && _filledIndex == 0 && !_lastBatchedMeshCommand && command->getQuads()) {
-        const std::uint32_t materialID = command->getMaterialID();
-        if (materialID != 0 && !_batchQuadCommands.empty() &&
-            _batchQuadCommands.back().command->getMaterialID() == materialID) {
-            ++_batchQuadCommands.back().quadCount;
-        } else {
-            _batchQuadCommands.push_back({command, 1});
-        }
-        _quadVerts[static_cast<std::size_t>(_numberQuads++)] = *command->getQuads();
+    if (!joinsOpenQuadBatch(command)) {
+        processQuadCommandInParts(command);
         return;
     }
-    processQuadCommandInParts(command);
+    const std::uint32_t materialID = command->getMaterialID();
+    if (materialID != 0 && !_batchQuadCommands.empty() &&
+        _batchQuadCommands.back().command->getMaterialID() == materialID) {
+        ++_batchQuadCommands.back().quadCount;
+    } else {
+        _batchQuadCommands.push_back({command, 1});
+    }
+    _quadVerts[static_cast<std::size_t>(_numberQuads++)] = *command->getQuads();
+}
+
+std::size_t Renderer::processQuadCommands(const std::vector<RenderCommand*>& commands, std::size_t first) {
+    auto* command = static_cast<QuadCommand*>(commands[first]);
+    processQuadCommand(command);
+    const std::uint32_t materialID = command->getMaterialID();
+    if (materialID == 0 || !joinsOpenQuadBatch(command)) {
+        return first;
+    }
+    // The sprites after it of the same material join its entry: only what can differ between them is
+    // checked, and nothing else opens or flushes a batch meanwhile.
+    V3F_C4B_T2F_Quad* target = &_quadVerts[static_cast<std::size_t>(_numberQuads)];
+    V3F_C4B_T2F_Quad* const end = _quadVerts.data() + QUAD_CAPACITY;
+    const std::size_t count = commands.size();
+    std::size_t next = first + 1;
+    for (; next < count && target != end; ++next) {
+        if (commands[next]->getType() != RenderCommand::Type::QUAD) {
+            break;
+        }
+        const auto* quad = static_cast<const QuadCommand*>(commands[next]);
+        if (!quad->isSingleWorldQuad() || quad->isSkipBatching() || quad->getMaterialID() != materialID) {
+            break;
+        }
+        *target++ = *quad->getQuads();
+    }
+    const auto taken = static_cast<std::int64_t>(next - first - 1);
+    _batchQuadCommands.back().quadCount += taken;
+    _numberQuads += taken;
+    return next - 1;
 }
 
 void Renderer::processQuadCommandInParts(QuadCommand* command) {

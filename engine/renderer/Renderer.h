@@ -156,6 +156,11 @@ private:
     void visitRenderQueue(int queueID);
     void processRenderCommand(RenderCommand* command);
     void processQuadCommand(QuadCommand* command);
+    /// processQuadCommand of commands[first], then of the sprites' quads after it that join the same
+    /// batch entry; returns the index of the last command it took.
+    std::size_t processQuadCommands(const std::vector<RenderCommand*>& commands, std::size_t first);
+    /// One world-space quad that batches, with room in the open quad batch and nothing else open.
+    bool joinsOpenQuadBatch(const QuadCommand* command) const;
     /// The general case: flushes what else is open and splits a command larger than the batch.
     [[gnu::noinline]] void processQuadCommandInParts(QuadCommand* command);
     void fillQuads(const QuadCommand* command, std::int64_t firstQuad, std::int64_t quadCount);

@@ -470,22 +470,8 @@ void Sprite::updateTransform() {
     }
 }
 
-void Sprite::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags) {
-    if (!renderer || !_texture) {
-        return;
-    }
-    if (flags & FLAGS_TRANSFORM_DIRTY) {
-        _insideBounds = renderer->checkVisibility(transform, _contentSize);
-    }
-    if (_insideBounds) {
-        updateWorldQuad(transform);
-        _quadCommand.init(_globalZOrder, _texture->getName(), getGLProgramState(), _blendFunc, &_worldQuad, 1,
-                          transform, flags);
-        renderer->addCommand(&_quadCommand);
-    }
-}
-
-void Sprite::updateWorldQuad(const Mat4& transform) {
+// Inlined into draw, its one caller.
+[[gnu::always_inline]] inline void Sprite::updateWorldQuad(const Mat4& transform) {
     // The visit hands the sprite its own model-view, which changes only with a new version; any other
     // matrix is used for this draw alone.
     if (&transform == &_modelViewTransform) {
@@ -506,6 +492,22 @@ void Sprite::updateWorldQuad(const Mat4& transform) {
     _quadUpright = QuadCommand::isUprightRect(_quad);
     QuadCommand::transformPositions(transform, _quad, _worldQuad, _quadUpright);
 }
+
+void Sprite::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags) {
+    if (!renderer || !_texture) {
+        return;
+    }
+    if (flags & FLAGS_TRANSFORM_DIRTY) {
+        _insideBounds = renderer->checkVisibility(transform, _contentSize);
+    }
+    if (_insideBounds) {
+        updateWorldQuad(transform);
+        _quadCommand.init(_globalZOrder, _texture->getName(), getGLProgramState(), _blendFunc, &_worldQuad, 1,
+                          transform, flags);
+        renderer->addCommand(&_quadCommand);
+    }
+}
+
 
 // ---- dirty marking ----
 

@@ -90,12 +90,15 @@ protected:
         return name;
     }
 
-    // One command of `count` copies of the quad, kept alive by the fixture.
+    // One command of `count` copies of the quad, kept alive by the fixture. In world space the
+    // renderer copies the quads as they stand, as it does a sprite's.
     QuadCommand* quad(float z, GLuint tex, const V3F_C4B_T2F_Quad& q, int count = 1,
-                      BlendFunc blend = BlendFunc::DISABLE, GLProgramState* programState = nullptr) {
+                      BlendFunc blend = BlendFunc::DISABLE, GLProgramState* programState = nullptr,
+                      bool worldSpace = false) {
         quadData.push_back(std::make_unique<std::vector<V3F_C4B_T2F_Quad>>(count, q));
         commands.push_back(std::make_unique<QuadCommand>());
         auto* command = static_cast<QuadCommand*>(commands.back().get());
+        command->setQuadsInWorldSpace(worldSpace);
         command->init(z, tex, programState ? programState : state, blend, quadData.back()->data(), count, Mat4(), 0);
         return command;
     }
@@ -202,8 +205,10 @@ TEST_F(RendererTest, QuadsSharingAMaterialGoOutInOneDrawCall) {
         {"custom between", 4, "custom", {24, 36}},
         {"uniform state", 4, "uniform", {24, 6, 30}},
     };
+    // Quads in a node's space, and sprites' quads kept in world space (which take a shorter way).
+    for (const bool worldSpace : {false, true})
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(c.name) + (worldSpace ? ", world space" : ""));
         std::vector<std::string> order;
         for (int i = 0; i < 10; ++i) {
             const bool differs = i == c.breakAt;
@@ -213,7 +218,8 @@ TEST_F(RendererTest, QuadsSharingAMaterialGoOutInOneDrawCall) {
             }
             renderer->addCommand(quad(0, change == "texture" ? blue : red, kFull, 1,
                                       change == "blend" ? BlendFunc::ALPHA_PREMULTIPLIED : BlendFunc::DISABLE,
-                                      change == "program" ? other : change == "uniform" ? withUniform : nullptr));
+                                      change == "program" ? other : change == "uniform" ? withUniform : nullptr,
+                                      worldSpace));
         }
         GLRecorder recorder(true);
         renderer->clearDrawStats();
@@ -236,18 +242,24 @@ TEST_F(RendererTest, BatchCapacityIsNeverOverrun) {
     struct Case {
         const char* name;
         std::vector<int> commandQuads;
+        int sprites; // single world-space quads after them
         std::vector<int> draws;
     };
     const int full = Renderer::QUAD_CAPACITY;
     const std::vector<Case> cases = {
-        {"full batch plus one", {full, 1}, {full * 6, 6}},
-        {"one command larger than the batch", {full + 3}, {full * 6, 18}},
-        {"two commands across the edge", {full - 1, 2}, {(full - 1) * 6, 12}},
+        {"full batch plus one", {full, 1}, 0, {full * 6, 6}},
+        {"one command larger than the batch", {full + 3}, 0, {full * 6, 18}},
+        {"two commands across the edge", {full - 1, 2}, 0, {(full - 1) * 6, 12}},
+        {"sprites across the edge", {}, full + 2, {full * 6, 12}},
+        {"sprites after a part-filled batch", {5}, full, {full * 6, 30}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (int count : c.commandQuads) {
             renderer->addCommand(quad(0, green, clipQuad(-1, -1, 0, 0), count));
+        }
+        for (int i = 0; i < c.sprites; ++i) {
+            renderer->addCommand(quad(0, green, clipQuad(-1, -1, 0, 0), 1, BlendFunc::DISABLE, nullptr, true));
         }
         GLRecorder recorder(true);
         renderer->render();
@@ -267,14 +279,17 @@ TEST_F(RendererTest, BatchCapacityIsNeverOverrun) {
 }
 
 TEST_F(RendererTest, SkipBatchingDrawsTheCommandAlone) {
-    renderer->addCommand(quad(0, red, kFull));
-    QuadCommand* alone = quad(0, red, kFull);
-    alone->setSkipBatching(true);
-    renderer->addCommand(alone);
-    renderer->addCommand(quad(0, red, kFull));
-    GLRecorder recorder(true);
-    renderer->render();
-    EXPECT_EQ(recorder.count("drawElements"), 3);
+    for (const bool worldSpace : {false, true}) {
+        SCOPED_TRACE(worldSpace ? "world space" : "node space");
+        renderer->addCommand(quad(0, red, kFull, 1, BlendFunc::DISABLE, nullptr, worldSpace));
+        QuadCommand* alone = quad(0, red, kFull, 1, BlendFunc::DISABLE, nullptr, worldSpace);
+        alone->setSkipBatching(true);
+        renderer->addCommand(alone);
+        renderer->addCommand(quad(0, red, kFull, 1, BlendFunc::DISABLE, nullptr, worldSpace));
+        GLRecorder recorder(true);
+        renderer->render();
+        EXPECT_EQ(recorder.count("drawElements"), 3);
+    }
 }
 
 TEST_F(RendererTest, GroupDrawsInPlaceAndRestoresTheDepthState) {
