@@ -550,6 +550,7 @@ std::vector<Mat4>* stackFor(std::vector<Mat4>& projection, std::vector<Mat4>& te
 
 void Director::initMatrixStack() {
     _modelViewMatrixStack.assign(1, ModelViewEntry{});
+    _modelViewEntries = 1;
     _modelViewDepth = 1;
     _projectionMatrixStack.assign(1, Mat4());
     _textureMatrixStack.assign(1, Mat4());
@@ -566,6 +567,7 @@ Mat4& Director::ownModelViewTop() {
 
 void Director::pushModelViewMatrixGrowing(const Mat4& matrix) {
     _modelViewMatrixStack.emplace_back();
+    _modelViewEntries = _modelViewMatrixStack.size();
     _modelViewMatrixStack[_modelViewDepth++].borrowed = &matrix;
 }
 
@@ -573,6 +575,7 @@ void Director::pushMatrix(MatrixStackType type) {
     if (type == MatrixStackType::MATRIX_STACK_MODELVIEW) {
         if (_modelViewDepth == _modelViewMatrixStack.size()) {
             _modelViewMatrixStack.emplace_back();
+            _modelViewEntries = _modelViewMatrixStack.size();
         }
         // A borrowed top is borrowed again; an owned one is copied.
         const ModelViewEntry& below = _modelViewMatrixStack[_modelViewDepth - 1];

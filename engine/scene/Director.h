@@ -156,7 +156,7 @@ public:
     /// refers to the matrix instead of copying it (node visits do this for every node). The matrix
     /// is borrowed: it must stay in place until the matching pop. A change to the top copies it first.
     void pushModelViewMatrix(const Mat4& matrix) {
-        if (_modelViewDepth < _modelViewMatrixStack.size()) {
+        if (_modelViewDepth < _modelViewEntries) {
             _modelViewMatrixStack[_modelViewDepth++].borrowed = &matrix;
         } else {
             pushModelViewMatrixGrowing(matrix);
@@ -259,6 +259,7 @@ protected:
     void pushModelViewMatrixGrowing(const Mat4& matrix);
     std::vector<ModelViewEntry> _modelViewMatrixStack;
     std::size_t _modelViewDepth = 0;
+    std::size_t _modelViewEntries = 0; // _modelViewMatrixStack.size(), kept to spare the visit a division
     std::vector<Mat4> _projectionMatrixStack;
     std::vector<Mat4> _textureMatrixStack;
 
