@@ -304,6 +304,9 @@ TEST_F(SpriteTest, KeptWorldQuadFollowsEveryChange) {
          4, 4},
         {"new colour", [&] { sprite->setColor(Color3B(128, 128, 128)); }, 20, 4, {0, 0, 128, 255}, 4, 4},
         {"parent moved", [&] { parent->setPosition(0, 32); }, 20, 36, {0, 0, 128, 255}, 20, 4},
+        // A quarter turn clockwise takes the box at (16..24, 0..8) to (0..8, -24..-16), then up 32.
+        {"parent turned", [&] { parent->setRotation(90); }, 4, 12, {0, 0, 128, 255}, 20, 36},
+        {"moved again", [&] { sprite->setPosition(24, 0); }, 4, 4, {0, 0, 128, 255}, 4, 12},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
@@ -314,6 +317,7 @@ TEST_F(SpriteTest, KeptWorldQuadFollowsEveryChange) {
     }
 
     // Moved while hidden from the camera, so not drawn; shown again without a change, it draws where it now is.
+    parent->setRotation(0);
     sprite->setCameraMask(2);
     sprite->setPosition(40, 0);
     _driver.step();
