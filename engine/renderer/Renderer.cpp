@@ -56,21 +56,6 @@ template <class Less> void sortList(std::vector<RenderCommand*>& list, Less less
 
 // ---- RenderQueue ----
 
-void RenderQueue::fileByOrder(RenderCommand* command) {
-    const float z = command->getGlobalOrder();
-    const bool is3D = command->is3D();
-    _has3D |= is3D;
-    if (z < 0.0f) {
-        _commands[NEGATIVE_GLOBAL_Z].push_back(command);
-    } else if (z > 0.0f) {
-        _commands[POSITIVE_GLOBAL_Z].push_back(command);
-    } else if (is3D) {
-        _commands[command->isTransparent() ? TRANSPARENT_3D : OPAQUE_3D].push_back(command);
-    } else {
-        _commands[ZERO_GLOBAL_Z].push_back(command);
-    }
-}
-
 std::ptrdiff_t RenderQueue::size() const {
     std::ptrdiff_t total = 0;
     for (const auto& list : _commands) {

@@ -36,13 +36,23 @@ public:
         QUEUE_COUNT = 5,
     };
 
-    /// Files the command (borrowed) into its list. Inline: most commands are 2-D at global Z 0 and go
-    /// straight to their list.
+    /// Files the command (borrowed) into its list. Inline: every drawn node files one each frame.
     void push_back(RenderCommand* command) {
-        if (command->getGlobalOrder() == 0.0f && !command->is3D()) {
+        const float z = command->getGlobalOrder();
+        const bool is3D = command->is3D();
+        if (z == 0.0f && !is3D) { // most commands: tested first
             _commands[ZERO_GLOBAL_Z].push_back(command);
-        } else {
-            fileByOrder(command);
+            return;
+        }
+        _has3D |= is3D;
+        if (z < 0.0f) {
+            _commands[NEGATIVE_GLOBAL_Z].push_back(command);
+        } else if (z > 0.0f) {
+            _commands[POSITIVE_GLOBAL_Z].push_back(command);
+        } else if (is3D) {
+            _commands[command->isTransparent() ? TRANSPARENT_3D : OPAQUE_3D].push_back(command);
+        } else { // a NaN order
+            _commands[ZERO_GLOBAL_Z].push_back(command);
         }
     }
     /// Commands in all lists.
@@ -60,8 +70,6 @@ public:
     void restoreRenderState();
 
 private:
-    void fileByOrder(RenderCommand* command);
-
     std::vector<RenderCommand*> _commands[QUEUE_COUNT];
     bool _has3D = false; // a 3-D command was filed since the last clear
     bool _isCullEnabled = false;

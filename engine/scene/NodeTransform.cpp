@@ -18,33 +18,37 @@ namespace gale {
 namespace {
 constexpr float kRadiansToDegrees = 57.29578f;
 
-// out = parent x local for a local matrix of the 2-D affine form (only m0, m1, m4, m5, m10, m12,
-// m13, m14 and m15 = 1 can be other than 0). The products with local's zeros are left out; the rest
-// are summed in the order of the general product, so the result equals it.
-void multiplyByAffine2D(const Mat4& parent, const Mat4& local, Mat4* out) {
-    using Lanes = float __attribute__((vector_size(16)));
-    Lanes p[4];
-    std::memcpy(p, parent.m, sizeof(p));
+using Lanes = float __attribute__((vector_size(16)));
+
+// Column `i` of a matrix, loaded alone (an array of all four would be copied whole).
+Lanes column(const Mat4& matrix, int i) {
+    Lanes lanes;
+    std::memcpy(&lanes, matrix.m + 4 * i, sizeof(lanes));
+    return lanes;
+}
+
+// The last column of parent x local for a local matrix of the 2-D affine form (only m0, m1, m4, m5,
+// m10, m12, m13, m14 and m15 = 1 can be other than 0): the translation. Alone, for a node whose
+// other columns stand.
+void translateByAffine2D(const Mat4& parent, const Mat4& local, Mat4* out) {
     const float* c = local.m;
-    const Lanes product[4] = {
-        p[0] * c[0] + p[1] * c[1],
-        p[0] * c[4] + p[1] * c[5],
-        p[2] * c[10],
-        p[0] * c[12] + p[1] * c[13] + p[2] * c[14] + p[3],
+    const Lanes translation =
+        column(parent, 0) * c[12] + column(parent, 1) * c[13] + column(parent, 2) * c[14] + column(parent, 3);
+    std::memcpy(out->m + 12, &translation, sizeof(translation));
+}
+
+// out = parent x local for such a local matrix. The products with local's zeros are left out; the
+// rest are summed in the order of the general product, so the result equals it.
+void multiplyByAffine2D(const Mat4& parent, const Mat4& local, Mat4* out) {
+    const float* c = local.m;
+    const Lanes p0 = column(parent, 0), p1 = column(parent, 1);
+    const Lanes product[3] = {
+        p0 * c[0] + p1 * c[1],
+        p0 * c[4] + p1 * c[5],
+        column(parent, 2) * c[10],
     };
     std::memcpy(out->m, product, sizeof(product));
-}
-// The last column of multiplyByAffine2D alone: the translation, for a node whose other columns stand.
-void translateByAffine2D(const Mat4& parent, const Mat4& local, Mat4* out) {
-    using Lanes = float __attribute__((vector_size(16)));
-    Lanes p0, p1, p2, p3; // the parent's columns, loaded one by one (an array would be copied whole)
-    std::memcpy(&p0, parent.m, sizeof(p0));
-    std::memcpy(&p1, parent.m + 4, sizeof(p1));
-    std::memcpy(&p2, parent.m + 8, sizeof(p2));
-    std::memcpy(&p3, parent.m + 12, sizeof(p3));
-    const float* c = local.m;
-    const Lanes translation = p0 * c[12] + p1 * c[13] + p2 * c[14] + p3;
-    std::memcpy(out->m + 12, &translation, sizeof(translation));
+    translateByAffine2D(parent, local, out);
 }
 // Applies the two in-plane angles apart (rotation X unlike rotation Y) to the 2 x 2 part of a
 // rotation (m0, m1, m4, m5), as the general build does. Kept out of line: most nodes never need it.

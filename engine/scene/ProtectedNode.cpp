@@ -134,8 +134,7 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, std::
     const std::uint32_t flags = processParentFlags(parentTransform, parentFlags);
 
     Director* director = Director::getInstance();
-    director->pushMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
-    director->loadMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+    director->pushModelViewMatrix(_modelViewTransform);
 
     sortAllChildren();
     sortAllProtectedChildren();
@@ -150,7 +149,7 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, std::
         });
     });
 
-    director->popMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
+    director->popModelViewMatrix();
 }
 
 // ---- Colour and opacity ----

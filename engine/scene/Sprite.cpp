@@ -508,7 +508,6 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags
     }
 }
 
-
 // ---- dirty marking ----
 
 void Sprite::setDirtyRecursively(bool value) {

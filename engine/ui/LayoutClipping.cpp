@@ -110,8 +110,7 @@ void Layout::stencilClippingVisit(Renderer* renderer, const Mat4& parentTransfor
     }
     const std::uint32_t flags = processParentFlags(parentTransform, parentFlags);
     Director* director = Director::getInstance();
-    director->pushMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
-    director->loadMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+    director->pushModelViewMatrix(_modelViewTransform);
 
     if (!_groupCommand || _groupRenderer != renderer) {
         _groupCommand = std::make_unique<GroupCommand>(renderer);
@@ -147,7 +146,7 @@ void Layout::stencilClippingVisit(Renderer* renderer, const Mat4& parentTransfor
     renderer->addCommand(&_afterVisitCmdStencil);
 
     renderer->popGroup();
-    director->popMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
+    director->popModelViewMatrix();
 }
 
 void Layout::onBeforeVisitStencil() {

@@ -501,8 +501,7 @@ void Scale9Sprite::visit(Renderer* renderer, const Mat4& parentTransform, std::u
     }
     const std::uint32_t flags = processParentFlags(parentTransform, parentFlags);
     Director* director = Director::getInstance();
-    director->pushMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
-    director->loadMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+    director->pushModelViewMatrix(_modelViewTransform);
 
     sortAllChildren();
     sortAllProtectedChildren();
@@ -527,7 +526,7 @@ void Scale9Sprite::visit(Renderer* renderer, const Mat4& parentTransform, std::u
         }
     });
 
-    director->popMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
+    director->popModelViewMatrix();
 }
 
 // ---- Colour and opacity ----

@@ -309,13 +309,12 @@ void RenderTexture::visit(Renderer* renderer, const Mat4& parentTransform, std::
     }
     const std::uint32_t flags = processParentFlags(parentTransform, parentFlags);
     Director* director = Director::getInstance();
-    director->pushMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
-    director->loadMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+    director->pushModelViewMatrix(_modelViewTransform);
     if (_sprite) {
         _sprite->visit(renderer, _modelViewTransform, flags);
     }
     draw(renderer, _modelViewTransform, flags);
-    director->popMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
+    director->popModelViewMatrix();
 }
 
 void RenderTexture::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags) {

@@ -706,14 +706,13 @@ void Label::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t
     }
 
     Director* director = Director::getInstance();
-    director->pushMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
-    director->loadMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+    director->pushModelViewMatrix(_modelViewTransform);
     if (_textSprite) {
         drawTextSprite(renderer, flags);
     } else {
         draw(renderer, _modelViewTransform, flags);
     }
-    director->popMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
+    director->popModelViewMatrix();
 }
 
 void Label::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags) {
