@@ -157,6 +157,8 @@ public:
     float getScaleY() const override;
 
 protected:
+    /// Takes a char-map atlas: false, with the label reset, when there is none.
+    bool useCharMapAtlas(FontAtlas* atlas);
     Label(FontAtlas* atlas = nullptr, TextHAlignment hAlignment = TextHAlignment::LEFT,
           TextVAlignment vAlignment = TextVAlignment::TOP, bool useDistanceField = false, bool useA8Shader = false);
     ~Label() override;
