@@ -12,6 +12,8 @@ namespace gale {
 
 namespace {
 
+constexpr long long kLargestLetter = 0xFFFF;
+
 int intValue(const ValueMap& map, const char* key) {
     const auto found = map.find(key);
     return found == map.end() ? 0 : found->second.asInt();
@@ -80,10 +82,20 @@ FontAtlas* FontCharMap::createFontAtlas() {
     const int columns = static_cast<int>(contentSize.width / static_cast<float>(_itemWidth));
     atlas->setCommonLineHeight(static_cast<float>(_itemHeight));
     const int advance = static_cast<int>(static_cast<float>(_itemWidth) * detail::contentScaleFactor());
+    // Letters are 16-bit: a cell whose character falls outside that range is left out.
+    const long long first = _mapStartChar;
+    const long long last = first + static_cast<long long>(rows) * columns - 1;
+    if (rows > 0 && columns > 0 && (first < 0 || last > kLargestLetter)) {
+        log("FontCharMap: characters %lld to %lld reach outside 16 bits; those are refused", first, last);
+    }
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
+            const long long letter = first + static_cast<long long>(row) * columns + column;
+            if (letter < 0 || letter > kLargestLetter) {
+                continue;
+            }
             FontLetterDefinition definition;
-            definition.letter = static_cast<std::uint16_t>(_mapStartChar + row * columns + column);
+            definition.letter = static_cast<std::uint16_t>(letter);
             definition.U = static_cast<float>(_itemWidth * column);
             definition.V = static_cast<float>(_itemHeight * row);
             definition.width = static_cast<float>(_itemWidth);
