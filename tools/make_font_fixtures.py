@@ -9,7 +9,8 @@
   0xFFFF).
 - charmap.png / charmap.plist: 256x256, 16x16 cells from the space (32), one colour per cell;
   charmap_zero.plist: the same with itemWidth 0.
-- charmap_past_16_bits.plist: charmap.png from firstChar 2147483600, so every cell lies past 16 bits.
+- charmap_past_16_bits.plist: charmap.png from firstChar 2147483600, so every cell lies past 16 bits;
+  charmap_huge_cells.plist: the same with cells of 2147483600 pixels a side.
 - strip.png: a 32x8 strip of four 8x8 cells from "0", red, green, blue, white.
 - empty_glyph.bdf, empty_glyph_gray.bdf: 16-pixel BDF fonts (one and eight bits a pixel) whose "A" has
   an 8 x 8 box and no BITMAP section; "B" is a whole 8 x 8 square.
@@ -142,6 +143,8 @@ def main():
 
     past_16_bits = (plist % 16).replace("<integer>32</integer></dict>", "<integer>2147483600</integer></dict>")
     write("charmap_past_16_bits.plist", past_16_bits.encode())
+    huge_cells = past_16_bits.replace("<integer>16</integer>", "<integer>2147483600</integer>")
+    write("charmap_huge_cells.plist", huge_cells.encode())
 
     write("empty_glyph.bdf", bdf(16, 12, 4, 1, [("A", 65, 8, 8, None), ("B", 66, 8, 8, 255)]))
     write("empty_glyph_gray.bdf", bdf(16, 12, 4, 8, [("A", 65, 8, 8, None), ("B", 66, 8, 8, 200)]))

@@ -125,6 +125,11 @@ TEST_F(LabelAtlasTest, CharMapFontsCutTheirGrid) {
     EXPECT_EQ(a.U, 32.0f); // the third cell
     EXPECT_FALSE(straddling->getLetterDefinitionForChar(u'\0', a));
     FontAtlasCache::releaseFontAtlas(straddling);
+    // Cells far larger than the image: no letters, and no overflow on the way.
+    FontAtlas* huge = FontAtlasCache::getFontAtlasCharMap(fixture("charmap_huge_cells.plist"));
+    ASSERT_NE(huge, nullptr);
+    EXPECT_FALSE(huge->getLetterDefinitionForChar(u' ', a));
+    FontAtlasCache::releaseFontAtlas(huge);
 
     EXPECT_EQ(FontAtlasCache::getFontAtlasCharMap(fixture("charmap_zero.plist")), nullptr);
     // A list that is not there fails at once: no image is looked for at the filesystem's root.
