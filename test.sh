@@ -41,11 +41,12 @@ phase "running the thread tests"
 ctest --test-dir build/tsan --output-on-failure -j "$jobs" --timeout 300 -R "^tsan\..*ThreadTest\."
 
 # Fuzz targets: a clang build with libFuzzer coverage of the libraries they use (not the game or the
-# program), each target run briefly over its seeds (tests/fuzz/README.md says how to run them longer).
+# program), each target run briefly over its seeds, one a core (tests/fuzz/README.md says how to run
+# them longer).
 phase "building the fuzz targets"
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGALE_BUILD_FUZZ=ON \
     -DGALE_BUILD_TESTS=OFF
 cmake --build build/fuzz -j "$jobs" --target fuzzers
 phase "running the fuzz targets"
-tests/fuzz/run_fuzzers.sh build/fuzz 5
+FUZZ_JOBS="$jobs" tests/fuzz/run_fuzzers.sh build/fuzz 5
 phase "done"
