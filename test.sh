@@ -23,9 +23,9 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # llvmpipe's worker threads, alive until the process ends (the EGL display is never terminated), can
 # crash LeakSanitizer's stop-the-world at exit; rendering on the calling thread draws the same pixels.
 export LP_NUM_THREADS=0
-# Mesa's shader cache is off too: where the cache folder was empty (a fresh machine or user),
-# LeakSanitizer's tracer crashed at exit after passing pixel tests, while a warm cache or none at all
-# passed every time. Without it every machine runs the same way (the few shaders compile each time).
+# Mesa's shader cache is off too, so a fresh machine (an empty cache folder) runs as any other: with
+# an empty cache, LeakSanitizer's tracer crashed at exit after passing pixel tests in every full run
+# tried. The few shaders compile each time instead.
 export MESA_SHADER_CACHE_DISABLE=true
 phase "running the sanitizer tests"
 ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 300
