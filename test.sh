@@ -23,9 +23,10 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # llvmpipe's worker threads, alive until the process ends (the EGL display is never terminated), can
 # crash LeakSanitizer's stop-the-world at exit; rendering on the calling thread draws the same pixels.
 export LP_NUM_THREADS=0
-# Mesa's shader cache is off too, so a fresh machine (an empty cache folder) runs as any other: with
-# an empty cache, LeakSanitizer's tracer crashed at exit after passing pixel tests in every full run
-# tried. The few shaders compile each time instead.
+# Mesa's shader cache is off too, so a fresh machine (an empty cache folder) runs as any other; the
+# few shaders compile each time instead. LeakSanitizer's tracer still crashes now and then at exit
+# under load after a passing test (signal 11 while it stops the threads): the suites' launcher
+# (tests/retry_tracer_crash.sh) reruns such a test, and only such a test.
 export MESA_SHADER_CACHE_DISABLE=true
 phase "running the sanitizer tests"
 ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 300
