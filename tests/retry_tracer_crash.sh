@@ -14,6 +14,6 @@ for attempt in 1 2 3; do
     if [ "$rc" -eq 0 ] || ! grep -q "Tracer caught signal" "$log" || grep -q "ERROR: LeakSanitizer: detected" "$log"; then
         exit "$rc"
     fi
-    echo "retry_tracer_crash: LeakSanitizer's tracer crashed (attempt $attempt); running again" >&2
+    [ "$attempt" -lt 3 ] && echo "retry_tracer_crash: LeakSanitizer's tracer crashed (attempt $attempt); running again" >&2
 done
 exit "$rc"
