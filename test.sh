@@ -16,7 +16,12 @@ phase "building the sanitizer tests"
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGALE_SANITIZE=ON -DGALE_BUILD_TESTS=ON
 cmake --build build/test -j "$jobs"
 
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
+# intercept_tls_get_addr=0: GCC 12's sanitizer runtime keeps its own account of the dynamic TLS
+# blocks of libraries loaded at run time (Mesa's), and with glibc 2.36 that account can hold a bogus
+# block; LeakSanitizer's tracer then crashes at exit reading it ("Tracer caught signal 11", after a
+# passing test, depending only on the process's memory layout). Without the interception, those blocks
+# are scanned as the heap allocations they are.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:intercept_tls_get_addr=0
 # Rendering tests skip where no EGL display exists; here and in CI they must run.
 export GALE_REQUIRE_GL=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -24,9 +29,7 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # crash LeakSanitizer's stop-the-world at exit; rendering on the calling thread draws the same pixels.
 export LP_NUM_THREADS=0
 # Mesa's shader cache is off too, so a fresh machine (an empty cache folder) runs as any other; the
-# few shaders compile each time instead. LeakSanitizer's tracer still crashes now and then at exit
-# under load after a passing test (signal 11 while it stops the threads): the suites' launcher
-# (tests/retry_tracer_crash.sh) reruns such a test, and only such a test.
+# few shaders compile each time instead.
 export MESA_SHADER_CACHE_DISABLE=true
 phase "running the sanitizer tests"
 ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 300
