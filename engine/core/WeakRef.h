@@ -40,6 +40,8 @@ public:
     /// Whether `object` is the one stored, alive or not. Compares addresses and reads nothing, so
     /// an object may ask it of itself in its destructor.
     bool refersTo(const T* object) const noexcept { return _object && _object == object; }
+    /// The stored address, alive or not: for finding what was filed under it, never to be followed.
+    T* address() const noexcept { return _object; }
 
 private:
     T* _object = nullptr; // never dereferenced here; returned only while the handle is alive
