@@ -4,6 +4,7 @@
 #pragma once
 
 #include "audio/GSAudioTypes.h"
+#include "audio/SoundBackend.h"
 
 #include <cstdint>
 #include <memory>
@@ -14,36 +15,36 @@ class GSBufferManager;
 class GSSoundEngine;
 class GSSoundSource;
 
-class SimpleAudioEngine : public GSAudioInterruptProtocol {
+class SimpleAudioEngine : public GSAudioInterruptProtocol, public galesound::SoundBackend {
 public:
     /// Made on first use, with the audio manager (created in mode 2 unless configured).
     static SimpleAudioEngine* sharedEngine();
     /// Releases the instance and ends the audio manager; the next sharedEngine starts afresh.
     static void end();
 
-    void preloadBackgroundMusic(const std::string& path);
+    void preloadBackgroundMusic(const std::string& path) override;
     void playBackgroundMusic(const std::string& path);
-    void playBackgroundMusic(const std::string& path, bool loop);
-    void stopBackgroundMusic();
-    void pauseBackgroundMusic();
-    void resumeBackgroundMusic();
-    void rewindBackgroundMusic();
-    bool isBackgroundMusicPlaying() const;
-    bool willPlayBackgroundMusic() const;
+    void playBackgroundMusic(const std::string& path, bool loop) override;
+    void stopBackgroundMusic() override;
+    void pauseBackgroundMusic() override;
+    void resumeBackgroundMusic() override;
+    void rewindBackgroundMusic() override;
+    bool isBackgroundMusicPlaying() const override;
+    bool willPlayBackgroundMusic() const override;
 
     /// Pitch 1, pan 0, gain 1.
     std::uint32_t playEffect(const std::string& path, bool loop);
     /// Loads the file on its first play. The source's name, or kGSPlayRefused (no buffer, or the engine
     /// refused), or kGSPlayNoSource.
-    std::uint32_t playEffect(const std::string& path, bool loop, float pitch, float pan, float gain);
-    void stopEffect(std::uint32_t soundId);
-    void pauseEffect(std::uint32_t soundId);
-    void resumeEffect(std::uint32_t soundId);
-    void stopAllEffects();
-    void pauseAllEffects();
-    void resumeAllEffects();
-    void preloadEffect(const std::string& path);
-    void unloadEffect(const std::string& path);
+    std::uint32_t playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) override;
+    void stopEffect(std::uint32_t soundId) override;
+    void pauseEffect(std::uint32_t soundId) override;
+    void resumeEffect(std::uint32_t soundId) override;
+    void stopAllEffects() override;
+    void pauseAllEffects() override;
+    void resumeAllEffects() override;
+    void preloadEffect(const std::string& path) override;
+    void unloadEffect(const std::string& path) override;
 
     bool mute() const override { return _mute; }
     void setMute(bool mute) override;
@@ -51,11 +52,11 @@ public:
     void setEnabled(bool enabled) override;
 
     /// The music's volume; not clamped here.
-    float backgroundMusicVolume() const;
-    void setBackgroundMusicVolume(float volume);
+    float backgroundMusicVolume() const override;
+    void setBackgroundMusicVolume(float volume) override;
     /// The effects' master gain.
-    float effectsVolume() const;
-    void setEffectsVolume(float volume);
+    float effectsVolume() const override;
+    void setEffectsVolume(float volume) override;
 
     /// A locked sound source with the file's buffer; null when the file cannot be loaded or no source is free.
     std::shared_ptr<GSSoundSource> soundSourceForFile(const std::string& path);

@@ -30,10 +30,6 @@ float clampVolume(float volume) {
     return volume;
 }
 
-::SimpleAudioEngine* platform() {
-    return ::SimpleAudioEngine::sharedEngine();
-}
-
 } // namespace
 
 SimpleAudioEngine* SimpleAudioEngine::getInstance() {
@@ -43,69 +39,76 @@ SimpleAudioEngine* SimpleAudioEngine::getInstance() {
     return s_instance;
 }
 
+SoundBackend* SimpleAudioEngine::target() {
+    if (_backend) {
+        return _backend;
+    }
+    return ::SimpleAudioEngine::sharedEngine();
+}
+
 void SimpleAudioEngine::preloadBackgroundMusic(const char* filePath) {
-    platform()->preloadBackgroundMusic(fullPath(filePath));
+    target()->preloadBackgroundMusic(fullPath(filePath));
 }
 void SimpleAudioEngine::playBackgroundMusic(const char* filePath, bool loop) {
-    platform()->playBackgroundMusic(fullPath(filePath), loop);
+    target()->playBackgroundMusic(fullPath(filePath), loop);
 }
 void SimpleAudioEngine::stopBackgroundMusic(bool) {
-    platform()->stopBackgroundMusic();
+    target()->stopBackgroundMusic();
 }
 void SimpleAudioEngine::pauseBackgroundMusic() {
-    platform()->pauseBackgroundMusic();
+    target()->pauseBackgroundMusic();
 }
 void SimpleAudioEngine::resumeBackgroundMusic() {
-    platform()->resumeBackgroundMusic();
+    target()->resumeBackgroundMusic();
 }
 void SimpleAudioEngine::rewindBackgroundMusic() {
-    platform()->rewindBackgroundMusic();
+    target()->rewindBackgroundMusic();
 }
 bool SimpleAudioEngine::willPlayBackgroundMusic() {
-    return platform()->willPlayBackgroundMusic();
+    return target()->willPlayBackgroundMusic();
 }
 bool SimpleAudioEngine::isBackgroundMusicPlaying() {
-    return platform()->isBackgroundMusicPlaying();
+    return target()->isBackgroundMusicPlaying();
 }
 float SimpleAudioEngine::getBackgroundMusicVolume() {
-    return platform()->backgroundMusicVolume();
+    return target()->backgroundMusicVolume();
 }
 void SimpleAudioEngine::setBackgroundMusicVolume(float volume) {
-    platform()->setBackgroundMusicVolume(clampVolume(volume));
+    target()->setBackgroundMusicVolume(clampVolume(volume));
 }
 float SimpleAudioEngine::getEffectsVolume() {
-    return platform()->effectsVolume();
+    return target()->effectsVolume();
 }
 void SimpleAudioEngine::setEffectsVolume(float volume) {
-    platform()->setEffectsVolume(clampVolume(volume));
+    target()->setEffectsVolume(clampVolume(volume));
 }
 
 unsigned int SimpleAudioEngine::playEffect(const char* filePath, bool loop, float pitch, float pan, float gain) {
-    return platform()->playEffect(fullPath(filePath), loop, pitch, pan, gain);
+    return target()->playEffect(fullPath(filePath), loop, pitch, pan, gain);
 }
 void SimpleAudioEngine::pauseEffect(unsigned int soundId) {
-    platform()->pauseEffect(soundId);
+    target()->pauseEffect(soundId);
 }
 void SimpleAudioEngine::pauseAllEffects() {
-    platform()->pauseAllEffects();
+    target()->pauseAllEffects();
 }
 void SimpleAudioEngine::resumeEffect(unsigned int soundId) {
-    platform()->resumeEffect(soundId);
+    target()->resumeEffect(soundId);
 }
 void SimpleAudioEngine::resumeAllEffects() {
-    platform()->resumeAllEffects();
+    target()->resumeAllEffects();
 }
 void SimpleAudioEngine::stopEffect(unsigned int soundId) {
-    platform()->stopEffect(soundId);
+    target()->stopEffect(soundId);
 }
 void SimpleAudioEngine::stopAllEffects() {
-    platform()->stopAllEffects();
+    target()->stopAllEffects();
 }
 void SimpleAudioEngine::preloadEffect(const char* filePath) {
-    platform()->preloadEffect(fullPath(filePath));
+    target()->preloadEffect(fullPath(filePath));
 }
 void SimpleAudioEngine::unloadEffect(const char* filePath) {
-    platform()->unloadEffect(fullPath(filePath));
+    target()->unloadEffect(fullPath(filePath));
 }
 
 } // namespace galesound
