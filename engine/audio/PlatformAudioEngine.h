@@ -1,10 +1,14 @@
-// The audio engine behind galesound::SimpleAudioEngine: ties the audio manager (music, session), its
-// sound engine (effects) and a buffer manager (file to buffer id) together. Every effect plays in source
-// group 0. Paths arrive resolved. Main thread; the instance is made once, under a lock.
+// PlatformAudioEngine - the platform side of the sound facade and the owner of everything audio: the
+// audio manager (session mode, music, interruptions), its sound engine (effects), the music players
+// and their output, and the audio session's state, with a buffer manager (file to buffer id). It is a
+// listed service (core/Services.h) that ends before the director's reset and takes all of them with it,
+// so no audio thread or device outlives the program. Every effect plays in source group 0. Paths
+// arrive resolved. Main thread.
 #pragma once
 
 #include "audio/GSAudioTypes.h"
 #include "audio/SoundBackend.h"
+#include "core/RefPtr.h"
 
 #include <cstdint>
 #include <memory>
@@ -15,14 +19,30 @@ class GSBufferManager;
 class GSSoundEngine;
 class GSSoundSource;
 
-class SimpleAudioEngine : public GSAudioInterruptProtocol, public galesound::SoundBackend {
+namespace gale {
+class Scheduler;
+template <class T>
+class Service;
+} // namespace gale
+
+class PlatformAudioEngine : public GSAudioInterruptProtocol, public galesound::SoundBackend {
 public:
-    /// Made on first use, with the audio manager (created in mode 2 unless configured).
-    static SimpleAudioEngine* sharedEngine();
-    /// Releases the instance and ends the audio manager; the next sharedEngine starts afresh.
+    /// The service, made on first use with the audio manager (created in mode 2 unless configured),
+    /// which opens the devices. Null when it cannot be allocated.
+    static PlatformAudioEngine* sharedEngine();
+    /// The live service, or null; makes nothing.
+    static PlatformAudioEngine* liveEngine();
+    /// Ends the service and everything it owns (music stops, the audio threads are joined, the devices
+    /// close, the session goes back to its first state); the next sharedEngine starts afresh.
     static void end();
 
+    /// Delivers the music players' ends of playback (and refills music a caller renders) once per frame
+    /// through `scheduler`'s per-frame callbacks. Retained until the engine ends or another is set;
+    /// null stops it (then nothing delivers them but an explicit GSMusicPlayer::pumpAll).
+    void setFrameScheduler(gale::Scheduler* scheduler);
+
     void preloadBackgroundMusic(const std::string& path) override;
+    /// Loops.
     void playBackgroundMusic(const std::string& path);
     void playBackgroundMusic(const std::string& path, bool loop) override;
     void stopBackgroundMusic() override;
@@ -65,14 +85,19 @@ public:
     GSSoundEngine* soundEngine() const { return _soundEngine; }
     GSBufferManager* bufferManager() const { return _bufferManager.get(); }
 
-    ~SimpleAudioEngine() override;
+    PlatformAudioEngine(const PlatformAudioEngine&) = delete;
+    PlatformAudioEngine& operator=(const PlatformAudioEngine&) = delete;
 
 private:
-    SimpleAudioEngine();
+    friend class gale::Service<PlatformAudioEngine>;
 
-    GSAudioManager* _audioManager; // the shared manager, not owned
-    GSSoundEngine* _soundEngine;   // the manager's, not owned
+    PlatformAudioEngine();
+    ~PlatformAudioEngine() override;
+
+    GSAudioManager* _audioManager; // the shared manager, ended with this engine
+    GSSoundEngine* _soundEngine;   // the manager's
     std::unique_ptr<GSBufferManager> _bufferManager;
+    gale::RefPtr<gale::Scheduler> _frameScheduler; // may be null
     bool _mute = false;
     bool _enabled = true;
 };

@@ -1,7 +1,10 @@
 #include "audio/SimpleAudioEngine.h"
 
+#include "audio/GSAudioTypes.h"
 #include "audio/PlatformAudioEngine.h"
+#include "audio/SoundBackend.h"
 #include "core/FileUtils.h"
+#include "core/Services.h"
 
 #include <new>
 #include <string>
@@ -9,8 +12,6 @@
 namespace galesound {
 
 namespace {
-
-SimpleAudioEngine* s_instance = nullptr;
 
 std::string fullPath(const char* filePath) {
     gale::FileUtils* files = gale::FileUtils::getInstance();
@@ -33,82 +34,117 @@ float clampVolume(float volume) {
 } // namespace
 
 SimpleAudioEngine* SimpleAudioEngine::getInstance() {
-    if (!s_instance) {
-        s_instance = new (std::nothrow) SimpleAudioEngine();
-    }
-    return s_instance;
+    return gale::Service<SimpleAudioEngine>::getOrMake("SimpleAudioEngine",
+                                                       [] { return new (std::nothrow) SimpleAudioEngine(); });
 }
 
 SoundBackend* SimpleAudioEngine::target() {
     if (_backend) {
         return _backend;
     }
-    return ::SimpleAudioEngine::sharedEngine();
+    return PlatformAudioEngine::sharedEngine();
 }
 
 void SimpleAudioEngine::preloadBackgroundMusic(const char* filePath) {
-    target()->preloadBackgroundMusic(fullPath(filePath));
+    if (SoundBackend* backend = target()) {
+        backend->preloadBackgroundMusic(fullPath(filePath));
+    }
 }
 void SimpleAudioEngine::playBackgroundMusic(const char* filePath, bool loop) {
-    target()->playBackgroundMusic(fullPath(filePath), loop);
+    if (SoundBackend* backend = target()) {
+        backend->playBackgroundMusic(fullPath(filePath), loop);
+    }
 }
 void SimpleAudioEngine::stopBackgroundMusic(bool) {
-    target()->stopBackgroundMusic();
+    if (SoundBackend* backend = target()) {
+        backend->stopBackgroundMusic();
+    }
 }
 void SimpleAudioEngine::pauseBackgroundMusic() {
-    target()->pauseBackgroundMusic();
+    if (SoundBackend* backend = target()) {
+        backend->pauseBackgroundMusic();
+    }
 }
 void SimpleAudioEngine::resumeBackgroundMusic() {
-    target()->resumeBackgroundMusic();
+    if (SoundBackend* backend = target()) {
+        backend->resumeBackgroundMusic();
+    }
 }
 void SimpleAudioEngine::rewindBackgroundMusic() {
-    target()->rewindBackgroundMusic();
+    if (SoundBackend* backend = target()) {
+        backend->rewindBackgroundMusic();
+    }
 }
 bool SimpleAudioEngine::willPlayBackgroundMusic() {
-    return target()->willPlayBackgroundMusic();
+    SoundBackend* backend = target();
+    return backend && backend->willPlayBackgroundMusic();
 }
 bool SimpleAudioEngine::isBackgroundMusicPlaying() {
-    return target()->isBackgroundMusicPlaying();
+    SoundBackend* backend = target();
+    return backend && backend->isBackgroundMusicPlaying();
 }
 float SimpleAudioEngine::getBackgroundMusicVolume() {
-    return target()->backgroundMusicVolume();
+    SoundBackend* backend = target();
+    return backend ? backend->backgroundMusicVolume() : 0.0f;
 }
 void SimpleAudioEngine::setBackgroundMusicVolume(float volume) {
-    target()->setBackgroundMusicVolume(clampVolume(volume));
+    if (SoundBackend* backend = target()) {
+        backend->setBackgroundMusicVolume(clampVolume(volume));
+    }
 }
 float SimpleAudioEngine::getEffectsVolume() {
-    return target()->effectsVolume();
+    SoundBackend* backend = target();
+    return backend ? backend->effectsVolume() : 0.0f;
 }
 void SimpleAudioEngine::setEffectsVolume(float volume) {
-    target()->setEffectsVolume(clampVolume(volume));
+    if (SoundBackend* backend = target()) {
+        backend->setEffectsVolume(clampVolume(volume));
+    }
 }
 
 unsigned int SimpleAudioEngine::playEffect(const char* filePath, bool loop, float pitch, float pan, float gain) {
-    return target()->playEffect(fullPath(filePath), loop, pitch, pan, gain);
+    SoundBackend* backend = target();
+    return backend ? backend->playEffect(fullPath(filePath), loop, pitch, pan, gain) : kGSPlayNoSource;
 }
 void SimpleAudioEngine::pauseEffect(unsigned int soundId) {
-    target()->pauseEffect(soundId);
+    if (SoundBackend* backend = target()) {
+        backend->pauseEffect(soundId);
+    }
 }
 void SimpleAudioEngine::pauseAllEffects() {
-    target()->pauseAllEffects();
+    if (SoundBackend* backend = target()) {
+        backend->pauseAllEffects();
+    }
 }
 void SimpleAudioEngine::resumeEffect(unsigned int soundId) {
-    target()->resumeEffect(soundId);
+    if (SoundBackend* backend = target()) {
+        backend->resumeEffect(soundId);
+    }
 }
 void SimpleAudioEngine::resumeAllEffects() {
-    target()->resumeAllEffects();
+    if (SoundBackend* backend = target()) {
+        backend->resumeAllEffects();
+    }
 }
 void SimpleAudioEngine::stopEffect(unsigned int soundId) {
-    target()->stopEffect(soundId);
+    if (SoundBackend* backend = target()) {
+        backend->stopEffect(soundId);
+    }
 }
 void SimpleAudioEngine::stopAllEffects() {
-    target()->stopAllEffects();
+    if (SoundBackend* backend = target()) {
+        backend->stopAllEffects();
+    }
 }
 void SimpleAudioEngine::preloadEffect(const char* filePath) {
-    target()->preloadEffect(fullPath(filePath));
+    if (SoundBackend* backend = target()) {
+        backend->preloadEffect(fullPath(filePath));
+    }
 }
 void SimpleAudioEngine::unloadEffect(const char* filePath) {
-    target()->unloadEffect(fullPath(filePath));
+    if (SoundBackend* backend = target()) {
+        backend->unloadEffect(fullPath(filePath));
+    }
 }
 
 } // namespace galesound

@@ -12,8 +12,8 @@ class SoundBackend;
 
 class SimpleAudioEngine {
 public:
-    /// The instance, made on first use; null when it cannot be allocated (the next call tries again).
-    /// It is never destroyed.
+    /// The instance (a listed service that goes with the application), made on first use; null when it
+    /// cannot be allocated (the next call tries again).
     static SimpleAudioEngine* getInstance();
 
     virtual ~SimpleAudioEngine() {}
