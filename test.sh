@@ -21,9 +21,10 @@ export LP_NUM_THREADS=0
 ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 300
 
 # ThreadSanitizer pass over the tests that use threads (suites named *ThreadTest): the task pool and
-# the scheduler in core, the texture cache's loader thread in the renderer.
+# the scheduler in core, the texture cache's loader thread in the renderer, audio's buffer loader,
+# music streaming thread and manager initialiser, and the course download and network connection.
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGALE_TSAN=ON -DGALE_BUILD_TESTS=ON
-cmake --build build/tsan -j "$jobs" --target core_tests renderer_tests
+cmake --build build/tsan -j "$jobs" --target core_tests renderer_tests audio_tests app_tests
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 ctest --test-dir build/tsan --output-on-failure -j "$jobs" --timeout 300 -R "ThreadTest\."
 
