@@ -26,6 +26,9 @@ ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 300
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGALE_TSAN=ON -DGALE_BUILD_TESTS=ON
 cmake --build build/tsan -j "$jobs" --target core_tests renderer_tests audio_tests app_tests
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+# The audio suites mix on loopback devices and need no sound server; OpenAL Soft's PulseAudio backend
+# synchronises in code ThreadSanitizer does not see, so it reports races inside libpulse.
+export ALSOFT_DRIVERS=null
 ctest --test-dir build/tsan --output-on-failure -j "$jobs" --timeout 300 -R "ThreadTest\."
 
 # Fuzz targets: a clang build with libFuzzer coverage, each target run briefly over its seeds

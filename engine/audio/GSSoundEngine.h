@@ -144,7 +144,7 @@ private:
     mutable std::mutex _mutexBufferLoad;
     bool _mute = false;
     bool _enabled = true;
-    int _lastErrorCode = 0;
+    std::atomic<int> _lastErrorCode{0}; // written by the main thread and the background loader
     bool _functioning = false;
     std::atomic<float> _asynchLoadProgress{0.0f};
     bool _getGainWorks = false;
