@@ -72,7 +72,7 @@ struct GSMusicPlayer::Stream {
     ALenum format = 0;
     gale::detail::ALSource source;
     gale::detail::ALBuffer buffers[kBufferCount]; // deleted by the player, with the context bound
-    std::deque<std::int64_t> queuedStarts; // the file frame each queued buffer starts at
+    std::deque<std::int64_t> queuedStarts;        // the file frame each queued buffer starts at
     std::vector<std::int16_t> scratch;
     std::int64_t decodeFrame = 0;
     std::int64_t numberOfLoops = 0;

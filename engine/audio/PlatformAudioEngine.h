@@ -21,8 +21,7 @@ class GSSoundSource;
 
 namespace gale {
 class Scheduler;
-template <class T>
-class Service;
+template <class T> class Service;
 } // namespace gale
 
 class PlatformAudioEngine : public GSAudioInterruptProtocol, public galesound::SoundBackend {

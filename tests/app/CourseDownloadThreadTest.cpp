@@ -31,8 +31,7 @@ protected:
     }
 
     // Main-thread frames until `done` holds or 30 s pass.
-    template <class Done>
-    void runFramesUntil(Done done) {
+    template <class Done> void runFramesUntil(Done done) {
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!done() && std::chrono::steady_clock::now() < limit) {
             scheduler->update(0.0f);
@@ -54,11 +53,13 @@ TEST_F(CourseDownloadThreadTest, DownloadsAtOnceEachReportOnTheMainThread) {
         servers.push_back(std::make_unique<LoopbackServer>("HTTP/1.1 200 OK\r\nx-build: " + std::to_string(i) +
                                                            "\r\nContent-Length: 3\r\nConnection: close\r\n\r\nnew"));
         const std::string path = dir.file("maps" + std::to_string(i) + ".dat");
-        startDownload(scheduler, limits, servers.back()->url(), path, [&, path, i](int build) {
-            builds.push_back(build);
-            reportThreads.push_back(std::this_thread::get_id());
-            EXPECT_EQ(readFile(path), "new") << i;
-        }, {});
+        startDownload(scheduler, limits, servers.back()->url(), path,
+                      [&, path, i](int build) {
+                          builds.push_back(build);
+                          reportThreads.push_back(std::this_thread::get_id());
+                          EXPECT_EQ(readFile(path), "new") << i;
+                      },
+                      {});
     }
     runFramesUntil([] { return downloadsInFlight() == 0; });
     ASSERT_EQ(downloadsInFlight(), 0);

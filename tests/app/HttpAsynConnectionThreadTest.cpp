@@ -50,9 +50,9 @@ TEST_F(HttpAsynConnectionThreadTest, ConnectionsAtOnceEachCollectTheirReply) {
     std::vector<HttpAsynConnection*> connections;
     for (int i = 0; i < kCount; ++i) {
         const std::string body = "reply " + std::to_string(i);
-        servers.push_back(std::make_unique<LoopbackServer>("HTTP/1.1 200 OK\r\nContent-Length: " +
-                                                           std::to_string(body.size()) +
-                                                           "\r\nConnection: close\r\n\r\n" + body));
+        servers.push_back(
+            std::make_unique<LoopbackServer>("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+                                             "\r\nConnection: close\r\n\r\n" + body));
         connections.push_back(new HttpAsynConnection(scheduler));
         connections.back()->setSrcURL(servers.back()->url());
         ASSERT_TRUE(connections.back()->startRequest());

@@ -46,7 +46,8 @@ int RecordingSoundBackend::effectCount(std::string_view name) const {
     const std::vector<std::string> played = playedEffects();
     return static_cast<int>(std::count_if(played.begin(), played.end(), [name](const std::string& path) {
         // The whole name, or its end after a folder separator: "jump.wav" is not "superjump.wav".
-        if (name.empty() || path.size() < name.size() || path.compare(path.size() - name.size(), name.size(), name) != 0) {
+        if (name.empty() || path.size() < name.size() ||
+            path.compare(path.size() - name.size(), name.size(), name) != 0) {
             return false;
         }
         return path.size() == name.size() || path[path.size() - name.size() - 1] == '/';

@@ -20,8 +20,8 @@ public:
         std::string path;
         bool loop = false;
         float pitch = 1.0f, pan = 0.0f, gain = 1.0f;
-        float volume = 0.0f;        // the volume setters' value
-        std::uint32_t soundId = 0;  // the id playEffect returned, or the one a call named
+        float volume = 0.0f;       // the volume setters' value
+        std::uint32_t soundId = 0; // the id playEffect returned, or the one a call named
     };
 
     /// Installs itself in the facade's instance (borrowed there) and takes itself out when it goes.

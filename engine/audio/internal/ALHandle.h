@@ -18,8 +18,7 @@ enum class ALObjectKind { SOURCE, BUFFER };
 /// state is left clear.
 bool deleteALObject(ALObjectKind kind, std::uint32_t name);
 
-template <ALObjectKind Kind>
-class ALHandle {
+template <ALObjectKind Kind> class ALHandle {
 public:
     ALHandle() = default;
     explicit ALHandle(std::uint32_t name) : _name(name) {}
