@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-namespace gale::app {
+namespace gale::bridge {
 namespace {
 
 using gale::test::readFile;
@@ -85,4 +85,4 @@ TEST_F(CourseDownloadThreadTest, StoppingInTheMiddleOfATransferJoinsItAndReports
 }
 
 } // namespace
-} // namespace gale::app
+} // namespace gale::bridge

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-namespace gale::app {
+namespace gale::bridge {
 namespace {
 
 class HttpAsynConnectionThreadTest : public ::testing::Test {
@@ -85,4 +85,4 @@ TEST_F(HttpAsynConnectionThreadTest, ACancelEndsATransferInItsMiddle) {
 }
 
 } // namespace
-} // namespace gale::app
+} // namespace gale::bridge

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-namespace gale::app {
+namespace gale::bridge {
 
 namespace {
 
@@ -223,4 +223,4 @@ void downloadFile(const std::string& url, const std::string& path, std::function
 }
 
 } // namespace PlatformBridge
-} // namespace gale::app
+} // namespace gale::bridge
