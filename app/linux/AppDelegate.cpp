@@ -2,6 +2,7 @@
 
 #include "CourseDownload.h"
 #include "DeviceServices.h"
+#include "audio/PlatformAudioEngine.h"
 #include "core/FileUtils.h"
 
 #include "core/Log.h"
@@ -21,6 +22,13 @@ constexpr float kDesignWidth = 800.0f;
 void AppDelegate::initGLContextAttrs() { GLView::setGLContextAttrs(GLContextAttrs{8, 8, 8, 8, 24, 8}); }
 
 AppDelegate::AppDelegate() {
+    // The audio owner is made at launch, so the music players' ends reach the main thread with the
+    // director's frames; the director's reset ends it.
+    Services::contribute(Services::Layer::AUDIO, [] {
+        if (PlatformAudioEngine* audio = PlatformAudioEngine::sharedEngine()) {
+            audio->setFrameScheduler(Director::getInstance()->getScheduler());
+        }
+    });
     Services::contribute(Services::Layer::BRIDGE, [] { startDeviceServices(); });
 }
 
