@@ -18,8 +18,12 @@ struct Place {
 // The teardown order, the one place it is written. The director's reset takes the caches and
 // services after the scenes have gone (the bitmap-font data and FreeType go first, and the draw
 // primitives after them once they exist); its destructor takes the configuration; the
-// application's end takes the script-engine holder and, last of all, the autorelease pools.
+// application's end takes the script-engine holder and, last of all, the autorelease pools. The
+// game's services go first in the reset, newest first, once its scenes have gone and before the
+// settings store they write to.
 constexpr Place kOrder[] = {
+    {"SoundManager", Services::Stage::DIRECTOR_RESET},
+    {"SettingsStore", Services::Stage::DIRECTOR_RESET},
     {"FNTConfigurationCache", Services::Stage::DIRECTOR_RESET},
     {"FreeType", Services::Stage::DIRECTOR_RESET},
     {"AnimationCache", Services::Stage::DIRECTOR_RESET},
