@@ -1,5 +1,6 @@
 #include "GameServices.h"
 
+#include "support/GameUtil.h"
 #include "support/SettingsStore.h"
 #include "support/SoundManager.h"
 
@@ -16,6 +17,7 @@ bool start(const GameContext& context) {
         gale::log("GameServices: the game needs a clock, a random source, settings and audio");
         return false;
     }
+    GameUtil::setLanguage(context.language);
     auto* settings = new (std::nothrow) SettingsStore(*context.settings);
     gale::Service<SettingsStore>::install("SettingsStore", settings);
     auto* sound = settings != nullptr ? new (std::nothrow) SoundManager(*settings, *context.audio, *context.random)

@@ -21,6 +21,7 @@ struct GameContext {
     GameRandom* random = nullptr;
     gale::SettingsStorage* settings = nullptr;
     galesound::SimpleAudioEngine* audio = nullptr;
+    int language = 0; // the application's language value (1: Chinese)
 };
 
 namespace GameServices {
