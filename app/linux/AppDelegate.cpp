@@ -20,17 +20,17 @@ void AppDelegate::initGLContextAttrs() { GLView::setGLContextAttrs(GLContextAttr
 
 AppDelegate::~AppDelegate() {
     if (_services) {
-        app::stopDownloads();
-        app::DeviceServices::install(nullptr);
+        bridge::stopDownloads();
+        bridge::DeviceServices::install(nullptr);
     }
 }
 
 void AppDelegate::startDeviceServices() {
     const std::string folder = FileUtils::getInstance()->getWritablePath();
-    _services = std::make_unique<app::DeviceServices>(
-        folder, app::DeviceSettings::load(folder + "platform.json"), std::make_unique<app::SpawnOpener>(),
-        std::make_unique<app::XdgSchemeProbe>(), Director::getInstance()->getScheduler());
-    app::DeviceServices::install(_services.get());
+    _services = std::make_unique<bridge::DeviceServices>(
+        folder, bridge::DeviceSettings::load(folder + "platform.json"), std::make_unique<bridge::SpawnOpener>(),
+        std::make_unique<bridge::XdgSchemeProbe>(), Director::getInstance()->getScheduler());
+    bridge::DeviceServices::install(_services.get());
     _services->startOutsideServices();
     _services->cancelAllNotifications();
 }
