@@ -1,8 +1,8 @@
 #include "AppDelegate.h"
 
 #include "CourseDownload.h"
+#include "audio/PlatformAudioEngine.h"
 #include "core/FileUtils.h"
-
 #include "core/Log.h"
 #include "platform/linux/GLViewImpl.h"
 #include "platform/linux/GaleEAGLView.h"
@@ -38,6 +38,11 @@ void AppDelegate::startDeviceServices() {
 bool AppDelegate::applicationDidFinishLaunching() {
     Director* director = Director::getInstance();
     startDeviceServices();
+    // The audio engine is made now, so its music ends reach the main thread with the frames; the
+    // director's reset ends it (core/Services.cpp).
+    if (PlatformAudioEngine* audio = PlatformAudioEngine::sharedEngine()) {
+        audio->setFrameScheduler(director->getScheduler());
+    }
     GLView* glview = director->getOpenGLView();
     if (!glview) {
         glview = GLViewImpl::create("My Game");
