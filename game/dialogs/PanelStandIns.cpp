@@ -40,7 +40,7 @@ PanelLayer* s_settingLayer = nullptr; // not retained
 constexpr int kPanelZ = 1000;
 
 void showPanel(PanelLayer** slot) {
-    Game* game = Game::current;
+    Game* game = Game::current.get();
     if (game == nullptr || *slot != nullptr) {
         return;
     }
@@ -56,7 +56,7 @@ void dismissPanel(PanelLayer** slot) {
         return;
     }
     *slot = nullptr;
-    if (Game* game = Game::current) {
+    if (Game* game = Game::current.get()) {
         game->setPaused(false);
     }
     layer->removeFromParentAndCleanup(true);

@@ -96,7 +96,10 @@ void replaceWithGame(int helpStep, bool dailyMode) {
 
 } // namespace
 
-void Game::restart() { replaceWithGame(0, current == nullptr || current->_dailyMode); }
+void Game::restart() {
+    Game* game = current.get();
+    replaceWithGame(0, game == nullptr || game->_dailyMode);
+}
 
 void Game::restartWithMode(bool daily) { replaceWithGame(0, daily); }
 
@@ -112,8 +115,8 @@ Game::~Game() {
     if (_objectManager != nullptr) {
         _objectManager->release();
     }
-    if (current == this) {
-        current = nullptr;
+    if (current.refersTo(this)) {
+        current.reset();
     }
 }
 

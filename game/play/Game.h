@@ -5,6 +5,7 @@
 // Main thread only. Depends on the scene graph and the game's own services, never on the platform.
 #pragma once
 
+#include "core/WeakRef.h"
 #include "scene/Event.h"
 #include "scene/menu/Layer.h"
 
@@ -27,9 +28,10 @@ class Strell;
 
 class Game : public gale::Layer {
 public:
-    /// The live game, or null (borrowed). Set when a game initialises; a game's destructor clears it
-    /// only when it still points to that game (a newer one may have replaced it).
-    inline static Game* current = nullptr;
+    /// The live game (`current.get()`, null when none). Set when a game initialises; it reads null
+    /// once that game has begun to die, and a game's destructor clears it only when it still refers
+    /// to that game (a newer one may have replaced it).
+    inline static gale::WeakRef<Game> current;
     /// Game overs ended in daily mode since the process started.
     inline static int s_dailyGameOvers = 0;
 

@@ -1,4 +1,5 @@
 #include "support/GameHarness.h"
+#include "support/SoundCalls.h"
 
 #include "dialogs/ExitDialog.h"
 #include "dialogs/SettingLayer.h"
@@ -159,7 +160,7 @@ TEST_F(GameTest, StartsAfterTheCurtainOfAnAutomaticStart) {
     stepSeconds(0.2f);
     EXPECT_TRUE(game->isPlaying());
     EXPECT_TRUE(game->getHud()->isVisible());
-    EXPECT_EQ(_audio.callsStartingWith("music"), (std::vector<std::string>{"music bg.mp3 loop"}));
+    EXPECT_EQ(soundCalls(_sound, "playBackgroundMusic"), (std::vector<std::string>{"playBackgroundMusic bg.mp3 loop"}));
 }
 
 TEST_F(GameTest, EndsARunOnce) {
@@ -182,12 +183,12 @@ TEST_F(GameTest, AGameOverInTheTutorialRestartsTheStepInANewGame) {
     Game* game = playing(3, true);
     game->onGameOver();
     EXPECT_EQ(Game::s_dailyGameOvers, before + 1);
-    ASSERT_NE(Game::current, game); // the new game took over at once
-    ASSERT_NE(Game::current->getHelpState(), nullptr);
-    EXPECT_EQ(Game::current->getHelpState()->getStep(), 3);
-    EXPECT_TRUE(Game::current->isDailyMode());
+    ASSERT_NE(this->game(), game); // the new game took over at once
+    ASSERT_NE(this->game()->getHelpState(), nullptr);
+    EXPECT_EQ(this->game()->getHelpState()->getStep(), 3);
+    EXPECT_TRUE(this->game()->isDailyMode());
     step(); // the new scene replaces the old one before the next picture
-    EXPECT_EQ(static_cast<gale::Node*>(gale::Director::getInstance()->getRunningScene()), Game::current->getParent());
+    EXPECT_EQ(static_cast<gale::Node*>(gale::Director::getInstance()->getRunningScene()), this->game()->getParent());
 }
 
 TEST_F(GameTest, ARestartKeepsTheMode) {
@@ -196,7 +197,7 @@ TEST_F(GameTest, ARestartKeepsTheMode) {
         playing(0, daily);
         Game::restart();
         step();
-        EXPECT_EQ(Game::current->isDailyMode(), daily);
+        EXPECT_EQ(game()->isDailyMode(), daily);
     }
 }
 
@@ -227,10 +228,10 @@ TEST_F(GameTest, PausesOnlyARunWithTheFigureAtMostJumping) {
 
 TEST_F(GameTest, TheLastGameClearsTheCurrentPointer) {
     Game* game = title();
-    EXPECT_EQ(Game::current, game);
+    EXPECT_EQ(this->game(), game);
     gale::Director::getInstance()->replaceScene(gale::Scene::create());
     step();
-    EXPECT_EQ(Game::current, nullptr);
+    EXPECT_EQ(this->game(), nullptr);
 }
 
 TEST_F(GameTest, DrawsTheSceneHeadless) {

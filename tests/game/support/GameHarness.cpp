@@ -4,6 +4,7 @@
 #include "play/Game.h"
 #include "support/LayoutUtil.h"
 
+#include "audio/SimpleAudioEngine.h"
 #include "core/FileUtils.h"
 #include "core/Ref.h"
 #include "platform/linux/FileUtilsApple.h"
@@ -58,7 +59,7 @@ void GameHarness::restartServices() {
     context.clock = &_clock;
     context.random = &_random;
     context.settings = gale::UserDefault::getInstance();
-    context.audio = &_audio;
+    context.audio = galesound::SimpleAudioEngine::getInstance();
     ASSERT_TRUE(GameServices::start(context));
 }
 
@@ -68,7 +69,7 @@ Game* GameHarness::launch() {
     return game();
 }
 
-Game* GameHarness::game() const { return Game::current; }
+Game* GameHarness::game() const { return Game::current.get(); }
 
 void GameHarness::stepSeconds(float seconds) { step(static_cast<int>(std::ceil(seconds * 60.0f - 1e-3f))); }
 

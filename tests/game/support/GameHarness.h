@@ -1,14 +1,14 @@
 // GameHarness - the game's test stage: a director on the headless GL context with a window of a chosen
 // size (a 540 x 960 window by default) and the game's design resolution, stepped by a fixed delta; the
 // game's services made over a manual clock, a seeded random source, the real settings store in a
-// per-test writable folder and a recording audio facade; touches through the GL view, the back key
+// per-test writable folder and the sound facade with a recording backend; touches through the GL view, the back key
 // through the dispatcher, and a screenshot of the frame buffer.
 #pragma once
 
 #include "support/FakeGLView.h"
 #include "support/FrameDriver.h"
 #include "support/GLTestContext.h"
-#include "support/RecordingAudio.h"
+#include "support/RecordingSoundBackend.h"
 #include "support/TestSupport.h"
 
 #include "support/GameClock.h"
@@ -51,13 +51,13 @@ protected:
     /// Draws a frame and writes the frame buffer as a PNG at `path`; false when it cannot be written.
     bool screenshot(const std::string& path);
 
-    /// Ends and remakes the game's services over the same store, clock, random source and audio.
+    /// Ends and remakes the game's services over the same store, clock, random source and sound.
     void restartServices();
 
     gale::test::TempDir _data;
     ManualClock _clock{1'700'000'000};
     GameRandom _random{1234};
-    RecordingAudio _audio;
+    gale::test::RecordingSoundBackend _sound; // installed in the sound facade while it lives
     gale::test::FrameDriver _driver;
     gale::test::FakeGLView* _view = nullptr; // one reference here, one the director gives back at its end
 
