@@ -17,6 +17,8 @@
 #include "support/SettingsStore.h"
 #include "support/SoundManager.h"
 
+#include "PlatformBridge.h"
+
 #include "core/Log.h"
 #include "scene/Action.h"
 #include "scene/ActionInterval.h"
@@ -229,6 +231,9 @@ void Game::startPlay() {
     if (SoundManager* sound = SoundManager::getInstance()) {
         sound->playBackgroundMusic();
     }
+    if (!tutorial) {
+        gale::bridge::PlatformBridge::beginTimedEvent("play");
+    }
 }
 
 void Game::update(float dt) {
@@ -343,6 +348,8 @@ void Game::onGameOver() {
         _helpState->restartStep();
     } else {
         const int metres = metresOf(_strell->getDistance());
+        gale::bridge::PlatformBridge::endTimedEvent("play");
+        gale::bridge::PlatformBridge::logCountedEvent("die", metres);
         SettingsStore* settings = SettingsStore::getInstance();
         const bool newBest = settings != nullptr && metres >= settings->getBest();
         if (!RateDialog::showIfDue(newBest)) {

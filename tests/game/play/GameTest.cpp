@@ -178,6 +178,13 @@ TEST_F(GameTest, EndsARunOnce) {
     EXPECT_EQ(Game::s_dailyGameOvers, before + 1); // random mode does not count
 }
 
+TEST_F(GameTest, ARunIsTimedAndItsDistanceCountedThroughTheBridge) {
+    Game* game = playing();
+    game->getStrell()->setDistance(1299); // 12.99 m counts as 12
+    game->onGameOver();
+    EXPECT_EQ(bridgeEvents(), (std::vector<std::string>{"begin play", "end play", "event die __ct__=12"}));
+}
+
 TEST_F(GameTest, AGameOverInTheTutorialRestartsTheStepInANewGame) {
     const int before = Game::s_dailyGameOvers;
     Game* game = playing(3, true);
@@ -189,6 +196,7 @@ TEST_F(GameTest, AGameOverInTheTutorialRestartsTheStepInANewGame) {
     EXPECT_TRUE(this->game()->isDailyMode());
     step(); // the new scene replaces the old one before the next picture
     EXPECT_EQ(static_cast<gale::Node*>(gale::Director::getInstance()->getRunningScene()), this->game()->getParent());
+    EXPECT_TRUE(bridgeEvents().empty()); // the tutorial is neither timed nor counted
 }
 
 TEST_F(GameTest, ARestartKeepsTheMode) {

@@ -1,5 +1,6 @@
 #include "support/GameHarness.h"
 
+#include "DeviceServices.h"
 #include "GameServices.h"
 #include "play/Game.h"
 #include "support/LayoutUtil.h"
@@ -16,11 +17,32 @@
 #include "support/SpriteScenes.h"
 
 #include <GLES2/gl2.h>
+#include <json/json.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 namespace game::test {
+
+namespace {
+
+// The bridge's outside helpers, doing nothing.
+class NoOpener : public gale::bridge::UrlOpener {
+public:
+    bool run(const std::vector<std::string>&) override { return false; }
+};
+class NoSchemes : public gale::bridge::SchemeProbe {
+public:
+    bool canOpen(const std::string&) override { return false; }
+};
+
+} // namespace
+
+GameHarness::GameHarness(int width, int height) : GLTest(width, height) {}
+
+GameHarness::~GameHarness() = default;
 
 void GameHarness::SetUp() {
     GLTest::SetUp();
@@ -35,6 +57,10 @@ void GameHarness::SetUp() {
     const gale::Size design = LayoutUtil::designSizeForFrame(_view->getFrameSize());
     _view->setDesignResolutionSize(design.width, design.height, gale::ResolutionPolicy::NO_BORDER);
     director->setOpenGLView(_view);
+    _bridge = std::make_unique<gale::bridge::DeviceServices>(
+        _data.path().string() + "/", gale::bridge::DeviceSettings{}, std::make_unique<NoOpener>(),
+        std::make_unique<NoSchemes>(), director->getScheduler());
+    gale::bridge::DeviceServices::install(_bridge.get());
     restartServices();
     glClearColor(0, 0, 0, 1);
 }
@@ -46,6 +72,8 @@ void GameHarness::TearDown() {
         gale::test::purgeDirector(); // ends the scenes, the game's services and the settings store
         GameServices::end();
         gale::UserDefault::destroyInstance();
+        gale::bridge::DeviceServices::install(nullptr);
+        _bridge.reset();
         _view->release();
         gale::FileUtils::destroyInstance();
         gale::FileUtilsApple::setDataDirectory("");
@@ -92,6 +120,28 @@ void GameHarness::backKey() {
     dispatcher->dispatchEvent(&down);
     gale::EventKeyboard up(gale::EventKeyboard::KeyCode::KEY_BACK, false);
     dispatcher->dispatchEvent(&up);
+}
+
+std::vector<std::string> GameHarness::bridgeEvents() const {
+    std::vector<std::string> events;
+    std::ifstream file(_bridge->analyticsLogPath());
+    std::string text;
+    while (std::getline(file, text)) {
+        Json::Value line;
+        std::istringstream in(text);
+        Json::CharReaderBuilder reader;
+        std::string errors;
+        if (!Json::parseFromStream(reader, in, &line, &errors) || !line.isObject()) {
+            continue;
+        }
+        std::string event = line.get("kind", "").asString() + " " + line.get("id", "").asString();
+        const Json::Value& attributes = line["attributes"];
+        for (const std::string& key : attributes.getMemberNames()) {
+            event += " " + key + "=" + attributes[key].asString();
+        }
+        events.push_back(event);
+    }
+    return events;
 }
 
 bool GameHarness::screenshot(const std::string& path) {

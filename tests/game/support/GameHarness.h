@@ -1,7 +1,8 @@
 // GameHarness - the game's test stage: a director on the headless GL context with a window of a chosen
 // size (a 540 x 960 window by default) and the game's design resolution, stepped by a fixed delta; the
 // game's services made over a manual clock, a seeded random source, the real settings store in a
-// per-test writable folder and the sound facade with a recording backend; touches through the GL view, the back key
+// per-test writable folder, the sound facade with a recording backend and the device services over
+// the same folder (their analytics stand-in writes the events to analytics.log); touches through the GL view, the back key
 // through the dispatcher, and a screenshot of the frame buffer.
 #pragma once
 
@@ -15,16 +16,23 @@
 #include "support/GameRandom.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 class Game;
+
+namespace gale::bridge {
+class DeviceServices;
+}
 
 namespace game::test {
 
 class GameHarness : public gale::test::GLTest {
 protected:
     /// A window of `width` x `height` pixels.
-    explicit GameHarness(int width = 540, int height = 960) : GLTest(width, height) {}
+    explicit GameHarness(int width = 540, int height = 960);
+    ~GameHarness() override;
 
     /// Director, view, resources, writable folder and the game's services; no scene yet.
     void SetUp() override;
@@ -51,6 +59,10 @@ protected:
     /// Draws a frame and writes the frame buffer as a PNG at `path`; false when it cannot be written.
     bool screenshot(const std::string& path);
 
+    /// The analytics events sent through the bridge so far, as "kind id" lines ("begin play",
+    /// "event die __ct__=12").
+    std::vector<std::string> bridgeEvents() const;
+
     /// Ends and remakes the game's services over the same store, clock, random source and sound.
     void restartServices();
 
@@ -59,6 +71,7 @@ protected:
     GameRandom _random{1234};
     gale::test::RecordingSoundBackend _sound; // installed in the sound facade while it lives
     gale::test::FrameDriver _driver;
+    std::unique_ptr<gale::bridge::DeviceServices> _bridge;
     gale::test::FakeGLView* _view = nullptr; // one reference here, one the director gives back at its end
 
 private:
