@@ -126,7 +126,8 @@ bool readCourseEntry(std::string_view archive, const std::string& name, std::str
     std::string bytes(static_cast<std::size_t>(info.uncompressed_size), '\0');
     std::size_t total = 0;
     while (total < bytes.size()) {
-        const int read = unzReadCurrentFile(zip.get(), bytes.data() + total, static_cast<unsigned>(bytes.size() - total));
+        const int read =
+            unzReadCurrentFile(zip.get(), bytes.data() + total, static_cast<unsigned>(bytes.size() - total));
         if (read <= 0) {
             break;
         }

@@ -5,10 +5,10 @@
 
 class TiltModel {
 public:
-    static constexpr float kPushOmega = 60;    // deg/s of a held half
-    static constexpr float kWeightOmega = 60;  // deg/s at a lean of 90 degrees
+    static constexpr float kPushOmega = 60;     // deg/s of a held half
+    static constexpr float kWeightOmega = 60;   // deg/s at a lean of 90 degrees
     static constexpr float kMinPushTime = 0.2f; // a tap pushes at least this long (s)
-    static constexpr float kGustTime = 0.3f;   // a gust acts this long (s)
+    static constexpr float kGustTime = 0.3f;    // a gust acts this long (s)
     static constexpr float kEyesAngle = 25;
     static constexpr float kFallAngle = 50;
 

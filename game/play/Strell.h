@@ -45,9 +45,9 @@ public:
 struct StrellSetup {
     std::string skeletonFile; // the character's skeleton JSON
     std::string atlasFile;
-    int themeId = 0;             // the character with id 7 plays "with_hat"
-    gale::Rect visible;          // the visible area, design units
-    StrellHost* host = nullptr;  // not owned; outlives the figure
+    int themeId = 0;              // the character with id 7 plays "with_hat"
+    gale::Rect visible;           // the visible area, design units
+    StrellHost* host = nullptr;   // not owned; outlives the figure
     GameRandom* random = nullptr; // not owned; outlives the figure
 };
 
@@ -55,13 +55,13 @@ class Strell : public gale::Node {
 public:
     enum State { kStopped = 0, kWalk = 1, kRush = 2, kJump = 3, kElectrocuted = 4, kFalling = 5, kGone = 6 };
 
-    static constexpr float kWalkSpeed = 150;  // px/s
-    static constexpr float kDropSpeed = 50;   // px/s of the entry drop
+    static constexpr float kWalkSpeed = 150; // px/s
+    static constexpr float kDropSpeed = 50;  // px/s of the entry drop
     static constexpr float kRushFactor = 4;
-    static constexpr float kRushTime = 3.0f;  // s
-    static constexpr float kFallSpeed = 80;   // px/s of the fall drift
-    static constexpr float kShrinkRate = 0.3f; // scale per second while falling
-    static constexpr float kJumpFallback = 0.6f; // s, when the skeleton has no "jump"
+    static constexpr float kRushTime = 3.0f;      // s
+    static constexpr float kFallSpeed = 80;       // px/s of the fall drift
+    static constexpr float kShrinkRate = 0.3f;    // scale per second while falling
+    static constexpr float kJumpFallback = 0.6f;  // s, when the skeleton has no "jump"
     static constexpr float kShockFallback = 1.0f; // s, when the skeleton has no "elec"
 
     /// An autoreleased figure at (visible centre x, visible top - 340), or null when the node cannot be
@@ -129,7 +129,7 @@ private:
     float _speed = 0;
     float _dropSpeed = 0;
     int _state = kStopped;
-    int _eyesShown = 0;        // the eyes the skeleton shows
-    int _fallbackTrack = -1;   // the track whose end is stood in for, or -1
-    float _fallbackLeft = 0;   // seconds until it counts as ended
+    int _eyesShown = 0;      // the eyes the skeleton shows
+    int _fallbackTrack = -1; // the track whose end is stood in for, or -1
+    float _fallbackLeft = 0; // seconds until it counts as ended
 };

@@ -34,12 +34,12 @@ using CourseDownloadFunction =
 class MapManager {
 public:
     struct Setup {
-        const GameClock* clock = nullptr;     // not owned; outlives the manager
-        GameRandom* random = nullptr;         // not owned
-        CourseSettings* settings = nullptr;   // not owned
-        CourseDownloadFunction download;      // empty: no update check
-        std::string writablePath;             // the downloaded archive's path
-        std::string packagedPath;             // the packaged archive's path
+        const GameClock* clock = nullptr;   // not owned; outlives the manager
+        GameRandom* random = nullptr;       // not owned
+        CourseSettings* settings = nullptr; // not owned
+        CourseDownloadFunction download;    // empty: no update check
+        std::string writablePath;           // the downloaded archive's path
+        std::string packagedPath;           // the packaged archive's path
     };
 
     explicit MapManager(Setup setup);

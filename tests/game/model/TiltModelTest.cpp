@@ -100,15 +100,25 @@ TEST(TiltModelTest, TouchesPushForAtLeastTheMinimumAndJumpWithBothHalves) {
         TiltModel::Touch lastTouch;
     };
     const Case cases[] = {
-        {"a tap still pushes at 0.2 s", false, {{RIGHT}, {END}, {STEP, 0.1f}, {STEP, 0.09f}}, 60, TiltModel::Touch::PUSH},
+        {"a tap still pushes at 0.2 s",
+         false,
+         {{RIGHT}, {END}, {STEP, 0.1f}, {STEP, 0.09f}},
+         60,
+         TiltModel::Touch::PUSH},
         {"a tap stops after 0.2 s", false, {{RIGHT}, {END}, {STEP, 0.1f}, {STEP, 0.11f}}, 0, TiltModel::Touch::PUSH},
         {"a hold pushes past 0.2 s", false, {{LEFT}, {STEP, 0.5f}}, -60, TiltModel::Touch::PUSH},
         {"both halves while walking jump", false, {{LEFT}, {RIGHT}}, 0, TiltModel::Touch::JUMP},
         {"both halves while jumping change nothing", true, {{LEFT}, {RIGHT}}, -60, TiltModel::Touch::IGNORED},
-        {"a touch after the first ended pushes left, no jump", false, {{LEFT}, {END}, {STEP, 0.1f}, {RIGHT}}, -60,
+        {"a touch after the first ended pushes left, no jump",
+         false,
+         {{LEFT}, {END}, {STEP, 0.1f}, {RIGHT}},
+         -60,
          TiltModel::Touch::PUSH},
-        {"after the first stopped counting, a new touch pushes its side", false,
-         {{LEFT}, {END}, {STEP, 0.25f}, {RIGHT}}, 60, TiltModel::Touch::PUSH},
+        {"after the first stopped counting, a new touch pushes its side",
+         false,
+         {{LEFT}, {END}, {STEP, 0.25f}, {RIGHT}},
+         60,
+         TiltModel::Touch::PUSH},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

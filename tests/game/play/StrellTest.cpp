@@ -29,7 +29,10 @@ public:
     void onRushEnded() override { ++rushEnds; }
     int getHelpStep() override { return helpStep; }
     int getBest() override { return best; }
-    void setBestIfHigher(int metres) override { best = std::max(best, metres); ++bestRaises; }
+    void setBestIfHigher(int metres) override {
+        best = std::max(best, metres);
+        ++bestRaises;
+    }
     void reportScore(int metres) override { reported.push_back(metres); }
     void playEffect(int soundId) override { sounds.push_back(soundId); }
     gale::Node* getFlashLayer() override { return flashLayer; }

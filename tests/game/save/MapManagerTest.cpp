@@ -96,7 +96,8 @@ gametest::ZipEntries renamed(const std::string& prefix) {
     gametest::ZipEntries entries;
     for (const auto& [name, text] : usableEntries()) {
         const std::string stem = name.substr(0, name.size() - 5);
-        entries.emplace_back(name, "[" + coinPattern(0, 1, prefix + stem) + "," + coinPattern(1, 1, prefix + stem) + "]");
+        entries.emplace_back(name,
+                             "[" + coinPattern(0, 1, prefix + stem) + "," + coinPattern(1, 1, prefix + stem) + "]");
     }
     return entries;
 }
@@ -142,7 +143,8 @@ std::string archiveWithAll(const std::string& text) {
 
 TEST_F(MapManagerTest, AnUnusableDownloadedArchiveIsDeletedAndThePackagedOneRead) {
     const std::string good = makeZip(renamed("dl-"));
-    const std::string one = R"({"lvl":0,"weight":1,"name":"x","offset":0,"tail":0,"objects":[{"t":7,"offset":0,"l":true}]})";
+    const std::string one =
+        R"({"lvl":0,"weight":1,"name":"x","offset":0,"tail":0,"objects":[{"t":7,"offset":0,"l":true}]})";
     auto entry = [&](const std::string& text) { return makeZip(withEntry(renamed("dl-"), "all.json", text)); };
     struct Case {
         const char* name;
@@ -157,10 +159,15 @@ TEST_F(MapManagerTest, AnUnusableDownloadedArchiveIsDeletedAndThePackagedOneRead
         {"entry missing", makeZip(withoutAll)},
         {"wrong json type", entry(R"({"lvl":0})")},
         {"not json", entry("[{\"lvl\":")},
-        {"negative lvl", entry(R"([{"lvl":-1,"weight":1,"name":"x","offset":0,"tail":0,"objects":[{"t":7,"offset":0,"l":true}]}])")},
-        {"huge lvl", entry(R"([{"lvl":99999999,"weight":1,"name":"x","offset":0,"tail":0,"objects":[{"t":7,"offset":0,"l":true}]}])")},
-        {"zero weights", entry(R"([{"lvl":0,"weight":0,"name":"x","offset":0,"tail":0,"objects":[{"t":7,"offset":0,"l":true}]}])")},
-        {"t outside 0-7", entry(R"([{"lvl":0,"weight":1,"name":"x","offset":0,"tail":0,"objects":[{"t":8,"offset":0,"l":true}]}])")},
+        {"negative lvl",
+         entry(R"([{"lvl":-1,"weight":1,"name":"x","offset":0,"tail":0,"objects":[{"t":7,"offset":0,"l":true}]}])")},
+        {"huge lvl",
+         entry(
+             R"([{"lvl":99999999,"weight":1,"name":"x","offset":0,"tail":0,"objects":[{"t":7,"offset":0,"l":true}]}])")},
+        {"zero weights",
+         entry(R"([{"lvl":0,"weight":0,"name":"x","offset":0,"tail":0,"objects":[{"t":7,"offset":0,"l":true}]}])")},
+        {"t outside 0-7",
+         entry(R"([{"lvl":0,"weight":1,"name":"x","offset":0,"tail":0,"objects":[{"t":8,"offset":0,"l":true}]}])")},
         {"empty objects", entry(R"([{"lvl":0,"weight":1,"name":"x","offset":0,"tail":0,"objects":[]}])")},
         {"oversized entry", entry("[" + one + std::string(kMaxCourseEntrySize, ' ') + "]")},
     };
