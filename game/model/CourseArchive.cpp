@@ -88,7 +88,9 @@ std::string courseEntryName(bool daily, int weekday) {
     if (!daily) {
         return "all.json";
     }
-    return "d" + std::to_string(weekday) + ".json";
+    char name[32];
+    std::snprintf(name, sizeof name, "d%d.json", weekday);
+    return name;
 }
 
 int courseWeekday(int tmWeekday) {
