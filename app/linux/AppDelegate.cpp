@@ -1,8 +1,8 @@
 #include "AppDelegate.h"
 
 #include "CourseDownload.h"
+#include "audio/PlatformAudioEngine.h"
 #include "core/FileUtils.h"
-
 #include "core/Log.h"
 #include "platform/linux/GLViewImpl.h"
 #include "platform/linux/GaleEAGLView.h"
@@ -20,17 +20,17 @@ void AppDelegate::initGLContextAttrs() { GLView::setGLContextAttrs(GLContextAttr
 
 AppDelegate::~AppDelegate() {
     if (_services) {
-        app::stopDownloads();
-        app::DeviceServices::install(nullptr);
+        bridge::stopDownloads();
+        bridge::DeviceServices::install(nullptr);
     }
 }
 
 void AppDelegate::startDeviceServices() {
     const std::string folder = FileUtils::getInstance()->getWritablePath();
-    _services = std::make_unique<app::DeviceServices>(
-        folder, app::DeviceSettings::load(folder + "platform.json"), std::make_unique<app::SpawnOpener>(),
-        std::make_unique<app::XdgSchemeProbe>(), Director::getInstance()->getScheduler());
-    app::DeviceServices::install(_services.get());
+    _services = std::make_unique<bridge::DeviceServices>(
+        folder, bridge::DeviceSettings::load(folder + "platform.json"), std::make_unique<bridge::SpawnOpener>(),
+        std::make_unique<bridge::XdgSchemeProbe>(), Director::getInstance()->getScheduler());
+    bridge::DeviceServices::install(_services.get());
     _services->startOutsideServices();
     _services->cancelAllNotifications();
 }
@@ -38,6 +38,11 @@ void AppDelegate::startDeviceServices() {
 bool AppDelegate::applicationDidFinishLaunching() {
     Director* director = Director::getInstance();
     startDeviceServices();
+    // The audio engine is made now, so its music ends reach the main thread with the frames; the
+    // director's reset ends it (core/Services.cpp).
+    if (PlatformAudioEngine* audio = PlatformAudioEngine::sharedEngine()) {
+        audio->setFrameScheduler(director->getScheduler());
+    }
     GLView* glview = director->getOpenGLView();
     if (!glview) {
         glview = GLViewImpl::create("My Game");

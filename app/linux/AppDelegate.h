@@ -24,5 +24,5 @@ private:
     /// Installs the device services over the writable folder and makes the launch's service calls.
     void startDeviceServices();
 
-    std::unique_ptr<gale::app::DeviceServices> _services;
+    std::unique_ptr<gale::bridge::DeviceServices> _services;
 };

@@ -15,11 +15,17 @@ struct Place {
     Services::Stage stage;
 };
 
-// The teardown order, the one place it is written. The director's reset takes the caches and
-// services after the scenes have gone (the bitmap-font data and FreeType go first, and the draw
-// primitives after them once they exist); its destructor takes the configuration; the
-// application's end takes the script-engine holder and, last of all, the autorelease pools.
+// The teardown order, the one place it is written. The director's reset takes the game's services
+// first (newest first, once its scenes have gone and before the settings store they write to), then
+// the platform audio engine (its music thread and devices with it), then the caches and services
+// (the bitmap-font data and FreeType go first, and the draw primitives after them once they exist);
+// its destructor takes the configuration; the application's end takes the script-engine holder and,
+// last of all, the autorelease pools.
 constexpr Place kOrder[] = {
+    {"MapManager", Services::Stage::DIRECTOR_RESET},
+    {"SoundManager", Services::Stage::DIRECTOR_RESET},
+    {"SettingsStore", Services::Stage::DIRECTOR_RESET},
+    {"PlatformAudioEngine", Services::Stage::DIRECTOR_RESET},
     {"FNTConfigurationCache", Services::Stage::DIRECTOR_RESET},
     {"FreeType", Services::Stage::DIRECTOR_RESET},
     {"AnimationCache", Services::Stage::DIRECTOR_RESET},
@@ -31,6 +37,7 @@ constexpr Place kOrder[] = {
     {"UserDefault", Services::Stage::DIRECTOR_RESET},
     {"Configuration", Services::Stage::DIRECTOR},
     {"Director", Services::Stage::OWN_END},
+    {"SimpleAudioEngine", Services::Stage::APPLICATION},
     {"ScriptEngineManager", Services::Stage::APPLICATION},
     {"AutoreleasePoolManager", Services::Stage::APPLICATION},
 };

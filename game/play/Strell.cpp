@@ -101,7 +101,7 @@ void Strell::setLean(float degrees) {
 
 void Strell::startWalking() {
     playTrack(kTrackWalk, "normal_walk", true);
-    _state = kWalk;
+    _state = WALKING;
     _speed = kWalkSpeed;
     _dropSpeed = kDropSpeed;
     const int helpStep = _setup.host ? _setup.host->getHelpStep() : 0;
@@ -122,26 +122,26 @@ void Strell::step(float dt) {
         }
     }
     switch (_state) {
-    case kWalk:
-    case kJump:
+    case WALKING:
+    case JUMPING:
         moveForward(dt);
         updateTilt(dt);
         break;
-    case kRush:
+    case RUSHING:
         moveForward(dt);
         _rushTime += dt;
         if (_rushTime >= kRushTime) {
             endRush();
         }
         break;
-    case kFalling: {
+    case FALLING: {
         const float d = _fallSpeed * dt;
         const gale::Vec2& p = getPosition();
         setPosition(p.x + (getRotation() > 0 ? d : -d), p.y + d);
         const auto scale = static_cast<float>(static_cast<double>(getScale()) + static_cast<double>(dt) * -0.3);
         setScale(scale);
         if (scale <= 0.5f) {
-            _state = kGone;
+            _state = GONE;
             if (_setup.host) {
                 _setup.host->onGameOver();
             }
@@ -168,13 +168,13 @@ void Strell::moveForward(float dt) {
 
 void Strell::updateTilt(float dt) {
     _tilt.setRotation(getRotation());
-    const TiltModel::Step result = _tilt.step(dt, _state == kJump);
+    const TiltModel::Step result = _tilt.step(dt, _state == JUMPING);
     setRotation(_tilt.rotation());
     if (result.fell) {
-        if (_state != kFalling) {
+        if (_state != FALLING) {
             _speed = _dropSpeed = 0;
             recordScore();
-            _state = kFalling;
+            _state = FALLING;
         }
         playTrack(kTrackFalling, "falling", false);
         playEffect(kSoundFalling);
@@ -197,13 +197,13 @@ void Strell::setEyes(int eyes) {
 }
 
 bool Strell::onTouchBegan(gale::Touch* touch) {
-    if ((_state != kWalk && _state != kJump) || !touch) {
+    if ((_state != WALKING && _state != JUMPING) || !touch) {
         return true;
     }
     const float centreX = _setup.visible.origin.x + _setup.visible.size.width / 2;
     const bool left = touch->getLocation().x < centreX;
-    if (_tilt.touchBegan(left, _state == kJump) == TiltModel::Touch::JUMP) {
-        setState(kJump);
+    if (_tilt.touchBegan(left, _state == JUMPING) == TiltModel::Touch::JUMP) {
+        setState(JUMPING);
     }
     return true;
 }
@@ -221,13 +221,13 @@ void Strell::setState(int state) {
         return;
     }
     switch (state) {
-    case kStopped:
+    case STOPPED:
         _speed = 0;
         break;
-    case kWalk:
+    case WALKING:
         playTrack(kTrackWalk, "normal_walk", true);
         break;
-    case kRush:
+    case RUSHING:
         _speed *= kRushFactor;
         _dropSpeed *= kRushFactor;
         _tilt.clearPush();
@@ -235,12 +235,12 @@ void Strell::setState(int state) {
         playTrack(kTrackRush, "rush", false);
         showRushEffect();
         break;
-    case kJump:
+    case JUMPING:
         playTrack(kTrackJump, "jump", false);
         playEffect(kSoundJump);
         break;
-    case kElectrocuted:
-    case kFalling:
+    case ELECTROCUTED:
+    case FALLING:
         _speed = _dropSpeed = 0;
         recordScore();
         break;
@@ -259,7 +259,7 @@ void Strell::showRushEffect() {
 
 void Strell::startRush() {
     _rushTime = 0;
-    setState(kRush);
+    setState(RUSHING);
     if (_setup.host) {
         _setup.host->onRushStarted();
     }
@@ -268,7 +268,7 @@ void Strell::startRush() {
 
 void Strell::endRush() {
     _speed = kWalkSpeed;
-    setState(kWalk);
+    setState(WALKING);
     if (_setup.host) {
         _setup.host->onRushEnded();
     }
@@ -278,7 +278,7 @@ void Strell::endRush() {
 }
 
 void Strell::setWind(int level, int direction) {
-    if (_state == kRush) {
+    if (_state == RUSHING) {
         return;
     }
     _tilt.setWind(level, direction);
@@ -297,20 +297,20 @@ void Strell::shockFlash() {
 }
 
 void Strell::electrocute() {
-    if (_state != kWalk) {
+    if (_state != WALKING) {
         return;
     }
     shockFlash();
     playTrack(kTrackShock, "elec", false);
-    setState(kElectrocuted);
+    setState(ELECTROCUTED);
     playEffect(kSoundShock);
 }
 
 void Strell::fall() {
-    if (_state != kFalling) {
+    if (_state != FALLING) {
         _speed = _dropSpeed = 0;
         recordScore();
-        _state = kFalling;
+        _state = FALLING;
     }
     playTrack(kTrackFalling, "falling", false);
     playEffect(kSoundKnocked);
@@ -330,12 +330,12 @@ void Strell::recordScore() {
 }
 
 void Strell::onAnimationComplete(int track) {
-    if (track == kTrackShock && _state == kElectrocuted) {
+    if (track == kTrackShock && _state == ELECTROCUTED) {
         if (_setup.host) {
             _setup.host->onGameOver();
         }
-    } else if (track == kTrackJump && _state == kJump) {
-        setState(kWalk);
+    } else if (track == kTrackJump && _state == JUMPING) {
+        setState(WALKING);
     }
 }
 

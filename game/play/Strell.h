@@ -53,7 +53,14 @@ struct StrellSetup {
 
 class Strell : public gale::Node {
 public:
-    enum State { kStopped = 0, kWalk = 1, kRush = 2, kJump = 3, kElectrocuted = 4, kFalling = 5, kGone = 6 };
+    // The figure's states; the game may be paused only up to JUMPING.
+    static constexpr int STOPPED = 0;
+    static constexpr int WALKING = 1;
+    static constexpr int RUSHING = 2;
+    static constexpr int JUMPING = 3;
+    static constexpr int ELECTROCUTED = 4;
+    static constexpr int FALLING = 5;
+    static constexpr int GONE = 6;
 
     static constexpr float kWalkSpeed = 150; // px/s
     static constexpr float kDropSpeed = 50;  // px/s of the entry drop
@@ -128,7 +135,7 @@ private:
     float _distance = 0;
     float _speed = 0;
     float _dropSpeed = 0;
-    int _state = kStopped;
+    int _state = STOPPED;
     int _eyesShown = 0;      // the eyes the skeleton shows
     int _fallbackTrack = -1; // the track whose end is stood in for, or -1
     float _fallbackLeft = 0; // seconds until it counts as ended

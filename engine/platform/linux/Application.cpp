@@ -6,6 +6,7 @@
 #include "platform/linux/GaleAccelerometerDispatcher.h"
 #include "platform/linux/GaleDirectorCaller.h"
 #include "platform/linux/LinuxDevice.h"
+#include "platform/linux/UserDefault.h"
 #include "platform/linux/LinuxMoviePlayer.h"
 #include "ui/RegisterWidgets.h"
 
@@ -50,6 +51,8 @@ Application::Application() {
     FileUtils::setInstance(new FileUtilsApple());
     _device = std::make_unique<LinuxDevice>();
     Device::setBackend(_device.get());
+    // The settings store is made on first use, in the data folder chosen by then.
+    SettingsStorage::setProvider([]() -> SettingsStorage* { return UserDefault::getInstance(); });
     ui::MoviePlayerFactory::setInstance(&g_moviePlayers);
     ui::WebViewFactory::setInstance(&g_webViews);
     // The widget classes are reachable by name through the object factory from the start.
@@ -63,6 +66,7 @@ Application::~Application() {
     GaleAccelerometerDispatcher::destroy();
     if (g_application == this) {
         g_application = nullptr;
+        SettingsStorage::setProvider(nullptr);
         ui::MoviePlayerFactory::setInstance(nullptr);
         ui::WebViewFactory::setInstance(nullptr);
     }

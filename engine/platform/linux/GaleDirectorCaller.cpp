@@ -1,6 +1,5 @@
 #include "platform/linux/GaleDirectorCaller.h"
 
-#include "audio/GSMusicPlayer.h"
 #include "platform/linux/GaleEAGLView.h"
 #include "scene/Director.h"
 #include "scene/GLView.h"
@@ -91,9 +90,6 @@ void GaleDirectorCaller::doCaller() {
         view->makeContextCurrent();
     }
     director->mainLoop();
-    // A music player's end of playback is noticed on its streaming thread and delivered here, on the
-    // main thread, once per frame.
-    GSMusicPlayer::pumpAll();
 }
 
 GaleDirectorCaller::Tick GaleDirectorCaller::tick() {

@@ -108,9 +108,9 @@ TEST_F(StrellTest, StartsAboveTheCentreAndGlidesDownWhileWalking) {
     Strell* strell = makeFigure();
     ASSERT_NE(strell->getSkeleton(), nullptr);
     EXPECT_EQ(strell->getPosition(), gale::Vec2(400, 1080));
-    EXPECT_EQ(strell->getState(), Strell::kStopped);
+    EXPECT_EQ(strell->getState(), Strell::STOPPED);
     strell->startWalking();
-    EXPECT_EQ(strell->getState(), Strell::kWalk);
+    EXPECT_EQ(strell->getState(), Strell::WALKING);
     EXPECT_EQ(strell->getSpeed(), 150);
     EXPECT_EQ(strell->getDropSpeed(), 50);
     const float lean = strell->getRotation();
@@ -144,7 +144,7 @@ TEST_F(StrellTest, ABangBangPlayerWalksTwentySeconds) {
         frame(strell);
         ASSERT_LT(std::fabs(strell->getRotation()), 25) << "frame " << i;
     }
-    EXPECT_EQ(strell->getState(), Strell::kWalk);
+    EXPECT_EQ(strell->getState(), Strell::WALKING);
     EXPECT_NEAR(strell->getDistance(), 3000, 3);
     EXPECT_EQ(host.gameOvers, 0);
     EXPECT_TRUE(host.reported.empty());
@@ -159,11 +159,11 @@ TEST_F(StrellTest, WithoutInputItFallsToItsSideAndTheRunEndsOnce) {
         strell->startWalking();
         strell->setRotation(lean);
         int frames = 0;
-        while (strell->getState() == Strell::kWalk && frames < 64 * 30) {
+        while (strell->getState() == Strell::WALKING && frames < 64 * 30) {
             frame(strell);
             ++frames;
         }
-        ASSERT_EQ(strell->getState(), Strell::kFalling);
+        ASSERT_EQ(strell->getState(), Strell::FALLING);
         EXPECT_GE(std::fabs(strell->getRotation()), 50);
         EXPECT_EQ(host.count(2), 1); // the eyes opened once on the way
         EXPECT_EQ(host.count(5), 1);
@@ -178,7 +178,7 @@ TEST_F(StrellTest, WithoutInputItFallsToItsSideAndTheRunEndsOnce) {
             ++fallFrames;
         }
         EXPECT_NEAR(fallFrames * kDt, 1.0 / 0.6 * 1.0, 2 * kDt); // 0.5 of scale at 0.3 per second
-        EXPECT_EQ(strell->getState(), Strell::kGone);
+        EXPECT_EQ(strell->getState(), Strell::GONE);
         EXPECT_EQ(lean > 0, strell->getPosition().x > x);
         for (int i = 0; i < 64; ++i) {
             frame(strell);
@@ -207,7 +207,7 @@ TEST_F(StrellTest, TheTutorialSetsTheFirstLeanAndRecordsNoScore) {
             frame(strell);
         }
         strell->fall();
-        EXPECT_EQ(strell->getState(), Strell::kFalling);
+        EXPECT_EQ(strell->getState(), Strell::FALLING);
         EXPECT_EQ(host.bestRaises, 0);
         EXPECT_TRUE(host.reported.empty());
         strell->removeFromParent();
@@ -219,14 +219,14 @@ TEST_F(StrellTest, ARushRunsUprightAndDeafForThreeSeconds) {
     strell->startWalking();
     strell->setRotation(10);
     strell->startRush();
-    EXPECT_EQ(strell->getState(), Strell::kRush);
+    EXPECT_EQ(strell->getState(), Strell::RUSHING);
     EXPECT_EQ(strell->getSpeed(), 600);
     EXPECT_EQ(strell->getDropSpeed(), 200);
     EXPECT_EQ(host.rushStarts, 1);
     EXPECT_EQ(host.count(8), 1);
     const float start = strell->getDistance();
     for (int i = 0; i < 3 * 64; ++i) {
-        ASSERT_EQ(strell->getState(), Strell::kRush) << "frame " << i;
+        ASSERT_EQ(strell->getState(), Strell::RUSHING) << "frame " << i;
         ASSERT_EQ(strell->getRotation(), 0) << "frame " << i;
         touch(strell, 100, true);
         touch(strell, 700, true);
@@ -234,7 +234,7 @@ TEST_F(StrellTest, ARushRunsUprightAndDeafForThreeSeconds) {
         frame(strell);
     }
     EXPECT_FLOAT_EQ(strell->getDistance() - start, 1800);
-    EXPECT_EQ(strell->getState(), Strell::kWalk);
+    EXPECT_EQ(strell->getState(), Strell::WALKING);
     EXPECT_EQ(strell->getSpeed(), 150);
     EXPECT_EQ(host.rushEnds, 1);
     EXPECT_FALSE(strell->getTilt().isGustActive());
@@ -249,21 +249,21 @@ TEST_F(StrellTest, BothHalvesJumpUntilTheJumpAnimationEnds) {
     strell->setRotation(10);
     touch(strell, 100, true);
     touch(strell, 700, true);
-    EXPECT_EQ(strell->getState(), Strell::kJump);
+    EXPECT_EQ(strell->getState(), Strell::JUMPING);
     EXPECT_EQ(host.count(3), 1);
     touch(strell, 100, true); // more touches while in the air change nothing
     touch(strell, 700, true);
     EXPECT_EQ(host.count(3), 1);
     float airborne = 0;
-    while (strell->getState() == Strell::kJump && airborne < 5) {
+    while (strell->getState() == Strell::JUMPING && airborne < 5) {
         frame(strell);
         airborne += kDt;
-        if (strell->getState() == Strell::kJump) {
+        if (strell->getState() == Strell::JUMPING) {
             ASSERT_EQ(strell->getRotation(), 10);
         }
     }
     EXPECT_NEAR(airborne, 0.9f, 3 * kDt); // the length of luke's "jump"
-    EXPECT_EQ(strell->getState(), Strell::kWalk);
+    EXPECT_EQ(strell->getState(), Strell::WALKING);
 }
 
 TEST_F(StrellTest, AShockFlashesAndEndsTheRunWhenItsAnimationEnds) {
@@ -276,7 +276,7 @@ TEST_F(StrellTest, AShockFlashesAndEndsTheRunWhenItsAnimationEnds) {
     const auto children = scene->getChildrenCount();
     strell->electrocute();
     strell->electrocute();
-    EXPECT_EQ(strell->getState(), Strell::kElectrocuted);
+    EXPECT_EQ(strell->getState(), Strell::ELECTROCUTED);
     EXPECT_EQ(strell->getSpeed(), 0);
     EXPECT_EQ(host.count(1), 2 - 1);
     EXPECT_EQ(host.reported, std::vector<int>{1});
@@ -295,7 +295,7 @@ TEST_F(StrellTest, AShockFlashesAndEndsTheRunWhenItsAnimationEnds) {
     }
     EXPECT_EQ(host.gameOvers, 1);
     EXPECT_EQ(host.reported.size(), 1u);
-    EXPECT_EQ(strell->getState(), Strell::kElectrocuted);
+    EXPECT_EQ(strell->getState(), Strell::ELECTROCUTED);
 }
 
 TEST_F(StrellTest, WithoutJumpOrShockAnimationsFixedTimesEndThem) {
@@ -306,9 +306,9 @@ TEST_F(StrellTest, WithoutJumpOrShockAnimationsFixedTimesEndThem) {
     strell->setRotation(0);
     touch(strell, 100, true);
     touch(strell, 700, true);
-    ASSERT_EQ(strell->getState(), Strell::kJump);
+    ASSERT_EQ(strell->getState(), Strell::JUMPING);
     float time = 0;
-    while (strell->getState() == Strell::kJump && time < 5) {
+    while (strell->getState() == Strell::JUMPING && time < 5) {
         frame(strell);
         time += kDt;
     }
@@ -326,12 +326,12 @@ TEST_F(StrellTest, WithoutJumpOrShockAnimationsFixedTimesEndThem) {
 TEST_F(StrellTest, ShockIsOnlyFeltWhileWalking) {
     Strell* strell = makeFigure();
     strell->electrocute();
-    EXPECT_EQ(strell->getState(), Strell::kStopped);
+    EXPECT_EQ(strell->getState(), Strell::STOPPED);
     strell->startWalking();
     touch(strell, 100, true);
     touch(strell, 700, true);
     strell->electrocute();
-    EXPECT_EQ(strell->getState(), Strell::kJump);
+    EXPECT_EQ(strell->getState(), Strell::JUMPING);
     EXPECT_EQ(host.count(1), 0);
 }
 

@@ -19,7 +19,7 @@
 
 extern char** environ;
 
-namespace gale::app {
+namespace gale::bridge {
 
 namespace {
 
@@ -411,4 +411,4 @@ void DeviceServices::startOutsideServices() {
     messagingRegister(_settings.messagingAppId);
 }
 
-} // namespace gale::app
+} // namespace gale::bridge

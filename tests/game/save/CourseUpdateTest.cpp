@@ -11,7 +11,7 @@
 
 #include "core/Scheduler.h"
 #include "game/support/CourseZip.h"
-#include "LoopbackServer.h"
+#include "bridge/LoopbackServer.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@
 #include <optional>
 #include <thread>
 
-namespace gale::app {
+namespace gale::bridge {
 namespace {
 
 using gale::test::readFile;
@@ -140,4 +140,4 @@ TEST_F(CourseUpdateTest, AnUnusableArchiveKeepsTheOldFileAndBuild) {
 }
 
 } // namespace
-} // namespace gale::app
+} // namespace gale::bridge

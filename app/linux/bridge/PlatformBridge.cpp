@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-namespace gale::app::PlatformBridge {
+namespace gale::bridge::PlatformBridge {
 
 namespace {
 
@@ -179,4 +179,4 @@ std::string courseServer() {
     return s ? s->settings().mapsServer : std::string();
 }
 
-} // namespace gale::app::PlatformBridge
+} // namespace gale::bridge::PlatformBridge

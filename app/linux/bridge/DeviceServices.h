@@ -20,7 +20,7 @@ namespace gale {
 class Scheduler;
 }
 
-namespace gale::app {
+namespace gale::bridge {
 
 /// Runs a program from an argument vector (never a shell). Answers whether it was started.
 class UrlOpener {
@@ -155,4 +155,4 @@ private:
     std::vector<std::string> _calls;
 };
 
-} // namespace gale::app
+} // namespace gale::bridge
