@@ -53,7 +53,7 @@ void BM_Restart(benchmark::State& state) {
                                  nullptr,
                                  &random};
         std::int64_t levels = 0;
-        for (auto _ : state) {
+        auto restart = [&] {
             Scene* scene = Scene::create();
             Strell* strell = Strell::create(figure);
             scene->addChild(strell, 1);
@@ -63,6 +63,12 @@ void BM_Restart(benchmark::State& state) {
             strell->startWalking();
             driver.step();
             glFinish();
+        };
+        // A restart follows a run: the first one (page texture, the skeleton's shader) is not timed.
+        restart();
+        levels = 0;
+        for (auto _ : state) {
+            restart();
         }
         state.counters["levels"] =
             benchmark::Counter(static_cast<double>(levels) / static_cast<double>(state.iterations()));
