@@ -1,15 +1,48 @@
 #include "GameServices.h"
 
+#include "save/MapManager.h"
+
 #include "support/GameUtil.h"
 #include "support/SettingsStore.h"
 #include "support/SoundManager.h"
 
+#include "PlatformBridge.h"
+
+#include "core/FileUtils.h"
 #include "core/Log.h"
 #include "core/Services.h"
 
 #include <new>
 
+namespace {
+
+GameContext s_context;
+
+// The course's settings: "map_build" in the settings store, the server address from the device
+// settings.
+class StoredCourseSettings final : public CourseSettings {
+public:
+    int getMapBuild(int fallback) override {
+        SettingsStore* settings = SettingsStore::getInstance();
+        return settings != nullptr ? settings->getIntWithDefault(SettingsStore::kMapBuild, fallback) : fallback;
+    }
+    void setMapBuild(int build) override {
+        if (SettingsStore* settings = SettingsStore::getInstance()) {
+            settings->setInt(SettingsStore::kMapBuild, build);
+        }
+    }
+    std::string getMapsServer() override { return gale::bridge::PlatformBridge::courseServer(); }
+};
+
+StoredCourseSettings s_courseSettings;
+
+} // namespace
+
 namespace GameServices {
+
+const GameContext& context() {
+    return s_context;
+}
 
 bool start(const GameContext& context) {
     if (context.clock == nullptr || context.random == nullptr || context.settings == nullptr ||
@@ -28,6 +61,20 @@ bool start(const GameContext& context) {
         end();
         return false;
     }
+    // The course: the downloaded archive in the writable folder first, then the packaged one.
+    gale::FileUtils* files = gale::FileUtils::getInstance();
+    MapManager::Setup course;
+    course.clock = context.clock;
+    course.random = context.random;
+    course.settings = &s_courseSettings;
+    course.download = gale::bridge::PlatformBridge::downloadFile;
+    if (files != nullptr) {
+        const std::string writable = files->getWritablePath();
+        course.writablePath = writable.empty() ? "" : writable + "maps.dat";
+        course.packagedPath = files->fullPathForFilename("maps.dat");
+    }
+    gale::Service<MapManager>::install("MapManager", new (std::nothrow) MapManager(std::move(course)));
+    s_context = context;
     settings->setMusicListener([sound](bool on) {
         if (on) {
             sound->playBackgroundMusic();
@@ -39,6 +86,8 @@ bool start(const GameContext& context) {
 }
 
 void end() {
+    s_context = GameContext{};
+    gale::Service<MapManager>::destroy();
     gale::Service<SoundManager>::destroy();
     gale::Service<SettingsStore>::destroy();
 }

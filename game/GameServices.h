@@ -31,5 +31,7 @@ namespace GameServices {
 bool start(const GameContext& context);
 /// Ends the game's services, newest first; nothing for those already gone.
 void end();
+/// The context the services were started with (empty before start and after end).
+const GameContext& context();
 
 } // namespace GameServices
