@@ -34,7 +34,7 @@ SaveFile::Read SaveFile::read(const std::string& path, std::string& bytes) const
     bytes.clear();
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
-        return errno == ENOENT ? Read::ABSENT : Read::UNREADABLE;
+        return errno == ENOENT || errno == ENOTDIR ? Read::ABSENT : Read::UNREADABLE;
     }
     if (!S_ISREG(info.st_mode) || info.st_size > kMaxSaveBytes || !gale::readWholeFile(path, bytes)) {
         bytes.clear();
@@ -77,9 +77,10 @@ bool SaveFile::keepCopyAside(const std::string& path) {
 }
 
 bool SaveFile::write(const std::string& bytes) {
-    if (_currentDamaged && !keepAside(_path)) {
+    if (_currentDamaged && exists(_path) && !keepAside(_path)) {
         return false; // never overwrite a damaged file nobody has seen
     }
+    _currentDamaged = false;
     if (_currentGood) {
         // The last good file becomes the backup under a second name, atomically: link, then rename.
         const std::string temp = _path + ".bak.link";
