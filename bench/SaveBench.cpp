@@ -53,8 +53,12 @@ void coinSave(benchmark::State& state, SecureStore::Writes writes) {
     state.counters["on_disk"] = drained ? 1 : 0;
 }
 
-void BM_CoinSaveInBackground(benchmark::State& state) { coinSave(state, SecureStore::Writes::IN_BACKGROUND); }
-void BM_CoinSaveNow(benchmark::State& state) { coinSave(state, SecureStore::Writes::NOW); }
+void BM_CoinSaveInBackground(benchmark::State& state) {
+    coinSave(state, SecureStore::Writes::IN_BACKGROUND);
+}
+void BM_CoinSaveNow(benchmark::State& state) {
+    coinSave(state, SecureStore::Writes::NOW);
+}
 
 BENCHMARK(BM_CoinSaveInBackground)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CoinSaveNow)->Unit(benchmark::kMicrosecond);

@@ -16,17 +16,28 @@ struct CharacterRow {
 };
 
 constexpr std::array<CharacterRow, ThemeManager::kThemeCount> kCharacters = {{
-    {"random", "Random", "随机英雄"},      {"luke", "luke", "卢克"},
-    {"McDonald", "McDonald", "蓝路路"},    {"captain", "captain", "队长"},
-    {"greenguy", "Green Guy", "绿大块"},   {"ironman", "IRON HERO", "铁人"},
-    {"thor", "Thor", "锤子男"},            {"night", "Lucas", "卢卡斯"},
-    {"viking", "viking", "维京人"},        {"esquimau", "eskimo", "爱斯基摩人"},
-    {"mario", "Redhat", "小红人"},         {"mummy", "mummy", "木乃伊"},
-    {"pharoah", "pharoah", "法老王"},      {"panda", "panda", "熊猫人"},
-    {"snake", "snake", "蛇叔"},            {"pirate", "Pirate", "红胡子"},
-    {"sailor", "Sailor", "水手"},          {"astronaut", "Astronaut", "宇航员"},
-    {"DarthVader", "DarthVader", "黑骑士"}, {"sumo", "Sumo", "相扑"},
-    {"penguin", "Penguin", "企鹅"},        {"wukong", "Wukong", "美猴王"},
+    {"random", "Random", "随机英雄"},
+    {"luke", "luke", "卢克"},
+    {"McDonald", "McDonald", "蓝路路"},
+    {"captain", "captain", "队长"},
+    {"greenguy", "Green Guy", "绿大块"},
+    {"ironman", "IRON HERO", "铁人"},
+    {"thor", "Thor", "锤子男"},
+    {"night", "Lucas", "卢卡斯"},
+    {"viking", "viking", "维京人"},
+    {"esquimau", "eskimo", "爱斯基摩人"},
+    {"mario", "Redhat", "小红人"},
+    {"mummy", "mummy", "木乃伊"},
+    {"pharoah", "pharoah", "法老王"},
+    {"panda", "panda", "熊猫人"},
+    {"snake", "snake", "蛇叔"},
+    {"pirate", "Pirate", "红胡子"},
+    {"sailor", "Sailor", "水手"},
+    {"astronaut", "Astronaut", "宇航员"},
+    {"DarthVader", "DarthVader", "黑骑士"},
+    {"sumo", "Sumo", "相扑"},
+    {"penguin", "Penguin", "企鹅"},
+    {"wukong", "Wukong", "美猴王"},
 }};
 
 // The first offered list, in the chooser's order.
@@ -36,15 +47,19 @@ constexpr std::array<ThemeType, 14> kPool = {0, 1, 7, 8, 9, 11, 12, 13, 15, 16, 
 constexpr std::array<MapThemeType, 16> kMapThemes = {6, 0, 1, 4, 3, 0, 2, 2, 0, 1, 5, 0, 6, 6, 0, 3};
 
 constexpr std::array<const char*, ThemeManager::kMapThemeCount> kMapThemeSheets = {
-    "theme_default.plist", "theme_night.plist", "theme_desert.plist", "theme_ice.plist",
+    "theme_default.plist", "theme_night.plist",   "theme_desert.plist",   "theme_ice.plist",
     "theme_ice.plist",     "theme_default.plist", "theme_universe.plist",
 };
 
 constexpr const char* kThemeKey = "theme";
 
-std::string lockKey(ThemeType id) { return "lock_" + std::to_string(id); }
+std::string lockKey(ThemeType id) {
+    return "lock_" + std::to_string(id);
+}
 
-bool sharesLukesSkeleton(ThemeType id) { return id == 1 || id == 7; }
+bool sharesLukesSkeleton(ThemeType id) {
+    return id == 1 || id == 7;
+}
 
 } // namespace
 
@@ -56,9 +71,13 @@ std::string Theme::getAtlasPath() const {
     return sharesLukesSkeleton(id) ? "heros/luke.atlas" : "heros/" + key + ".atlas";
 }
 
-std::string Theme::getImagePath() const { return "heros/" + key + ".png"; }
+std::string Theme::getImagePath() const {
+    return "heros/" + key + ".png";
+}
 
-std::string Theme::getLockedImagePath() const { return "heros/" + key + "_g.png"; }
+std::string Theme::getLockedImagePath() const {
+    return "heros/" + key + "_g.png";
+}
 
 ThemeManager::ThemeManager(SecureStore& store, std::mt19937& engine) : _store(store), _engine(engine) {
     for (ThemeType id = 0; id < kThemeCount; ++id) {
@@ -68,7 +87,9 @@ ThemeManager::ThemeManager(SecureStore& store, std::mt19937& engine) : _store(st
     rebuildPrizePool();
 }
 
-ThemeManager* ThemeManager::getInstance() { return gale::Service<ThemeManager>::get(); }
+ThemeManager* ThemeManager::getInstance() {
+    return gale::Service<ThemeManager>::get();
+}
 
 bool ThemeManager::isLocked(ThemeType id) const {
     if (id == 0 || id == 1) {
@@ -77,7 +98,9 @@ bool ThemeManager::isLocked(ThemeType id) const {
     return _store.getBool(lockKey(id).c_str(), true);
 }
 
-void ThemeManager::unlock(ThemeType id) { _store.setBool(lockKey(id).c_str(), false); }
+void ThemeManager::unlock(ThemeType id) {
+    _store.setBool(lockKey(id).c_str(), false);
+}
 
 bool ThemeManager::hasLockedTheme() const {
     for (ThemeType id = 0; id < kThemeCount; ++id) {

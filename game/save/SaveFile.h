@@ -11,8 +11,8 @@ class GameClock;
 class SaveFile {
 public:
     enum class Read {
-        ABSENT,   // no such file
-        READ,     // bytes holds its content
+        ABSENT,     // no such file
+        READ,       // bytes holds its content
         UNREADABLE, // there, but not a regular readable file of a sane size
     };
 

@@ -39,8 +39,7 @@ bool parseObject(std::string_view text, Json::Value& out) {
 } // namespace
 
 SecureStore::SecureStore(std::string folder, std::string_view key, const GameClock& clock, Writes writes)
-    : _key(XxteaCipher::prepareKey(bytesOf(key.substr(0, 16)))),
-      _file(std::move(folder), kFileName, clock),
+    : _key(XxteaCipher::prepareKey(bytesOf(key.substr(0, 16)))), _file(std::move(folder), kFileName, clock),
       _document(std::make_unique<Document>()) {
     if (writes == Writes::IN_BACKGROUND) {
         _writer = std::make_unique<SaveWriter>([this](const std::string& bytes) { return writeNow(bytes); });
@@ -51,7 +50,9 @@ SecureStore::~SecureStore() {
     _writer.reset(); // drains before the file and the document go
 }
 
-SecureStore* SecureStore::getInstance() { return gale::Service<SecureStore>::get(); }
+SecureStore* SecureStore::getInstance() {
+    return gale::Service<SecureStore>::get();
+}
 
 bool SecureStore::loadFromBytes(std::string_view bytes) {
     _loaded = true;
@@ -59,8 +60,7 @@ bool SecureStore::loadFromBytes(std::string_view bytes) {
     if (!text) {
         return false;
     }
-    return parseObject(std::string_view(reinterpret_cast<const char*>(text->data()), text->size()),
-                       _document->root);
+    return parseObject(std::string_view(reinterpret_cast<const char*>(text->data()), text->size()), _document->root);
 }
 
 void SecureStore::load() {
@@ -159,13 +159,15 @@ bool SecureStore::setBool(const char* key, bool value) {
 
 int SecureStore::addInt(const char* key, int delta) {
     const std::int64_t sum = std::int64_t(getInt(key, 0)) + delta;
-    const int value = static_cast<int>(std::clamp<std::int64_t>(sum, std::numeric_limits<int>::min(),
-                                                                std::numeric_limits<int>::max()));
+    const int value = static_cast<int>(
+        std::clamp<std::int64_t>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
     setInt(key, value);
     return value;
 }
 
-std::string SecureStore::text() const { return Json::StyledWriter().write(_document->root); }
+std::string SecureStore::text() const {
+    return Json::StyledWriter().write(_document->root);
+}
 
 std::string SecureStore::encode() const {
     const XxteaCipher::Bytes bytes = XxteaCipher::encryptWords(bytesOf(text()), _key);
@@ -189,4 +191,6 @@ bool SecureStore::save() {
     return writeNow(bytes);
 }
 
-bool SecureStore::drain() { return _writer ? _writer->drain() : true; }
+bool SecureStore::drain() {
+    return _writer ? _writer->drain() : true;
+}

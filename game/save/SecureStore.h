@@ -86,8 +86,8 @@ private:
     SaveFile _file;
     std::unique_ptr<Document> _document;
     bool _loaded = false;
-    std::string _source;               // the file the document came from (fixed once loaded); may be empty
-    std::set<std::string> _keysSet;    // members set in this run: theirs is never a loaded mismatch
+    std::string _source;            // the file the document came from (fixed once loaded); may be empty
+    std::set<std::string> _keysSet; // members set in this run: theirs is never a loaded mismatch
     // Whether the source must be kept aside before it is replaced: 0 no, 1 at the next write, 2 done.
     // Set on the main thread, taken by whichever thread writes.
     std::atomic<int> _sourceAside{0};

@@ -11,7 +11,9 @@ std::uint32_t mix(std::uint32_t y, std::uint32_t z, std::uint32_t sum, std::size
     return (((z >> 5) ^ (y << 2)) + ((y >> 3) ^ (z << 4))) ^ ((sum ^ y) + (key[(p & 3) ^ e] ^ z));
 }
 
-std::uint32_t cyclesFor(std::size_t n) { return 6 + static_cast<std::uint32_t>(52 / n); }
+std::uint32_t cyclesFor(std::size_t n) {
+    return 6 + static_cast<std::uint32_t>(52 / n);
+}
 
 } // namespace
 
@@ -112,6 +114,6 @@ XxteaCipher::Bytes XxteaCipher::encrypt(std::span<const std::uint8_t> data, std:
 }
 
 std::optional<XxteaCipher::Bytes> XxteaCipher::decrypt(std::span<const std::uint8_t> data,
-                                                      std::span<const std::uint8_t> key) {
+                                                       std::span<const std::uint8_t> key) {
     return decryptWords(data, prepareKey(key));
 }

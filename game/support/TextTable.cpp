@@ -58,8 +58,8 @@ constexpr std::array<const char*, 4> kEnglishReminders = {
 };
 
 constexpr std::array<const char*, 5> kChineseReminders = {
-    "抓紧时间吃金币！带你装逼，带你飞！", "不要睡了，快来玩！", "少年，快来玩！么么哒！",
-    "Hey, 你今天挑战了么？快来", "成为钢丝之王吧，少年！",
+    "抓紧时间吃金币！带你装逼，带你飞！", "不要睡了，快来玩！",     "少年，快来玩！么么哒！",
+    "Hey, 你今天挑战了么？快来",          "成为钢丝之王吧，少年！",
 };
 
 } // namespace
@@ -74,7 +74,9 @@ TextTable::TextTable(std::function<bool()> isChinese, std::mt19937& engine)
     }
 }
 
-TextTable* TextTable::getInstance() { return gale::Service<TextTable>::get(); }
+TextTable* TextTable::getInstance() {
+    return gale::Service<TextTable>::get();
+}
 
 const std::string& TextTable::getText(int id) {
     if (_isChinese && _isChinese()) {

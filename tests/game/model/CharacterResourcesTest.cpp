@@ -24,7 +24,8 @@ const std::string kRoot = GALE_RESOURCE_DIR "/";
 std::set<std::string> framesOf(const std::string& plist) {
     std::set<std::string> names;
     const gale::ValueMap sheet = gale::FileUtils::getInstance()->getValueMapFromFile(kRoot + plist);
-    if (const auto frames = sheet.find("frames"); frames != sheet.end() && frames->second.getType() == gale::Value::Type::MAP) {
+    if (const auto frames = sheet.find("frames");
+        frames != sheet.end() && frames->second.getType() == gale::Value::Type::MAP) {
         for (const auto& entry : frames->second.asValueMap()) {
             names.insert(entry.first);
         }

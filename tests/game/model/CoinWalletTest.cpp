@@ -12,8 +12,8 @@ TEST(CoinWalletTest, RushAndPrizeBoundaries) {
         bool rush;
         bool prize;
     };
-    constexpr Case kCases[] = {{0, false, false}, {49, false, false}, {50, true, false},
-                               {349, true, false}, {350, true, true}, {1000, true, true}};
+    constexpr Case kCases[] = {{0, false, false},  {49, false, false}, {50, true, false},
+                               {349, true, false}, {350, true, true},  {1000, true, true}};
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.coins);
         savetest::SaveFolder f;

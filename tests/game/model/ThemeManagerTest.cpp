@@ -76,7 +76,7 @@ TEST_F(ThemeManagerTest, TheStoredChoiceMustBeOffered) {
         int stored;
         ThemeType expected;
     };
-    constexpr Case kCases[] = {{1, 1}, {9, 9}, {0, 0}, {2, 0} /* hidden while the pool is incomplete */,
+    constexpr Case kCases[] = {{1, 1},  {9, 9}, {0, 0}, {2, 0} /* hidden while the pool is incomplete */,
                                {22, 0}, {-1, 0}};
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.stored);
@@ -118,11 +118,11 @@ TEST_F(ThemeManagerTest, MapThemesSheetsAndPaths) {
         const char* skeleton;
     };
     constexpr Case kCases[] = {
-        {0, 0, "theme_default.plist", "heros/random.json"}, {1, 0, "theme_default.plist", "heros/luke.json"},
+        {0, 0, "theme_default.plist", "heros/random.json"},   {1, 0, "theme_default.plist", "heros/luke.json"},
         {4, 0, "theme_default.plist", "heros/greenguy.json"}, {5, 6, "theme_universe.plist", "heros/ironman.json"},
-        {7, 1, "theme_night.plist", "heros/luke.json"},    {8, 4, "theme_ice.plist", "heros/viking.json"},
-        {9, 3, "theme_ice.plist", "heros/esquimau.json"},  {12, 2, "theme_desert.plist", "heros/pharoah.json"},
-        {15, 5, "theme_default.plist", "heros/pirate.json"}, {20, 3, "theme_ice.plist", "heros/penguin.json"},
+        {7, 1, "theme_night.plist", "heros/luke.json"},       {8, 4, "theme_ice.plist", "heros/viking.json"},
+        {9, 3, "theme_ice.plist", "heros/esquimau.json"},     {12, 2, "theme_desert.plist", "heros/pharoah.json"},
+        {15, 5, "theme_default.plist", "heros/pirate.json"},  {20, 3, "theme_ice.plist", "heros/penguin.json"},
         {21, 0, "theme_default.plist", "heros/wukong.json"},
     };
     ThemeManager themes(*_store, _engine);

@@ -102,7 +102,8 @@ TEST(SecureStoreTest, MembersOfTheWrongTypeReadAsDefaultsAndTheFileIsKeptBeforeI
     struct Case {
         const char* text;
     };
-    const Case cases[] = {{"{\"coins\" : \"x\", \"played\" : 3}"}, {"{\"coins\" : 1e20, \"played\" : 3}"},
+    const Case cases[] = {{"{\"coins\" : \"x\", \"played\" : 3}"},
+                          {"{\"coins\" : 1e20, \"played\" : 3}"},
                           {"{\"coins\" : [1], \"played\" : 3, \"lock_4\" : 0}"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

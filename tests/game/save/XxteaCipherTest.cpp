@@ -6,7 +6,9 @@
 
 namespace {
 
-XxteaCipher::Bytes bytes(const std::string& text) { return XxteaCipher::Bytes(text.begin(), text.end()); }
+XxteaCipher::Bytes bytes(const std::string& text) {
+    return XxteaCipher::Bytes(text.begin(), text.end());
+}
 
 const XxteaCipher::Bytes kKey = bytes("0123456789abcdefXYZ"); // only the first 16 bytes count
 

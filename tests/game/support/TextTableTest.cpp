@@ -54,13 +54,12 @@ TEST_F(TextTableTest, RemindersComeFromTheCurrentLanguageAndEveryOneCanComeUp) {
         chinese = true;
         zh.insert(table.randomNotificationText());
     }
-    EXPECT_EQ(english, (std::set<std::string>{"Hey! Play with us!",
-                                              "Hey! Have you try today\xE2\x80\x99s new level yet? Come play!",
-                                              "Be the king of Tarrowind!",
-                                              "Have you try to today\xE2\x80\x99s challenge?"}));
-    EXPECT_EQ(zh, (std::set<std::string>{"抓紧时间吃金币！带你装逼，带你飞！", "不要睡了，快来玩！",
-                                         "少年，快来玩！么么哒！", "Hey, 你今天挑战了么？快来",
-                                         "成为钢丝之王吧，少年！"}));
+    EXPECT_EQ(english, (std::set<std::string>{
+                           "Hey! Play with us!", "Hey! Have you try today\xE2\x80\x99s new level yet? Come play!",
+                           "Be the king of Tarrowind!", "Have you try to today\xE2\x80\x99s challenge?"}));
+    EXPECT_EQ(zh,
+              (std::set<std::string>{"抓紧时间吃金币！带你装逼，带你飞！", "不要睡了，快来玩！",
+                                     "少年，快来玩！么么哒！", "Hey, 你今天挑战了么？快来", "成为钢丝之王吧，少年！"}));
 }
 
 } // namespace
