@@ -1,10 +1,14 @@
 #include "GameServices.h"
 
+#include "model/CoinWallet.h"
+#include "model/ThemeManager.h"
 #include "save/MapManager.h"
+#include "save/SecureStore.h"
 
 #include "support/GameUtil.h"
 #include "support/SettingsStore.h"
 #include "support/SoundManager.h"
+#include "support/TextTable.h"
 
 #include "PlatformBridge.h"
 
@@ -53,8 +57,8 @@ bool start(const GameContext& context) {
     GameUtil::setLanguage(context.language);
     auto* settings = new (std::nothrow) SettingsStore(*context.settings);
     gale::Service<SettingsStore>::install("SettingsStore", settings);
-    auto* sound = settings != nullptr ? new (std::nothrow) SoundManager(*settings, *context.audio, *context.random)
-                                      : nullptr;
+    auto* sound =
+        settings != nullptr ? new (std::nothrow) SoundManager(*settings, *context.audio, *context.random) : nullptr;
     gale::Service<SoundManager>::install("SoundManager", sound);
     if (settings == nullptr || sound == nullptr) {
         gale::log("GameServices: out of memory");
@@ -74,6 +78,26 @@ bool start(const GameContext& context) {
         course.packagedPath = files->fullPathForFilename("maps.dat");
     }
     gale::Service<MapManager>::install("MapManager", new (std::nothrow) MapManager(std::move(course)));
+    // Progress: the save store (written off the frame), the wallet and the catalogue over it, the texts.
+    const std::string folder = files != nullptr ? files->getWritablePath() : std::string();
+    auto* store =
+        new (std::nothrow) SecureStore(folder, context.secureKey.empty() ? SecureStore::kShippedKey : context.secureKey,
+                                       *context.clock, SecureStore::Writes::IN_BACKGROUND);
+    gale::Service<SecureStore>::install("SecureStore", store);
+    if (store != nullptr) {
+        gale::Service<CoinWallet>::install("CoinWallet", new (std::nothrow) CoinWallet(*store));
+        gale::Service<ThemeManager>::install("ThemeManager",
+                                             new (std::nothrow) ThemeManager(*store, context.random->engine()));
+    }
+    const bool chinese = context.language == 1;
+    gale::Service<TextTable>::install(
+        "TextTable", new (std::nothrow) TextTable([chinese] { return chinese; }, context.random->engine()));
+    if (store == nullptr || CoinWallet::getInstance() == nullptr || ThemeManager::getInstance() == nullptr ||
+        TextTable::getInstance() == nullptr) {
+        gale::log("GameServices: out of memory");
+        end();
+        return false;
+    }
     s_context = context;
     settings->setMusicListener([sound](bool on) {
         if (on) {
@@ -87,6 +111,10 @@ bool start(const GameContext& context) {
 
 void end() {
     s_context = GameContext{};
+    gale::Service<TextTable>::destroy();
+    gale::Service<ThemeManager>::destroy();
+    gale::Service<CoinWallet>::destroy();
+    gale::Service<SecureStore>::destroy(); // drains its writer
     gale::Service<MapManager>::destroy();
     gale::Service<SoundManager>::destroy();
     gale::Service<SettingsStore>::destroy();
