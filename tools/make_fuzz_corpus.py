@@ -170,6 +170,10 @@ def corpora():
                                            "cut.atlas": atlases["fixture.atlas"][:200]}),
         "skeleton_json": {"fixture.json": skeleton["fixture.json"], "minimal.json": SKELETON_MINIMAL},
         "movie": fixture_files("video", (".avi",)),
+        "save_file": {"styled": b"\x01" + b'{\n   "coins" : 120,\n   "lock_2" : false,\n   "theme" : 7\n}\n',
+                      "wrong_types": b"\x01" + b'{"coins":"x","lastGift":1e20,"lock_3":0,"played":[1]}',
+                      "array_root": b"\x01[]", "raw": b"\x00" + bytes(range(24)),
+                      "backup": b"\x02" + b'{"coins":5,"lastGift":4102444800}'},
         "settings": {"store": b"\x00" + plist("<dict><key>sound</key><true/><key>best</key><integer>7</integer>"
                                               "<key>coins</key><integer>2</integer></dict>"),
                      "legacy": b"\x01" + b'<?xml version="1.0" encoding="UTF-8"?>\n<userDefaultRoot>'
