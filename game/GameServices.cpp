@@ -1,7 +1,11 @@
 #include "GameServices.h"
 
+#include "model/CoinWallet.h"
+#include "model/ThemeManager.h"
 #include "save/MapManager.h"
+#include "save/SecureStore.h"
 
+#include "support/GameRandom.h"
 #include "support/GameUtil.h"
 #include "support/SettingsStore.h"
 #include "support/SoundManager.h"
@@ -61,15 +65,30 @@ bool start(const GameContext& context) {
         end();
         return false;
     }
-    // The course: the downloaded archive in the writable folder first, then the packaged one.
+    // The player's progress: the save store in the writable folder (written in the background), the
+    // coin wallet and the character catalogue over it.
     gale::FileUtils* files = gale::FileUtils::getInstance();
+    const std::string writable = files != nullptr ? files->getWritablePath() : std::string();
+    auto* store = new (std::nothrow) SecureStore(
+        writable, settings->getString(SecureStore::kKeySetting, SecureStore::kShippedKey), *context.clock,
+        SecureStore::Writes::IN_BACKGROUND);
+    gale::Service<SecureStore>::install("SecureStore", store);
+    auto* wallet = store != nullptr ? new (std::nothrow) CoinWallet(*store) : nullptr;
+    gale::Service<CoinWallet>::install("CoinWallet", wallet);
+    auto* themes = store != nullptr ? new (std::nothrow) ThemeManager(*store, context.random->engine()) : nullptr;
+    gale::Service<ThemeManager>::install("ThemeManager", themes);
+    if (store == nullptr || wallet == nullptr || themes == nullptr) {
+        gale::log("GameServices: out of memory");
+        end();
+        return false;
+    }
+    // The course: the downloaded archive in the writable folder first, then the packaged one.
     MapManager::Setup course;
     course.clock = context.clock;
     course.random = context.random;
     course.settings = &s_courseSettings;
     course.download = gale::bridge::PlatformBridge::downloadFile;
     if (files != nullptr) {
-        const std::string writable = files->getWritablePath();
         course.writablePath = writable.empty() ? "" : writable + "maps.dat";
         course.packagedPath = files->fullPathForFilename("maps.dat");
     }
@@ -88,6 +107,9 @@ bool start(const GameContext& context) {
 void end() {
     s_context = GameContext{};
     gale::Service<MapManager>::destroy();
+    gale::Service<ThemeManager>::destroy();
+    gale::Service<CoinWallet>::destroy();
+    gale::Service<SecureStore>::destroy();
     gale::Service<SoundManager>::destroy();
     gale::Service<SettingsStore>::destroy();
 }

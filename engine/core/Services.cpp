@@ -23,6 +23,9 @@ struct Place {
 // last of all, the autorelease pools.
 constexpr Place kOrder[] = {
     {"MapManager", Services::Stage::DIRECTOR_RESET},
+    {"ThemeManager", Services::Stage::DIRECTOR_RESET},
+    {"CoinWallet", Services::Stage::DIRECTOR_RESET},
+    {"SecureStore", Services::Stage::DIRECTOR_RESET},
     {"SoundManager", Services::Stage::DIRECTOR_RESET},
     {"SettingsStore", Services::Stage::DIRECTOR_RESET},
     {"PlatformAudioEngine", Services::Stage::DIRECTOR_RESET},
