@@ -134,6 +134,7 @@ GameObject* GameObjectManager::obtain(kGameObjectType type) {
         batch->addChild(object, isWind(type) ? kWindZ : kObjectZ);
     }
     _active.push_back(object);
+    ++_obtained;
     return object;
 }
 

@@ -45,6 +45,8 @@ public:
     /// Pooled objects of a type, oldest first.
     const std::vector<GameObject*>& getPool(kGameObjectType type) const { return _pools[type]; }
     const PatternConfig* getPattern() const { return _pattern; }
+    /// Objects placed or taken from a pool so far (for diagnostics and benchmarks).
+    std::size_t getObtainedCount() const { return _obtained; }
     float getBase() const { return _base; }
 
 protected:
@@ -62,6 +64,7 @@ private:
     std::size_t _nextIndex = 0;
     float _base = 0; // course position of the current pattern's start
     bool _rush = false;
+    std::size_t _obtained = 0;
     std::vector<GameObject*> _active;                   // spawn order; not retained
     std::array<std::vector<GameObject*>, 8> _pools;     // by type, oldest first; not retained
 };
