@@ -41,6 +41,11 @@ function(gale_add_test_suite name)
     add_executable(${name}_tests ${sources})
     target_link_libraries(${name}_tests PRIVATE ${ARG_LIBS} GTest::gtest_main GTest::gmock)
     gale_set_target_options(${name}_tests)
+    if(GALE_SANITIZE)
+        # LeakSanitizer's tracer can crash at exit under load; the launcher reruns only that case.
+        set_property(TARGET ${name}_tests PROPERTY CROSSCOMPILING_EMULATOR
+                     ${PROJECT_SOURCE_DIR}/tests/retry_tracer_crash.sh)
+    endif()
     gtest_discover_tests(${name}_tests
         WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
         PROPERTIES ENVIRONMENT "GALE_FIXTURES=${CMAKE_CURRENT_SOURCE_DIR}/fixtures"

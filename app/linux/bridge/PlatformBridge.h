@@ -28,6 +28,7 @@ public:
 
 namespace PlatformBridge {
 
+/// The root view controller, borrowed (it outlives its use here); null removes it.
 void setViewController(BridgeViewController* controller);
 
 void openRateLink();
