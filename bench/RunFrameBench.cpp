@@ -56,7 +56,7 @@ public:
         const auto it = _values.find(key);
         return it != _values.end() ? it->second : fallback;
     }
-    void writeBool(const char* key, bool value) override { _values[key] = value ? "1" : "0"; }
+    void writeBool(const char* key, bool value) override { writeInt(key, value ? 1 : 0); }
     void writeInt(const char* key, int value) override { _values[key] = std::to_string(value); }
     void writeInt64(const char* key, std::int64_t value) override { _values[key] = std::to_string(value); }
     void writeString(const char* key, const std::string& value) override { _values[key] = value; }
@@ -147,6 +147,7 @@ void BM_RunFrame(benchmark::State& state) {
             driver.step();
             glFinish();
             const long allocs = gAllocations.load() - before;
+
             ++frames;
             if (own->getObtainedCount() == obtained && CoinWallet::getInstance()->getCoins() == coins &&
                 static_cast<int>(strell->getDistance() / 100) == metres) {
@@ -167,7 +168,7 @@ void BM_RunFrame(benchmark::State& state) {
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
 }
-BENCHMARK(BM_RunFrame)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_RunFrame)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

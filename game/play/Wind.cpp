@@ -49,6 +49,7 @@ bool Wind::initWithType(kGameObjectType type) {
     _state = WAITING;
     _speed = kSpeeds[type];
     addLevelSprites();
+    prepareBlow();
     placeAtStart();
     return true;
 }
@@ -114,17 +115,30 @@ void Wind::update(float dt) {
     }
 }
 
-void Wind::blow() {
+void Wind::prepareBlow() {
     gale::Animate* animate = blowAnimation();
-    if (animate == nullptr) {
+    gale::CallFunc* done = gale::CallFunc::create([this] { onBlowDone(); });
+    if (animate != nullptr && done != nullptr) {
+        _blow = gale::Sequence::create(animate, done);
+    }
+    const auto copies = getChildren().size();
+    for (decltype(getChildren().size()) i = 0; i < copies; ++i) {
+        _childBlows.emplace_back(blowAnimation());
+    }
+}
+
+void Wind::blow() {
+    if (_blow == nullptr) {
         onBlowDone();
         return;
     }
-    runAction(gale::Sequence::create(animate, gale::CallFunc::create([this] { onBlowDone(); })));
+    runAction(_blow.get());
+    std::size_t i = 0;
     for (gale::Node* child : getChildren()) {
-        if (gale::Animate* own = blowAnimation()) {
-            child->runAction(own);
+        if (i < _childBlows.size() && _childBlows[i] != nullptr) {
+            child->runAction(_childBlows[i].get());
         }
+        ++i;
     }
 }
 

@@ -5,6 +5,14 @@
 
 #include "play/GameObject.h"
 
+#include "core/RefPtr.h"
+
+#include <vector>
+
+namespace gale {
+class Action;
+}
+
 class Wind : public GameObject {
 public:
     static constexpr int WAITING = 0;
@@ -34,6 +42,8 @@ protected:
 private:
     void addLevelSprites();
     void placeAtStart();
+    /// Makes the gust's animations once, so that a gust reaching the figure allocates nothing new.
+    void prepareBlow();
     void blow();
     void onBlowDone();
 
@@ -41,4 +51,6 @@ private:
     bool _left = false;
     float _triggerDistance = 0;
     int _state = WAITING;
+    gale::RefPtr<gale::Action> _blow;                   // the animation, then onBlowDone; null without frames
+    std::vector<gale::RefPtr<gale::Action>> _childBlows; // the copies' animations, by child
 };
