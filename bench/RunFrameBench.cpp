@@ -51,7 +51,9 @@ public:
         const auto it = _values.find(key);
         return it != _values.end() ? std::atoi(it->second.c_str()) : fallback;
     }
-    std::int64_t readInt64(const char* key, std::int64_t fallback) override { return readInt(key, static_cast<int>(fallback)); }
+    std::int64_t readInt64(const char* key, std::int64_t fallback) override {
+        return readInt(key, static_cast<int>(fallback));
+    }
     std::string readString(const char* key, const std::string& fallback) override {
         const auto it = _values.find(key);
         return it != _values.end() ? it->second : fallback;

@@ -193,7 +193,9 @@ void MovingBox::reset() {
     _travelled = 0;
 }
 
-void MovingBox::setSide(bool left) { setPositionX(left ? kRedEdgeOffset : LayoutUtil::visibleRight() - kRedEdgeOffset); }
+void MovingBox::setSide(bool left) {
+    setPositionX(left ? kRedEdgeOffset : LayoutUtil::visibleRight() - kRedEdgeOffset);
+}
 
 void MovingBox::update(float dt) {
     const float v = scrollSpeed();

@@ -50,7 +50,9 @@ protected:
         ASSERT_TRUE(screenshot(path));
         // The ground has risen under the rope's left side, the red box hangs on the right.
         const float scale = static_cast<float>(W) / 800.0f;
-        const auto at = [&](float x, float y) { return pixel(static_cast<int>(x * scale), static_cast<int>((height - y) * scale)); };
+        const auto at = [&](float x, float y) {
+            return pixel(static_cast<int>(x * scale), static_cast<int>((height - y) * scale));
+        };
         const gale::test::Rgba box = at(800 - 140, 0.30f * height + 100.0f / 60.0f);
         EXPECT_GT(box.r, box.g);
         EXPECT_GT(box.r, box.b);
