@@ -110,8 +110,9 @@ TEST_F(HudTest, TheModeButtonRestartsInTheOtherMode) {
     touchUp(60 * scale, 40 * scale);
     EXPECT_TRUE(Hud::s_switchedToRandom);
     stepSeconds(1.0f);
-    ASSERT_NE(Game::current, game);
-    EXPECT_FALSE(Game::current->isDailyMode());
+    ASSERT_NE(Game::current.get(), nullptr);
+    ASSERT_NE(Game::current.get(), game);
+    EXPECT_FALSE(Game::current.get()->isDailyMode());
 }
 
 } // namespace
