@@ -29,6 +29,13 @@ bool parseObject(std::string_view text, Json::Value& out) {
         if (!reader.parse(text.data(), text.data() + text.size(), value, true) || !value.isObject()) {
             return false;
         }
+        // A member name holding a NUL byte names no key the game keeps, and it would be written back
+        // cut at the NUL, where it could stand for another key: such members are dropped.
+        for (const std::string& name : value.getMemberNames()) {
+            if (name.find('\0') != std::string::npos) {
+                value.removeMember(name.data(), name.data() + name.size(), nullptr);
+            }
+        }
         out = std::move(value);
         return true;
     } catch (const std::exception&) {

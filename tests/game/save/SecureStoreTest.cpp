@@ -125,6 +125,17 @@ TEST(SecureStoreTest, MembersOfTheWrongTypeReadAsDefaultsAndTheFileIsKeptBeforeI
     }
 }
 
+TEST(SecureStoreTest, AMemberNameWithANulByteNeverStandsForAnotherKey) {
+    SaveFolder f;
+    writeFile(f.file("secure"), savetest::encipher(std::string("{\"coins\u0000\u0000\" : 75, \"played\" : 3}")));
+    auto store = f.open();
+    EXPECT_EQ(store->getInt("coins", 0), 0);
+    EXPECT_EQ(store->addInt("coins", 1), 1);
+    auto reopened = f.open();
+    EXPECT_EQ(reopened->getInt("coins", 0), 1); // not the 75 of a name cut at its NUL
+    EXPECT_EQ(reopened->getInt("played", 0), 3);
+}
+
 TEST(SecureStoreTest, TheBackupHoldsThePreviousSaveAndStandsInForADamagedOrMissingFile) {
     SaveFolder f;
     {
