@@ -120,16 +120,23 @@ bool Box::knockIfTouched() {
     return true;
 }
 
-void Box::update(float dt) {
+bool Box::scrollStep(float dt, float ownSpeed) {
     const float v = scrollSpeed();
     if (!figureMoves() || v <= 0 || knockIfTouched()) {
-        return;
+        return false;
     }
     if (isAboveScreen()) {
         finish();
+        return false;
+    }
+    setPositionY(getPositionY() + (v + ownSpeed) * dt);
+    return true;
+}
+
+void Box::update(float dt) {
+    if (!scrollStep(dt, 0)) {
         return;
     }
-    setPositionY(getPositionY() + v * dt);
     if (_eyeBackground != nullptr) {
         updateEye(_host.getStrell()->getPolePosition());
     }
@@ -198,15 +205,9 @@ void MovingBox::setSide(bool left) {
 }
 
 void MovingBox::update(float dt) {
-    const float v = scrollSpeed();
-    if (!figureMoves() || v <= 0 || knockIfTouched()) {
+    if (!scrollStep(dt, _ownSpeed)) {
         return;
     }
-    if (isAboveScreen()) {
-        finish();
-        return;
-    }
-    setPositionY(getPositionY() + (v + _ownSpeed) * dt);
     _travelled += _ownSpeed * dt;
     if (std::fabs(_travelled) >= kRunLength) {
         _travelled = 0;

@@ -34,6 +34,9 @@ protected:
     float edgeOffset() const;
     /// Fall of the figure and the knock particles where the pole touched; true when it happened.
     bool knockIfTouched();
+    /// One frame down the rope at the scroll speed plus `ownSpeed`: false when the box did not move
+    /// (the figure stands, it knocked the pole, or it left the top and finished).
+    bool scrollStep(float dt, float ownSpeed);
     /// Done with the course: may be pooled; a highlight frame goes.
     void finish();
 

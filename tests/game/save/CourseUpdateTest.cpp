@@ -27,14 +27,7 @@ using gale::test::readFile;
 using gale::test::writeFile;
 using gametest::makeZip;
 
-class StoredSettings : public CourseSettings {
-public:
-    int getMapBuild(int fallback) override { return build.value_or(fallback); }
-    void setMapBuild(int value) override { build = value; }
-    std::string getMapsServer() override { return server; }
-    std::optional<int> build;
-    std::string server;
-};
+using StoredSettings = gametest::MemoryCourseSettings;
 
 std::string reply(const std::string& headers, const std::string& body) {
     return "HTTP/1.1 200 OK\r\n" + headers + "Content-Length: " + std::to_string(body.size()) +

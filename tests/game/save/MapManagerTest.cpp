@@ -23,14 +23,7 @@ using gametest::makeZip;
 using gametest::usableEntries;
 using gametest::withEntry;
 
-class FakeSettings : public CourseSettings {
-public:
-    int getMapBuild(int fallback) override { return build.value_or(fallback); }
-    void setMapBuild(int value) override { build = value; }
-    std::string getMapsServer() override { return server; }
-    std::optional<int> build;
-    std::string server;
-};
+using FakeSettings = gametest::MemoryCourseSettings;
 
 struct DownloadCall {
     std::string url;

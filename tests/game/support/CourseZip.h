@@ -2,6 +2,9 @@
 // whose every level can be drawn.
 #pragma once
 
+#include "save/MapManager.h"
+
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +13,16 @@ class GameClock;
 class GameRandom;
 
 namespace gametest {
+
+/// The course's settings kept in memory: "map_build" (absent until set) and the server address.
+class MemoryCourseSettings : public CourseSettings {
+public:
+    int getMapBuild(int fallback) override { return build.value_or(fallback); }
+    void setMapBuild(int value) override { build = value; }
+    std::string getMapsServer() override { return server; }
+    std::optional<int> build;
+    std::string server;
+};
 
 using ZipEntries = std::vector<std::pair<std::string, std::string>>;
 
