@@ -6,8 +6,6 @@
 #include "platform/linux/GaleAccelerometerDispatcher.h"
 #include "platform/linux/GaleDirectorCaller.h"
 #include "platform/linux/LinuxDevice.h"
-#include "platform/linux/LinuxMoviePlayer.h"
-#include "ui/RegisterWidgets.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -35,10 +33,6 @@ constexpr std::array<LanguageEntry, 17> kLanguages = {{
 }};
 
 char g_languageCode[3] = {0, 0, 0};
-
-// The players the video and web view wrappers make; stateless, so one of each serves the process.
-LinuxMoviePlayerFactory g_moviePlayers;
-LinuxWebViewFactory g_webViews;
 } // namespace
 
 Application::Application() {
@@ -50,10 +44,6 @@ Application::Application() {
     FileUtils::setInstance(new FileUtilsApple());
     _device = std::make_unique<LinuxDevice>();
     Device::setBackend(_device.get());
-    ui::MoviePlayerFactory::setInstance(&g_moviePlayers);
-    ui::WebViewFactory::setInstance(&g_webViews);
-    // The widget classes are reachable by name through the object factory from the start.
-    ui::registerWidgets();
 }
 
 Application::~Application() {
@@ -63,8 +53,6 @@ Application::~Application() {
     GaleAccelerometerDispatcher::destroy();
     if (g_application == this) {
         g_application = nullptr;
-        ui::MoviePlayerFactory::setInstance(nullptr);
-        ui::WebViewFactory::setInstance(nullptr);
     }
 }
 

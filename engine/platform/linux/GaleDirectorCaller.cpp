@@ -1,6 +1,5 @@
 #include "platform/linux/GaleDirectorCaller.h"
 
-#include "audio/GSMusicPlayer.h"
 #include "platform/linux/GaleEAGLView.h"
 #include "scene/Director.h"
 #include "scene/GLView.h"
@@ -23,6 +22,7 @@ SystemFrameClock g_systemClock;
 FrameClock* g_clock = &g_systemClock;    // not owned
 GaleDirectorCaller* g_caller = nullptr;  // owned
 std::function<void()> g_frameCallback;   // empty: the director's main loop
+std::function<void()> g_afterFrame;      // empty: nothing after the director's frame
 
 constexpr auto kRefresh = std::chrono::duration_cast<FrameClock::Clock::duration>(
     std::chrono::duration<double>(GaleDirectorCaller::kRefreshPeriod));
@@ -54,6 +54,8 @@ void GaleDirectorCaller::destroy() {
 void GaleDirectorCaller::setFrameClock(FrameClock* clock) { g_clock = clock ? clock : &g_systemClock; }
 
 void GaleDirectorCaller::setFrameCallback(std::function<void()> callback) { g_frameCallback = std::move(callback); }
+
+void GaleDirectorCaller::setAfterFrame(std::function<void()> hook) { g_afterFrame = std::move(hook); }
 
 void GaleDirectorCaller::startMainLoop() {
     stopMainLoop();
@@ -91,9 +93,9 @@ void GaleDirectorCaller::doCaller() {
         view->makeContextCurrent();
     }
     director->mainLoop();
-    // A music player's end of playback is noticed on its streaming thread and delivered here, on the
-    // main thread, once per frame.
-    GSMusicPlayer::pumpAll();
+    if (g_afterFrame) {
+        g_afterFrame();
+    }
 }
 
 GaleDirectorCaller::Tick GaleDirectorCaller::tick() {

@@ -1,24 +1,29 @@
-// The widget classes are reachable by name in a program linked from the static libraries, once the
-// application object exists: nothing relies on a static record the linker could drop.
-#include "platform/linux/Application.h"
+// The widget classes are reachable by name in a program linked from the static libraries once the
+// platform's views are installed beside the application object: nothing relies on a static record
+// the linker could drop. Their end takes the view factories back.
+#include "platform/views/PlatformViews.h"
 
-#include "core/Ref.h"
 #include "core/FileUtils.h"
+#include "core/Ref.h"
+#include "platform/linux/Application.h"
 #include "platform/linux/FileUtilsApple.h"
 #include "scene/Director.h"
 #include "scene/ObjectFactory.h"
 #include "support/TestSupport.h"
 #include "ui/Layout.h"
+#include "ui/wrappers/MoviePlayer.h"
+#include "ui/wrappers/WebView.h"
 
 #include <gtest/gtest.h>
 
 namespace gale {
 namespace {
 
-TEST(ApplicationWidgetsTest, LayoutResolvesThroughTheObjectFactory) {
+TEST(PlatformViewsTest, WidgetsResolveByNameAndTheViewFactoriesComeAndGo) {
     test::TempDir data;
     FileUtilsApple::setDataDirectory(data.file("data"));
     {
+        PlatformViews views;
         struct App : Application {
             bool applicationDidFinishLaunching() override { return true; }
             void applicationDidEnterBackground() override {}
@@ -29,7 +34,11 @@ TEST(ApplicationWidgetsTest, LayoutResolvesThroughTheObjectFactory) {
         auto* layout = dynamic_cast<ui::Layout*>(made);
         ASSERT_NE(layout, nullptr);
         EXPECT_EQ(layout->getDescription(), "Layout");
+        EXPECT_NE(ui::MoviePlayerFactory::getInstance(), nullptr);
+        EXPECT_NE(ui::WebViewFactory::getInstance(), nullptr);
     }
+    EXPECT_EQ(ui::MoviePlayerFactory::getInstance(), nullptr);
+    EXPECT_EQ(ui::WebViewFactory::getInstance(), nullptr);
     Director::getInstance()->end();
     Director::getInstance()->mainLoop();
     AutoreleasePoolManager::getInstance()->getCurrentPool()->clear();

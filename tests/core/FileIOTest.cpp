@@ -1,0 +1,63 @@
+#include "core/FileIO.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+namespace gale {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The atomic write replaces a regular file or makes a missing one, and leaves anything else that
+// stands at the name as it was: the rename would otherwise put a file in place of a device node.
+TEST(FileIOTest, AtomicWriteReplacesOnlyRegularFiles) {
+    test::TempDir dir;
+    const fs::path file = dir.path() / "file";
+    const fs::path fresh = dir.path() / "fresh";
+    test::writeFile(file, "old");
+    ASSERT_TRUE(writeFileAtomically(file.string(), "new"));
+    ASSERT_TRUE(writeFileAtomically(fresh.string(), "made"));
+    EXPECT_EQ(test::readFile(file), "new");
+    EXPECT_EQ(test::readFile(fresh), "made");
+
+    const fs::path fifo = dir.path() / "fifo";
+    const fs::path folder = dir.path() / "folder";
+    const fs::path link = dir.path() / "link";
+    const fs::path dangling = dir.path() / "dangling";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directory(folder);
+    fs::create_symlink(file, link);
+    fs::create_symlink(dir.path() / "nowhere", dangling);
+    struct Case {
+        const char* name;
+        fs::path path;
+        fs::file_type kind;
+    };
+    const Case cases[] = {{"fifo", fifo, fs::file_type::fifo},
+                          {"folder", folder, fs::file_type::directory},
+                          {"link to a file", link, fs::file_type::symlink},
+                          {"dangling link", dangling, fs::file_type::symlink}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(writeFileAtomically(c.path.string(), "new"));
+        EXPECT_EQ(fs::symlink_status(c.path).type(), c.kind);
+    }
+    EXPECT_EQ(test::readFile(file), "new");
+    EXPECT_FALSE(fs::exists(dir.path() / "nowhere"));
+    // No temporary file stays behind.
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.path())) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, 6);
+}
+
+} // namespace
+} // namespace gale
