@@ -60,4 +60,5 @@ for y in range(height):
 centre = tuple(rows[height // 2][width // 2 * 4:width // 2 * 4 + 3])
 assert all(abs(got - want) <= 2 for got, want in zip(centre, (40, 160, 220))), centre
 PY
+rm -rf "$work/prefix" # the installed libraries are large; the logs and the picture stay
 echo "the installed package built and ran a program outside the tree"
