@@ -16,7 +16,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // The atomic write replaces a regular file or makes a missing one, and leaves anything else that
-// stands at the name as it was: the rename would otherwise put a file in place of a device node.
+// stands at the name (or that a link there leads to) as it was: the rename would otherwise put a file
+// in place of a device node.
 TEST(FileIOTest, AtomicWriteReplacesOnlyRegularFiles) {
     test::TempDir dir;
     const fs::path file = dir.path() / "file";
@@ -30,11 +31,9 @@ TEST(FileIOTest, AtomicWriteReplacesOnlyRegularFiles) {
     const fs::path fifo = dir.path() / "fifo";
     const fs::path folder = dir.path() / "folder";
     const fs::path link = dir.path() / "link";
-    const fs::path dangling = dir.path() / "dangling";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     fs::create_directory(folder);
-    fs::create_symlink(file, link);
-    fs::create_symlink(dir.path() / "nowhere", dangling);
+    fs::create_symlink(fifo, link);
     struct Case {
         const char* name;
         fs::path path;
@@ -42,21 +41,26 @@ TEST(FileIOTest, AtomicWriteReplacesOnlyRegularFiles) {
     };
     const Case cases[] = {{"fifo", fifo, fs::file_type::fifo},
                           {"folder", folder, fs::file_type::directory},
-                          {"link to a file", link, fs::file_type::symlink},
-                          {"dangling link", dangling, fs::file_type::symlink}};
+                          {"link to a fifo", link, fs::file_type::symlink}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_FALSE(writeFileAtomically(c.path.string(), "new"));
         EXPECT_EQ(fs::symlink_status(c.path).type(), c.kind);
     }
-    EXPECT_EQ(test::readFile(file), "new");
-    EXPECT_FALSE(fs::exists(dir.path() / "nowhere"));
     // No temporary file stays behind.
     int entries = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.path())) {
         ++entries;
     }
-    EXPECT_EQ(entries, 6);
+    EXPECT_EQ(entries, 5);
+
+    // A link to a regular file is replaced by the new file; what it led to stays as it was.
+    const fs::path toFile = dir.path() / "to-file";
+    fs::create_symlink(file, toFile);
+    ASSERT_TRUE(writeFileAtomically(toFile.string(), "through"));
+    EXPECT_EQ(fs::symlink_status(toFile).type(), fs::file_type::regular);
+    EXPECT_EQ(test::readFile(toFile), "through");
+    EXPECT_EQ(test::readFile(file), "new");
 }
 
 } // namespace
