@@ -9,7 +9,12 @@
   0xFFFF).
 - charmap.png / charmap.plist: 256x256, 16x16 cells from the space (32), one colour per cell;
   charmap_zero.plist: the same with itemWidth 0.
+- charmap_past_16_bits.plist: charmap.png from firstChar 2147483600, so every cell lies past 16 bits;
+  charmap_huge_cells.plist: the same with cells of 2147483600 pixels a side.
 - strip.png: a 32x8 strip of four 8x8 cells from "0", red, green, blue, white.
+- empty_glyph.bdf, empty_glyph_gray.bdf: 16-pixel BDF fonts (one and eight bits a pixel) whose "A" has
+  an 8 x 8 box and no BITMAP section; "B" is a whole 8 x 8 square.
+- huge_glyph.bdf: a 50-pixel BDF font (lines of 50 pixels) whose "W" is a 200 x 200 square; "i" is 4 x 8.
 """
 import os
 import struct
@@ -82,6 +87,27 @@ def binary_form(chars=CHARS, page=b"bmfont.png\0"):
             block(5, kerning))
 
 
+def bdf(pixels, ascent, descent, depth, glyphs):
+    """A BDF font; each glyph is (name, code, width, height, grey level or None for no BITMAP section)."""
+    lines = ["STARTFONT 2.2", "FONT -gale-fixture-medium-r-normal--%d-%d-72-72-c-80-iso10646-1" % (pixels, pixels * 10),
+             "SIZE %d 72 72 %d" % (pixels, depth) if depth != 1 else "SIZE %d 72 72" % pixels,
+             "FONTBOUNDINGBOX %d %d 0 %d" % (max(g[2] for g in glyphs), max(g[3] for g in glyphs), -descent),
+             "STARTPROPERTIES 5", "PIXEL_SIZE %d" % pixels, "FONT_ASCENT %d" % ascent, "FONT_DESCENT %d" % descent,
+             'CHARSET_REGISTRY "ISO10646"', 'CHARSET_ENCODING "1"', "ENDPROPERTIES", "CHARS %d" % len(glyphs)]
+    for name, code, width, height, level in glyphs:
+        lines += ["STARTCHAR " + name, "ENCODING %d" % code, "SWIDTH 500 0", "DWIDTH %d 0" % (width + 1),
+                  "BBX %d %d 0 0" % (width, height)]
+        if level is not None:
+            if depth == 1:
+                row = ("F" * (width // 4)).ljust((width + 7) // 8 * 2, "0")  # widths are multiples of 4
+            else:
+                row = ("%02X" % level) * width
+            lines += ["BITMAP"] + [row] * height
+        lines.append("ENDCHAR")
+    lines.append("ENDFONT")
+    return ("\n".join(lines) + "\n").encode()
+
+
 def main():
     write("bmfont.png", png(64, 32, page_pixel))
     write("bmfont.fnt", text_form("\n"))
@@ -114,6 +140,15 @@ def main():
              "<key>firstChar</key><integer>32</integer></dict></plist>\n")
     write("charmap.plist", (plist % 16).encode())
     write("charmap_zero.plist", (plist % 0).encode())
+
+    past_16_bits = (plist % 16).replace("<integer>32</integer></dict>", "<integer>2147483600</integer></dict>")
+    write("charmap_past_16_bits.plist", past_16_bits.encode())
+    huge_cells = past_16_bits.replace("<integer>16</integer>", "<integer>2147483600</integer>")
+    write("charmap_huge_cells.plist", huge_cells.encode())
+
+    write("empty_glyph.bdf", bdf(16, 12, 4, 1, [("A", 65, 8, 8, None), ("B", 66, 8, 8, 255)]))
+    write("empty_glyph_gray.bdf", bdf(16, 12, 4, 8, [("A", 65, 8, 8, None), ("B", 66, 8, 8, 200)]))
+    write("huge_glyph.bdf", bdf(50, 40, 10, 1, [("W", 87, 200, 200, 255), ("i", 105, 4, 8, 255)]))
 
     strip_colours = [(255, 0, 0, 255), (0, 255, 0, 255), (0, 0, 255, 255), (255, 255, 255, 255)]
     write("strip.png", png(32, 8, lambda x, y: strip_colours[x // 8]))

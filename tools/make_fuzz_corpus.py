@@ -106,6 +106,88 @@ SKELETON_MINIMAL = (b'{"bones": [{"name": "root"}, {"name": "b", "parent": "root
                     b' {"time": 1, "angle": 90}]}}}}}')
 
 
+def ttf(units_per_em, glyphs, ascent, descent):
+    """A minimal TrueType font (head, hhea, maxp, hmtx, loca, glyf, a format-4 cmap, post). glyphs is a list of
+    (character code or None, advance, [contours of on-curve (x, y) points]); the first is .notdef."""
+    def checksum(data):
+        data += b"\0" * (-len(data) % 4)
+        return sum(struct.unpack(">%dI" % (len(data) // 4), data)) & 0xFFFFFFFF
+    glyf = b""
+    loca = []
+    boxes = []
+    for code, advance, contours in glyphs:
+        loca.append(len(glyf))
+        if not contours:
+            boxes.append((0, 0, 0, 0))
+            continue
+        points = [p for c in contours for p in c]
+        xs = [p[0] for p in points]; ys = [p[1] for p in points]
+        box = (min(xs), min(ys), max(xs), max(ys)); boxes.append(box)
+        data = struct.pack(">hhhhh", len(contours), *box)
+        end = -1
+        for c in contours:
+            end += len(c); data += struct.pack(">H", end)
+        data += struct.pack(">H", 0)  # no instructions
+        data += bytes([1] * len(points))  # on-curve, 16-bit deltas
+        last = 0
+        for x in xs: data += struct.pack(">h", x - last); last = x
+        last = 0
+        for y in ys: data += struct.pack(">h", y - last); last = y
+        data += b"\0" * (-len(data) % 2)
+        glyf += data
+    loca.append(len(glyf))
+    n = len(glyphs)
+    xmin = min(b[0] for b in boxes); ymin = min(b[1] for b in boxes)
+    xmax = max(b[2] for b in boxes); ymax = max(b[3] for b in boxes)
+    tables = {}
+    tables[b"head"] = struct.pack(">IIIIHHqqhhhhHHhhh", 0x10000, 0x10000, 0, 0x5F0F3CF5, 0, units_per_em, 0, 0,
+                                  xmin, ymin, xmax, ymax, 0, 8, 2, 1, 0)
+    tables[b"hhea"] = struct.pack(">IhhhHhhhhhhhhhhhH", 0x10000, ascent, -descent, 0, max(g[1] for g in glyphs),
+                                  xmin, 0, xmax, 1, 0, 0, 0, 0, 0, 0, 0, n)
+    tables[b"maxp"] = struct.pack(">IHHHHHHHHHHHHHH", 0x10000, n, 64, 8, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0)
+    tables[b"hmtx"] = b"".join(struct.pack(">Hh", g[1], b[0]) for g, b in zip(glyphs, boxes))
+    tables[b"loca"] = b"".join(struct.pack(">I", o) for o in loca)
+    tables[b"glyf"] = glyf
+    # cmap: format 4, Unicode BMP (3, 1), one segment per mapped code plus the end segment.
+    mapped = sorted((g[0], i) for i, g in enumerate(glyphs) if g[0] is not None)
+    segs = [(c, c, (i - c) & 0xFFFF) for c, i in mapped] + [(0xFFFF, 0xFFFF, 1)]
+    seg2 = len(segs) * 2
+    sub = struct.pack(">HHHHHHH", 4, 16 + 8 * len(segs), 0, seg2, 2, 0, 0)
+    sub += b"".join(struct.pack(">H", e) for _, e, _ in segs) + b"\0\0"
+    sub += b"".join(struct.pack(">H", s) for s, _, _ in segs)
+    sub += b"".join(struct.pack(">H", d) for _, _, d in segs)
+    sub += b"\0\0" * len(segs)
+    tables[b"cmap"] = struct.pack(">HHHHI", 0, 1, 3, 1, 12) + sub
+    tables[b"post"] = struct.pack(">IIhhIIIII", 0x30000, 0, 0, 0, 0, 0, 0, 0, 0)
+    tags = sorted(tables)
+    out = struct.pack(">IHHHH", 0x10000, len(tags), 64, 2, len(tags) * 16 - 64)
+    offset = 12 + 16 * len(tags)
+    directory = b""; body = b""
+    for tag in tags:
+        data = tables[tag]
+        directory += struct.pack(">4sIII", tag, checksum(data), offset + len(body), len(data))
+        body += data + b"\0" * (-len(data) % 4)
+    return out + directory + body
+
+def square(x0, y0, x1, y1):
+    return [[(x0, y0), (x0, y1), (x1, y1), (x1, y0)]]
+
+
+def font_seeds():
+    """Fonts for the TrueType back end: two tiny TrueType fonts, one of ordinary letters and one whose
+    glyphs (640 units in a 64-unit em) dwarf its line, and the BDF fixtures with an empty and a huge glyph."""
+    small = ttf(1000, [(None, 500, []), (ord("A"), 600, square(50, 0, 550, 700)), (ord(" "), 300, [])], 800, 200)
+    huge = ttf(64, [(None, 32, []), (ord("W"), 700, square(0, 0, 640, 640)), (ord("i"), 20, square(2, 0, 18, 40))],
+               52, 12)
+    return dict(fixture_files("fonts", (".bdf",)), **{"small.ttf": small, "huge.ttf": huge})
+
+
+def char_map_seeds():
+    """The char-map fixtures, naming the target's own image."""
+    return {name: data.replace(b"charmap.png", b"map.png")
+            for name, data in fixture_files("fonts", (".plist",)).items() if name.startswith("charmap")}
+
+
 def fixture_files(folder, suffixes):
     path = os.path.join(FIXTURES, folder)
     return {name: open(os.path.join(path, name), "rb").read()
@@ -128,7 +210,10 @@ def corpora():
         "compressed_image": fixture_files("compressed", (".pvr", ".pkm", ".dds", ".ktx")),
         "inflate": {"text.zlib": zlib.compress(text), "text.gz": gzip.compress(text, mtime=0),
                     "text.ccz": ccz(text), "raw.deflate": zlib.compress(text)[2:-4],
-                    "cut.gz": gzip.compress(text, mtime=0)[:30]},
+                    "cut.gz": gzip.compress(text, mtime=0)[:30],
+                    # a gzip stream that inflates to nothing, followed by other bytes
+                    "empty_then_bytes.gz": base64.b64decode("H4sIAAAA8wAAAgMAAAAAAAAAAAAAAAAAAAAAAAAAAABIKsovzx8="),
+                    "empty.ccz": ccz(b"")},
         "base64": {"text": base64.b64encode(b"any carnal pleasure."), "padded": b"YQ==",
                    "lines": base64.encodebytes(bytes(range(100))), "bad": b"Y===", "junk": b"a$b%c^d"},
         "utf": {"ascii": b"hello", "mixed": "héllo wörld — 你好 😀".encode(), "bom16": b"\xFF\xFEh\x00i\x00",
@@ -154,6 +239,13 @@ def corpora():
                                            "cut.atlas": atlases["fixture.atlas"][:200]}),
         "skeleton_json": {"fixture.json": skeleton["fixture.json"], "minimal.json": SKELETON_MINIMAL},
         "movie": fixture_files("video", (".avi",)),
+        "truetype_font": font_seeds(),
+        "char_map": char_map_seeds(),
+        "console": {"swipe": b"touch swipe 0 0 4 2", "huge_swipe": b"touch swipe 0 0 16777217 5",
+                    "tap": b"touch tap 10 20", "touch_help": b"touch -h", "director": b"director help",
+                    "resolution": b"resolution 240 160 0", "help": b"help", "debugmsg": b"debugmsg on",
+                    "fileutils": b"fileutils flush", "projection": b"projection 4d",
+                    "upload": b"upload\nnotes.txt " + base64.b64encode(b"uploaded text") + b"\n"},
         "settings": {"store": b"\x00" + plist("<dict><key>sound</key><true/><key>best</key><integer>7</integer>"
                                               "<key>coins</key><integer>2</integer></dict>"),
                      "legacy": b"\x01" + b'<?xml version="1.0" encoding="UTF-8"?>\n<userDefaultRoot>'

@@ -137,6 +137,14 @@ def main():
     # The same cut in the middle of its last strip.
     whole = tiff_deflate_strips(4, 4, 2, ramp)
     write("truncated.tif", whole[:len(whole) - 6])
+    # 16x16 palette-colour TIFF in one uncompressed strip, cut halfway through its image data.
+    indices = bytes((x + y) % 4 for y in range(16) for x in range(16))
+    colormap = [v * 257 for v in [255, 0, 0, 255] + [0] * 252 + [0, 255, 0, 255] + [0] * 252 + [0, 0, 255, 255] + [0] * 252]
+    palette = tiff([
+        (256, 3, 16), (257, 3, 16), (258, 3, 8), (259, 3, 1), (262, 3, 3), (273, 4, ("blob", 0)), (277, 3, 1),
+        (278, 3, 16), (279, 4, len(indices)), (284, 3, 1), (320, 3, colormap),
+    ], [indices])
+    write("palette_cut.tif", palette[:len(palette) - len(indices) // 2])
     # Tiled, claiming 2048x15624 pixels in 1024x1024 uncompressed tiles, with no tile data in the file:
     # every tile points past the end. Decoding must not allocate the 128 MB raster.
     tiles = 2 * 16

@@ -1,9 +1,11 @@
 #include "AppDelegate.h"
 
 #include "CourseDownload.h"
+#include "DeviceServices.h"
 #include "core/FileUtils.h"
 
 #include "core/Log.h"
+#include "core/Services.h"
 #include "platform/linux/GLViewImpl.h"
 #include "platform/linux/GaleEAGLView.h"
 #include "scene/Director.h"
@@ -18,26 +20,30 @@ constexpr float kDesignWidth = 800.0f;
 
 void AppDelegate::initGLContextAttrs() { GLView::setGLContextAttrs(GLContextAttrs{8, 8, 8, 8, 24, 8}); }
 
+AppDelegate::AppDelegate() {
+    Services::contribute(Services::Layer::BRIDGE, [] { startDeviceServices(); });
+}
+
 AppDelegate::~AppDelegate() {
-    if (_services) {
-        app::stopDownloads();
-        app::DeviceServices::install(nullptr);
+    // The transfers end before the device services do, with the application's stage.
+    if (bridge::DeviceServices::current()) {
+        bridge::stopDownloads();
     }
 }
 
 void AppDelegate::startDeviceServices() {
     const std::string folder = FileUtils::getInstance()->getWritablePath();
-    _services = std::make_unique<app::DeviceServices>(
-        folder, app::DeviceSettings::load(folder + "platform.json"), std::make_unique<app::SpawnOpener>(),
-        std::make_unique<app::XdgSchemeProbe>(), Director::getInstance()->getScheduler());
-    app::DeviceServices::install(_services.get());
-    _services->startOutsideServices();
-    _services->cancelAllNotifications();
+    auto* services = new bridge::DeviceServices(folder, bridge::DeviceSettings::load(folder + "platform.json"),
+                                                std::make_unique<bridge::SpawnOpener>(),
+                                                std::make_unique<bridge::XdgSchemeProbe>(),
+                                                Director::getInstance()->getScheduler());
+    bridge::DeviceServices::installOwned(services);
+    services->startOutsideServices();
+    services->cancelAllNotifications();
 }
 
 bool AppDelegate::applicationDidFinishLaunching() {
     Director* director = Director::getInstance();
-    startDeviceServices();
     GLView* glview = director->getOpenGLView();
     if (!glview) {
         glview = GLViewImpl::create("My Game");

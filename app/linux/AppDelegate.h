@@ -4,14 +4,12 @@
 // services (DeviceServices.h) and cancels the local notifications left from the last run.
 #pragma once
 
-#include "DeviceServices.h"
 #include "platform/linux/Application.h"
-
-#include <memory>
 
 class AppDelegate : public gale::Application {
 public:
-    AppDelegate() = default;
+    /// Contributes the bridge's maker: the device services, made at the launch before the hook.
+    AppDelegate();
     ~AppDelegate() override;
 
     void initGLContextAttrs() override;
@@ -22,7 +20,5 @@ public:
 
 private:
     /// Installs the device services over the writable folder and makes the launch's service calls.
-    void startDeviceServices();
-
-    std::unique_ptr<gale::app::DeviceServices> _services;
+    static void startDeviceServices();
 };

@@ -5,6 +5,7 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <mutex>
@@ -32,6 +33,11 @@ bool defaultDeviceOpensInChild() {
     }
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) {
+            // With SIGCHLD ignored the child is reaped unseen (ECHILD): its answer is lost, so as
+            // when it cannot be asked, try the real thing.
+            return true;
+        }
     }
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }

@@ -1,5 +1,7 @@
 #include "core/Log.h"
 
+#include "core/Services.h"
+
 #include <atomic>
 #include <cstdio>
 #include <utility>
@@ -43,7 +45,16 @@ void log(const char* format, ...) {
 }
 
 namespace detail {
-void setLogSink(LogSink* sink) { g_sink.store(sink, std::memory_order_release); }
+void setLogSink(LogSink* sink) {
+    // Read from any thread through the atomic; listed as a borrowed service so that the end of the
+    // run finds it gone.
+    g_sink.store(sink, std::memory_order_release);
+    if (sink) {
+        Services::enter("LogSink", [] { setLogSink(nullptr); });
+    } else {
+        Services::leave("LogSink");
+    }
+}
 void setLogObserver(std::function<void(std::string_view)> observer) { logObserver() = std::move(observer); }
 } // namespace detail
 

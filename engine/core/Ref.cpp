@@ -16,17 +16,81 @@ public:
 namespace {
 // Atomic: worker threads make objects too (the texture cache's loader decodes images).
 std::atomic<unsigned int> g_lastObjectID{0};
+
+// The weak table: one slot per observed live object, reused through a free list. A slot's
+// generation moves on when its object dies, so handles taken before read as dead. Entry 0 is
+// never handed out, so a zero slot means "no object".
+struct WeakSlot {
+    std::uint32_t generation;
+    std::uint32_t nextFree; // 0 ends the list
+};
+
+struct WeakTable {
+    std::vector<WeakSlot> slots{WeakSlot{0, 0}};
+    std::uint32_t firstFree = 0;
+};
+
+// Made on first use and never destroyed, so an object that dies during static destruction can still
+// end its slot.
+WeakTable& weakTable() {
+    static auto* table = new WeakTable();
+    return *table;
+}
 } // namespace
+
+namespace detail {
+
+WeakHandle observe(Ref* object) {
+    if (!object) {
+        return {};
+    }
+    WeakTable& table = weakTable();
+    if (object->_weakSlot == 0) {
+        if (table.firstFree != 0) {
+            object->_weakSlot = table.firstFree;
+            table.firstFree = table.slots[table.firstFree].nextFree;
+        } else {
+            object->_weakSlot = static_cast<std::uint32_t>(table.slots.size());
+            table.slots.push_back(WeakSlot{1, 0});
+        }
+    }
+    return {object->_weakSlot, table.slots[object->_weakSlot].generation};
+}
+
+bool isAlive(WeakHandle handle) {
+    // Handles are only made by `observe`, so a non-zero slot is inside the table.
+    return handle.slot != 0 && weakTable().slots[handle.slot].generation == handle.generation;
+}
+
+} // namespace detail
 
 Ref::Ref() : _ID(g_lastObjectID.fetch_add(1, std::memory_order_relaxed) + 1) {}
 
-// With no script engine installed there is nothing to tell on destruction.
-Ref::~Ref() = default;
+// Objects deleted directly, without a last release, end their weak references here.
+Ref::~Ref() {
+    if (_weakSlot != 0) {
+        endWeakReferences();
+    }
+}
 
 void Ref::release() {
     if (--_referenceCount == 0) {
+        // Observers read null from here on, so nothing reached from the destructors sees this
+        // half-destroyed object through a weak reference.
+        if (_weakSlot != 0) {
+            endWeakReferences();
+        }
         delete this;
     }
+}
+
+void Ref::endWeakReferences() {
+    WeakTable& table = weakTable();
+    WeakSlot& slot = table.slots[_weakSlot];
+    ++slot.generation;
+    slot.nextFree = table.firstFree;
+    table.firstFree = _weakSlot;
+    _weakSlot = 0;
 }
 
 Ref* Ref::autorelease() {

@@ -10,7 +10,11 @@
 //     `RefPtr` (core/RefPtr.h), which does both.
 //  4. A raw pointer parameter or result borrows. A pointer field that does not retain says so.
 //  5. Once per frame the director clears the current pool: objects nobody retained die there.
-// Counts and pools belong to the main thread; nothing here is atomic.
+//  6. A pointer kept across frames without retaining is a `WeakRef` (core/WeakRef.h): it reads the
+//     object while it lives and null from the moment its destruction begins, never a dangling
+//     pointer. An object pays for this only once something observes it: it then takes a slot with a
+//     generation in a table, and its death bumps the generation, which every weak reference checks.
+// Counts, pools and weak references belong to the main thread; nothing here is atomic.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +22,21 @@
 #include <vector>
 
 namespace gale {
+
+class Ref;
+
+namespace detail {
+/// Where a weak reference finds out whether its object still lives: a slot of the weak table and the
+/// generation the slot had when the reference was taken. Slot 0 is no object.
+struct WeakHandle {
+    std::uint32_t slot = 0;
+    std::uint32_t generation = 0;
+};
+/// Gives `object` a slot on first use and returns its handle; the empty handle for null.
+WeakHandle observe(Ref* object);
+/// True while the object the handle was taken from has not begun to die.
+bool isAlive(WeakHandle handle);
+} // namespace detail
 
 class Ref {
 public:
@@ -42,9 +61,13 @@ protected:
     Ref();
 
 private:
+    friend detail::WeakHandle detail::observe(Ref* object);
+    void endWeakReferences();
+
     unsigned int _referenceCount = 1;
     unsigned int _ID;
     int _luaID = 0;
+    std::uint32_t _weakSlot = 0;   // 0 until a weak reference observes this object; fills padding
     void* _scriptObject = nullptr; // never set: no script engine exists
 };
 

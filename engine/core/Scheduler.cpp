@@ -59,12 +59,18 @@ TimerTargetSelector::TimerTargetSelector(Scheduler* scheduler, SEL_SCHEDULE sele
 }
 
 void TimerTargetSelector::trigger() {
-    if (_target && _selector) {
-        (_target->*_selector)(_elapsed);
+    Ref* target = _target.get();
+    if (target && _selector) {
+        (target->*_selector)(_elapsed);
     }
 }
 
-void TimerTargetSelector::cancel() { _scheduler->unschedule(_selector, _target); }
+// A dead target's entry is dropped whole by the next update, so there is nothing to cancel.
+void TimerTargetSelector::cancel() {
+    if (Ref* target = _target.get()) {
+        _scheduler->unschedule(_selector, target);
+    }
+}
 
 Scheduler::Scheduler() { _functionsToPerform.reserve(30); }
 
@@ -81,9 +87,23 @@ void Scheduler::schedule(SEL_SCHEDULE selector, Ref* target, float interval, uns
         return;
     }
     auto found = _hashForTimers.find(target);
+    if (found != _hashForTimers.end() && found->second->watched.expired()) {
+        // A target that died without unscheduling, its address now taken by this one: a new target.
+        HashTimerEntry& stale = *found->second;
+        if (_currentTarget == &stale) {
+            // `update` is inside this entry: empty it and let the new target take it over.
+            dropTimers(stale);
+            stale.watched = target;
+            stale.paused = paused;
+        } else {
+            removeTimerEntry(target);
+            found = _hashForTimers.end();
+        }
+    }
     if (found == _hashForTimers.end()) {
         HashTimerEntry fresh;
         fresh.target = target;
+        fresh.watched = target;
         fresh.paused = paused;
         fresh.timers.reserve(10);
         _timerEntries.push_back(std::move(fresh));
@@ -179,9 +199,10 @@ void Scheduler::insertByPriority(UpdateList& list, UpdateList::iterator entry) {
     hashEntry.list = &list;
 }
 
-void Scheduler::appendUpdate(const std::function<void(float)>& callback, void* target, int priority, bool paused) {
+void Scheduler::appendUpdate(const std::function<void(float)>& callback, void* target, Ref* watched, int priority,
+                             bool paused) {
     UpdateList staging;
-    staging.push_back(ListEntry{callback, target, priority, paused, false, false, 0});
+    staging.push_back(ListEntry{callback, target, priority, paused, false, false, 0, WeakRef<Ref>(watched)});
     auto entry = staging.begin();
     _hashForUpdates[target] = HashUpdateEntry{&staging, entry};
     insertByPriority(listForPriority(priority), entry);
@@ -189,9 +210,20 @@ void Scheduler::appendUpdate(const std::function<void(float)>& callback, void* t
 
 void Scheduler::schedulePerFrame(const std::function<void(float)>& callback, void* target, int priority,
                                  bool paused) {
+    fileUpdate(callback, target, nullptr, priority, paused);
+}
+
+void Scheduler::fileUpdate(const std::function<void(float)>& callback, void* target, Ref* watched, int priority,
+                           bool paused) {
     auto found = _hashForUpdates.find(target);
     if (found != _hashForUpdates.end()) {
         ListEntry& entry = *found->second.entry;
+        if (entry.watched.expired()) {
+            // A target that died while scheduled, its address now taken by this one: the entry is
+            // taken over with the new callback, then filed as a known target's would be.
+            entry.callback = callback;
+            entry.watched = watched;
+        }
         if (_updateHashLocked) {
             // The pass may be walking this entry's list: revive it now and move it once the pass is over.
             entry.markedForDeletion = false;
@@ -212,7 +244,7 @@ void Scheduler::schedulePerFrame(const std::function<void(float)>& callback, voi
         }
         unscheduleUpdate(target);
     }
-    appendUpdate(callback, target, priority, paused);
+    appendUpdate(callback, target, watched, priority, paused);
 }
 
 void Scheduler::removeUpdateFromHash(void* target) {
@@ -248,16 +280,7 @@ void Scheduler::unscheduleAllForTarget(void* target) {
     auto found = _hashForTimers.find(target);
     if (found != _hashForTimers.end()) {
         HashTimerEntry& entry = *found->second;
-        if (entry.currentTimer && !entry.currentTimerSalvaged) {
-            entry.currentTimer->retain();
-            entry.currentTimerSalvaged = true;
-        }
-        std::vector<Timer*> timers;
-        timers.swap(entry.timers);
-        for (auto it = timers.rbegin(); it != timers.rend(); ++it) {
-            (*it)->_unscheduled = true;
-            (*it)->release();
-        }
+        dropTimers(entry);
         if (_currentTarget == &entry) {
             _currentTargetSalvaged = true;
         } else {
@@ -265,6 +288,20 @@ void Scheduler::unscheduleAllForTarget(void* target) {
         }
     }
     unscheduleUpdate(target);
+}
+
+// Releases every timer of the entry; the one running now stays alive until `update` is done with it.
+void Scheduler::dropTimers(HashTimerEntry& entry) {
+    if (entry.currentTimer && !entry.currentTimerSalvaged) {
+        entry.currentTimer->retain();
+        entry.currentTimerSalvaged = true;
+    }
+    std::vector<Timer*> timers;
+    timers.swap(entry.timers);
+    for (auto it = timers.rbegin(); it != timers.rend(); ++it) {
+        (*it)->_unscheduled = true;
+        (*it)->release();
+    }
 }
 
 void Scheduler::unscheduleAllWithMinPriority(int minPriority) {
@@ -319,6 +356,13 @@ void Scheduler::performFunctionInMainThread(std::function<void()> function) {
 void Scheduler::runTimers(float dt) {
     for (auto it = _timerEntries.begin(); it != _timerEntries.end();) {
         HashTimerEntry& entry = *it;
+        if (entry.watched.expired()) {
+            // The target died without unscheduling: its timers go unrun, and the key with them.
+            auto next = std::next(it);
+            removeTimerEntry(entry.target);
+            it = next;
+            continue;
+        }
         _currentTarget = &entry;
         _currentTargetSalvaged = false;
         if (!entry.paused) {
@@ -381,7 +425,7 @@ void Scheduler::update(float dt) {
     for (UpdateList* list : {&_updatesNegList, &_updates0List, &_updatesPosList}) {
         for (auto it = list->begin(); it != list->end();) {
             auto next = std::next(it); // read first: entries filed by the callback right after it wait a frame
-            if (!it->paused && !it->markedForDeletion) {
+            if (!it->paused && !it->markedForDeletion && !it->watched.expired()) {
                 it->callback(dt);
             }
             it = next;
@@ -393,7 +437,7 @@ void Scheduler::update(float dt) {
     for (UpdateList* list : {&_updatesNegList, &_updates0List, &_updatesPosList}) {
         for (auto it = list->begin(); it != list->end();) {
             auto next = std::next(it);
-            if (it->markedForDeletion) {
+            if (it->markedForDeletion || it->watched.expired()) {
                 removeUpdateFromHash(it->target);
             }
             it = next;

@@ -1,15 +1,19 @@
 // Scheduler - runs game logic in time: per-frame callbacks ordered by priority, and timers that call
 // a member function of a target at an interval, a number of times, after an optional delay. It also
 // carries the queue of functions other threads hand to the main thread. The director owns one and
-// calls `update` once per frame. Depends only on Ref; targets are keys and are never retained.
+// calls `update` once per frame. Depends only on Ref; targets are keys and are never retained. Timer
+// targets, and update targets that are Ref objects, are watched: one that dies without unscheduling
+// is never called again, and its entries go at the next update.
 #pragma once
 
 #include "core/Ref.h"
+#include "core/WeakRef.h"
 
 #include <climits>
 #include <functional>
 #include <list>
 #include <mutex>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -58,7 +62,7 @@ private:
     bool _unscheduled = false;
 };
 
-/// A timer that calls `selector` on `target`. The target is not retained.
+/// A timer that calls `selector` on `target` while the target lives. The target is not retained.
 class TimerTargetSelector : public Timer {
 public:
     TimerTargetSelector(Scheduler* scheduler, SEL_SCHEDULE selector, Ref* target, float interval,
@@ -68,10 +72,11 @@ public:
     void cancel() override;
 
     SEL_SCHEDULE getSelector() const { return _selector; }
-    Ref* getTarget() const { return _target; }
+    /// Null once the target has died.
+    Ref* getTarget() const { return _target.get(); }
 
 private:
-    Ref* _target;           // not retained
+    WeakRef<Ref> _target;
     SEL_SCHEDULE _selector; // may be null: then trigger does nothing
 };
 
@@ -106,10 +111,15 @@ public:
     /// current pass when called from inside `update`).
     void schedulePerFrame(const std::function<void(float)>& callback, void* target, int priority, bool paused);
 
-    /// Calls `target->update(dt)` every frame at `priority`.
+    /// Calls `target->update(dt)` every frame at `priority`. A Ref target that dies while scheduled
+    /// is not called again.
     template <class T>
     void scheduleUpdate(T* target, int priority, bool paused) {
-        schedulePerFrame([target](float dt) { target->update(dt); }, target, priority, paused);
+        Ref* watched = nullptr;
+        if constexpr (std::is_convertible_v<T*, Ref*>) {
+            watched = target;
+        }
+        fileUpdate([target](float dt) { target->update(dt); }, target, watched, priority, paused);
     }
 
     /// Removes the target's per-frame callback. Inside `update` it only stops it from running; the
@@ -138,6 +148,7 @@ private:
         bool markedForDeletion;
         bool refilePending; // priority changed inside `update`: move to `refilePriority` after the pass
         int refilePriority;
+        WeakRef<Ref> watched; // the target when it is a Ref (scheduleUpdate), else empty
     };
     using UpdateList = std::list<ListEntry>;
     struct HashUpdateEntry {
@@ -147,6 +158,7 @@ private:
 
     struct HashTimerEntry {
         void* target;                // key only, not retained
+        WeakRef<Ref> watched;        // the same target: expired once it died without unscheduling
         std::vector<Timer*> timers;  // retained, in the order they were scheduled
         int timerIndex = 0;          // timer being run by `update`; may go to -1 when it removes itself
         Timer* currentTimer = nullptr;
@@ -157,12 +169,16 @@ private:
 
     static int effectivePriority(const ListEntry& entry);
     void insertByPriority(UpdateList& list, UpdateList::iterator entry);
-    void appendUpdate(const std::function<void(float)>& callback, void* target, int priority, bool paused);
+    void fileUpdate(const std::function<void(float)>& callback, void* target, Ref* watched, int priority,
+                    bool paused);
+    void appendUpdate(const std::function<void(float)>& callback, void* target, Ref* watched, int priority,
+                      bool paused);
     UpdateList& listForPriority(int priority);
     void removeUpdateFromHash(void* target);
     void refilePendingEntries();
     void removeTimerAt(HashTimerEntry& entry, std::size_t index);
     void removeTimerEntry(void* target);
+    void dropTimers(HashTimerEntry& entry);
     void runTimers(float dt);
     void runPerformFunctions();
 

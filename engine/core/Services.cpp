@@ -3,56 +3,122 @@
 #include "core/Log.h"
 
 #include <algorithm>
-#include <cstring>
+#include <map>
+#include <string_view>
 #include <utility>
 
 namespace gale {
 
 namespace {
 
+using Layer = Services::Layer;
+using Stage = Services::Stage;
+
 struct Place {
     const char* name;
-    Services::Stage stage;
+    Layer layer;
+    Stage stage;
 };
 
-// The teardown order, the one place it is written. The director's reset takes the caches and
-// services after the scenes have gone (the bitmap-font data and FreeType go first, and the draw
-// primitives after them once they exist); its destructor takes the configuration; the
-// application's end takes the script-engine holder and, last of all, the autorelease pools.
-constexpr Place kOrder[] = {
-    {"FNTConfigurationCache", Services::Stage::DIRECTOR_RESET},
-    {"FreeType", Services::Stage::DIRECTOR_RESET},
-    {"AnimationCache", Services::Stage::DIRECTOR_RESET},
-    {"SpriteFrameCache", Services::Stage::DIRECTOR_RESET},
-    {"GLProgramCache", Services::Stage::DIRECTOR_RESET},
-    {"GLProgramStateCache", Services::Stage::DIRECTOR_RESET},
-    {"FileUtils", Services::Stage::DIRECTOR_RESET},
-    {"AsyncTaskPool", Services::Stage::DIRECTOR_RESET},
-    {"UserDefault", Services::Stage::DIRECTOR_RESET},
-    {"Configuration", Services::Stage::DIRECTOR},
-    {"Director", Services::Stage::OWN_END},
-    {"ScriptEngineManager", Services::Stage::APPLICATION},
-    {"AutoreleasePoolManager", Services::Stage::APPLICATION},
+// Every service's place, the one place it is written: layer by layer in construction order (the
+// application's end runs it backwards). A seam a lower layer declares and the platform or the
+// program fills (the device backend, the widget factories, the application object) has the
+// declaring layer's place.
+constexpr Place kPlaces[] = {
+    {"AutoreleasePoolManager", Layer::CORE, Stage::APPLICATION},
+    {"ScriptEngineManager", Layer::CORE, Stage::APPLICATION},
+    {"LogSink", Layer::CORE, Stage::OWN_END}, // the director's console, removed by the director
+    {"FileUtils", Layer::CORE, Stage::DIRECTOR_RESET},
+    {"AsyncTaskPool", Layer::CORE, Stage::DIRECTOR_RESET},
+    {"DeviceBackend", Layer::RENDERER, Stage::APPLICATION},
+    {"Configuration", Layer::RENDERER, Stage::DIRECTOR},
+    {"GLProgramCache", Layer::RENDERER, Stage::DIRECTOR_RESET},
+    {"GLProgramStateCache", Layer::RENDERER, Stage::DIRECTOR_RESET},
+    {"Application", Layer::SCENE, Stage::APPLICATION},
+    {"ObjectFactory", Layer::SCENE, Stage::APPLICATION},
+    {"Director", Layer::SCENE, Stage::OWN_END},
+    {"IMEDispatcher", Layer::SCENE, Stage::APPLICATION},
+    {"AnimationCache", Layer::SCENE, Stage::DIRECTOR_RESET},
+    {"SpriteFrameCache", Layer::SCENE, Stage::DIRECTOR_RESET},
+    {"FNTConfigurationCache", Layer::SCENE, Stage::DIRECTOR_RESET},
+    {"FreeType", Layer::SCENE, Stage::DIRECTOR_RESET},
+    {"PlatformAudioEngine", Layer::AUDIO, Stage::DIRECTOR_RESET}, // the audio owner
+    {"SkeletonTextureHooks", Layer::SKELETON, Stage::APPLICATION},
+    {"MoviePlayerFactory", Layer::UI, Stage::APPLICATION},
+    {"WebViewFactory", Layer::UI, Stage::APPLICATION},
+    {"UserDefault", Layer::PLATFORM, Stage::DIRECTOR_RESET},
+    {"GaleAccelerometerDispatcher", Layer::PLATFORM, Stage::APPLICATION},
+    {"GCControllerConnectionEventHandler", Layer::PLATFORM, Stage::APPLICATION},
+    {"GaleDirectorCaller", Layer::PLATFORM, Stage::APPLICATION},
+    {"DeviceServices", Layer::BRIDGE, Stage::APPLICATION},
+    {"BridgeViewController", Layer::BRIDGE, Stage::APPLICATION},
+    {"SettingsStore", Layer::GAME, Stage::DIRECTOR_RESET},
+    {"SoundManager", Layer::GAME, Stage::DIRECTOR_RESET},
 };
+
+// The director's reset, once the scenes have gone: the game's services first (newest first, before
+// the sound and settings they use), then the audio owner, the bitmap-font data and FreeType, the
+// caches, the file utilities, the task pool and the settings store. Its destructor takes the
+// configuration.
+constexpr const char* kResetOrder[] = {
+    "SoundManager", "SettingsStore", "PlatformAudioEngine", "FNTConfigurationCache", "FreeType", "AnimationCache",
+    "SpriteFrameCache", "GLProgramCache", "GLProgramStateCache", "FileUtils", "AsyncTaskPool", "UserDefault",
+};
+
+constexpr bool placesAreInLayerOrder() {
+    for (std::size_t i = 1; i < std::size(kPlaces); ++i) {
+        if (kPlaces[i].layer < kPlaces[i - 1].layer) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(placesAreInLayerOrder(), "the places are listed layer by layer in construction order");
+
+constexpr std::size_t countOfStage(Stage stage) {
+    std::size_t count = 0;
+    for (const Place& place : kPlaces) {
+        count += place.stage == stage ? 1 : 0;
+    }
+    return count;
+}
+
+constexpr bool resetOrderNamesEachResetPlaceOnce() {
+    for (const char* name : kResetOrder) {
+        std::size_t matches = 0;
+        for (const Place& place : kPlaces) {
+            if (std::string_view(name) == place.name) {
+                matches += place.stage == Stage::DIRECTOR_RESET ? 1 : 2;
+            }
+        }
+        if (matches != 1) {
+            return false;
+        }
+    }
+    return std::size(kResetOrder) == countOfStage(Stage::DIRECTOR_RESET);
+}
+static_assert(resetOrderNamesEachResetPlaceOnce(), "the reset's order names every place the reset ends, once");
 
 struct Entry {
     std::string name;
     Services::DestroyFunction destroy;
 };
 
+struct State {
+    std::vector<Entry> live;
+    std::vector<std::string> unplaced;
+    std::multimap<Layer, std::function<void()>> makers;
+    std::function<void(const std::string&)> observer;
+};
+
 // Function-local so that a service made during static initialisation finds the list.
-std::vector<Entry>& live() {
-    static std::vector<Entry> entries;
-    return entries;
+State& state() {
+    static State instance;
+    return instance;
 }
 
-std::function<void(const std::string&)>& observer() {
-    static std::function<void(const std::string&)> function;
-    return function;
-}
-
-const Place* placeOf(const std::string& name) {
-    for (const Place& place : kOrder) {
+const Place* placeOf(std::string_view name) {
+    for (const Place& place : kPlaces) {
         if (name == place.name) {
             return &place;
         }
@@ -60,8 +126,8 @@ const Place* placeOf(const std::string& name) {
     return nullptr;
 }
 
-Services::DestroyFunction destroyFunctionOf(const std::string& name) {
-    for (const Entry& entry : live()) {
+Services::DestroyFunction destroyFunctionOf(std::string_view name) {
+    for (const Entry& entry : state().live) {
         if (entry.name == name) {
             return entry.destroy;
         }
@@ -69,54 +135,86 @@ Services::DestroyFunction destroyFunctionOf(const std::string& name) {
     return nullptr;
 }
 
+void destroyNamed(std::string_view name) {
+    // Looked up at each step: an end may take out (or make) other services.
+    if (Services::DestroyFunction destroy = destroyFunctionOf(name)) {
+        destroy();
+    }
+}
+
 } // namespace
 
 void Services::enter(const char* name, DestroyFunction destroy) {
+    State& s = state();
     if (!placeOf(name)) {
-        log("Services: [%s] has no place in the teardown order; it goes with the application", name);
+        log("Services: [%s] has no place in the order; it goes with the application", name);
+        if (std::find(s.unplaced.begin(), s.unplaced.end(), name) == s.unplaced.end()) {
+            s.unplaced.emplace_back(name);
+        }
     }
-    for (Entry& entry : live()) {
+    for (Entry& entry : s.live) {
         if (entry.name == name) {
             entry.destroy = destroy;
             return;
         }
     }
-    live().push_back(Entry{name, destroy});
+    s.live.push_back(Entry{name, destroy});
 }
 
 void Services::leave(const char* name) {
-    auto& entries = live();
+    auto& entries = state().live;
     const auto found = std::find_if(entries.begin(), entries.end(), [name](const Entry& e) { return e.name == name; });
     if (found == entries.end()) {
         return;
     }
     const std::string gone = found->name;
     entries.erase(found);
-    if (observer()) {
-        observer()(gone);
+    if (state().observer) {
+        state().observer(gone);
     }
 }
 
 void Services::destroyStage(Stage stage) {
-    if (stage == Stage::OWN_END) {
+    switch (stage) {
+    case Stage::OWN_END:
         return;
+    case Stage::DIRECTOR_RESET:
+        for (const char* name : kResetOrder) {
+            destroyNamed(name);
+        }
+        return;
+    case Stage::DIRECTOR:
+    case Stage::APPLICATION:
+        break;
     }
     if (stage == Stage::APPLICATION) {
+        state().makers.clear(); // an application that never launched
         // Services without a place, newest first.
-        for (std::size_t i = live().size(); i-- > 0;) {
-            if (i < live().size() && !placeOf(live()[i].name)) {
-                live()[i].destroy();
+        auto& live = state().live;
+        for (std::size_t i = live.size(); i-- > 0;) {
+            if (i < live.size() && !placeOf(live[i].name)) {
+                live[i].destroy();
             }
         }
     }
-    for (const Place& place : kOrder) {
-        if (place.stage != stage) {
-            continue;
+    for (std::size_t i = std::size(kPlaces); i-- > 0;) {
+        if (kPlaces[i].stage == stage) {
+            destroyNamed(kPlaces[i].name);
         }
-        // Looked up at each step: a teardown may take out (or make) other services.
-        if (DestroyFunction destroy = destroyFunctionOf(place.name)) {
-            destroy();
-        }
+    }
+}
+
+void Services::contribute(Layer layer, std::function<void()> make) {
+    if (make) {
+        state().makers.emplace(layer, std::move(make));
+    }
+}
+
+void Services::makeAll() {
+    // Taken out first: a maker may contribute again for a later launch.
+    auto makers = std::exchange(state().makers, {});
+    for (auto& [layer, make] : makers) {
+        make();
     }
 }
 
@@ -124,7 +222,7 @@ bool Services::isLive(const char* name) { return destroyFunctionOf(name) != null
 
 std::vector<std::string> Services::liveNames() {
     std::vector<std::string> names;
-    for (const Entry& entry : live()) {
+    for (const Entry& entry : state().live) {
         names.push_back(entry.name);
     }
     return names;
@@ -132,14 +230,37 @@ std::vector<std::string> Services::liveNames() {
 
 std::vector<std::string> Services::teardownOrder(Stage stage) {
     std::vector<std::string> names;
-    for (const Place& place : kOrder) {
-        if (place.stage == stage) {
-            names.emplace_back(place.name);
+    if (stage == Stage::DIRECTOR_RESET) {
+        names.assign(std::begin(kResetOrder), std::end(kResetOrder));
+        return names;
+    }
+    for (std::size_t i = std::size(kPlaces); i-- > 0;) {
+        if (kPlaces[i].stage == stage) {
+            names.emplace_back(kPlaces[i].name);
         }
     }
     return names;
 }
 
-void Services::setLeaveObserver(std::function<void(const std::string&)> function) { observer() = std::move(function); }
+std::vector<std::string> Services::constructionOrder() {
+    std::vector<std::string> names;
+    for (const Place& place : kPlaces) {
+        names.emplace_back(place.name);
+    }
+    return names;
+}
+
+std::optional<Services::Layer> Services::layerOf(const char* name) {
+    if (const Place* place = placeOf(name)) {
+        return place->layer;
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> Services::unplacedNames() { return state().unplaced; }
+
+void Services::setLeaveObserver(std::function<void(const std::string&)> function) {
+    state().observer = std::move(function);
+}
 
 } // namespace gale

@@ -1,14 +1,18 @@
-// Services - the one list of the engine's process-wide services and the one place that says when
-// and in which order each goes. A service's `getInstance` is a one-line accessor over its
-// `Service<T>` slot; the slot enters the service in the list when it is made (or installed) and
-// takes it out when it goes. The teardown order is a table of names in Services.cpp, so a higher
-// layer's service (the platform's settings store) has its place without this layer naming its type.
-// Main thread only.
+// Services - the composition root: the one list of the process-wide services, the order the layers
+// make them in and the one place that says when and in which order each goes. A service's
+// `getInstance` is a one-line accessor over its `Service<T>` slot; the slot enters the service in the
+// list when it is made or installed (owned) or borrowed (not owned), and takes it out when it goes.
+// Each name has a place: its layer, in construction order (core, renderer, scene, audio, skeleton,
+// ui, platform, bridge, game), and the stage that ends it. The places are a table of names in
+// Services.cpp, so a higher layer's service has its place without this layer naming its type. The
+// application runs the layers' contributed makers in construction order at its launch (makeAll) and
+// ends its stage at its end. Main thread only.
 #pragma once
 
 #include "core/Ref.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -17,35 +21,49 @@ namespace gale {
 
 class Services {
 public:
-    /// When a service is torn down.
+    /// The layers in the order their services are made; the application's end runs it backwards.
+    enum class Layer { CORE, RENDERER, SCENE, AUDIO, SKELETON, UI, PLATFORM, BRIDGE, GAME };
+    /// When a service is ended.
     enum class Stage {
         DIRECTOR_RESET, // the director's reset, once the scenes have gone
         DIRECTOR,       // the director's destructor
-        APPLICATION,    // the application object's destructor
+        APPLICATION,    // the application object's end, in reverse construction order
         OWN_END,        // never by a stage: the service ends itself (the director's purge)
     };
     using DestroyFunction = void (*)();
 
-    /// Enters a live service; `destroy` frees it (and takes it out). A name without a place in the
-    /// teardown order is logged and goes with the application, newest first.
+    /// Enters a live service; `destroy` ends it (and takes it out). A name without a place is
+    /// logged, kept in unplacedNames() and goes with the application, newest first.
     static void enter(const char* name, DestroyFunction destroy);
     /// Takes a service out of the list (it has gone); nothing for a name not in it.
     static void leave(const char* name);
-    /// Destroys the live services of `stage` in the table's order, each looked up as its turn comes
-    /// (a teardown may take others with it).
+    /// Ends the live services of `stage` in its order, each looked up as its turn comes (an end may
+    /// take others with it). The application's stage first ends the services without a place.
     static void destroyStage(Stage stage);
+
+    /// Adds a layer's maker; makeAll runs the makers layer by layer (a layer's in the order given).
+    static void contribute(Layer layer, std::function<void()> make);
+    /// Runs the contributed makers in construction order and forgets them.
+    static void makeAll();
 
     static bool isLive(const char* name);
     /// The live services, oldest first.
     static std::vector<std::string> liveNames();
     /// The names of a stage in the order they go.
     static std::vector<std::string> teardownOrder(Stage stage);
+    /// Every placed name, layer by layer in construction order.
+    static std::vector<std::string> constructionOrder();
+    /// The layer of a placed name.
+    static std::optional<Layer> layerOf(const char* name);
+    /// The names entered without a place since the process started.
+    static std::vector<std::string> unplacedNames();
     /// Called with each service's name as it goes (by a stage or by its own end); empty to stop.
     static void setLeaveObserver(std::function<void(const std::string&)> observer);
 };
 
-/// The slot of one service. A Ref is let go with `release`, anything else with `delete` (the class
-/// befriends `Service<T>` when its destructor is private).
+/// The slot of one service. An owned Ref is let go with `release`, anything else owned with
+/// `delete` (the class befriends `Service<T>` when its destructor is private), unless it was
+/// installed with its own end. A borrowed instance is only forgotten.
 template <class T>
 class Service {
 public:
@@ -62,29 +80,29 @@ public:
         }
         return _instance;
     }
-    /// Makes `instance` (owned) the service, destroying the one before.
-    static void install(const char* name, T* instance) {
-        if (instance == _instance) {
-            return;
-        }
-        destroy();
-        _instance = instance;
-        _name = name;
-        if (_instance) {
-            Services::enter(_name, &Service<T>::destroy);
-        }
+    /// Makes `instance` (owned) the service, ending the one before. `end`, when given, ends it
+    /// instead of delete or release, and must make the slot forget it.
+    static void install(const char* name, T* instance, Services::DestroyFunction end = nullptr) {
+        put(name, instance, true, end);
     }
-    /// Frees the live instance; nothing when there is none. The instance stays reachable while its
+    /// Makes `instance` (not owned: its owner outlives its use here) the service, ending the one before.
+    static void borrow(const char* name, T* instance) { put(name, instance, false, nullptr); }
+    static bool isBorrowed() { return _instance && !_owned; }
+    /// Ends the live instance; nothing when there is none. The instance stays reachable while its
     /// destructor runs, so objects released there do not make a new one.
     static void destroy() {
         T* instance = _instance;
         if (!instance) {
             return;
         }
-        if constexpr (std::is_base_of_v<Ref, T>) {
-            instance->release();
-        } else {
-            delete instance;
+        if (_owned && _end) {
+            _end();
+        } else if (_owned) {
+            if constexpr (std::is_base_of_v<Ref, T>) {
+                instance->release();
+            } else {
+                delete instance;
+            }
         }
         forget(instance);
     }
@@ -97,8 +115,24 @@ public:
     }
 
 private:
+    static void put(const char* name, T* instance, bool owned, Services::DestroyFunction end) {
+        if (instance == _instance) {
+            return;
+        }
+        destroy();
+        _instance = instance;
+        _name = name;
+        _owned = owned;
+        _end = end;
+        if (_instance) {
+            Services::enter(_name, &Service<T>::destroy);
+        }
+    }
+
     inline static T* _instance = nullptr;
     inline static const char* _name = "";
+    inline static bool _owned = true;
+    inline static Services::DestroyFunction _end = nullptr;
 };
 
 } // namespace gale

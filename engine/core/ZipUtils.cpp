@@ -128,6 +128,9 @@ int ZipUtils::inflateStream(const unsigned char* in, ssize_t inLength, unsigned 
     if (const int status = stream.close(); status != Z_OK) {
         return status;
     }
+    if (produced == 0) {
+        return Z_OK; // an empty result has no buffer
+    }
     *outLength = produced;
     *out = buffer.release();
     return Z_OK;
@@ -139,7 +142,7 @@ ssize_t ZipUtils::inflateMemoryWithHint(const unsigned char* in, ssize_t inLengt
         return 0;
     }
     ssize_t outLength = 0;
-    if (inflateStream(in, inLength, out, &outLength, outLengthHint) != Z_OK || !*out) {
+    if (inflateStream(in, inLength, out, &outLength, outLengthHint) != Z_OK || !*out || outLength == 0) {
         std::free(*out);
         *out = nullptr;
         return 0;
@@ -207,6 +210,9 @@ int inflateCCZBuffer(unsigned char* buffer, ssize_t length, unsigned char** out,
     // A payload that inflates to fewer bytes than the header claims would leave an uninitialised tail.
     if (status != Z_OK || produced != expected) {
         return -1;
+    }
+    if (expected == 0) {
+        return 0; // an empty result has no buffer
     }
     *out = data.release();
     return static_cast<int>(expected);

@@ -1,6 +1,7 @@
 // ZipUtils - turns compressed bytes into plain bytes: zlib and gzip streams of unknown size, and CCZ
 // containers (a 16-byte header with the decompressed size around a zlib stream). Stateless apart
 // from the CCZp keystream; depends on zlib, which stays inside ZipUtils.cpp.
+// One rule for every operation here: an empty result is a null buffer with length 0.
 #pragma once
 
 #include <sys/types.h>
@@ -20,6 +21,7 @@ public:
     /// Inflates a zlib or gzip stream into a new buffer, which *out receives; the caller owns it and
     /// frees it with `free`. Returns the decompressed length; on any failure (damaged, truncated or
     /// dictionary-needing stream, output over kMaxInflatedSize, no memory) *out is null and the result 0.
+    /// A stream that inflates to nothing is an empty result: *out null and 0, as for a failure.
     static ssize_t inflateMemory(const unsigned char* in, ssize_t inLength, unsigned char** out);
 
     /// inflateMemory with a chosen starting buffer size.
@@ -30,7 +32,7 @@ public:
     /// `bufferSize`. Returns Z_OK with *out (caller-owned, `free`) and *outLength set; otherwise the
     /// failing zlib status (Z_DATA_ERROR also for a stream that needs a preset dictionary, Z_BUF_ERROR
     /// for a truncated stream, Z_MEM_ERROR for no memory or output over kMaxInflatedSize), with *out
-    /// null and *outLength 0.
+    /// null and *outLength 0. A stream that inflates to nothing gives Z_OK with *out null and 0.
     static int inflateStream(const unsigned char* in, ssize_t inLength, unsigned char** out, ssize_t* outLength,
                              ssize_t bufferSize);
 
@@ -42,8 +44,9 @@ public:
 
     /// Unpacks a CCZ container into a new buffer, which *out receives (caller-owned, `free`); returns
     /// its length. Returns -1 with *out untouched when the header is rejected, and -1 with *out null
-    /// when the payload does not inflate to exactly the header's length. No CCZp key is set in this
-    /// engine, so enciphered ("CCZp") containers are refused with -1.
+    /// when the payload does not inflate to exactly the header's length; a container of length 0 gives 0
+    /// with *out null. No CCZp key is set in this engine, so enciphered ("CCZp") containers are refused
+    /// with -1.
     static int inflateCCZBuffer(unsigned char* buffer, ssize_t length, unsigned char** out);
 };
 

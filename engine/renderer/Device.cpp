@@ -1,33 +1,34 @@
 #include "renderer/Device.h"
 
+#include "core/Services.h"
+
 namespace gale {
 
-namespace {
-DeviceBackend* g_backend = nullptr;
-}
+void Device::installBackend(DeviceBackend* backend) { Service<DeviceBackend>::install("DeviceBackend", backend); }
 
-void Device::setBackend(DeviceBackend* backend) { g_backend = backend; }
+void Device::setBackend(DeviceBackend* backend) { Service<DeviceBackend>::borrow("DeviceBackend", backend); }
 
-DeviceBackend* Device::getBackend() { return g_backend; }
+DeviceBackend* Device::getBackend() { return Service<DeviceBackend>::get(); }
 
 void Device::setAccelerometerEnabled(bool enabled) {
-    if (g_backend) {
-        g_backend->setAccelerometerEnabled(enabled);
+    if (DeviceBackend* backend = getBackend()) {
+        backend->setAccelerometerEnabled(enabled);
     }
 }
 
 void Device::setAccelerometerInterval(float seconds) {
-    if (g_backend) {
-        g_backend->setAccelerometerInterval(seconds);
+    if (DeviceBackend* backend = getBackend()) {
+        backend->setAccelerometerInterval(seconds);
     }
 }
 
 Data Device::getTextureDataForText(const char* text, const FontDefinition& definition, TextAlign align, int& width,
                                    int& height, bool& hasPremultipliedAlpha) {
-    if (!text || !g_backend) {
+    DeviceBackend* backend = getBackend();
+    if (!text || !backend) {
         return Data();
     }
-    return g_backend->getTextureDataForText(text, definition, static_cast<int>(align), width, height,
+    return backend->getTextureDataForText(text, definition, static_cast<int>(align), width, height,
                                             hasPremultipliedAlpha);
 }
 

@@ -78,6 +78,8 @@ public:
     static Data getTextureDataForText(const char* text, const FontDefinition& definition, TextAlign align,
                                       int& width, int& height, bool& hasPremultipliedAlpha);
 
+    /// The platform's implementation, owned from here on; null ends the one installed.
+    static void installBackend(DeviceBackend* backend);
     /// The platform's implementation, borrowed; null removes it.
     static void setBackend(DeviceBackend* backend);
     static DeviceBackend* getBackend();

@@ -95,6 +95,7 @@ bool Image::initWithImageFileThreadSafe(const std::string& fullPath) {
         return false;
     }
     if (!initWithImageData(data.getBytes(), data.getSize())) {
+        log("Image: cannot decode %s", fullPath.c_str()); // the decoder's line above says why
         return false;
     }
     _filePath = fullPath;

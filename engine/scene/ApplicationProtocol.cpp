@@ -4,19 +4,14 @@
 
 namespace gale {
 
-namespace {
-ApplicationProtocol* g_application = nullptr; // not owned: the program owns its application
-} // namespace
+ApplicationProtocol* ApplicationProtocol::getInstance() { return Service<ApplicationProtocol>::get(); }
 
-ApplicationProtocol* ApplicationProtocol::getInstance() { return g_application; }
-
-ApplicationProtocol::ApplicationProtocol() { g_application = this; }
+// Borrowed: the program owns its application.
+ApplicationProtocol::ApplicationProtocol() { Service<ApplicationProtocol>::borrow("Application", this); }
 
 ApplicationProtocol::~ApplicationProtocol() {
-    if (g_application == this) {
-        g_application = nullptr;
-    }
-    // The script-engine holder, then the autorelease pools (core/Services.cpp).
+    Service<ApplicationProtocol>::forget(this);
+    // Every service of the application's stage, in reverse construction order (core/Services.cpp).
     Services::destroyStage(Services::Stage::APPLICATION);
 }
 

@@ -27,10 +27,12 @@ public:
     virtual void initGLContextAttrs() {}
 
 protected:
+    template <class T>
+    friend class Service;
     /// Becomes the instance.
     ApplicationProtocol();
-    /// Stops being the instance and tears down the services of the application stage (the
-    /// script-engine holder, then the autorelease pools; see core/Services.cpp).
+    /// Stops being the instance and ends the services of the application stage in reverse
+    /// construction order, the autorelease pools last (core/Services.cpp).
     virtual ~ApplicationProtocol();
 };
 

@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <random>
 
@@ -31,6 +32,7 @@ namespace {
 
 constexpr const char* kPrompt = "> ";
 constexpr int kMaxFileNameReads = 511;
+constexpr long long kMaxSwipeMoves = 4096; // more than any screen's width in pixels
 
 // MSG_NOSIGNAL: a peer that went away must not end the program with SIGPIPE.
 void sendBytes(int fd, const void* data, std::size_t length) {
@@ -115,6 +117,12 @@ void queueTouch(TouchFunction phase, std::intptr_t id, float x, float y) {
             (d->getOpenGLView()->*phase)(1, &id, &x, &y);
         }
     });
+}
+
+// The path of a long swipe can pass a float's range; it stops at the edge.
+float toFloat(double value) {
+    constexpr double kLargest = std::numeric_limits<float>::max();
+    return static_cast<float>(std::clamp(value, -kLargest, kLargest));
 }
 
 void printSceneGraph(int fd, const Node* node, int depth, int* count) {
@@ -410,7 +418,13 @@ void Console::commandTouch(int fd, const std::string& args) {
     const std::intptr_t id = _touchId;
     std::vector<float> v;
     for (std::size_t i = 1; i < tokens.size(); ++i) {
-        v.push_back(static_cast<float>(utils::atof(tokens[i].c_str())));
+        // Infinite, not-a-number or past a float's range: no position on any screen.
+        const double value = utils::atof(tokens[i].c_str());
+        if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max()) {
+            sendBytes(fd, "touch: invalid arguments.\n", 26);
+            return;
+        }
+        v.push_back(static_cast<float>(value));
     }
     if (tokens[0] == "tap") {
         const float x = v[0];
@@ -426,30 +440,33 @@ void Console::commandTouch(int fd, const std::string& args) {
     }
     const float x1 = v[0], y1 = v[1], x2 = v[2], y2 = v[3];
     queueTouch(&GLView::handleTouchesBegin, id, x1, y1);
-    float dx = std::fabs(x1 - x2);
-    float dy = std::fabs(y1 - y2);
-    const float stepX = x1 < x2 ? 1.0f : -1.0f;
-    const float stepY = y1 < y2 ? 1.0f : -1.0f;
-    float x = x1;
-    float y = y1;
-    if (dx > dy) {
-        while (dx > 1) {
-            x += stepX;
-            if (y1 != y2) {
-                y += stepY * (dy / dx);
-            }
-            queueTouch(&GLView::handleTouchesMove, id, x, y);
-            dx -= 1;
-        }
-    } else {
-        while (dy > 1) {
-            y += stepY;
-            if (x1 != x2) {
-                x += stepX * (dx / dy);
-            }
-            queueTouch(&GLView::handleTouchesMove, id, x, y);
-            dy -= 1;
-        }
+    // One move a unit along the longer axis while more than a unit is left; the shorter axis moves by
+    // its distance over what is left of the longer one. The moves are counted, and at most
+    // kMaxSwipeMoves: a longer swipe takes longer units, so no distance queues without end.
+    // In double: two floats of a float's range can lie further apart than a float can say.
+    const double dx = std::fabs(static_cast<double>(x1) - x2);
+    const double dy = std::fabs(static_cast<double>(y1) - y2);
+    const bool alongX = dx > dy;
+    const double longest = alongX ? dx : dy;
+    const double across = alongX ? dy : dx;
+    const bool moveAcross = alongX ? y1 != y2 : x1 != x2;
+    const double stepX = x1 < x2 ? 1.0 : -1.0;
+    const double stepY = y1 < y2 ? 1.0 : -1.0;
+    long long moves = longest > 1.0 ? static_cast<long long>(std::min(std::ceil(longest) - 1.0, 1e18)) : 0;
+    double unit = 1.0;
+    if (moves > kMaxSwipeMoves) {
+        moves = kMaxSwipeMoves;
+        unit = longest / static_cast<double>(kMaxSwipeMoves + 1);
+    }
+    double left = longest;
+    double x = x1;
+    double y = y1;
+    for (long long i = 0; i < moves; ++i) {
+        const double sideways = moveAcross ? unit * (across / left) : 0.0;
+        x += alongX ? stepX * unit : stepX * sideways;
+        y += alongX ? stepY * sideways : stepY * unit;
+        queueTouch(&GLView::handleTouchesMove, id, toFloat(x), toFloat(y));
+        left -= unit;
     }
     queueTouch(&GLView::handleTouchesEnd, id, x2, y2);
 }

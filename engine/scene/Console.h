@@ -2,8 +2,11 @@
 // handler that writes its answer to a socket descriptor. There is no transport: nothing listens or
 // reads commands, so a handler runs only when a caller invokes it with a connection's descriptor and
 // the command's argument text. Handlers queue their work on the engine for the main thread through
-// the director's scheduler. It also receives every log line (as the log's sink) and keeps them while
-// debug forwarding is on.
+// the director's scheduler, so it happens at the next frame. That holds for the direct handlers too
+// (the printouts, "fileutils flush", "director resume", "director start" and "director end"), which
+// could act on the calling thread: the director and the file utilities belong to the main thread,
+// and while the console has no transport no other thread waits on an answer. It also receives every
+// log line (as the log's sink) and keeps them while debug forwarding is on.
 #pragma once
 
 #include "core/Log.h"

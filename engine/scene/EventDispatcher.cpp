@@ -159,10 +159,12 @@ void EventDispatcher::forceAddEventListener(EventListener* listener) {
 
     if (listener->getFixedPriority() == 0) {
         setDirty(listenerID, DirtyFlag::SCENE_GRAPH_PRIORITY);
-        Node* node = listener->getAssociatedNode();
-        associateNodeAndEventListener(node, listener);
-        if (node->isRunning()) {
-            resumeEventListenersForTarget(node, false);
+        // Null only when the node died while the listener waited to be added; it then stays unheard.
+        if (Node* node = listener->getAssociatedNode()) {
+            associateNodeAndEventListener(node, listener);
+            if (node->isRunning()) {
+                resumeEventListenersForTarget(node, false);
+            }
         }
     } else {
         setDirty(listenerID, DirtyFlag::FIXED_PRIORITY);
@@ -230,7 +232,8 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
             }
             listener->retain(); // held until the bookkeeping below is done
             listener->_isRegistered = false;
-            if (Node* node = listener->getAssociatedNode()) {
+            // By address: a node removes its listeners from its destructor, when it already reads as dead.
+            if (Node* node = listener->_node.address()) {
                 dissociateNodeAndEventListener(node, listener);
                 listener->_node = nullptr;
             }
@@ -274,7 +277,7 @@ void EventDispatcher::removeEventListenersForTarget(Node* target, bool recursive
     std::vector<EventListener*> released;
     for (auto it = _toAddedListeners.begin(); it != _toAddedListeners.end();) {
         EventListener* listener = *it;
-        if (listener->getAssociatedNode() == target) {
+        if (listener->_node.refersTo(target)) {
             listener->_node = nullptr;
             listener->_isRegistered = false;
             released.push_back(listener);
@@ -308,7 +311,7 @@ void EventDispatcher::removeEventListenersForListenerID(const EventListener::Lis
             }
             for (EventListener* listener : *array) {
                 listener->_isRegistered = false;
-                if (Node* node = listener->getAssociatedNode()) {
+                if (Node* node = listener->_node.address()) {
                     dissociateNodeAndEventListener(node, listener);
                     listener->_node = nullptr;
                 }
@@ -377,7 +380,7 @@ void EventDispatcher::setPausedForTarget(Node* target, bool recursive, bool paus
         }
     }
     for (EventListener* listener : _toAddedListeners) {
-        if (listener->getAssociatedNode() == target) {
+        if (listener->_node.refersTo(target)) {
             listener->_paused = paused;
         }
     }

@@ -1,10 +1,12 @@
 // EventListener - the receivers of events: a kind, the listener ID the dispatcher files it under,
 // the callbacks, and the flags the dispatcher reads before each call (registered, paused, enabled,
 // fixed priority, bound node). One class per listener kind follows the base. Listeners are created
-// autoreleased; the dispatcher retains them while they are added. The bound node is borrowed.
+// autoreleased; the dispatcher retains them while they are added. The bound node is borrowed and
+// watched: once it dies the listener reads as bound to nothing.
 #pragma once
 
 #include "core/Ref.h"
+#include "core/WeakRef.h"
 #include "scene/Event.h"
 
 #include <functional>
@@ -50,8 +52,8 @@ public:
     bool isPaused() const { return _paused; }
     /// 0 for a listener bound to a node; otherwise its place among the fixed-priority listeners.
     int getFixedPriority() const { return _fixedPriority; }
-    /// The node the listener is bound to, or null. Borrowed.
-    Node* getAssociatedNode() const { return _node; }
+    /// The node the listener is bound to, or null (also once that node has begun to die). Borrowed.
+    Node* getAssociatedNode() const { return _node.get(); }
 
 protected:
     EventListener() = default;
@@ -63,7 +65,9 @@ protected:
     ListenerID _listenerID;
     bool _isRegistered = false;
     int _fixedPriority = 0;
-    Node* _node = nullptr; // not retained
+    // Not retained. The dispatcher files listeners under its address, which it still finds by
+    // while the node is dying.
+    WeakRef<Node> _node;
     bool _paused = true;
     bool _isEnabled = true;
 

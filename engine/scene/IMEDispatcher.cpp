@@ -1,20 +1,18 @@
 #include "scene/IMEDispatcher.h"
 
+#include "core/Services.h"
+
 #include <algorithm>
 #include <vector>
 
 namespace gale {
 
-namespace {
-// Set while the instance lives, so that a receiver dying after it (at process exit) finds no relay.
-IMEDispatcher* g_liveDispatcher = nullptr;
-} // namespace
-
 // ---- IMEDelegate ----
 
 IMEDelegate::~IMEDelegate() {
-    if (g_liveDispatcher) {
-        g_liveDispatcher->removeDelegate(this);
+    // Never makes the relay: a receiver that outlives it finds none.
+    if (IMEDispatcher* dispatcher = Service<IMEDispatcher>::get()) {
+        dispatcher->removeDelegate(this);
     }
 }
 
@@ -31,17 +29,12 @@ void IMEDelegate::keyboardDidHide(IMEKeyboardNotificationInfo&) {}
 // ---- IMEDispatcher ----
 
 IMEDispatcher* IMEDispatcher::sharedDispatcher() {
-    static IMEDispatcher instance; // thread-safe initialisation, destroyed at exit
-    return &instance;
+    return Service<IMEDispatcher>::getOrMake("IMEDispatcher", [] { return new IMEDispatcher(); });
 }
 
-IMEDispatcher::IMEDispatcher() {
-    g_liveDispatcher = this;
-}
+IMEDispatcher::IMEDispatcher() = default;
 
-IMEDispatcher::~IMEDispatcher() {
-    g_liveDispatcher = nullptr;
-}
+IMEDispatcher::~IMEDispatcher() = default;
 
 void IMEDispatcher::dispatchInsertText(const char* text, std::size_t length) {
     if (!text || length == 0 || !_attachedDelegate) {

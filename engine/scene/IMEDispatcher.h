@@ -67,6 +67,8 @@ public:
     IMEDispatcher& operator=(const IMEDispatcher&) = delete;
 
 private:
+    template <class T>
+    friend class Service;
     IMEDispatcher();
     ~IMEDispatcher();
 

@@ -1,6 +1,7 @@
 #include "scene/ObjectFactory.h"
 
 #include "core/Log.h"
+#include "core/Services.h"
 
 #include <utility>
 
@@ -26,9 +27,7 @@ ObjectFactory::ObjectFactory() {
 ObjectFactory::~ObjectFactory() = default;
 
 ObjectFactory* ObjectFactory::getInstance() {
-    // A function-local static: made on the first registration, whichever translation unit runs it.
-    static ObjectFactory factory;
-    return &factory;
+    return Service<ObjectFactory>::getOrMake("ObjectFactory", [] { return new ObjectFactory(); });
 }
 
 void ObjectFactory::registerType(const TInfo& t) {

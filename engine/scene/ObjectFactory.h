@@ -50,6 +50,8 @@ public:
     ObjectFactory& operator=(const ObjectFactory&) = delete;
 
 private:
+    template <class T>
+    friend class Service;
     ObjectFactory();
     ~ObjectFactory();
 

@@ -4,6 +4,7 @@
 #include "skeleton/internal/Util.h"
 
 #include "core/Log.h"
+#include "core/Services.h"
 
 #include <cctype>
 #include <cerrno>
@@ -19,7 +20,12 @@ using detail::newZeroed;
 
 namespace {
 
-skTextureHooks gTextureHooks{};
+// The installed hooks: a listed service, so the end of the run finds them gone.
+const skTextureHooks& textureHooks() {
+    static const skTextureHooks none{};
+    const skTextureHooks* hooks = gale::Service<skTextureHooks>::get();
+    return hooks ? *hooks : none;
+}
 
 // A run of text [begin, end), not NUL-terminated.
 struct Str {
@@ -271,7 +277,13 @@ skAttachment* atlasNewAttachment(skAttachmentLoader* loader, skSkin*, skAttachme
 } // namespace
 
 void skAtlas_setTextureHooks(const skTextureHooks* hooks) {
-    gTextureHooks = hooks ? *hooks : skTextureHooks{};
+    if (!hooks) {
+        gale::Service<skTextureHooks>::destroy();
+    } else if (skTextureHooks* live = gale::Service<skTextureHooks>::get()) {
+        *live = *hooks; // the same slot for every atlas the node layer makes
+    } else {
+        gale::Service<skTextureHooks>::install("SkeletonTextureHooks", new skTextureHooks(*hooks));
+    }
 }
 
 skAtlas* skAtlas_create(const char* text, int length, const char* dir, void* rendererObject) {
@@ -373,7 +385,7 @@ skAtlasPage* skAtlasPage_create(skAtlas* atlas, const char* name) {
 }
 
 void skAtlasPage_createTexture(skAtlasPage* self, const char* path) {
-    if (gTextureHooks.createTexture) gTextureHooks.createTexture(self, path);
+    if (const auto create = textureHooks().createTexture) create(self, path);
     if (!self->rendererObject) {
         // Regions of this page get no texture coordinates, and drawing skips them.
         self->width = self->height = 0;
@@ -382,7 +394,7 @@ void skAtlasPage_createTexture(skAtlasPage* self, const char* path) {
 }
 
 void skAtlasPage_disposeTexture(skAtlasPage* self) {
-    if (self->rendererObject && gTextureHooks.disposeTexture) gTextureHooks.disposeTexture(self);
+    if (const auto dispose = textureHooks().disposeTexture; self->rendererObject && dispose) dispose(self);
     self->rendererObject = nullptr;
 }
 

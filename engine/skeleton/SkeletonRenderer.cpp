@@ -51,12 +51,6 @@ void disposePageTexture(skAtlasPage* page) {
     page->rendererObject = nullptr;
 }
 
-// Installed before every atlas the node layer makes or disposes: the hooks are process-wide, and the
-// runtime's own tests install stand-ins of theirs.
-void installTextureHooks() {
-    static const skTextureHooks hooks{createPageTexture, disposePageTexture};
-    skAtlas_setTextureHooks(&hooks);
-}
 
 gale::Texture2D* pageTexture(const skAtlasRegion* region) {
     return region && region->page ? static_cast<gale::Texture2D*>(region->page->rendererObject) : nullptr;
@@ -134,6 +128,13 @@ bool computeGeometry(const skSlot* slot, float* worldVertices, Geometry* out) {
 }
 
 } // namespace
+
+// Installed at the launch and again before every atlas the node layer makes or disposes: the hooks
+// are one service, and the runtime's own tests install stand-ins of theirs.
+void installTextureHooks() {
+    const skTextureHooks hooks{createPageTexture, disposePageTexture};
+    skAtlas_setTextureHooks(&hooks);
+}
 
 SkeletonRenderer::SkeletonRenderer() {
     // The callback is set once; each draw only refreshes what it reads.

@@ -33,6 +33,9 @@ struct skSkeleton;
 struct skSkeletonData;
 struct skSkinnedMeshAttachment;
 
+/// Installs the node layer's page-texture hooks (textures through the director's texture cache).
+void installTextureHooks();
+
 class SkeletonRenderer : public gale::Node, public gale::BlendProtocol {
 public:
     /// Room the batch and the world-vertex buffer have at least; a skeleton with a larger attachment

@@ -15,7 +15,7 @@
 namespace gale::ui {
 
 namespace {
-Widget* g_focusedWidget = nullptr;                // not retained; cleared by its destructor
+WeakRef<Widget> g_focusedWidget;                  // reads null once the widget has died
 WidgetFocusNavigator* g_focusNavigator = nullptr; // owned
 
 /// Per axis: value / extent, or 0 where the extent is not positive.
@@ -38,6 +38,8 @@ void WidgetFocusNavigator::setKeyboardListener(EventListenerKeyboard* listener) 
     _keyboardListener = listener;
 }
 
+void WidgetFocusNavigator::setFirstFocusedWidget(Widget* widget) { _firstFocusedWidget = widget; }
+
 // ---- Construction ----
 
 Widget* Widget::create() {
@@ -48,7 +50,8 @@ Widget::Widget() = default;
 
 Widget::~Widget() {
     setTouchEnabled(false);
-    if (g_focusedWidget == this) {
+    // By address: this widget already reads as dead here. The navigator ends with the focused widget.
+    if (g_focusedWidget.refersTo(this)) {
         delete g_focusNavigator;
         g_focusNavigator = nullptr;
         g_focusedWidget = nullptr;
@@ -73,7 +76,7 @@ std::string Widget::getDescription() const {
 }
 
 Widget* Widget::getCurrentFocusedWidget() {
-    return g_focusedWidget;
+    return g_focusedWidget.get();
 }
 WidgetFocusNavigator* Widget::getFocusNavigator() {
     return g_focusNavigator;
@@ -516,7 +519,7 @@ Widget* Widget::findNextFocusedWidget(FocusDirection direction, Widget* current)
 
 void Widget::dispatchFocusEvent(Widget* losing, Widget* gaining) {
     if (losing && !losing->isFocused()) {
-        losing = g_focusedWidget;
+        losing = g_focusedWidget.get();
     }
     if (losing == gaining) {
         return;

@@ -8,6 +8,7 @@
 #include "core/Geometry.h"
 #include "core/Map.h"
 #include "core/RefPtr.h"
+#include "core/WeakRef.h"
 #include "core/Vec2.h"
 #include "scene/ProtectedNode.h"
 #include "ui/LayoutParameter.h"
@@ -41,12 +42,13 @@ public:
     /// Retained; registered with the director's dispatcher by whoever makes the navigator.
     void setKeyboardListener(EventListenerKeyboard* listener);
     EventListenerKeyboard* getKeyboardListener() const { return _keyboardListener.get(); }
-    void setFirstFocusedWidget(Widget* widget) { _firstFocusedWidget = widget; }
-    Widget* getFirstFocusedWidget() const { return _firstFocusedWidget; }
+    /// Not retained: reads null once the widget has died.
+    void setFirstFocusedWidget(Widget* widget);
+    Widget* getFirstFocusedWidget() const { return _firstFocusedWidget.get(); }
 
 private:
     RefPtr<EventListenerKeyboard> _keyboardListener;
-    Widget* _firstFocusedWidget = nullptr; // not retained
+    WeakRef<Widget> _firstFocusedWidget;
 };
 
 class Widget : public ProtectedNode, public LayoutParameterProtocol {

@@ -1,10 +1,14 @@
+#include "audio/GSAudioOutput.h"
 #include "audio/GSMusicPlayer.h"
 #include "audio/GSSoundEngine.h"
 #include "core/Log.h"
 
 #include "AudioTestSupport.h"
 
+#include <AL/alc.h>
+
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -48,6 +52,24 @@ TEST(DefaultOutputTest, OpensTheSystemOutputOrTheNullBackend) {
             const char* drivers = std::getenv("ALSOFT_DRIVERS");
             const bool fellBack = !driversGiven && drivers && std::string(drivers) == "null";
             _exit(fallbackLines == (fellBack ? 1 : 0) ? 0 : 5);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// A process that ignores SIGCHLD has its children reaped unseen: asking a child whether the output
+// opens must still come back (the alarm ends a hang).
+TEST(DefaultOutputTest, OpensWithChildSignalsIgnored) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ::unsetenv("ALSOFT_DRIVERS");
+            std::signal(SIGCHLD, SIG_IGN);
+            ::alarm(60);
+            GSAudioOutput output = GSAudioOutput::systemDefault();
+            if (ALCdevice* device = output.openDevice()) {
+                alcCloseDevice(device);
+            }
+            _exit(0);
         },
         ::testing::ExitedWithCode(0), "");
 }

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <functional>
+#include <new>
 #include <string>
 #include <thread>
 #include <utility>
@@ -184,6 +185,62 @@ TEST_F(SchedulerTest, PerFrameCallbacksRunByPriorityThenSchedulingOrder) {
     step(1);
     EXPECT_EQ(names(), (std::vector<std::string>{"system", "n3a", "n3b", "zeroA", "zeroB", "p1", "p5"}));
     EXPECT_EQ(calls, std::vector<float>{0.5f});
+}
+
+// A Ref with an update, for the per-frame entries the scheduler watches.
+class UpdatableRef : public Ref {
+public:
+    UpdatableRef(std::string name, std::vector<std::string>* calls) : _name(std::move(name)), _calls(calls) {}
+    void update(float) { _calls->push_back(_name); }
+
+private:
+    std::string _name;
+    std::vector<std::string>* _calls;
+};
+
+TEST_F(SchedulerTest, TargetsThatDieScheduledAreNeverCalledAndFreeTheirAddress) {
+    // Each target lives in storage that outlasts it, so a new one can take the dead one's address
+    // (and the scheduler's key) as the allocator would.
+    alignas(Recorder) unsigned char timerStorage[sizeof(Recorder)];
+    alignas(UpdatableRef) unsigned char updateStorage[sizeof(UpdatableRef)];
+    std::vector<std::string> updates;
+    auto* timerTarget = new (timerStorage) Recorder("old", &firings, &frame);
+    auto* updateTarget = new (updateStorage) UpdatableRef("old", &updates);
+    scheduler.schedule(kTick, timerTarget, 0.0f, false);
+    scheduler.scheduleUpdate(updateTarget, 0, false);
+    step(2);
+    EXPECT_EQ(names(), std::vector<std::string>{"old.tick"});
+    EXPECT_EQ(updates, (std::vector<std::string>{"old", "old"}));
+
+    timerTarget->~Recorder(); // dies still scheduled
+    updateTarget->~UpdatableRef();
+    step(2);
+    EXPECT_EQ(firings.size(), 1u);
+    EXPECT_EQ(updates.size(), 2u);
+
+    // The same addresses are new targets: fresh timers, armed first, and their own callbacks.
+    timerTarget = new (timerStorage) Recorder("new", &firings, &frame);
+    updateTarget = new (updateStorage) UpdatableRef("new", &updates);
+    scheduler.schedule(kTock, timerTarget, 0.0f, false);
+    scheduler.scheduleUpdate(updateTarget, 0, false);
+    step(2);
+    EXPECT_EQ(names(), (std::vector<std::string>{"old.tick", "new.tock"}));
+    EXPECT_EQ(updates, (std::vector<std::string>{"old", "old", "new", "new"}));
+
+    // Died without unscheduling while its entry is still filed: the next schedule replaces it.
+    timerTarget->~Recorder();
+    updateTarget->~UpdatableRef();
+    timerTarget = new (timerStorage) Recorder("third", &firings, &frame);
+    updateTarget = new (updateStorage) UpdatableRef("third", &updates);
+    scheduler.schedule(kTick, timerTarget, 0.0f, false);
+    scheduler.scheduleUpdate(updateTarget, 0, false);
+    step(2);
+    EXPECT_EQ(names(), (std::vector<std::string>{"old.tick", "new.tock", "third.tick"}));
+    EXPECT_EQ(updates, (std::vector<std::string>{"old", "old", "new", "new", "third", "third"}));
+    scheduler.unscheduleAllForTarget(timerTarget);
+    scheduler.unscheduleAllForTarget(updateTarget);
+    timerTarget->~Recorder();
+    updateTarget->~UpdatableRef();
 }
 
 TEST_F(SchedulerTest, ReschedulingAtANewPriorityMovesTheTargetsOwnEntry) {

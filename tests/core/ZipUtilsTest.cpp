@@ -106,9 +106,6 @@ TEST(ZipUtilsTest, InflatesZlibAndGzipStreams) {
             std::free(r.data);
         }
     }
-    unsigned char* out = nullptr;
-    EXPECT_EQ(ZipUtils::inflateMemory(deflateBytes(Bytes{}, Wrapper::zlib).data(), 8, &out), 0); // empty output
-    std::free(out);
 }
 
 TEST(ZipUtilsTest, TruncatedOrDamagedStreamsFail) {
@@ -175,6 +172,39 @@ Bytes compressZlib(const Bytes& data) {
     EXPECT_EQ(compress(out.data(), &size, data.data(), static_cast<uLong>(data.size())), Z_OK);
     out.resize(size);
     return out;
+}
+
+// An empty result is a null buffer with length 0, whichever way the input says "nothing".
+TEST(ZipUtilsTest, EmptyResultsHaveNoBuffer) {
+    // A gzip stream whose body inflates to nothing, with other bytes after it (a fuzzer's find).
+    const Bytes gzipThenBytes = {0x1f, 0x8b, 0x08, 0x00, 0x00, 0x00, 0xf3, 0x00, 0x00, 0x02, 0x03, 0x00,
+                                 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x48, 0x2a, 0xca, 0x2f,
+                                 0xcf, 0x1f};
+    const Bytes streams[] = {deflateBytes(Bytes{}, Wrapper::zlib), deflateBytes(Bytes{}, Wrapper::gzip),
+                             gzipThenBytes};
+    for (const Bytes& in : streams) {
+        SCOPED_TRACE(in.size());
+        for (ssize_t hint : {ZipUtils::kDefaultBufferSize, ssize_t{1}}) {
+            const Inflated r = inflate(in, hint);
+            EXPECT_EQ(r.length, 0);
+            EXPECT_EQ(r.data, nullptr);
+            std::free(r.data);
+        }
+        unsigned char* out = reinterpret_cast<unsigned char*>(1);
+        ssize_t length = 7;
+        EXPECT_EQ(ZipUtils::inflateStream(in.data(), static_cast<ssize_t>(in.size()), &out, &length, 64), Z_OK);
+        EXPECT_EQ(out, nullptr);
+        EXPECT_EQ(length, 0);
+        std::free(out);
+    }
+    Bytes emptyCCZ = makeCCZ("CCZ!", 0, 0, 0, compressZlib(Bytes{}));
+    unsigned char* out = reinterpret_cast<unsigned char*>(1);
+    EXPECT_EQ(ZipUtils::inflateCCZBuffer(emptyCCZ.data(), static_cast<ssize_t>(emptyCCZ.size()), &out), 0);
+    EXPECT_EQ(out, nullptr);
+    if (out != reinterpret_cast<unsigned char*>(1)) {
+        std::free(out);
+    }
 }
 
 TEST(ZipUtilsTest, RecognisesContainersByTheirFirstBytes) {

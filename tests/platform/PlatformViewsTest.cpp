@@ -1,10 +1,11 @@
 // The widget classes are reachable by name in a program linked from the static libraries once the
-// platform's views are installed beside the application object: nothing relies on a static record
-// the linker could drop. Their end takes the view factories back.
+// platform's views are made: nothing relies on a static record the linker could drop. The launch
+// makes the view factories and the skeleton's texture hooks; the application's end takes them.
 #include "platform/views/PlatformViews.h"
 
 #include "core/FileUtils.h"
 #include "core/Ref.h"
+#include "core/Services.h"
 #include "platform/linux/Application.h"
 #include "platform/linux/FileUtilsApple.h"
 #include "scene/Director.h"
@@ -29,6 +30,7 @@ TEST(PlatformViewsTest, WidgetsResolveByNameAndTheViewFactoriesComeAndGo) {
             void applicationDidEnterBackground() override {}
             void applicationWillEnterForeground() override {}
         } app;
+        Services::makeAll(); // as the launch does
         ASSERT_TRUE(ObjectFactory::getInstance()->isRegistered("Layout"));
         Ref* made = ObjectFactory::getInstance()->createObject("Layout");
         auto* layout = dynamic_cast<ui::Layout*>(made);
@@ -36,6 +38,7 @@ TEST(PlatformViewsTest, WidgetsResolveByNameAndTheViewFactoriesComeAndGo) {
         EXPECT_EQ(layout->getDescription(), "Layout");
         EXPECT_NE(ui::MoviePlayerFactory::getInstance(), nullptr);
         EXPECT_NE(ui::WebViewFactory::getInstance(), nullptr);
+        EXPECT_TRUE(Services::isLive("SkeletonTextureHooks"));
     }
     EXPECT_EQ(ui::MoviePlayerFactory::getInstance(), nullptr);
     EXPECT_EQ(ui::WebViewFactory::getInstance(), nullptr);

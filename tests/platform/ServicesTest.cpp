@@ -1,5 +1,6 @@
 // The service list over a whole run: launch, a frame, the director's end and the application's end
-// tear the services down in the list's order and leave none alive.
+// tear the services down in the list's order and leave none alive; the makers, slots and places
+// the application relies on.
 #include "core/Services.h"
 
 #include "core/AsyncTaskPool.h"
@@ -8,6 +9,7 @@
 #include "platform/linux/GLViewImpl.h"
 #include "platform/linux/GaleEAGLView.h"
 #include "platform/linux/UserDefault.h"
+#include "platform/views/PlatformViews.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
 #include "scene/Animation.h"
@@ -42,6 +44,7 @@ TEST(ServicesTest, TheDirectorsEndThenTheApplicationsTearEveryServiceDownInOrder
     GaleEAGLView::setSurfaceKind(GaleEAGLView::SurfaceKind::OFFSCREEN);
     std::vector<std::string> gone;
     {
+        PlatformViews views; // the skeleton's and the widgets' makers, as a program has them
         auto app = std::make_unique<SceneApp>(); // installs the platform's file utilities
         GaleEAGLView* view = GaleEAGLView::viewWithFrame(Rect(0, 0, 64, 96), kEAGLColorFormatRGBA8, 0, false, false, 0);
         if (!view) {
@@ -71,11 +74,15 @@ TEST(ServicesTest, TheDirectorsEndThenTheApplicationsTearEveryServiceDownInOrder
         Director::getInstance()->mainLoop(); // the purge
         EXPECT_EQ(gone, (std::vector<std::string>{"AnimationCache", "SpriteFrameCache", "GLProgramCache",
                                                   "GLProgramStateCache", "FileUtils", "AsyncTaskPool",
-                                                  "UserDefault", "Configuration", "Director"}));
-        EXPECT_EQ(Services::liveNames(), (std::vector<std::string>{"AutoreleasePoolManager", "ScriptEngineManager"}));
+                                                  "UserDefault", "GaleDirectorCaller", "LogSink", "Configuration",
+                                                  "Director"}));
         gone.clear();
     }
-    EXPECT_EQ(gone, (std::vector<std::string>{"ScriptEngineManager", "AutoreleasePoolManager"}));
+    // The application's end: the rest in reverse construction order, the autorelease pools last.
+    EXPECT_EQ(gone, (std::vector<std::string>{"Application", "WebViewFactory",
+                                              "MoviePlayerFactory", "SkeletonTextureHooks", "IMEDispatcher",
+                                              "ObjectFactory", "DeviceBackend", "ScriptEngineManager",
+                                              "AutoreleasePoolManager"}));
     EXPECT_TRUE(Services::liveNames().empty());
     Services::setLeaveObserver({});
     GaleEAGLView::setSurfaceKind(GaleEAGLView::SurfaceKind::WINDOW);
@@ -98,7 +105,45 @@ TEST(ServicesTest, AServiceWithoutAPlaceGoesWithTheApplicationNewestFirst) {
     Services::destroyStage(Services::Stage::APPLICATION);
     EXPECT_EQ(gone, (std::vector<std::string>{"AlsoUnplaced", "Unplaced", "ScriptEngineManager"}));
     EXPECT_EQ(Service<Unplaced>::get(), nullptr);
+    EXPECT_EQ(Services::unplacedNames(), (std::vector<std::string>{"Unplaced", "AlsoUnplaced"}));
     Services::setLeaveObserver({});
+}
+
+// The launch makes layer by layer, whatever order the layers contributed in.
+TEST(ServicesTest, MakersRunInConstructionOrder) {
+    std::vector<std::string> made;
+    Services::contribute(Services::Layer::BRIDGE, [&made] { made.push_back("bridge"); });
+    Services::contribute(Services::Layer::CORE, [&made] { made.push_back("core"); });
+    Services::contribute(Services::Layer::GAME, [&made] { made.push_back("game"); });
+    Services::contribute(Services::Layer::UI, [&made] { made.push_back("ui"); });
+    Services::contribute(Services::Layer::CORE, [&made] { made.push_back("core, second"); });
+    Services::makeAll();
+    EXPECT_EQ(made, (std::vector<std::string>{"core", "core, second", "ui", "bridge", "game"}));
+    made.clear();
+    Services::makeAll(); // once only
+    EXPECT_TRUE(made.empty());
+}
+
+// A borrowed instance is only forgotten when its slot ends or is replaced; an owned one is freed.
+struct Counted {
+    explicit Counted(int& destroyed) : _destroyed(destroyed) {}
+    ~Counted() { ++_destroyed; }
+    int& _destroyed;
+};
+
+TEST(ServicesTest, ABorrowedInstanceIsForgottenAndAnOwnedOneFreed) {
+    int destroyed = 0;
+    Counted borrowed(destroyed);
+    Service<Counted>::borrow("DeviceBackend", &borrowed); // any placed name
+    EXPECT_TRUE(Service<Counted>::isBorrowed());
+    Service<Counted>::install("DeviceBackend", new Counted(destroyed)); // replaces the borrowed one
+    EXPECT_EQ(destroyed, 0);
+    EXPECT_FALSE(Service<Counted>::isBorrowed());
+    Service<Counted>::borrow("DeviceBackend", &borrowed); // replaces, and frees, the owned one
+    EXPECT_EQ(destroyed, 1);
+    Services::destroyStage(Services::Stage::APPLICATION);
+    EXPECT_EQ(Service<Counted>::get(), nullptr);
+    EXPECT_EQ(destroyed, 1);
 }
 
 } // namespace

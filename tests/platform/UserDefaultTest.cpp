@@ -1,5 +1,6 @@
 #include "platform/linux/UserDefault.h"
 
+#include "core/Log.h"
 #include "platform/linux/FileUtilsApple.h"
 #include "support/TestSupport.h"
 
@@ -8,7 +9,9 @@
 #include <csignal>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <sys/resource.h>
+#include <vector>
 
 namespace gale {
 namespace {
@@ -124,6 +127,18 @@ TEST_F(UserDefaultTest, DamagedStoreIsKeptAsideAndStartsEmpty) {
     store->setIntegerForKey("coins", 3);
     store = restart();
     EXPECT_EQ(store->getIntegerForKey("coins"), 3);
+
+    // A second damaged store is kept beside the first, which stays as it was.
+    UserDefault::destroyInstance();
+    std::ofstream(storePath()) << "second damage";
+    std::string lines;
+    detail::setLogObserver([&lines](std::string_view line) { lines.append(line).append("\n"); });
+    store = UserDefault::getInstance();
+    detail::setLogObserver({});
+    EXPECT_EQ(store->getIntegerForKey("coins", -1), -1);
+    EXPECT_EQ(readFile(data.path() / "defaults.plist.bad"), "<plist><dict><key>coins</key><integer>1");
+    EXPECT_EQ(readFile(data.path() / "defaults.plist.bad.1"), "second damage");
+    EXPECT_NE(lines.find("kept as " + storePath().string() + ".bad.1"), std::string::npos) << lines;
 }
 
 TEST_F(UserDefaultTest, LegacyEntriesMoveOverOneKeyAtATime) {
@@ -153,14 +168,29 @@ TEST_F(UserDefaultTest, LegacyEntriesMoveOverOneKeyAtATime) {
     EXPECT_FALSE(fs::exists(legacyPath()));
 }
 
+// Left alone and named once, with the store's tag and the file, however often keys are looked up.
 TEST_F(UserDefaultTest, UnreadableLegacyFileIsLeftAlone) {
-    for (const std::string& text : {std::string(), std::string("no xml here <"), std::string("\0abc", 4)}) {
-        SCOPED_TRACE(text);
-        std::ofstream(legacyPath(), std::ios::binary) << text;
+    struct Case {
+        std::string text;
+        const char* logged;
+    };
+    const Case cases[] = {{std::string(), "can not read xml file"},
+                          {"no xml here <", "read root node error"},
+                          {std::string("\0abc", 4), "can not read xml file"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.logged);
+        std::ofstream(legacyPath(), std::ios::binary) << c.text;
+        std::vector<std::string> lines;
+        detail::setLogObserver([&lines](std::string_view line) { lines.emplace_back(line); });
         UserDefault* store = restart();
         store->setIntegerForKey("a", 2);
         EXPECT_EQ(store->getIntegerForKey("a"), 2);
+        EXPECT_FALSE(store->getBoolForKey("b"));
+        EXPECT_EQ(store->getIntegerForKey("c", 4), 4);
+        detail::setLogObserver({});
         EXPECT_TRUE(fs::exists(legacyPath()));
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0], "USERDEFAULT: [" + legacyPath().string() + "] " + c.logged + "\n");
     }
 }
 

@@ -396,6 +396,7 @@ TEST(ImageTest, DamagedTiffIsRefused) {
     const Case cases[] = {
         {"damaged.tif", "TIFF decode failed"},
         {"truncated.tif", "strip 1"},
+        {"palette_cut.tif", "TIFF decode failed"},
         {"oversized_tiled.tif", "tile 0"},
     };
     std::string lines;
@@ -599,8 +600,15 @@ TEST(ImageTest, ReadsFilesThroughTheFileUtilities) {
     EXPECT_EQ(image.getFilePath(), fullPath);
     EXPECT_EQ(pixelsOf(image), (Bytes{0, 85, 170, 255}));
 
+    // Failures name the file: one that is not there, one that does not decode.
+    std::string lines;
+    detail::setLogObserver([&](std::string_view line) { lines.append(line).append("\n"); });
     EXPECT_FALSE(image.initWithImageFile("missing.png"));
-    EXPECT_FALSE(image.initWithImageFileThreadSafe(test::fixturePath("images/README.md")));
+    EXPECT_NE(lines.find("missing.png"), std::string::npos) << lines;
+    const std::string notAnImage = test::fixturePath("images/README.md");
+    EXPECT_FALSE(image.initWithImageFileThreadSafe(notAnImage));
+    EXPECT_NE(lines.find("cannot decode " + notAnImage), std::string::npos) << lines;
+    detail::setLogObserver({});
     EXPECT_EQ(image.getFilePath(), fullPath); // left as it was
 
     Image direct;

@@ -192,6 +192,36 @@ TEST_F(ConsoleTest, TouchesArriveOnTheMainThread) {
     }
 }
 
+// Huge swipes end after a bounded number of moves at the far point; non-finite ones are refused.
+TEST_F(ConsoleTest, SwipesAreBoundedAndNeedFiniteNumbers) {
+    struct Case {
+        const char* args;
+        std::size_t touches; // begin, moves, end
+        float endX;
+        float endY;
+    };
+    const Case cases[] = {
+        {"swipe 0 0 16777217 5", 4098, 16777217.0f, 5.0f},
+        {"swipe 0 -3e38 0 3e38", 4098, 0.0f, 3e38f},
+        {"swipe 0 0 0 4097", 4098, 0.0f, 4097.0f}, // the longest that still moves a pixel a time
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        view->touches.clear();
+        EXPECT_EQ(run("touch", c.args), "");
+        ASSERT_EQ(view->touches.size(), c.touches);
+        EXPECT_EQ(view->touches.back().phase, "end");
+        EXPECT_EQ(view->touches.back().x, c.endX);
+        EXPECT_EQ(view->touches.back().y, c.endY);
+    }
+    view->touches.clear();
+    for (const char* args : {"swipe 0 0 inf 5", "swipe nan 0 1 1", "swipe 0 0 1e39 1", "tap -inf 2", "tap 1 nan"}) {
+        SCOPED_TRACE(args);
+        EXPECT_EQ(run("touch", args), "touch: invalid arguments.\n");
+    }
+    EXPECT_TRUE(view->touches.empty());
+}
+
 // The name runs to the first blank; the data follows as base64 up to a line feed.
 TEST_F(ConsoleTest, UploadWritesOnlyNamedFilesInsideTheWritableFolder) {
     struct Case {

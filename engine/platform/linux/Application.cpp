@@ -2,10 +2,19 @@
 
 #include "core/HeapTuning.h"
 #include "core/Log.h"
+#include "core/Services.h"
 #include "platform/linux/FileUtilsApple.h"
-#include "platform/linux/GaleAccelerometerDispatcher.h"
 #include "platform/linux/GaleDirectorCaller.h"
 #include "platform/linux/LinuxDevice.h"
+#include "platform/linux/UserDefault.h"
+#include "renderer/Configuration.h"
+#include "renderer/GLProgramCache.h"
+#include "renderer/GLProgramState.h"
+#include "scene/Animation.h"
+#include "scene/Director.h"
+#include "scene/IMEDispatcher.h"
+#include "scene/ObjectFactory.h"
+#include "scene/SpriteFrameCache.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -21,8 +30,6 @@ extern char** environ;
 namespace gale {
 
 namespace {
-Application* g_application = nullptr; // not owned
-
 struct LanguageEntry {
     const char* code;
     int language;
@@ -33,32 +40,54 @@ constexpr std::array<LanguageEntry, 17> kLanguages = {{
 }};
 
 char g_languageCode[3] = {0, 0, 0};
+
+// The engine's layers' services, made at the launch in construction order. Those that start threads
+// or open devices (the task pool, the accelerometer and controller sources, the fonts) are made on
+// first use; the GL caches only when the director has its GL view.
+void contributeEngineServices() {
+    Services::contribute(Services::Layer::CORE, [] {
+        AutoreleasePoolManager::getInstance();
+        ScriptEngineManager::getInstance();
+        FileUtils::getInstance();
+    });
+    Services::contribute(Services::Layer::RENDERER, [] {
+        if (Director::getInstance()->getOpenGLView()) {
+            Configuration::getInstance();
+            GLProgramCache::getInstance();
+            GLProgramStateCache::getInstance();
+        }
+    });
+    Services::contribute(Services::Layer::SCENE, [] {
+        ObjectFactory::getInstance();
+        Director::getInstance();
+        IMEDispatcher::sharedDispatcher();
+        AnimationCache::getInstance();
+        SpriteFrameCache::getInstance();
+    });
+    Services::contribute(Services::Layer::PLATFORM, [] {
+        UserDefault::getInstance();
+        GaleDirectorCaller::sharedDirectorCaller();
+    });
+}
 } // namespace
 
 Application::Application() {
-    g_application = this;
     // The frame loop starts from here: keep the heap the GL driver frees inside each draw instead
     // of returning it to the kernel and faulting it back in on the next frame.
     tuneHeapForFrames();
     // From here every file read resolves in the resource folder and writes go to the data folder.
     FileUtils::setInstance(new FileUtilsApple());
-    _device = std::make_unique<LinuxDevice>();
-    Device::setBackend(_device.get());
+    Device::installBackend(new LinuxDevice());
+    contributeEngineServices();
 }
 
-Application::~Application() {
-    if (Device::getBackend() == _device.get()) {
-        Device::setBackend(nullptr);
-    }
-    GaleAccelerometerDispatcher::destroy();
-    if (g_application == this) {
-        g_application = nullptr;
-    }
-}
+// The services of the application's stage end with ApplicationProtocol, in reverse construction order.
+Application::~Application() = default;
 
-Application* Application::getInstance() { return g_application; }
+Application* Application::getInstance() { return dynamic_cast<Application*>(ApplicationProtocol::getInstance()); }
 
 int Application::run() {
+    Services::makeAll();
     if (!applicationDidFinishLaunching()) {
         log("Application: the launch failed");
         return 1;

@@ -5,19 +5,16 @@
 
 #include "scene/ApplicationProtocol.h"
 
-#include <memory>
 #include <string>
 
 namespace gale {
-
-class LinuxDevice;
 
 class Application : public ApplicationProtocol {
 public:
     /// The application, or null before its construction and after its destruction.
     static Application* getInstance();
 
-    /// Calls the launch hook; when it answers true the frame loop's display link starts and run
+    /// Makes the contributed services (Services::makeAll) and calls the launch hook; when it answers true the frame loop's display link starts and run
     /// answers 0. A hook that answers false starts nothing and run answers 1.
     int run();
     /// Forwards to the shared GaleDirectorCaller.
@@ -41,12 +38,10 @@ public:
 
 protected:
     /// Installs the platform's file utilities (FileUtilsApple) as the process-wide FileUtils and its
-    /// device services (accelerometer, system-font text) behind Device.
+    /// device services (accelerometer, system-font text) behind Device, and contributes the engine's
+    /// layers' makers, which run makes in construction order before the launch hook.
     Application();
     ~Application() override;
-
-private:
-    std::unique_ptr<LinuxDevice> _device;
 };
 
 } // namespace gale

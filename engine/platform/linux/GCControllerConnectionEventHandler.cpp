@@ -1,6 +1,7 @@
 #include "platform/linux/GCControllerConnectionEventHandler.h"
 
 #include "core/Log.h"
+#include "core/Services.h"
 
 #include <SDL2/SDL.h>
 
@@ -8,24 +9,16 @@
 
 namespace gale {
 
-namespace {
-GCControllerConnectionEventHandler* g_instance = nullptr; // owned: one reference
-}
-
 GCControllerConnectionEventHandler* GCControllerConnectionEventHandler::getInstance() {
-    if (!g_instance) {
-        g_instance = new GCControllerConnectionEventHandler();
-    }
-    return g_instance;
+    return Service<GCControllerConnectionEventHandler>::getOrMake(
+        "GCControllerConnectionEventHandler", [] { return new GCControllerConnectionEventHandler(); });
 }
 
-GCControllerConnectionEventHandler* GCControllerConnectionEventHandler::existingInstance() { return g_instance; }
-
-void GCControllerConnectionEventHandler::destroyInstance() {
-    if (GCControllerConnectionEventHandler* instance = std::exchange(g_instance, nullptr)) {
-        instance->release();
-    }
+GCControllerConnectionEventHandler* GCControllerConnectionEventHandler::existingInstance() {
+    return Service<GCControllerConnectionEventHandler>::get();
 }
+
+void GCControllerConnectionEventHandler::destroyInstance() { Service<GCControllerConnectionEventHandler>::destroy(); }
 
 GCControllerConnectionEventHandler::~GCControllerConnectionEventHandler() {
     for (auto& [id, controller] : _controllers) {
@@ -34,9 +27,7 @@ GCControllerConnectionEventHandler::~GCControllerConnectionEventHandler() {
     if (_observing) {
         SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     }
-    if (g_instance == this) {
-        g_instance = nullptr;
-    }
+    Service<GCControllerConnectionEventHandler>::forget(this);
 }
 
 void GCControllerConnectionEventHandler::observerConnection(ControllerCallback connection,

@@ -15,8 +15,6 @@ namespace gale {
 
 namespace {
 
-GaleAccelerometerDispatcher* g_shared = nullptr; // owned: one reference
-
 class SDLAccelerometerSource : public AccelerometerSource {
 public:
     ~SDLAccelerometerSource() override { stop(); }
@@ -102,18 +100,21 @@ bool ScriptedAccelerometerSource::read(AccelerometerSample& sample) {
 }
 
 GaleAccelerometerDispatcher* GaleAccelerometerDispatcher::sharedAccelerometerDispather() {
-    if (!g_shared) {
-        g_shared = new GaleAccelerometerDispatcher();
+    using Slot = Service<GaleAccelerometerDispatcher>;
+    if (!Slot::get()) {
+        // Its end stops the source before the last reference goes.
+        Slot::install("GaleAccelerometerDispatcher", new GaleAccelerometerDispatcher(), [] {
+            if (GaleAccelerometerDispatcher* shared = Slot::get()) {
+                Slot::forget(shared);
+                shared->setAccelerometerEnabled(false);
+                shared->release();
+            }
+        });
     }
-    return g_shared;
+    return Slot::get();
 }
 
-void GaleAccelerometerDispatcher::destroy() {
-    if (GaleAccelerometerDispatcher* shared = std::exchange(g_shared, nullptr)) {
-        shared->setAccelerometerEnabled(false);
-        shared->release();
-    }
-}
+void GaleAccelerometerDispatcher::destroy() { Service<GaleAccelerometerDispatcher>::destroy(); }
 
 GaleAccelerometerDispatcher::GaleAccelerometerDispatcher()
     : _acceleration(RefPtr<Acceleration>::adopt(new Acceleration())), _motionManager(makeSDLAccelerometerSource()) {}
@@ -123,9 +124,7 @@ GaleAccelerometerDispatcher::~GaleAccelerometerDispatcher() {
     if (_enabled && _motionManager) {
         _motionManager->stop();
     }
-    if (g_shared == this) {
-        g_shared = nullptr;
-    }
+    Service<GaleAccelerometerDispatcher>::forget(this);
 }
 
 bool GaleAccelerometerDispatcher::turn(double& x, double& y, int orientation) {

@@ -1,5 +1,6 @@
 #include "platform/linux/GaleDirectorCaller.h"
 
+#include "core/Services.h"
 #include "platform/linux/GaleEAGLView.h"
 #include "scene/Director.h"
 #include "scene/GLView.h"
@@ -20,7 +21,6 @@ public:
 
 SystemFrameClock g_systemClock;
 FrameClock* g_clock = &g_systemClock;    // not owned
-GaleDirectorCaller* g_caller = nullptr;  // owned
 std::function<void()> g_frameCallback;   // empty: the director's main loop
 std::function<void()> g_afterFrame;      // empty: nothing after the director's frame
 
@@ -30,19 +30,22 @@ constexpr auto kRefresh = std::chrono::duration_cast<FrameClock::Clock::duration
 } // namespace
 
 GaleDirectorCaller* GaleDirectorCaller::sharedDirectorCaller() {
-    if (!g_caller) {
-        g_caller = new GaleDirectorCaller();
+    if (!Service<GaleDirectorCaller>::get()) {
+        Service<GaleDirectorCaller>::install("GaleDirectorCaller", new GaleDirectorCaller(), &GaleDirectorCaller::end);
     }
-    return g_caller;
+    return Service<GaleDirectorCaller>::get();
 }
 
-bool GaleDirectorCaller::exists() { return g_caller != nullptr; }
+bool GaleDirectorCaller::exists() { return Service<GaleDirectorCaller>::get() != nullptr; }
 
-void GaleDirectorCaller::destroy() {
-    GaleDirectorCaller* caller = std::exchange(g_caller, nullptr);
+void GaleDirectorCaller::destroy() { Service<GaleDirectorCaller>::destroy(); }
+
+void GaleDirectorCaller::end() {
+    GaleDirectorCaller* caller = Service<GaleDirectorCaller>::get();
     if (!caller) {
         return;
     }
+    Service<GaleDirectorCaller>::forget(caller);
     caller->stopMainLoop();
     if (caller->_inFrame) {
         caller->_destroyPending = true;
@@ -99,7 +102,7 @@ void GaleDirectorCaller::doCaller() {
 }
 
 GaleDirectorCaller::Tick GaleDirectorCaller::tick() {
-    GaleDirectorCaller* caller = g_caller;
+    GaleDirectorCaller* caller = Service<GaleDirectorCaller>::get();
     if (!caller || !caller->_displayLink) {
         return Tick::NO_LINK;
     }

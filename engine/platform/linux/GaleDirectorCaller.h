@@ -75,8 +75,12 @@ private:
         FrameClock::Clock::time_point nextRefresh;
     };
 
+    template <class T>
+    friend class Service;
     GaleDirectorCaller() = default;
     ~GaleDirectorCaller() = default;
+    /// The slot's end: stops the link and deletes the caller, or marks it when a frame is running.
+    static void end();
 
     std::optional<DisplayLink> _displayLink;
     int _interval = 0;

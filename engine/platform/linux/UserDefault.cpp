@@ -10,12 +10,13 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdio>
+#include <cstdio> // renameat2
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <new>
 #include <unistd.h>
+#include <utility>
 
 namespace gale {
 
@@ -37,6 +38,30 @@ int leadingInteger(const char* text) {
         return INT_MIN;
     }
     return static_cast<int>(value);
+}
+
+// Renames path to path.bad, or path.bad.1 and on when that is taken, never over an existing file (an
+// earlier damaged file stays for inspection). Answers the new name, or empty when it stays in place.
+std::string setAside(const std::string& path) {
+    constexpr int kMaxKept = 100;
+    for (int i = 0; i < kMaxKept; ++i) {
+        const std::string kept = path + ".bad" + (i == 0 ? std::string() : "." + std::to_string(i));
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, kept.c_str(), RENAME_NOREPLACE) == 0) {
+            return kept;
+        }
+        if (errno == EEXIST) {
+            continue;
+        }
+        // A file system without the no-replace rename: a hard link refuses an existing name too.
+        if (errno == EINVAL && ::link(path.c_str(), kept.c_str()) == 0) {
+            ::unlink(path.c_str());
+            return kept;
+        }
+        if (errno != EEXIST) {
+            return {};
+        }
+    }
+    return {};
 }
 
 } // namespace
@@ -82,9 +107,12 @@ void UserDefault::load() {
         return;
     }
     // Keep the damaged file for inspection instead of overwriting it on the next flush.
-    const std::string kept = _path + ".bad";
-    const bool moved = std::rename(_path.c_str(), kept.c_str()) == 0;
-    log("USERDEFAULT: [%s] damaged, starting empty%s", _path.c_str(), moved ? "; kept as .bad" : "");
+    const std::string kept = setAside(_path);
+    if (kept.empty()) {
+        log("USERDEFAULT: [%s] damaged, starting empty", _path.c_str());
+    } else {
+        log("USERDEFAULT: [%s] damaged, starting empty; kept as %s", _path.c_str(), kept.c_str());
+    }
 }
 
 const Value* UserDefault::find(const char* key) const {
@@ -121,14 +149,19 @@ tinyxml2::XMLElement* UserDefault::getXMLNodeForKey(const char* key, std::unique
     std::string text;
     readWholeFile(s_xmlFilePath, text);
     text.resize(std::strlen(text.c_str())); // the text ends at its first zero byte
+    // Each lookup reads the file again; a damaged one is named once, with the store's tag.
     if (text.empty()) {
-        log("can not read xml file");
+        if (!std::exchange(_legacyDamageLogged, true)) {
+            log("USERDEFAULT: [%s] can not read xml file", s_xmlFilePath.c_str());
+        }
         return nullptr;
     }
     doc->Parse(text.c_str(), text.size());
     tinyxml2::XMLElement* root = doc->FirstChildElement();
     if (root == nullptr) {
-        log("read root node error");
+        if (!std::exchange(_legacyDamageLogged, true)) {
+            log("USERDEFAULT: [%s] read root node error", s_xmlFilePath.c_str());
+        }
         return nullptr;
     }
     tinyxml2::XMLElement* node = root->FirstChildElement();

@@ -19,7 +19,8 @@ namespace gale {
 
 class UserDefault {
 public:
-    /// Name of the store's file in the writable folder; a corrupt one is kept as "defaults.plist.bad".
+    /// Name of the store's file in the writable folder; a corrupt one is kept as "defaults.plist.bad"
+    /// (or "defaults.plist.bad.1" and on when that is taken: an older one is never replaced).
     static constexpr const char* kFileName = "defaults.plist";
     /// Name of the legacy store's file in the writable folder.
     static constexpr const char* kLegacyFileName = "UserDefault.xml";
@@ -60,13 +61,15 @@ private:
     static void initXMLFilePath();
     static bool isXMLFileExist();
     /// The legacy element named key, or null; doc receives the parsed document the element lives in.
-    static tinyxml2::XMLElement* getXMLNodeForKey(const char* key, std::unique_ptr<tinyxml2::XMLDocument>& doc);
+    /// A legacy file that cannot be read is left where it is and logged once for this store.
+    tinyxml2::XMLElement* getXMLNodeForKey(const char* key, std::unique_ptr<tinyxml2::XMLDocument>& doc);
     /// Removes node from the legacy file and frees doc; nothing without a node.
     static void deleteNode(std::unique_ptr<tinyxml2::XMLDocument>& doc, tinyxml2::XMLElement* node);
 
     std::string _path; // the store's file, fixed at creation so teardown needs no other service
     ValueMap _values;
     bool _dirty = false;
+    bool _legacyDamageLogged = false; // the unreadable legacy file has had its one log line
 
     static std::string s_xmlFilePath;
 };

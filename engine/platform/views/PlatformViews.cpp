@@ -1,32 +1,34 @@
 #include "platform/views/PlatformViews.h"
 
 #include "audio/GSMusicPlayer.h"
+#include "core/Services.h"
 #include "platform/linux/GaleDirectorCaller.h"
 #include "platform/views/LinuxMoviePlayer.h"
+#include "skeleton/SkeletonRenderer.h"
 #include "ui/RegisterWidgets.h"
+#include "ui/wrappers/MoviePlayer.h"
+#include "ui/wrappers/WebView.h"
 
 namespace gale {
 
-namespace {
-// The players the video and web view wrappers make; stateless, so one of each serves the process.
-LinuxMoviePlayerFactory g_moviePlayers;
-LinuxWebViewFactory g_webViews;
-} // namespace
-
 PlatformViews::PlatformViews() {
-    ui::MoviePlayerFactory::setInstance(&g_moviePlayers);
-    ui::WebViewFactory::setInstance(&g_webViews);
     // The widget classes are reachable by name through the object factory from the start.
     ui::registerWidgets();
+    Services::contribute(Services::Layer::SKELETON, [] { skel::installTextureHooks(); });
+    Services::contribute(Services::Layer::UI, [] {
+        // Stateless players for the video and web view wrappers.
+        if (!ui::MoviePlayerFactory::getInstance()) {
+            ui::MoviePlayerFactory::install(new LinuxMoviePlayerFactory());
+        }
+        if (!ui::WebViewFactory::getInstance()) {
+            ui::WebViewFactory::install(new LinuxWebViewFactory());
+        }
+    });
     // A music player's end of playback is noticed on its streaming thread and delivered on the main
     // thread, once per frame.
     GaleDirectorCaller::setAfterFrame(&GSMusicPlayer::pumpAll);
 }
 
-PlatformViews::~PlatformViews() {
-    GaleDirectorCaller::setAfterFrame({});
-    ui::MoviePlayerFactory::setInstance(nullptr);
-    ui::WebViewFactory::setInstance(nullptr);
-}
+PlatformViews::~PlatformViews() { GaleDirectorCaller::setAfterFrame({}); }
 
 } // namespace gale

@@ -88,11 +88,11 @@ void Layer::setTouchEnabled(bool enabled) {
             _touchListener = listener;
         }
         if (dispatcher) {
-            dispatcher->addEventListenerWithSceneGraphPriority(_touchListener, this);
+            dispatcher->addEventListenerWithSceneGraphPriority(_touchListener.get(), this);
         }
     } else {
         if (dispatcher && _touchListener) {
-            dispatcher->removeEventListener(_touchListener);
+            dispatcher->removeEventListener(_touchListener.get());
         }
         _touchListener = nullptr;
     }
@@ -128,7 +128,7 @@ void Layer::setAccelerometerEnabled(bool enabled) {
     Device::setAccelerometerEnabled(enabled);
     EventDispatcher* dispatcher = getEventDispatcher();
     if (dispatcher && _accelerationListener) {
-        dispatcher->removeEventListener(_accelerationListener);
+        dispatcher->removeEventListener(_accelerationListener.get());
     }
     _accelerationListener = nullptr;
     if (enabled) {
@@ -155,7 +155,7 @@ void Layer::setKeyboardEnabled(bool enabled) {
     _keyboardEnabled = enabled;
     EventDispatcher* dispatcher = getEventDispatcher();
     if (dispatcher && _keyboardListener) {
-        dispatcher->removeEventListener(_keyboardListener);
+        dispatcher->removeEventListener(_keyboardListener.get());
     }
     _keyboardListener = nullptr;
     if (enabled) {

@@ -1,10 +1,12 @@
 // Layer - a full-screen node that takes input: touches (one by one or all at once), keys and the
 // accelerometer, each switched on by a flag that makes or removes its listener. LayerColor adds a
 // solid rectangle drawn by a custom command; LayerGradient shades that rectangle between two colours.
-// Listeners are held by the event dispatcher; the layer keeps borrowed pointers to remove them.
+// Listeners are held by the event dispatcher; the layer keeps weak references to remove them, which
+// read null once the dispatcher has let a listener go by another way.
 #pragma once
 
 #include "core/Types.h"
+#include "core/WeakRef.h"
 #include "core/Vec2.h"
 #include "core/Vec3.h"
 #include "renderer/CustomCommand.h"
@@ -66,9 +68,9 @@ public:
     bool isTouchEnabled() const { return _touchEnabled; }
 
     /// The current listeners, borrowed (the dispatcher holds them); null when switched off.
-    EventListener* getTouchListener() const { return _touchListener; }
-    EventListener* getKeyboardListener() const { return _keyboardListener; }
-    EventListener* getAccelerationListener() const { return _accelerationListener; }
+    EventListener* getTouchListener() const { return _touchListener.get(); }
+    EventListener* getKeyboardListener() const { return _keyboardListener.get(); }
+    EventListener* getAccelerationListener() const { return _accelerationListener.get(); }
 
 protected:
     /// Anchor (0.5, 0.5), anchor ignored for the position: the position is the lower-left corner.
@@ -78,9 +80,9 @@ protected:
     bool _touchEnabled = false;
     bool _accelerometerEnabled = false;
     bool _keyboardEnabled = false;
-    EventListener* _touchListener = nullptr;        // not retained: the dispatcher holds it
-    EventListener* _keyboardListener = nullptr;     // not retained
-    EventListener* _accelerationListener = nullptr; // not retained
+    WeakRef<EventListener> _touchListener; // the dispatcher holds these
+    WeakRef<EventListener> _keyboardListener;
+    WeakRef<EventListener> _accelerationListener;
     TouchMode _touchMode = TouchMode::ALL_AT_ONCE;
     bool _swallowsTouches = true;
 };

@@ -98,12 +98,13 @@ bool Menu::onTouchBegan(Touch* touch, Event*) {
             return false;
         }
     }
-    _selectedItem = getItemForTouch(touch);
-    if (!_selectedItem) {
+    MenuItem* item = getItemForTouch(touch);
+    _selectedItem = item;
+    if (!item) {
         return false;
     }
     _state = State::TRACKING;
-    _selectedItem->selected();
+    item->selected();
     return true;
 }
 
@@ -112,23 +113,24 @@ void Menu::onTouchMoved(Touch* touch, Event*) {
         return;
     }
     MenuItem* current = getItemForTouch(touch);
-    if (current == _selectedItem) {
+    MenuItem* previous = _selectedItem.get();
+    if (current == previous) {
         return;
     }
-    if (_selectedItem) {
-        _selectedItem->unselected();
+    if (previous) {
+        previous->unselected();
     }
     _selectedItem = current;
-    if (_selectedItem) {
-        _selectedItem->selected();
+    if (current) {
+        current->selected();
     }
 }
 
 void Menu::onTouchEnded(Touch*, Event*) {
     // The callback may remove the item, the menu or the whole scene: hold both until done.
     RefPtr<Menu> self(this);
-    if (_selectedItem) {
-        RefPtr<MenuItem> item(_selectedItem);
+    if (MenuItem* selected = _selectedItem.get()) {
+        RefPtr<MenuItem> item(selected);
         item->unselected();
         item->activate();
     }
@@ -137,8 +139,8 @@ void Menu::onTouchEnded(Touch*, Event*) {
 
 void Menu::onTouchCancelled(Touch*, Event*) {
     RefPtr<Menu> self(this);
-    if (_selectedItem) {
-        RefPtr<MenuItem> item(_selectedItem);
+    if (MenuItem* selected = _selectedItem.get()) {
+        RefPtr<MenuItem> item(selected);
         item->unselected();
     }
     _state = State::WAITING;
@@ -146,17 +148,17 @@ void Menu::onTouchCancelled(Touch*, Event*) {
 
 void Menu::onExit() {
     if (_state == State::TRACKING) {
-        if (_selectedItem) {
-            _selectedItem->unselected();
-            _selectedItem = nullptr;
+        if (MenuItem* selected = _selectedItem.get()) {
+            selected->unselected();
         }
+        _selectedItem = nullptr;
         _state = State::WAITING;
     }
     Layer::onExit();
 }
 
 void Menu::removeChild(Node* child, bool cleanup) {
-    if (child && child == _selectedItem) {
+    if (child && child == _selectedItem.get()) {
         _selectedItem = nullptr;
     }
     Layer::removeChild(child, cleanup);

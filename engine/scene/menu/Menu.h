@@ -1,10 +1,12 @@
 // Menu - a layer that turns its menu items into buttons: one swallowing single-touch listener finds
 // the topmost visible, enabled item under the finger, highlights it while the finger stays on it,
 // follows the finger from item to item and fires the item under the finger on release. One finger is
-// tracked at a time. The selected item is a child, borrowed; every way a child leaves forgets it.
+// tracked at a time. The selected item is a child, borrowed; every way a child leaves forgets it, and
+// an item that dies reads as none.
 #pragma once
 
 #include "core/Vector.h"
+#include "core/WeakRef.h"
 #include "scene/menu/Layer.h"
 #include "scene/menu/MenuItem.h"
 
@@ -35,7 +37,7 @@ public:
     virtual void setEnabled(bool enabled) { _enabled = enabled; }
     State getState() const { return _state; }
     /// The item the tracked finger is on, or null. Borrowed.
-    MenuItem* getSelectedItem() const { return _selectedItem; }
+    MenuItem* getSelectedItem() const { return _selectedItem.get(); }
 
     bool onTouchBegan(Touch* touch, Event* event) override;
     void onTouchMoved(Touch* touch, Event* event) override;
@@ -57,7 +59,7 @@ protected:
 
     bool _enabled = false;
     State _state = State::WAITING;
-    MenuItem* _selectedItem = nullptr; // a child: held by the child list
+    WeakRef<MenuItem> _selectedItem; // a child: held by the child list
 };
 
 } // namespace gale

@@ -175,7 +175,9 @@ void LabelAtlas::updateAtlasValues() {
 
     V3F_C4B_T2F_Quad* quads = _textureAtlas->getQuads();
     for (std::int64_t i = 0; i < length; ++i) {
-        const int cell = (static_cast<unsigned char>(_string[i]) - _mapStartChar) & 0xFF;
+        // Unsigned, so any start character wraps into a cell rather than overflowing.
+        const int cell = static_cast<int>(
+            (static_cast<unsigned char>(_string[i]) - static_cast<unsigned>(_mapStartChar)) & 0xFFu);
         const int row = cell / _itemsPerRow;
         const int column = cell - row * _itemsPerRow;
         const float left = static_cast<float>(column) * itemWidthInPixels / textureWide;

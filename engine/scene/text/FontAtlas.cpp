@@ -147,13 +147,16 @@ bool FontAtlas::prepareLetterDefinitions(const std::u16string& utf16String) {
 
         const float width = rect.size.width + _letterPadding;
         const float height = rect.size.height + _letterPadding;
-        // An image that no page could hold is kept as a letter without an image.
-        const bool fits = width <= kPageWidth && height <= kPageHeight &&
+        // An image that no page could hold is kept as a letter without an image, and so is one taller
+        // than two lines: rows of letters are a line apart, and a distance field's cost grows with
+        // the box, so a font whose glyphs dwarf its line would take seconds a letter.
+        const float tallest = std::min(static_cast<float>(kPageHeight), 2.0f * (_commonLineHeight + _letterPadding));
+        const bool fits = width <= kPageWidth && height <= tallest &&
                           bitmapWidth + static_cast<long>(_letterPadding) <= kPageWidth &&
-                          bitmapHeight + static_cast<long>(_letterPadding) <= kPageHeight;
+                          static_cast<float>(bitmapHeight) + _letterPadding <= tallest;
         if (bitmap && !fits) {
-            log("FontAtlas: letter U+%04X of %.0f x %.0f pixels is larger than a page", static_cast<unsigned>(letter),
-                width, height);
+            log("FontAtlas: letter U+%04X of %.0f x %.0f pixels is larger than a page or two lines of %.0f pixels",
+                static_cast<unsigned>(letter), width, height, _commonLineHeight);
         }
         if (bitmap && fits) {
             definition.validDefinition = true;

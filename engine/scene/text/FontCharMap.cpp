@@ -8,13 +8,24 @@
 #include "scene/text/FontAtlas.h"
 #include "scene/text/internal/TextSupport.h"
 
+#include <algorithm>
+#include <climits>
+
 namespace gale {
 
 namespace {
 
+constexpr long long kLargestLetter = 0xFFFF;
+
 int intValue(const ValueMap& map, const char* key) {
     const auto found = map.find(key);
     return found == map.end() ? 0 : found->second.asInt();
+}
+
+// value x factor, in double and clamped: a size near the largest int must not overflow the cast.
+int scaled(int value, double factor) {
+    const double result = static_cast<double>(value) * factor;
+    return static_cast<int>(std::clamp(result, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
 }
 
 } // namespace
@@ -35,8 +46,8 @@ FontCharMap* FontCharMap::create(const std::string& plistFile) {
     const std::string imageName =
         directory + (textureName == dict.end() ? std::string() : textureName->second.asString());
     const float scale = detail::contentScaleFactor();
-    const int width = static_cast<int>(static_cast<float>(intValue(dict, "itemWidth")) / scale);
-    const int height = static_cast<int>(static_cast<float>(intValue(dict, "itemHeight")) / scale);
+    const int width = scaled(intValue(dict, "itemWidth"), 1.0 / scale);
+    const int height = scaled(intValue(dict, "itemHeight"), 1.0 / scale);
     const int startChar = intValue(dict, "firstChar");
     return create(imageName, width, height, startChar);
 }
@@ -79,11 +90,21 @@ FontAtlas* FontCharMap::createFontAtlas() {
     const int rows = static_cast<int>(contentSize.height / static_cast<float>(_itemHeight));
     const int columns = static_cast<int>(contentSize.width / static_cast<float>(_itemWidth));
     atlas->setCommonLineHeight(static_cast<float>(_itemHeight));
-    const int advance = static_cast<int>(static_cast<float>(_itemWidth) * detail::contentScaleFactor());
+    const int advance = scaled(_itemWidth, detail::contentScaleFactor());
+    // Letters are 16-bit: a cell whose character falls outside that range is left out.
+    const long long first = _mapStartChar;
+    const long long last = first + static_cast<long long>(rows) * columns - 1;
+    if (rows > 0 && columns > 0 && (first < 0 || last > kLargestLetter)) {
+        log("FontCharMap: characters %lld to %lld reach outside 16 bits; those are refused", first, last);
+    }
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
+            const long long letter = first + static_cast<long long>(row) * columns + column;
+            if (letter < 0 || letter > kLargestLetter) {
+                continue;
+            }
             FontLetterDefinition definition;
-            definition.letter = static_cast<std::uint16_t>(_mapStartChar + row * columns + column);
+            definition.letter = static_cast<std::uint16_t>(letter);
             definition.U = static_cast<float>(_itemWidth * column);
             definition.V = static_cast<float>(_itemHeight * row);
             definition.width = static_cast<float>(_itemWidth);

@@ -259,7 +259,11 @@ const unsigned char* FontFreeType::getGlyphBitmap(char16_t ch, long& outWidth, l
     FT_Bitmap gray;
     FT_Bitmap_Init(&gray);
     const FT_Bitmap* source = &slot->bitmap;
-    if (source->pixel_mode != FT_PIXEL_MODE_GRAY) {
+    // A glyph may have a size and no pixel data (a bitmap font can leave its image out): it is a
+    // letter without an image, and there is nothing to convert or copy.
+    if (!source->buffer) {
+        source = &gray; // empty
+    } else if (source->pixel_mode != FT_PIXEL_MODE_GRAY) {
         if (FT_Bitmap_Convert(s_library, source, &gray, 1) != 0) {
             FT_Bitmap_Done(s_library, &gray);
             return nullptr;

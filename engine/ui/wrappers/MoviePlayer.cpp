@@ -1,13 +1,17 @@
 #include "ui/wrappers/MoviePlayer.h"
 
+#include "core/Services.h"
+
 namespace gale::ui {
 
-namespace {
-MoviePlayerFactory* g_factory = nullptr;
+void MoviePlayerFactory::install(MoviePlayerFactory* factory) {
+    Service<MoviePlayerFactory>::install("MoviePlayerFactory", factory);
 }
 
-void MoviePlayerFactory::setInstance(MoviePlayerFactory* factory) { g_factory = factory; }
+void MoviePlayerFactory::setInstance(MoviePlayerFactory* factory) {
+    Service<MoviePlayerFactory>::borrow("MoviePlayerFactory", factory);
+}
 
-MoviePlayerFactory* MoviePlayerFactory::getInstance() { return g_factory; }
+MoviePlayerFactory* MoviePlayerFactory::getInstance() { return Service<MoviePlayerFactory>::get(); }
 
 } // namespace gale::ui

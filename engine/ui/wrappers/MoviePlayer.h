@@ -53,6 +53,8 @@ public:
     /// the source cannot be played.
     virtual std::unique_ptr<MoviePlayer> createPlayer(const std::string& url, MovieSourceType source) = 0;
 
+    /// The platform's factory, owned from here on; null ends the one installed.
+    static void install(MoviePlayerFactory* factory);
     /// The platform's factory, borrowed; null removes it.
     static void setInstance(MoviePlayerFactory* factory);
     static MoviePlayerFactory* getInstance();

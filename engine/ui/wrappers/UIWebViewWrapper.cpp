@@ -2,16 +2,15 @@
 
 #include "core/FileUtils.h"
 #include "core/Log.h"
+#include "core/Services.h"
 
 namespace gale::ui {
 
-namespace {
-WebViewFactory* g_webViewFactory = nullptr;
-}
+void WebViewFactory::install(WebViewFactory* factory) { Service<WebViewFactory>::install("WebViewFactory", factory); }
 
-void WebViewFactory::setInstance(WebViewFactory* factory) { g_webViewFactory = factory; }
+void WebViewFactory::setInstance(WebViewFactory* factory) { Service<WebViewFactory>::borrow("WebViewFactory", factory); }
 
-WebViewFactory* WebViewFactory::getInstance() { return g_webViewFactory; }
+WebViewFactory* WebViewFactory::getInstance() { return Service<WebViewFactory>::get(); }
 
 std::unique_ptr<UIWebViewWrapper> UIWebViewWrapper::webViewWrapper() { return std::make_unique<UIWebViewWrapper>(); }
 

@@ -55,6 +55,8 @@ public:
     virtual ~WebViewFactory() = default;
     virtual std::unique_ptr<WebView> createWebView() = 0;
 
+    /// The platform's factory, owned from here on; null ends the one installed.
+    static void install(WebViewFactory* factory);
     /// The platform's factory, borrowed; null removes it.
     static void setInstance(WebViewFactory* factory);
     static WebViewFactory* getInstance();

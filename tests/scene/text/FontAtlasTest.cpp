@@ -191,10 +191,21 @@ TEST_F(FontAtlasTest, OversizedLettersStayInsideThePageBuffer) {
     wideAtlas->release();
 
     // Taller than the rows left below the last row of a page: the copy stops at the page's end.
-    auto* tall = new FakeFont(100, 200, 20, 20);
+    auto* tall = new FakeFont(100, 40, 20, 20);
     FontAtlas* tallAtlas = tall->createFontAtlas();
     EXPECT_TRUE(tallAtlas->prepareLetterDefinitions(test::distinctLetters(5 * 25)));
     tallAtlas->release();
+
+    // Taller than two lines: kept without an image, still advancing.
+    auto* towering = new FakeFont(100, 41, 20, 20);
+    FontAtlas* toweringAtlas = towering->createFontAtlas();
+    ASSERT_TRUE(toweringAtlas->prepareLetterDefinitions(u"a"));
+    ASSERT_TRUE(toweringAtlas->getLetterDefinitionForChar(u'a', def));
+    EXPECT_TRUE(def.validDefinition);
+    EXPECT_EQ(def.width, 0.0f);
+    EXPECT_EQ(def.xAdvance, 100);
+    EXPECT_TRUE(log.contains("two lines of 20 pixels"));
+    toweringAtlas->release();
 
     // A line no page can hold makes no atlas.
     auto* huge = new FakeFont(10, 10, 600, 500);

@@ -202,6 +202,54 @@ TEST_F(FontFreeTypeTest, LinesTallerThanAPageMakeNoAtlas) {
     FontAtlasCache::releaseFontAtlas(atlas);
 }
 
+// FreeType opens bitmap fonts too, whatever the file's name. A glyph with a box and no pixel data is a
+// letter without an image; a distance-field glyph far taller than its line is kept without one.
+TEST_F(FontFreeTypeTest, EmptyAndHugeBitmapGlyphsBecomeLettersWithoutImages) {
+    struct Case {
+        const char* file;
+        unsigned char ink; // the first pixel of the whole "B"
+    };
+    for (const Case& c : {Case{"empty_glyph.bdf", 255}, Case{"empty_glyph_gray.bdf", 200}}) {
+        SCOPED_TRACE(c.file);
+        FontFreeType* font = open(fixture(c.file), 16);
+        ASSERT_NE(font, nullptr);
+        long w = 1, h = 1;
+        Rect rect;
+        int advance = 0;
+        EXPECT_EQ(font->getGlyphBitmap(u'A', w, h, rect, advance), nullptr);
+        EXPECT_EQ(w * h, 0);
+        EXPECT_EQ(rect.size.width * rect.size.height, 0.0f);
+        EXPECT_EQ(advance, 9);
+        const unsigned char* b = font->getGlyphBitmap(u'B', w, h, rect, advance);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(w, 8);
+        EXPECT_EQ(h, 8);
+        EXPECT_EQ(b[0], c.ink);
+
+        FontAtlas* atlas = font->createFontAtlas();
+        ASSERT_TRUE(atlas->prepareLetterDefinitions(u"AB"));
+        FontLetterDefinition def;
+        ASSERT_TRUE(atlas->getLetterDefinitionForChar(u'A', def));
+        EXPECT_EQ(def.width, 0.0f);
+        EXPECT_EQ(def.xAdvance, 9);
+        atlas->release();
+    }
+
+    test::LogRecorder log;
+    FontFreeType* huge = open(fixture("huge_glyph.bdf"), 50, true);
+    ASSERT_NE(huge, nullptr);
+    FontAtlas* atlas = huge->createFontAtlas();
+    ASSERT_TRUE(atlas->prepareLetterDefinitions(u"Wi"));
+    FontLetterDefinition def;
+    ASSERT_TRUE(atlas->getLetterDefinitionForChar(u'W', def));
+    EXPECT_EQ(def.width, 0.0f);
+    EXPECT_EQ(def.xAdvance, 201);
+    EXPECT_TRUE(log.contains("two lines of 50 pixels"));
+    ASSERT_TRUE(atlas->getLetterDefinitionForChar(u'i', def));
+    EXPECT_EQ(def.width, 4.0f + 6.0f);
+    atlas->release();
+}
+
 TEST_F(FontFreeTypeTest, ShutdownWaitsForFontsStillAlive) {
     FontFreeType* font = open(test::kDejaVuSans, 20);
     ASSERT_NE(font, nullptr);

@@ -112,7 +112,25 @@ TEST_F(LabelAtlasTest, CharMapFontsCutTheirGrid) {
     EXPECT_EQ(kerning[1], 0);
     FontAtlasCache::releaseFontAtlas(atlas);
 
+    // Characters past 16 bits are refused (the whole grid, here), not wrapped round onto others.
     test::LogRecorder log;
+    FontAtlas* past = FontAtlasCache::getFontAtlasCharMap(fixture("charmap_past_16_bits.plist"));
+    ASSERT_NE(past, nullptr);
+    EXPECT_FALSE(past->getLetterDefinitionForChar(u'A', a));
+    EXPECT_TRUE(log.contains("characters 2147483600 to 2147483855 reach outside 16 bits"));
+    FontAtlasCache::releaseFontAtlas(past);
+    FontAtlas* straddling = FontAtlasCache::getFontAtlasCharMap(fixture("charmap.png"), 16, 16, 0xFFFF - 2);
+    ASSERT_NE(straddling, nullptr);
+    ASSERT_TRUE(straddling->getLetterDefinitionForChar(u'\uFFFF', a));
+    EXPECT_EQ(a.U, 32.0f); // the third cell
+    EXPECT_FALSE(straddling->getLetterDefinitionForChar(u'\0', a));
+    FontAtlasCache::releaseFontAtlas(straddling);
+    // Cells far larger than the image: no letters, and no overflow on the way.
+    FontAtlas* huge = FontAtlasCache::getFontAtlasCharMap(fixture("charmap_huge_cells.plist"));
+    ASSERT_NE(huge, nullptr);
+    EXPECT_FALSE(huge->getLetterDefinitionForChar(u' ', a));
+    FontAtlasCache::releaseFontAtlas(huge);
+
     EXPECT_EQ(FontAtlasCache::getFontAtlasCharMap(fixture("charmap_zero.plist")), nullptr);
     // A list that is not there fails at once: no image is looked for at the filesystem's root.
     EXPECT_EQ(FontCharMap::create("no_such_map.plist"), nullptr);

@@ -3,14 +3,13 @@
 #include "DeviceServices.h"
 
 #include "core/Log.h"
+#include "core/Services.h"
 
 #include <cstdio>
 
-namespace gale::app::PlatformBridge {
+namespace gale::bridge::PlatformBridge {
 
 namespace {
-
-BridgeViewController* gController = nullptr;
 
 DeviceServices* services(const char* what) {
     DeviceServices* s = DeviceServices::current();
@@ -21,15 +20,16 @@ DeviceServices* services(const char* what) {
 }
 
 BridgeViewController* controller(const char* what) {
-    if (!gController) {
+    BridgeViewController* installed = Service<BridgeViewController>::get();
+    if (!installed) {
         log("PlatformBridge: no root view controller for %s", what);
     }
-    return gController;
+    return installed;
 }
 
 } // namespace
 
-void setViewController(BridgeViewController* c) { gController = c; }
+void setViewController(BridgeViewController* c) { Service<BridgeViewController>::borrow("BridgeViewController", c); }
 
 void openRateLink() {
     if (DeviceServices* s = services("the rate link")) {
@@ -179,4 +179,4 @@ std::string courseServer() {
     return s ? s->settings().mapsServer : std::string();
 }
 
-} // namespace gale::app::PlatformBridge
+} // namespace gale::bridge::PlatformBridge

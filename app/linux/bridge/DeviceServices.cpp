@@ -2,6 +2,7 @@
 
 #include "core/FileIO.h"
 #include "core/Log.h"
+#include "core/Services.h"
 
 #include <json/json.h>
 
@@ -19,11 +20,9 @@
 
 extern char** environ;
 
-namespace gale::app {
+namespace gale::bridge {
 
 namespace {
-
-DeviceServices* gCurrent = nullptr;
 
 bool parseJson(const std::string& text, Json::Value& out) {
     Json::CharReaderBuilder builder;
@@ -220,14 +219,13 @@ DeviceServices::DeviceServices(std::string writableFolder, DeviceSettings settin
     }
 }
 
-DeviceServices::~DeviceServices() {
-    if (gCurrent == this) {
-        gCurrent = nullptr;
-    }
-}
+DeviceServices::~DeviceServices() { Service<DeviceServices>::forget(this); }
 
-DeviceServices* DeviceServices::current() { return gCurrent; }
-void DeviceServices::install(DeviceServices* services) { gCurrent = services; }
+DeviceServices* DeviceServices::current() { return Service<DeviceServices>::get(); }
+void DeviceServices::install(DeviceServices* services) { Service<DeviceServices>::borrow("DeviceServices", services); }
+void DeviceServices::installOwned(DeviceServices* services) {
+    Service<DeviceServices>::install("DeviceServices", services);
+}
 
 bool DeviceServices::openUrl(const std::string& url) {
     const std::size_t colon = url.find(':');
@@ -411,4 +409,4 @@ void DeviceServices::startOutsideServices() {
     messagingRegister(_settings.messagingAppId);
 }
 
-} // namespace gale::app
+} // namespace gale::bridge

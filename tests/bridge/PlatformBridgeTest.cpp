@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <sstream>
 
-namespace gale::app {
+namespace gale::bridge {
 namespace {
 
 using gale::test::readFile;
@@ -286,4 +286,4 @@ TEST_F(BridgeTest, SettingsFileFillsOnlyTheKeysItHas) {
 }
 
 } // namespace
-} // namespace gale::app
+} // namespace gale::bridge

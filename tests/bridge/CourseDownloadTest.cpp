@@ -14,7 +14,7 @@
 #include <chrono>
 #include <thread>
 
-namespace gale::app {
+namespace gale::bridge {
 namespace {
 
 using gale::test::readFile;
@@ -153,4 +153,4 @@ TEST_F(DownloadTest, NoServerAddressMakesNoRequest) {
 }
 
 } // namespace
-} // namespace gale::app
+} // namespace gale::bridge

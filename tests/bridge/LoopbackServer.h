@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-namespace gale::app {
+namespace gale::bridge {
 
 // Answers every request with one canned reply; with `hold` it then keeps the connection open
 // without sending more until it is stopped.
@@ -99,4 +99,4 @@ private:
     std::thread _thread;
 };
 
-} // namespace gale::app
+} // namespace gale::bridge

@@ -13,7 +13,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
-namespace gale::app {
+namespace gale::bridge {
 namespace {
 
 class ConnectionTest : public ::testing::Test {
@@ -90,10 +90,10 @@ TEST_F(ConnectionTest, AMissingCertificateFileMakesNoRequest) {
 }
 
 } // namespace
-} // namespace gale::app
+} // namespace gale::bridge
 
 // A TLS server on 127.0.0.1 with a self-signed certificate for the address 127.0.0.1, made here.
-namespace gale::app {
+namespace gale::bridge {
 namespace {
 
 class TlsServer {
@@ -183,4 +183,4 @@ TEST_F(ConnectionTest, TheResourceCertificateIsTheOnlyAnchor) {
 }
 
 } // namespace
-} // namespace gale::app
+} // namespace gale::bridge

@@ -19,7 +19,7 @@ namespace gale {
 class Scheduler;
 }
 
-namespace gale::app {
+namespace gale::bridge {
 
 class HttpAsynConnection : public Ref {
 public:
@@ -74,4 +74,4 @@ private:
     std::optional<std::string> _responseError;
 };
 
-} // namespace gale::app
+} // namespace gale::bridge

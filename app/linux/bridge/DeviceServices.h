@@ -20,7 +20,7 @@ namespace gale {
 class Scheduler;
 }
 
-namespace gale::app {
+namespace gale::bridge {
 
 /// Runs a program from an argument vector (never a shell). Answers whether it was started.
 class UrlOpener {
@@ -98,7 +98,10 @@ public:
 
     /// The installed instance (null before install).
     static DeviceServices* current();
+    /// Installs a borrowed instance (its owner outlives its use); null removes it.
     static void install(DeviceServices* services);
+    /// Installs an instance the composition root owns from here on.
+    static void installOwned(DeviceServices* services);
 
     const std::string& writableFolder() const { return _folder; }
     const DeviceSettings& settings() const { return _settings; }
@@ -155,4 +158,4 @@ private:
     std::vector<std::string> _calls;
 };
 
-} // namespace gale::app
+} // namespace gale::bridge

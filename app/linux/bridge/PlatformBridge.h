@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-namespace gale::app {
+namespace gale::bridge {
 
 /// The share targets of PlatformBridge::share; any other value opens the share sheet.
 enum kSocialPlatform : int { kWeChatTimeline = 1, kQZone = 2, kFacebook = 3, kTwitter = 4, kShareSheet = 99 };
@@ -28,6 +28,7 @@ public:
 
 namespace PlatformBridge {
 
+/// The root view controller, borrowed (it outlives its use here); null removes it.
 void setViewController(BridgeViewController* controller);
 
 void openRateLink();
@@ -69,4 +70,4 @@ void downloadFile(const std::string& url, const std::string& path, std::function
 std::string courseServer();
 
 } // namespace PlatformBridge
-} // namespace gale::app
+} // namespace gale::bridge

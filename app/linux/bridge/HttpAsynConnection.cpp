@@ -11,7 +11,7 @@
 #include <cctype>
 #include <mutex>
 
-namespace gale::app {
+namespace gale::bridge {
 
 namespace {
 
@@ -251,4 +251,4 @@ void HttpAsynConnection::didFailWithError(const std::string& error) {
 
 void HttpAsynConnection::didFinishLoading() { _finish = true; }
 
-} // namespace gale::app
+} // namespace gale::bridge

@@ -11,7 +11,7 @@ namespace gale {
 class Scheduler;
 }
 
-namespace gale::app {
+namespace gale::bridge {
 
 struct DownloadLimits {
     long connectTimeoutSeconds = 15;
@@ -29,4 +29,4 @@ int downloadsInFlight();
 /// Stops every running transfer and joins the workers (at exit). Their completions are dropped.
 void stopDownloads();
 
-} // namespace gale::app
+} // namespace gale::bridge

@@ -17,7 +17,7 @@
 #include <optional>
 #include <thread>
 
-namespace gale::app {
+namespace gale::bridge {
 
 namespace {
 
@@ -209,4 +209,4 @@ void downloadFile(const std::string& url, const std::string& path, std::function
 }
 
 } // namespace PlatformBridge
-} // namespace gale::app
+} // namespace gale::bridge
