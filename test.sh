@@ -35,8 +35,9 @@ phase "running the sanitizer tests"
 ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 300
 
 # ThreadSanitizer pass over the tests that use threads (suites named *ThreadTest): the task pool and
-# the scheduler in core, the texture cache's loader thread in the renderer. Only their executable is
-# built.
+# the scheduler in core, the texture cache's loader thread in the renderer, audio's buffer loader,
+# music streaming thread and manager initialiser, the bridge's course download and network
+# connection. Only their executable is built.
 phase "building the thread tests"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGALE_TSAN=ON -DGALE_BUILD_TESTS=ON
 cmake --build build/tsan -j "$jobs" --target thread_tests

@@ -2,8 +2,14 @@
 
 #include "CourseDownload.h"
 #include "DeviceServices.h"
-#include "core/FileUtils.h"
+#include "GameServices.h"
+#include "play/Game.h"
+#include "support/LayoutUtil.h"
 
+#include "audio/PlatformAudioEngine.h"
+#include "audio/SimpleAudioEngine.h"
+#include "core/SettingsStorage.h"
+#include "core/FileUtils.h"
 #include "core/Log.h"
 #include "core/Services.h"
 #include "platform/linux/GLViewImpl.h"
@@ -13,18 +19,21 @@
 
 using namespace gale;
 
-namespace {
-constexpr float kDesignWidth = 800.0f;
-
-} // namespace
-
 void AppDelegate::initGLContextAttrs() { GLView::setGLContextAttrs(GLContextAttrs{8, 8, 8, 8, 24, 8}); }
 
 AppDelegate::AppDelegate() {
+    // The audio owner is made at launch, so the music players' ends reach the main thread with the
+    // director's frames; the director's reset ends it.
+    Services::contribute(Services::Layer::AUDIO, [] {
+        if (PlatformAudioEngine* audio = PlatformAudioEngine::sharedEngine()) {
+            audio->setFrameScheduler(Director::getInstance()->getScheduler());
+        }
+    });
     Services::contribute(Services::Layer::BRIDGE, [] { startDeviceServices(); });
 }
 
 AppDelegate::~AppDelegate() {
+    GameServices::end(); // already gone with the director's reset when it ran
     // The transfers end before the device services do, with the application's stage.
     if (bridge::DeviceServices::current()) {
         bridge::stopDownloads();
@@ -57,14 +66,22 @@ bool AppDelegate::applicationDidFinishLaunching() {
         log("AppDelegate: no GL view");
         return false;
     }
-    const Size frame = glview->getFrameSize();
-    if (!(frame.width > 0) || !(frame.height > 0)) {
+    const Size design = LayoutUtil::designSizeForFrame(glview->getFrameSize());
+    if (!(design.height > 0)) {
         log("AppDelegate: the GL view has no size");
         return false;
     }
-    glview->setDesignResolutionSize(kDesignWidth, kDesignWidth * frame.height / frame.width,
-                                    ResolutionPolicy::NO_BORDER);
-    Scene* scene = Scene::create();
+    glview->setDesignResolutionSize(design.width, design.height, ResolutionPolicy::NO_BORDER);
+    GameContext context;
+    context.clock = &_clock;
+    context.random = &_random;
+    context.settings = SettingsStorage::getInstalled();
+    context.audio = galesound::SimpleAudioEngine::getInstance();
+    context.language = getCurrentLanguage();
+    if (!GameServices::start(context)) {
+        return false;
+    }
+    Scene* scene = Game::createScene();
     if (!scene) {
         return false;
     }
@@ -72,6 +89,26 @@ bool AppDelegate::applicationDidFinishLaunching() {
     return true;
 }
 
-void AppDelegate::applicationDidEnterBackground() { Director::getInstance()->stopAnimation(); }
+void AppDelegate::applicationDidEnterBackground() {
+    if (Game* game = Game::current.get()) {
+        game->pause();
+    }
+    Director::getInstance()->stopAnimation();
+    galesound::SimpleAudioEngine* audio = galesound::SimpleAudioEngine::getInstance();
+    if (audio) {
+        audio->pauseBackgroundMusic();
+        audio->pauseAllEffects();
+    }
+}
 
-void AppDelegate::applicationWillEnterForeground() { Director::getInstance()->startAnimation(); }
+void AppDelegate::applicationWillEnterForeground() {
+    Director::getInstance()->startAnimation();
+    if (Game* game = Game::current.get()) {
+        game->refreshGiftTips();
+    }
+    galesound::SimpleAudioEngine* audio = galesound::SimpleAudioEngine::getInstance();
+    if (audio) {
+        audio->resumeBackgroundMusic();
+        audio->resumeAllEffects();
+    }
+}

@@ -1,10 +1,13 @@
-// AppDelegate - the program's application object: GL attributes, the launch (design resolution
-// 800 units wide, height from the aspect ratio, no border) and the background and foreground hooks.
-// The game's scenes come later; the launch runs an empty scene. The launch also installs the device
-// services (DeviceServices.h) and cancels the local notifications left from the last run.
+// AppDelegate - the program's application object and the game's composition root: GL attributes, the
+// launch (device services, the game's services over the system clock, a random source, the settings
+// store and the sound facade; design resolution 800 units wide, height from the aspect ratio, no
+// border; the game scene) and the background and foreground hooks, which pause and resume the run
+// and the sound. The launch also cancels the local notifications left from the last run.
 #pragma once
 
 #include "platform/linux/Application.h"
+#include "support/GameClock.h"
+#include "support/GameRandom.h"
 
 class AppDelegate : public gale::Application {
 public:
@@ -13,12 +16,18 @@ public:
     ~AppDelegate() override;
 
     void initGLContextAttrs() override;
-    /// False when there is no GL view or it has no size.
+    /// False when there is no GL view, it has no size, or the game's services cannot be made.
     bool applicationDidFinishLaunching() override;
+    /// Pauses a run in progress (opening the settings panel), the frames, the music and the effects.
     void applicationDidEnterBackground() override;
+    /// Resumes the frames and the sound and refreshes the gift tips of a live game.
     void applicationWillEnterForeground() override;
 
 private:
     /// Installs the device services over the writable folder and makes the launch's service calls.
     static void startDeviceServices();
+
+    // What the game's services are made with; they end with the director's reset, before these go.
+    SystemClock _clock;
+    GameRandom _random;
 };

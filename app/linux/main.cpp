@@ -145,7 +145,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    PlatformViews views; // video and web views, widget names, the music pump: before the application
+    PlatformViews views; // widget names, video and web views, skeleton textures: before the application
     AppDelegate app;
     switch (FrameLoop::run(app, options.run)) {
     case FrameLoop::Result::ENDED:

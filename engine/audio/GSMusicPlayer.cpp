@@ -1,6 +1,7 @@
 #include "audio/GSMusicPlayer.h"
 
 #include "audio/GSAudioSession.h"
+#include "audio/internal/ALHandle.h"
 #include "core/Log.h"
 
 #include <AL/al.h>
@@ -41,8 +42,8 @@ private:
 } // namespace
 
 struct GSMusicPlayer::Output {
-    ALCdevice* device = nullptr;
-    ALCcontext* context = nullptr;
+    gale::detail::ALDevice device;
+    gale::detail::ALContext context; // bound per thread, never process-wide
     bool renderedByCaller = false;
     std::mutex mutex; // guards every stream and the list
     std::vector<Stream*> streams;
@@ -59,8 +60,8 @@ struct GSMusicPlayer::Output {
             wake.notify_all();
             streamer.join();
         }
-        alcDestroyContext(context);
-        alcCloseDevice(device);
+        context.reset();
+        device.reset();
     }
     void run();
 };
@@ -69,9 +70,9 @@ struct GSMusicPlayer::Stream {
     SNDFILE* file = nullptr;
     SF_INFO info{};
     ALenum format = 0;
-    ALuint source = 0;
-    ALuint buffers[kBufferCount] = {};
-    std::deque<std::int64_t> queuedStarts; // the file frame each queued buffer starts at
+    gale::detail::ALSource source;
+    gale::detail::ALBuffer buffers[kBufferCount]; // deleted by the player, with the context bound
+    std::deque<std::int64_t> queuedStarts;        // the file frame each queued buffer starts at
     std::vector<std::int16_t> scratch;
     std::int64_t decodeFrame = 0;
     std::int64_t numberOfLoops = 0;
@@ -102,15 +103,23 @@ struct GSMusicPlayer::Stream {
             return false;
         }
         alBufferData(buffer, format, scratch.data(), static_cast<ALsizei>(got * info.channels * 2), info.samplerate);
-        alSourceQueueBuffers(source, 1, &buffer);
+        alSourceQueueBuffers(source.get(), 1, &buffer);
         queuedStarts.push_back(decodeFrame);
         decodeFrame += got;
         return true;
     }
 
+    // The names die here, with the context bound, rather than with the stream.
+    void deleteNamesLocked() {
+        source.reset();
+        for (gale::detail::ALBuffer& buffer : buffers) {
+            buffer.reset();
+        }
+    }
+
     void detachAllLocked() {
-        alSourceStop(source);
-        alSourcei(source, AL_BUFFER, 0);
+        alSourceStop(source.get());
+        alSourcei(source.get(), AL_BUFFER, 0);
         queuedStarts.clear();
     }
 
@@ -122,19 +131,23 @@ struct GSMusicPlayer::Stream {
         atEnd = false;
     }
 
-    bool startLocked() {
+    bool fillAllLocked() {
         if (queuedStarts.empty()) {
-            for (ALuint buffer : buffers) {
-                if (!fillLocked(buffer)) {
+            for (const gale::detail::ALBuffer& buffer : buffers) {
+                if (!fillLocked(buffer.get())) {
                     break;
                 }
             }
         }
-        if (queuedStarts.empty()) {
+        return !queuedStarts.empty();
+    }
+
+    bool startLocked() {
+        if (!fillAllLocked()) {
             return false;
         }
         playing = true;
-        alSourcePlay(source);
+        alSourcePlay(source.get());
         return true;
     }
 
@@ -143,10 +156,10 @@ struct GSMusicPlayer::Stream {
             return;
         }
         ALint processed = 0;
-        alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
+        alGetSourcei(source.get(), AL_BUFFERS_PROCESSED, &processed);
         while (processed-- > 0) {
             ALuint buffer = 0;
-            alSourceUnqueueBuffers(source, 1, &buffer);
+            alSourceUnqueueBuffers(source.get(), 1, &buffer);
             if (!queuedStarts.empty()) {
                 queuedStarts.pop_front();
             }
@@ -155,12 +168,12 @@ struct GSMusicPlayer::Stream {
             }
         }
         ALint state = 0;
-        alGetSourcei(source, AL_SOURCE_STATE, &state);
+        alGetSourcei(source.get(), AL_SOURCE_STATE, &state);
         if (state == AL_PLAYING) {
             return;
         }
         if (!queuedStarts.empty()) {
-            alSourcePlay(source); // starved for a moment: go on
+            alSourcePlay(source.get()); // starved for a moment: go on
             return;
         }
         // The end: back to the start, ready for the next play, and tell the main thread.
@@ -171,7 +184,7 @@ struct GSMusicPlayer::Stream {
 };
 
 void GSMusicPlayer::Output::run() {
-    alcSetThreadContext(context);
+    alcSetThreadContext(context.get());
     std::unique_lock lock(mutex);
     while (!quit) {
         for (Stream* stream : streams) {
@@ -208,20 +221,19 @@ std::shared_ptr<GSMusicPlayer::Output> openOutput() {
         outputSettings() = GSAudioOutput::systemDefault();
     }
     const GSAudioOutput& settings = *outputSettings();
-    ALCdevice* device = settings.openDevice ? settings.openDevice() : nullptr;
+    gale::detail::ALDevice device(settings.openDevice ? settings.openDevice() : nullptr);
     if (!device) {
         gale::log("Audio: no music output device");
         return nullptr;
     }
-    ALCcontext* context = settings.createContext(device, 44100);
+    gale::detail::ALContext context(settings.createContext(device.get(), 44100));
     if (!context) {
         gale::log("Audio: no OpenAL context on the music device");
-        alcCloseDevice(device);
         return nullptr;
     }
     auto output = std::make_shared<GSMusicPlayer::Output>();
-    output->device = device;
-    output->context = context;
+    output->device = std::move(device);
+    output->context = std::move(context);
     output->renderedByCaller = settings.renderedByCaller;
     if (!output->renderedByCaller) {
         output->streamer = std::thread([raw = output.get()] { raw->run(); });
@@ -241,7 +253,7 @@ void GSMusicPlayer::releaseOutput() {
 }
 
 ALCdevice* GSMusicPlayer::outputDevice() {
-    return sharedOutput() ? sharedOutput()->device : nullptr;
+    return sharedOutput() ? sharedOutput()->device.get() : nullptr;
 }
 
 void GSMusicPlayer::pumpAll() {
@@ -283,18 +295,20 @@ std::unique_ptr<GSMusicPlayer> GSMusicPlayer::create(const std::string& path) {
     std::unique_ptr<GSMusicPlayer> player(new GSMusicPlayer());
     {
         std::lock_guard lock(output->mutex);
-        ThreadContextGuard guard(output->context);
-        alGetError();
-        alGenSources(1, &stream->source);
-        alGenBuffers(kBufferCount, stream->buffers);
-        if (alGetError() != AL_NO_ERROR) {
+        ThreadContextGuard guard(output->context.get());
+        stream->source = gale::detail::makeALSource();
+        bool made = static_cast<bool>(stream->source);
+        for (gale::detail::ALBuffer& buffer : stream->buffers) {
+            buffer = gale::detail::makeALBuffer();
+            made = made && buffer;
+        }
+        if (!made) {
             gale::log("Audio: no OpenAL source for music file [%s]", path.c_str());
-            alDeleteBuffers(kBufferCount, stream->buffers);
-            alDeleteSources(1, &stream->source);
+            stream->deleteNamesLocked();
             return nullptr;
         }
         // Music is not positioned: it follows the listener.
-        alSourcei(stream->source, AL_SOURCE_RELATIVE, AL_TRUE);
+        alSourcei(stream->source.get(), AL_SOURCE_RELATIVE, AL_TRUE);
         output->streams.push_back(stream.get());
     }
     player->_output = std::move(output);
@@ -309,37 +323,29 @@ GSMusicPlayer::~GSMusicPlayer() {
     std::erase(livePlayers(), this);
     GSAudioSession::sharedInstance().removeInterruptionListener(_interruptionToken);
     std::lock_guard lock(_output->mutex);
-    ThreadContextGuard guard(_output->context);
+    ThreadContextGuard guard(_output->context.get());
     _stream->detachAllLocked();
-    alDeleteSources(1, &_stream->source);
-    alDeleteBuffers(kBufferCount, _stream->buffers);
+    _stream->deleteNamesLocked();
     std::erase(_output->streams, _stream.get());
 }
 
 bool GSMusicPlayer::prepareToPlay() {
     std::lock_guard lock(_output->mutex);
-    ThreadContextGuard guard(_output->context);
-    if (_stream->queuedStarts.empty()) {
-        for (ALuint buffer : _stream->buffers) {
-            if (!_stream->fillLocked(buffer)) {
-                break;
-            }
-        }
-    }
-    return !_stream->queuedStarts.empty();
+    ThreadContextGuard guard(_output->context.get());
+    return _stream->fillAllLocked();
 }
 
 bool GSMusicPlayer::play() {
     std::lock_guard lock(_output->mutex);
-    ThreadContextGuard guard(_output->context);
+    ThreadContextGuard guard(_output->context.get());
     return _stream->startLocked();
 }
 
 void GSMusicPlayer::pause() {
     std::lock_guard lock(_output->mutex);
-    ThreadContextGuard guard(_output->context);
+    ThreadContextGuard guard(_output->context.get());
     _stream->playing = false;
-    alSourcePause(_stream->source);
+    alSourcePause(_stream->source.get());
 }
 
 void GSMusicPlayer::stop() {
@@ -353,11 +359,11 @@ bool GSMusicPlayer::isPlaying() const {
 
 double GSMusicPlayer::currentTime() const {
     std::lock_guard lock(_output->mutex);
-    ThreadContextGuard guard(_output->context);
+    ThreadContextGuard guard(_output->context.get());
     std::int64_t frame = _stream->decodeFrame;
     if (!_stream->queuedStarts.empty()) {
         ALint offset = 0;
-        alGetSourcei(_stream->source, AL_SAMPLE_OFFSET, &offset);
+        alGetSourcei(_stream->source.get(), AL_SAMPLE_OFFSET, &offset);
         frame = _stream->queuedStarts.front() + offset;
     }
     return static_cast<double>(frame) / _stream->info.samplerate;
@@ -365,7 +371,7 @@ double GSMusicPlayer::currentTime() const {
 
 void GSMusicPlayer::setCurrentTime(double seconds) {
     std::lock_guard lock(_output->mutex);
-    ThreadContextGuard guard(_output->context);
+    ThreadContextGuard guard(_output->context.get());
     auto frame = static_cast<std::int64_t>(std::max(0.0, seconds) * _stream->info.samplerate);
     bool wasPlaying = _stream->playing;
     _stream->seekLocked(std::min<std::int64_t>(frame, _stream->info.frames));
@@ -381,8 +387,8 @@ double GSMusicPlayer::duration() const {
 void GSMusicPlayer::setVolume(float volume) {
     _volume = volume;
     std::lock_guard lock(_output->mutex);
-    ThreadContextGuard guard(_output->context);
-    alSourcef(_stream->source, AL_GAIN, volume);
+    ThreadContextGuard guard(_output->context.get());
+    alSourcef(_stream->source.get(), AL_GAIN, volume);
 }
 
 void GSMusicPlayer::setNumberOfLoops(std::int64_t loops) {
@@ -395,7 +401,7 @@ void GSMusicPlayer::setNumberOfLoops(std::int64_t loops) {
 void GSMusicPlayer::pump() {
     if (_output->renderedByCaller) {
         std::lock_guard lock(_output->mutex);
-        ThreadContextGuard guard(_output->context);
+        ThreadContextGuard guard(_output->context.get());
         _stream->refillLocked();
     }
     if (_stream->finishedPending.exchange(false) && _onFinished) {

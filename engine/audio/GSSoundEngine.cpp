@@ -61,24 +61,19 @@ GSSoundEngine::~GSSoundEngine() {
         return;
     }
     ALCcontext* previous = alcGetCurrentContext();
-    alcMakeContextCurrent(_context);
+    alcMakeContextCurrent(_context.get());
     stopAllSounds();
     _sourceGroups.clear();
     for (SourceInfo& source : _sources) {
         if (source.usable) {
-            alSourcei(source.alName, AL_BUFFER, 0);
-            alDeleteSources(1, &source.alName);
-            _lastErrorCode = alGetError();
+            alSourcei(source.alName.get(), AL_BUFFER, 0);
         }
+        source.alName.reset();
     }
-    for (BufferInfo& buffer : _buffers) {
-        if (buffer.alName != 0) {
-            alDeleteBuffers(1, &buffer.alName);
-        }
-    }
-    alcMakeContextCurrent(previous == _context ? nullptr : previous);
-    alcDestroyContext(_context);
-    alcCloseDevice(_device);
+    _buffers.clear();
+    alcMakeContextCurrent(previous == _context.get() ? nullptr : previous);
+    _context.reset();
+    _device.reset();
 }
 
 bool GSSoundEngine::initOpenAL() {
@@ -89,19 +84,18 @@ bool GSSoundEngine::initOpenAL() {
     if (!settings.output) {
         settings.output = GSAudioOutput::systemDefault();
     }
-    _device = settings.output->openDevice ? settings.output->openDevice() : nullptr;
+    _device.reset(settings.output->openDevice ? settings.output->openDevice() : nullptr);
     if (!_device) {
         return false;
     }
-    _context = settings.output->createContext(_device, static_cast<int>(settings.mixerRate));
+    _context.reset(settings.output->createContext(_device.get(), static_cast<int>(settings.mixerRate)));
     if (!_context) {
         // A device without a context can neither hold buffers nor make sources: count it as no device.
         gale::log("Audio: no OpenAL context on the output device; effects are off");
-        alcCloseDevice(_device);
-        _device = nullptr;
+        _device.reset();
         return false;
     }
-    alcMakeContextCurrent(_context);
+    alcMakeContextCurrent(_context.get());
     generateBuffers(0, _buffers.size());
     generateSources();
     clearError();
@@ -113,10 +107,10 @@ void GSSoundEngine::generateSources() {
     clearError();
     for (int i = 0; i < kMaxSources; ++i) {
         SourceInfo& source = _sources[i];
-        alGenSources(1, &source.alName);
-        bool ok = alGetError() == AL_NO_ERROR;
+        source.alName = gale::detail::makeALSource();
+        bool ok = static_cast<bool>(source.alName.get());
         if (ok) {
-            alSourcei(source.alName, AL_BUFFER, 0);
+            alSourcei(source.alName.get(), AL_BUFFER, 0);
             ok = alGetError() == AL_NO_ERROR;
         }
         if (!ok) {
@@ -135,8 +129,8 @@ void GSSoundEngine::generateBuffers(std::size_t from, std::size_t to) {
     clearError();
     for (std::size_t i = from; i < to; ++i) {
         BufferInfo& buffer = _buffers[i];
-        alGenBuffers(1, &buffer.alName);
-        buffer.state = alGetError() == AL_NO_ERROR ? 0 : 2;
+        buffer.alName = gale::detail::makeALBuffer();
+        buffer.state = buffer.alName.get() ? 0 : 2;
     }
 }
 
@@ -152,7 +146,7 @@ void GSSoundEngine::testGetGain() {
         _getGainWorks = false;
         return;
     }
-    ALuint source = _sources[0].alName;
+    ALuint source = _sources[0].alName.get();
     alSourcef(source, AL_GAIN, 0.0f);
     alSourcef(source, AL_GAIN, 0.7f);
     float read = 0.0f;
@@ -201,7 +195,7 @@ int GSSoundEngine::sourceIndexForSourceGroup(int sourceGroupId) {
             bool take = true;
             if (group.nonInterruptible) {
                 ALint state = 0;
-                alGetSourcei(_sources[candidate].alName, AL_SOURCE_STATE, &state);
+                alGetSourcei(_sources[candidate].alName.get(), AL_SOURCE_STATE, &state);
                 take = state != AL_PLAYING;
             }
             if (take) {
@@ -236,21 +230,21 @@ std::uint32_t GSSoundEngine::playSound(int soundId, int sourceGroupId, float pit
     const BufferInfo& buffer = _buffers[static_cast<std::size_t>(soundId)];
     clearError();
     ALint state = 0;
-    alGetSourcei(source.alName, AL_SOURCE_STATE, &state);
+    alGetSourcei(source.alName.get(), AL_SOURCE_STATE, &state);
     if (state == AL_PLAYING) {
-        alSourceStop(source.alName);
+        alSourceStop(source.alName.get());
     }
-    alSourcei(source.alName, AL_BUFFER, static_cast<ALint>(buffer.alName));
-    alSourcef(source.alName, AL_PITCH, pitch);
-    alSourcei(source.alName, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
-    alSourcef(source.alName, AL_GAIN, gain);
-    alSource3f(source.alName, AL_POSITION, pan, 0.0f, 0.0f);
+    alSourcei(source.alName.get(), AL_BUFFER, static_cast<ALint>(buffer.alName.get()));
+    alSourcef(source.alName.get(), AL_PITCH, pitch);
+    alSourcei(source.alName.get(), AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+    alSourcef(source.alName.get(), AL_GAIN, gain);
+    alSource3f(source.alName.get(), AL_POSITION, pan, 0.0f, 0.0f);
     clearError();
-    alSourcePlay(source.alName);
+    alSourcePlay(source.alName.get());
     _lastErrorCode = alGetError();
     if (_lastErrorCode == AL_NO_ERROR) {
-        source.attachedBuffer = buffer.alName;
-        return source.alName;
+        source.attachedBuffer = buffer.alName.get();
+        return source.alName.get();
     }
     if (alcGetCurrentContext() == nullptr) {
         GSNotificationCenter::defaultCenter().post(kGSN_BadAlContext);
@@ -286,21 +280,21 @@ void GSSoundEngine::resumeSound(std::uint32_t sourceName) {
 
 void GSSoundEngine::stopAllSounds() {
     for (int i = 0; i < _sourceTotal; ++i) {
-        alSourceStop(_sources[i].alName);
+        alSourceStop(_sources[i].alName.get());
     }
     clearError();
 }
 
 void GSSoundEngine::pauseAllSounds() {
     for (int i = 0; i < _sourceTotal; ++i) {
-        pauseSound(_sources[i].alName);
+        pauseSound(_sources[i].alName.get());
     }
     clearError();
 }
 
 void GSSoundEngine::resumeAllSounds() {
     for (int i = 0; i < _sourceTotal; ++i) {
-        resumeSound(_sources[i].alName);
+        resumeSound(_sources[i].alName.get());
     }
     clearError();
 }
@@ -310,7 +304,7 @@ void GSSoundEngine::stopSourceGroup(int sourceGroupId) {
         return;
     }
     for (int entry : _sourceGroups[static_cast<std::size_t>(sourceGroupId)].slots) {
-        alSourceStop(_sources[entry >> 1].alName);
+        alSourceStop(_sources[entry >> 1].alName.get());
     }
     clearError();
 }
@@ -323,7 +317,7 @@ std::shared_ptr<GSSoundSource> GSSoundEngine::soundSourceForSound(int soundId, i
     if (index < 0) {
         return nullptr;
     }
-    auto source = std::make_shared<GSSoundSource>(_sources[index].alName, index, weak_from_this());
+    auto source = std::make_shared<GSSoundSource>(_sources[index].alName.get(), index, weak_from_this());
     lockSource(index, true);
     if (!_soundSourceAttachToBuffer(*source, soundId)) {
         return nullptr; // its destruction unlocks the slot
@@ -346,7 +340,7 @@ bool GSSoundEngine::_soundSourceAttachToBuffer(GSSoundSource& source, int soundI
         alSourceStop(name);
     }
     clearError();
-    ALuint buffer = _buffers[static_cast<std::size_t>(soundId)].alName;
+    ALuint buffer = _buffers[static_cast<std::size_t>(soundId)].alName.get();
     alSourcei(name, AL_BUFFER, static_cast<ALint>(buffer));
     _lastErrorCode = alGetError();
     if (_lastErrorCode != AL_NO_ERROR) {
@@ -410,7 +404,7 @@ bool GSSoundEngine::loadBufferFromData(int soundId, const void* data, int format
         return false;
     }
     clearError();
-    alBufferData(buffer.alName, format, data, static_cast<ALsizei>(size), sampleRate);
+    alBufferData(buffer.alName.get(), format, data, static_cast<ALsizei>(size), sampleRate);
     _lastErrorCode = alGetError();
     if (_lastErrorCode != AL_NO_ERROR) {
         buffer.state = 2;
@@ -435,23 +429,22 @@ bool GSSoundEngine::unloadBufferLocked(int soundId) {
     BufferInfo& buffer = _buffers[static_cast<std::size_t>(soundId)];
     for (int i = 0; i < _sourceTotal; ++i) {
         SourceInfo& source = _sources[i];
-        if (source.usable && source.attachedBuffer == buffer.alName) {
-            alSourceStop(source.alName);
+        if (source.usable && source.attachedBuffer == buffer.alName.get()) {
+            alSourceStop(source.alName.get());
             _lastErrorCode = alGetError();
-            alSourcei(source.alName, AL_BUFFER, 0);
+            alSourcei(source.alName.get(), AL_BUFFER, 0);
             _lastErrorCode = alGetError();
             if (_lastErrorCode == AL_NO_ERROR) {
                 source.attachedBuffer = 0;
             }
         }
     }
-    alDeleteBuffers(1, &buffer.alName);
-    if (alGetError() != AL_NO_ERROR) {
+    if (!buffer.alName.reset()) {
         buffer.state = 2;
         return false;
     }
-    alGenBuffers(1, &buffer.alName);
-    if (alGetError() != AL_NO_ERROR) {
+    buffer.alName = gale::detail::makeALBuffer();
+    if (!buffer.alName.get()) {
         buffer.state = 2;
         return false;
     }

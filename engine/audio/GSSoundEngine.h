@@ -6,6 +6,7 @@
 
 #include "audio/GSAudioOutput.h"
 #include "audio/GSAudioTypes.h"
+#include "audio/internal/ALHandle.h"
 
 #include <atomic>
 #include <cstdint>
@@ -84,8 +85,8 @@ public:
     int sourceGroupTotal() const { return static_cast<int>(_sourceGroups.size()); }
     int sourceTotal() const { return _sourceTotal; }
     int bufferTotal() const { return static_cast<int>(_buffers.size()); }
-    ALCcontext* openALContext() const { return _context; } // null when not functioning
-    ALCdevice* openALDevice() const { return _device; }
+    ALCcontext* openALContext() const { return _context.get(); } // null when not functioning
+    ALCdevice* openALDevice() const { return _device.get(); }
     int lastErrorCode() const { return _lastErrorCode; }
     bool functioning() const { return _functioning; }
     bool getGainWorks() const { return _getGainWorks; }
@@ -101,7 +102,7 @@ private:
     GSSoundEngine();
 
     struct BufferInfo {
-        std::uint32_t alName = 0;
+        gale::detail::ALBuffer alName;
         int state = 0; // 0 empty, 1 loaded, 2 failed
         int format = 0;
         int byteSize = 0;
@@ -109,7 +110,7 @@ private:
     };
     struct SourceInfo {
         bool usable = false;
-        std::uint32_t alName = 0;
+        gale::detail::ALSource alName;
         std::uint32_t attachedBuffer = 0; // 0 after a detach
     };
     struct SourceGroup {
@@ -135,13 +136,15 @@ private:
     std::vector<BufferInfo> _buffers;
     SourceInfo _sources[kMaxSources];
     std::vector<SourceGroup> _sourceGroups;
-    ALCdevice* _device = nullptr;
-    ALCcontext* _context = nullptr;
+    // The context is destroyed before its device closes; the names above die with the context current
+    // (the destructor sees to it).
+    gale::detail::ALDevice _device;
+    gale::detail::ALContext _context;
     float _preMuteGain = 1.0f;
     mutable std::mutex _mutexBufferLoad;
     bool _mute = false;
     bool _enabled = true;
-    int _lastErrorCode = 0;
+    std::atomic<int> _lastErrorCode{0}; // written by the main thread and the background loader
     bool _functioning = false;
     std::atomic<float> _asynchLoadProgress{0.0f};
     bool _getGainWorks = false;

@@ -1,80 +1,103 @@
 #include "audio/PlatformAudioEngine.h"
 
 #include "audio/GSAudioManager.h"
+#include "audio/GSAudioSession.h"
 #include "audio/GSBufferManager.h"
+#include "audio/GSMusicPlayer.h"
 #include "audio/GSSoundEngine.h"
 #include "audio/GSSoundSource.h"
+#include "core/Log.h"
+#include "core/Scheduler.h"
+#include "core/Services.h"
 
 #include <mutex>
+#include <new>
 
 namespace {
+
+constexpr const char* kServiceName = "PlatformAudioEngine";
 
 std::mutex& classMutex() {
     static std::mutex mutex;
     return mutex;
 }
 
-SimpleAudioEngine*& sharedInstance() {
-    static SimpleAudioEngine* instance = nullptr;
-    return instance;
-}
-
 } // namespace
 
-SimpleAudioEngine* SimpleAudioEngine::sharedEngine() {
+PlatformAudioEngine* PlatformAudioEngine::sharedEngine() {
     std::lock_guard lock(classMutex());
-    if (!sharedInstance()) {
-        sharedInstance() = new SimpleAudioEngine();
-    }
-    return sharedInstance();
+    return gale::Service<PlatformAudioEngine>::getOrMake(kServiceName,
+                                                         [] { return new (std::nothrow) PlatformAudioEngine(); });
 }
 
-void SimpleAudioEngine::end() {
-    std::lock_guard lock(classMutex());
-    delete sharedInstance();
-    sharedInstance() = nullptr;
-    GSAudioManager::end();
+PlatformAudioEngine* PlatformAudioEngine::liveEngine() {
+    return gale::Service<PlatformAudioEngine>::get();
 }
 
-SimpleAudioEngine::SimpleAudioEngine()
+void PlatformAudioEngine::end() {
+    std::lock_guard lock(classMutex());
+    gale::Service<PlatformAudioEngine>::destroy();
+}
+
+PlatformAudioEngine::PlatformAudioEngine()
     : _audioManager(GSAudioManager::sharedManager()), _soundEngine(_audioManager->soundEngine()),
       _bufferManager(std::make_unique<GSBufferManager>(_soundEngine)) {}
 
-SimpleAudioEngine::~SimpleAudioEngine() = default;
+PlatformAudioEngine::~PlatformAudioEngine() {
+    setFrameScheduler(nullptr);
+    // The buffer manager borrows the manager's sound engine, so it goes first; the manager takes the
+    // sound engine (and its loader thread), the music players and the music output (and its streaming
+    // thread) with it.
+    _bufferManager.reset();
+    _soundEngine = nullptr;
+    _audioManager = nullptr;
+    GSAudioManager::end();
+    GSAudioSession::sharedInstance().reset();
+}
 
-void SimpleAudioEngine::preloadBackgroundMusic(const std::string& path) {
+void PlatformAudioEngine::setFrameScheduler(gale::Scheduler* scheduler) {
+    if (_frameScheduler) {
+        _frameScheduler->unscheduleUpdate(this);
+    }
+    _frameScheduler = gale::RefPtr<gale::Scheduler>(scheduler);
+    if (_frameScheduler) {
+        _frameScheduler->schedulePerFrame([](float) { GSMusicPlayer::pumpAll(); }, this, 0, false);
+    }
+}
+
+void PlatformAudioEngine::preloadBackgroundMusic(const std::string& path) {
     _audioManager->preloadBackgroundMusic(path);
 }
-void SimpleAudioEngine::playBackgroundMusic(const std::string& path) {
+void PlatformAudioEngine::playBackgroundMusic(const std::string& path) {
     _audioManager->playBackgroundMusic(path, true);
 }
-void SimpleAudioEngine::playBackgroundMusic(const std::string& path, bool loop) {
+void PlatformAudioEngine::playBackgroundMusic(const std::string& path, bool loop) {
     _audioManager->playBackgroundMusic(path, loop);
 }
-void SimpleAudioEngine::stopBackgroundMusic() {
+void PlatformAudioEngine::stopBackgroundMusic() {
     _audioManager->stopBackgroundMusic();
 }
-void SimpleAudioEngine::pauseBackgroundMusic() {
+void PlatformAudioEngine::pauseBackgroundMusic() {
     _audioManager->pauseBackgroundMusic();
 }
-void SimpleAudioEngine::resumeBackgroundMusic() {
+void PlatformAudioEngine::resumeBackgroundMusic() {
     _audioManager->resumeBackgroundMusic();
 }
-void SimpleAudioEngine::rewindBackgroundMusic() {
+void PlatformAudioEngine::rewindBackgroundMusic() {
     _audioManager->rewindBackgroundMusic();
 }
-bool SimpleAudioEngine::isBackgroundMusicPlaying() const {
+bool PlatformAudioEngine::isBackgroundMusicPlaying() const {
     return _audioManager->isBackgroundMusicPlaying();
 }
-bool SimpleAudioEngine::willPlayBackgroundMusic() const {
+bool PlatformAudioEngine::willPlayBackgroundMusic() const {
     return _audioManager->willPlayBackgroundMusic();
 }
 
-std::uint32_t SimpleAudioEngine::playEffect(const std::string& path, bool loop) {
+std::uint32_t PlatformAudioEngine::playEffect(const std::string& path, bool loop) {
     return playEffect(path, loop, 1.0f, 0.0f, 1.0f);
 }
 
-std::uint32_t SimpleAudioEngine::playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) {
+std::uint32_t PlatformAudioEngine::playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) {
     int soundId = _bufferManager->bufferForFile(path, true);
     if (soundId == kGSBufferNone) {
         return kGSPlayRefused;
@@ -82,59 +105,59 @@ std::uint32_t SimpleAudioEngine::playEffect(const std::string& path, bool loop, 
     return _soundEngine->playSound(soundId, 0, pitch, pan, gain, loop);
 }
 
-void SimpleAudioEngine::stopEffect(std::uint32_t soundId) {
+void PlatformAudioEngine::stopEffect(std::uint32_t soundId) {
     _soundEngine->stopSound(soundId);
 }
-void SimpleAudioEngine::pauseEffect(std::uint32_t soundId) {
+void PlatformAudioEngine::pauseEffect(std::uint32_t soundId) {
     _soundEngine->pauseSound(soundId);
 }
-void SimpleAudioEngine::resumeEffect(std::uint32_t soundId) {
+void PlatformAudioEngine::resumeEffect(std::uint32_t soundId) {
     _soundEngine->resumeSound(soundId);
 }
-void SimpleAudioEngine::stopAllEffects() {
+void PlatformAudioEngine::stopAllEffects() {
     _soundEngine->stopAllSounds();
 }
-void SimpleAudioEngine::pauseAllEffects() {
+void PlatformAudioEngine::pauseAllEffects() {
     _soundEngine->pauseAllSounds();
 }
-void SimpleAudioEngine::resumeAllEffects() {
+void PlatformAudioEngine::resumeAllEffects() {
     _soundEngine->resumeAllSounds();
 }
-void SimpleAudioEngine::preloadEffect(const std::string& path) {
+void PlatformAudioEngine::preloadEffect(const std::string& path) {
     _bufferManager->bufferForFile(path, true);
 }
-void SimpleAudioEngine::unloadEffect(const std::string& path) {
+void PlatformAudioEngine::unloadEffect(const std::string& path) {
     _bufferManager->releaseBufferForFile(path);
 }
 
-void SimpleAudioEngine::setMute(bool mute) {
+void PlatformAudioEngine::setMute(bool mute) {
     if (mute != _mute) {
         _mute = mute;
         _audioManager->setMute(mute);
     }
 }
 
-void SimpleAudioEngine::setEnabled(bool enabled) {
+void PlatformAudioEngine::setEnabled(bool enabled) {
     if (enabled != _enabled) {
         _enabled = enabled;
         _audioManager->setEnabled(enabled);
     }
 }
 
-float SimpleAudioEngine::backgroundMusicVolume() const {
+float PlatformAudioEngine::backgroundMusicVolume() const {
     return _audioManager->backgroundMusic()->volume();
 }
-void SimpleAudioEngine::setBackgroundMusicVolume(float volume) {
+void PlatformAudioEngine::setBackgroundMusicVolume(float volume) {
     _audioManager->backgroundMusic()->setVolume(volume);
 }
-float SimpleAudioEngine::effectsVolume() const {
+float PlatformAudioEngine::effectsVolume() const {
     return _soundEngine->masterGain();
 }
-void SimpleAudioEngine::setEffectsVolume(float volume) {
+void PlatformAudioEngine::setEffectsVolume(float volume) {
     _soundEngine->setMasterGain(volume);
 }
 
-std::shared_ptr<GSSoundSource> SimpleAudioEngine::soundSourceForFile(const std::string& path) {
+std::shared_ptr<GSSoundSource> PlatformAudioEngine::soundSourceForFile(const std::string& path) {
     int soundId = _bufferManager->bufferForFile(path, true);
     if (soundId == kGSBufferNone) {
         return nullptr;

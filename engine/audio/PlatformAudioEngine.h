@@ -1,9 +1,14 @@
-// The audio engine behind galesound::SimpleAudioEngine: ties the audio manager (music, session), its
-// sound engine (effects) and a buffer manager (file to buffer id) together. Every effect plays in source
-// group 0. Paths arrive resolved. Main thread; the instance is made once, under a lock.
+// PlatformAudioEngine - the platform side of the sound facade and the owner of everything audio: the
+// audio manager (session mode, music, interruptions), its sound engine (effects), the music players
+// and their output, and the audio session's state, with a buffer manager (file to buffer id). It is a
+// listed service (core/Services.h) that ends before the director's reset and takes all of them with it,
+// so no audio thread or device outlives the program. Every effect plays in source group 0. Paths
+// arrive resolved. Main thread.
 #pragma once
 
 #include "audio/GSAudioTypes.h"
+#include "audio/SoundBackend.h"
+#include "core/RefPtr.h"
 
 #include <cstdint>
 #include <memory>
@@ -14,36 +19,51 @@ class GSBufferManager;
 class GSSoundEngine;
 class GSSoundSource;
 
-class SimpleAudioEngine : public GSAudioInterruptProtocol {
+namespace gale {
+class Scheduler;
+template <class T> class Service;
+} // namespace gale
+
+class PlatformAudioEngine : public GSAudioInterruptProtocol, public galesound::SoundBackend {
 public:
-    /// Made on first use, with the audio manager (created in mode 2 unless configured).
-    static SimpleAudioEngine* sharedEngine();
-    /// Releases the instance and ends the audio manager; the next sharedEngine starts afresh.
+    /// The service, made on first use with the audio manager (created in mode 2 unless configured),
+    /// which opens the devices. Null when it cannot be allocated.
+    static PlatformAudioEngine* sharedEngine();
+    /// The live service, or null; makes nothing.
+    static PlatformAudioEngine* liveEngine();
+    /// Ends the service and everything it owns (music stops, the audio threads are joined, the devices
+    /// close, the session goes back to its first state); the next sharedEngine starts afresh.
     static void end();
 
-    void preloadBackgroundMusic(const std::string& path);
+    /// Delivers the music players' ends of playback (and refills music a caller renders) once per frame
+    /// through `scheduler`'s per-frame callbacks. Retained until the engine ends or another is set;
+    /// null stops it (then nothing delivers them but an explicit GSMusicPlayer::pumpAll).
+    void setFrameScheduler(gale::Scheduler* scheduler);
+
+    void preloadBackgroundMusic(const std::string& path) override;
+    /// Loops.
     void playBackgroundMusic(const std::string& path);
-    void playBackgroundMusic(const std::string& path, bool loop);
-    void stopBackgroundMusic();
-    void pauseBackgroundMusic();
-    void resumeBackgroundMusic();
-    void rewindBackgroundMusic();
-    bool isBackgroundMusicPlaying() const;
-    bool willPlayBackgroundMusic() const;
+    void playBackgroundMusic(const std::string& path, bool loop) override;
+    void stopBackgroundMusic() override;
+    void pauseBackgroundMusic() override;
+    void resumeBackgroundMusic() override;
+    void rewindBackgroundMusic() override;
+    bool isBackgroundMusicPlaying() const override;
+    bool willPlayBackgroundMusic() const override;
 
     /// Pitch 1, pan 0, gain 1.
     std::uint32_t playEffect(const std::string& path, bool loop);
     /// Loads the file on its first play. The source's name, or kGSPlayRefused (no buffer, or the engine
     /// refused), or kGSPlayNoSource.
-    std::uint32_t playEffect(const std::string& path, bool loop, float pitch, float pan, float gain);
-    void stopEffect(std::uint32_t soundId);
-    void pauseEffect(std::uint32_t soundId);
-    void resumeEffect(std::uint32_t soundId);
-    void stopAllEffects();
-    void pauseAllEffects();
-    void resumeAllEffects();
-    void preloadEffect(const std::string& path);
-    void unloadEffect(const std::string& path);
+    std::uint32_t playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) override;
+    void stopEffect(std::uint32_t soundId) override;
+    void pauseEffect(std::uint32_t soundId) override;
+    void resumeEffect(std::uint32_t soundId) override;
+    void stopAllEffects() override;
+    void pauseAllEffects() override;
+    void resumeAllEffects() override;
+    void preloadEffect(const std::string& path) override;
+    void unloadEffect(const std::string& path) override;
 
     bool mute() const override { return _mute; }
     void setMute(bool mute) override;
@@ -51,11 +71,11 @@ public:
     void setEnabled(bool enabled) override;
 
     /// The music's volume; not clamped here.
-    float backgroundMusicVolume() const;
-    void setBackgroundMusicVolume(float volume);
+    float backgroundMusicVolume() const override;
+    void setBackgroundMusicVolume(float volume) override;
     /// The effects' master gain.
-    float effectsVolume() const;
-    void setEffectsVolume(float volume);
+    float effectsVolume() const override;
+    void setEffectsVolume(float volume) override;
 
     /// A locked sound source with the file's buffer; null when the file cannot be loaded or no source is free.
     std::shared_ptr<GSSoundSource> soundSourceForFile(const std::string& path);
@@ -64,14 +84,19 @@ public:
     GSSoundEngine* soundEngine() const { return _soundEngine; }
     GSBufferManager* bufferManager() const { return _bufferManager.get(); }
 
-    ~SimpleAudioEngine() override;
+    PlatformAudioEngine(const PlatformAudioEngine&) = delete;
+    PlatformAudioEngine& operator=(const PlatformAudioEngine&) = delete;
 
 private:
-    SimpleAudioEngine();
+    friend class gale::Service<PlatformAudioEngine>;
 
-    GSAudioManager* _audioManager; // the shared manager, not owned
-    GSSoundEngine* _soundEngine;   // the manager's, not owned
+    PlatformAudioEngine();
+    ~PlatformAudioEngine() override;
+
+    GSAudioManager* _audioManager; // the shared manager, ended with this engine
+    GSSoundEngine* _soundEngine;   // the manager's
     std::unique_ptr<GSBufferManager> _bufferManager;
+    gale::RefPtr<gale::Scheduler> _frameScheduler; // may be null
     bool _mute = false;
     bool _enabled = true;
 };

@@ -1,7 +1,10 @@
 #include "audio/SimpleAudioEngine.h"
 
+#include "audio/GSAudioTypes.h"
 #include "audio/PlatformAudioEngine.h"
+#include "audio/SoundBackend.h"
 #include "core/FileUtils.h"
+#include "core/Services.h"
 
 #include <new>
 #include <string>
@@ -9,8 +12,6 @@
 namespace galesound {
 
 namespace {
-
-SimpleAudioEngine* s_instance = nullptr;
 
 std::string fullPath(const char* filePath) {
     gale::FileUtils* files = gale::FileUtils::getInstance();
@@ -30,82 +31,120 @@ float clampVolume(float volume) {
     return volume;
 }
 
-::SimpleAudioEngine* platform() {
-    return ::SimpleAudioEngine::sharedEngine();
-}
-
 } // namespace
 
 SimpleAudioEngine* SimpleAudioEngine::getInstance() {
-    if (!s_instance) {
-        s_instance = new (std::nothrow) SimpleAudioEngine();
+    return gale::Service<SimpleAudioEngine>::getOrMake("SimpleAudioEngine",
+                                                       [] { return new (std::nothrow) SimpleAudioEngine(); });
+}
+
+SoundBackend* SimpleAudioEngine::target() {
+    if (_backend) {
+        return _backend;
     }
-    return s_instance;
+    return PlatformAudioEngine::sharedEngine();
 }
 
 void SimpleAudioEngine::preloadBackgroundMusic(const char* filePath) {
-    platform()->preloadBackgroundMusic(fullPath(filePath));
+    if (SoundBackend* backend = target()) {
+        backend->preloadBackgroundMusic(fullPath(filePath));
+    }
 }
 void SimpleAudioEngine::playBackgroundMusic(const char* filePath, bool loop) {
-    platform()->playBackgroundMusic(fullPath(filePath), loop);
+    if (SoundBackend* backend = target()) {
+        backend->playBackgroundMusic(fullPath(filePath), loop);
+    }
 }
 void SimpleAudioEngine::stopBackgroundMusic(bool) {
-    platform()->stopBackgroundMusic();
+    if (SoundBackend* backend = target()) {
+        backend->stopBackgroundMusic();
+    }
 }
 void SimpleAudioEngine::pauseBackgroundMusic() {
-    platform()->pauseBackgroundMusic();
+    if (SoundBackend* backend = target()) {
+        backend->pauseBackgroundMusic();
+    }
 }
 void SimpleAudioEngine::resumeBackgroundMusic() {
-    platform()->resumeBackgroundMusic();
+    if (SoundBackend* backend = target()) {
+        backend->resumeBackgroundMusic();
+    }
 }
 void SimpleAudioEngine::rewindBackgroundMusic() {
-    platform()->rewindBackgroundMusic();
+    if (SoundBackend* backend = target()) {
+        backend->rewindBackgroundMusic();
+    }
 }
 bool SimpleAudioEngine::willPlayBackgroundMusic() {
-    return platform()->willPlayBackgroundMusic();
+    SoundBackend* backend = target();
+    return backend && backend->willPlayBackgroundMusic();
 }
 bool SimpleAudioEngine::isBackgroundMusicPlaying() {
-    return platform()->isBackgroundMusicPlaying();
+    SoundBackend* backend = target();
+    return backend && backend->isBackgroundMusicPlaying();
 }
 float SimpleAudioEngine::getBackgroundMusicVolume() {
-    return platform()->backgroundMusicVolume();
+    SoundBackend* backend = target();
+    return backend ? backend->backgroundMusicVolume() : 0.0f;
 }
 void SimpleAudioEngine::setBackgroundMusicVolume(float volume) {
-    platform()->setBackgroundMusicVolume(clampVolume(volume));
+    if (SoundBackend* backend = target()) {
+        backend->setBackgroundMusicVolume(clampVolume(volume));
+    }
 }
 float SimpleAudioEngine::getEffectsVolume() {
-    return platform()->effectsVolume();
+    SoundBackend* backend = target();
+    return backend ? backend->effectsVolume() : 0.0f;
 }
 void SimpleAudioEngine::setEffectsVolume(float volume) {
-    platform()->setEffectsVolume(clampVolume(volume));
+    if (SoundBackend* backend = target()) {
+        backend->setEffectsVolume(clampVolume(volume));
+    }
 }
 
 unsigned int SimpleAudioEngine::playEffect(const char* filePath, bool loop, float pitch, float pan, float gain) {
-    return platform()->playEffect(fullPath(filePath), loop, pitch, pan, gain);
+    SoundBackend* backend = target();
+    return backend ? backend->playEffect(fullPath(filePath), loop, pitch, pan, gain) : kGSPlayNoSource;
 }
 void SimpleAudioEngine::pauseEffect(unsigned int soundId) {
-    platform()->pauseEffect(soundId);
+    if (SoundBackend* backend = target()) {
+        backend->pauseEffect(soundId);
+    }
 }
 void SimpleAudioEngine::pauseAllEffects() {
-    platform()->pauseAllEffects();
+    if (SoundBackend* backend = target()) {
+        backend->pauseAllEffects();
+    }
 }
 void SimpleAudioEngine::resumeEffect(unsigned int soundId) {
-    platform()->resumeEffect(soundId);
+    if (SoundBackend* backend = target()) {
+        backend->resumeEffect(soundId);
+    }
 }
 void SimpleAudioEngine::resumeAllEffects() {
-    platform()->resumeAllEffects();
+    if (SoundBackend* backend = target()) {
+        backend->resumeAllEffects();
+    }
 }
 void SimpleAudioEngine::stopEffect(unsigned int soundId) {
-    platform()->stopEffect(soundId);
+    if (SoundBackend* backend = target()) {
+        backend->stopEffect(soundId);
+    }
 }
 void SimpleAudioEngine::stopAllEffects() {
-    platform()->stopAllEffects();
+    if (SoundBackend* backend = target()) {
+        backend->stopAllEffects();
+    }
 }
 void SimpleAudioEngine::preloadEffect(const char* filePath) {
-    platform()->preloadEffect(fullPath(filePath));
+    if (SoundBackend* backend = target()) {
+        backend->preloadEffect(fullPath(filePath));
+    }
 }
 void SimpleAudioEngine::unloadEffect(const char* filePath) {
-    platform()->unloadEffect(fullPath(filePath));
+    if (SoundBackend* backend = target()) {
+        backend->unloadEffect(fullPath(filePath));
+    }
 }
 
 } // namespace galesound

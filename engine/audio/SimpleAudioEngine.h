@@ -1,19 +1,28 @@
 // galesound::SimpleAudioEngine - the game's one way to sound. Resolves every file name through the file
-// utilities and hands the full path to the platform audio engine (PlatformAudioEngine.h); everything
-// else is passed on unchanged. Main thread.
+// utilities and hands the full path to its backend (SoundBackend.h): the platform audio engine
+// (PlatformAudioEngine.h) unless another one is installed; everything else is passed on unchanged.
+// Main thread.
 #pragma once
 
 #include <cstdint>
 
 namespace galesound {
 
+class SoundBackend;
+
 class SimpleAudioEngine {
 public:
-    /// The instance, made on first use; null when it cannot be allocated (the next call tries again).
-    /// It is never destroyed.
+    /// The instance (a listed service that goes with the application), made on first use; null when it
+    /// cannot be allocated (the next call tries again).
     static SimpleAudioEngine* getInstance();
 
     virtual ~SimpleAudioEngine() {}
+
+    /// Sends every call to `backend` (borrowed: whoever installs it puts null back before it goes);
+    /// null sends them to the platform audio engine again.
+    void setBackend(SoundBackend* backend) { _backend = backend; }
+    /// The installed backend; null when calls go to the platform audio engine.
+    SoundBackend* backend() const { return _backend; }
 
     virtual void preloadBackgroundMusic(const char* filePath);
     virtual void playBackgroundMusic(const char* filePath, bool loop = false);
@@ -44,6 +53,11 @@ public:
 
 protected:
     SimpleAudioEngine() = default;
+
+private:
+    SoundBackend* target();
+
+    SoundBackend* _backend = nullptr; // borrowed, may be null
 };
 
 } // namespace galesound

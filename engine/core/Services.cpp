@@ -43,6 +43,7 @@ constexpr Place kPlaces[] = {
     {"FNTConfigurationCache", Layer::SCENE, Stage::DIRECTOR_RESET},
     {"FreeType", Layer::SCENE, Stage::DIRECTOR_RESET},
     {"PlatformAudioEngine", Layer::AUDIO, Stage::DIRECTOR_RESET}, // the audio owner
+    {"SimpleAudioEngine", Layer::AUDIO, Stage::APPLICATION}, // the sound facade
     {"SkeletonTextureHooks", Layer::SKELETON, Stage::APPLICATION},
     {"MoviePlayerFactory", Layer::UI, Stage::APPLICATION},
     {"WebViewFactory", Layer::UI, Stage::APPLICATION},

@@ -32,7 +32,7 @@ void AudioTest::SetUp() {
 }
 
 void AudioTest::TearDown() {
-    ::SimpleAudioEngine::end();
+    PlatformAudioEngine::end();
     GSAudioManager::end();
     GSMusicPlayer::releaseOutput();
     if (alcGetCurrentContext() != nullptr) {

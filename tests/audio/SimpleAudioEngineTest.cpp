@@ -19,7 +19,7 @@ namespace {
 class SimpleAudioEngineTest : public AudioTest {
 protected:
     galesound::SimpleAudioEngine* audio() { return galesound::SimpleAudioEngine::getInstance(); }
-    ::SimpleAudioEngine* platform() { return ::SimpleAudioEngine::sharedEngine(); }
+    PlatformAudioEngine* platform() { return PlatformAudioEngine::sharedEngine(); }
     Mix effects(double seconds) { return render(platform()->soundEngine()->openALDevice(), framesOf(seconds)); }
 };
 

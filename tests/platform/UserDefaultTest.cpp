@@ -194,5 +194,21 @@ TEST_F(UserDefaultTest, UnreadableLegacyFileIsLeftAlone) {
     }
 }
 
+TEST_F(UserDefaultTest, AsSettingsStorageKeepsTextsAndLargeTimes) {
+    SettingsStorage& storage = *UserDefault::getInstance();
+    storage.writeString("server", "https://example.org/maps");
+    storage.writeInt64("small", 1'700'000'000);
+    storage.writeInt64("late", 5'000'000'000);
+    storage.writeInt64("early", -5'000'000'000);
+    ASSERT_TRUE(storage.save());
+    SettingsStorage& reopened = *restart();
+    EXPECT_EQ(reopened.readString("server", ""), "https://example.org/maps");
+    EXPECT_EQ(reopened.readInt("small", 0), 1'700'000'000); // still a plain int for older readers
+    EXPECT_EQ(reopened.readInt64("late", 0), 5'000'000'000);
+    EXPECT_EQ(reopened.readInt64("early", 0), -5'000'000'000);
+    EXPECT_EQ(reopened.readInt64("missing", 9), 9);
+    EXPECT_EQ(reopened.readString("missing", "fallback"), "fallback");
+}
+
 } // namespace
 } // namespace gale

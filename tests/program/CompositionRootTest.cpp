@@ -67,7 +67,7 @@ TEST(CompositionRootTest, ARunMakesTheServicesAtItsLaunchAndEndsEveryOneInOrder)
                              "Configuration", "GLProgramCache", "GLProgramStateCache", "Application", "ObjectFactory",
                              "Director", "IMEDispatcher", "AnimationCache", "SpriteFrameCache", "SkeletonTextureHooks",
                              "MoviePlayerFactory", "WebViewFactory", "UserDefault", "GaleDirectorCaller",
-                             "DeviceServices"}) {
+                             "DeviceServices", "PlatformAudioEngine"}) {
         EXPECT_TRUE(live.count(name)) << name << " is not made at the launch";
     }
     EXPECT_TRUE(Services::unplacedNames().empty());
@@ -75,7 +75,8 @@ TEST(CompositionRootTest, ARunMakesTheServicesAtItsLaunchAndEndsEveryOneInOrder)
     // The director's purge (its reset, then the GL view's end takes the display link) and its
     // destructor, then the application's end in reverse construction order.
     EXPECT_EQ(gone, (std::vector<std::string>{
-                        "AnimationCache", "SpriteFrameCache", "GLProgramCache", "GLProgramStateCache", "FileUtils",
+                        "PlatformAudioEngine", "AnimationCache", "SpriteFrameCache", "GLProgramCache",
+                        "GLProgramStateCache", "FileUtils",
                         "UserDefault", "GaleDirectorCaller", "LogSink", "Configuration", "Director", "Application",
                         "DeviceServices", "WebViewFactory", "MoviePlayerFactory", "SkeletonTextureHooks",
                         "IMEDispatcher", "ObjectFactory", "DeviceBackend", "ScriptEngineManager",

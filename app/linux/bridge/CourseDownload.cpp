@@ -16,6 +16,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 namespace gale::bridge {
 
@@ -24,11 +25,13 @@ namespace {
 struct Registry {
     std::mutex mutex;
     std::list<std::thread> workers;
+    std::vector<Scheduler*> heldByStopped; // a stopped worker's scheduler reference, released by stop()
     std::atomic<bool> stopping{false};
     std::atomic<int> inFlight{0};
 
     ~Registry() { stop(); }
 
+    // On the main thread: joins the workers, then drops the scheduler references that stopped ones kept.
     void stop() {
         stopping = true;
         std::list<std::thread> joining;
@@ -40,6 +43,14 @@ struct Registry {
             if (t.joinable()) {
                 t.join();
             }
+        }
+        std::vector<Scheduler*> held;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            held.swap(heldByStopped);
+        }
+        for (Scheduler* scheduler : held) {
+            scheduler->release();
         }
         stopping = false;
     }
@@ -125,8 +136,11 @@ void runTransfer(Scheduler* scheduler, DownloadLimits limits, std::string url, s
         curl_easy_cleanup(curl);
     }
     if (registry().stopping) {
+        // The scheduler's reference may only be dropped on the main thread: stop() does it.
+        std::lock_guard<std::mutex> lock(registry().mutex);
+        registry().heldByStopped.push_back(scheduler);
         registry().inFlight--;
-        return; // the scheduler's reference stays: it may only be dropped on the main thread
+        return;
     }
     const std::optional<int> build = t.build ? leadingInt(*t.build) : std::nullopt;
     auto finish = [scheduler, completed, status, build, path = std::move(path), body = std::move(t.body), done = std::move(done),

@@ -3,6 +3,7 @@
 #include "core/HeapTuning.h"
 #include "core/Log.h"
 #include "core/Services.h"
+#include "core/SettingsStorage.h"
 #include "platform/linux/FileUtilsApple.h"
 #include "platform/linux/GaleDirectorCaller.h"
 #include "platform/linux/LinuxDevice.h"
@@ -78,11 +79,13 @@ Application::Application() {
     // From here every file read resolves in the resource folder and writes go to the data folder.
     FileUtils::setInstance(new FileUtilsApple());
     Device::installBackend(new LinuxDevice());
+    // The settings store is made on first use, in the data folder chosen by then.
+    SettingsStorage::setProvider([]() -> SettingsStorage* { return UserDefault::getInstance(); });
     contributeEngineServices();
 }
 
 // The services of the application's stage end with ApplicationProtocol, in reverse construction order.
-Application::~Application() = default;
+Application::~Application() { SettingsStorage::setProvider(nullptr); }
 
 Application* Application::getInstance() { return dynamic_cast<Application*>(ApplicationProtocol::getInstance()); }
 

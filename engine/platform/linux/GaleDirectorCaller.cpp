@@ -22,7 +22,6 @@ public:
 SystemFrameClock g_systemClock;
 FrameClock* g_clock = &g_systemClock;    // not owned
 std::function<void()> g_frameCallback;   // empty: the director's main loop
-std::function<void()> g_afterFrame;      // empty: nothing after the director's frame
 
 constexpr auto kRefresh = std::chrono::duration_cast<FrameClock::Clock::duration>(
     std::chrono::duration<double>(GaleDirectorCaller::kRefreshPeriod));
@@ -57,8 +56,6 @@ void GaleDirectorCaller::end() {
 void GaleDirectorCaller::setFrameClock(FrameClock* clock) { g_clock = clock ? clock : &g_systemClock; }
 
 void GaleDirectorCaller::setFrameCallback(std::function<void()> callback) { g_frameCallback = std::move(callback); }
-
-void GaleDirectorCaller::setAfterFrame(std::function<void()> hook) { g_afterFrame = std::move(hook); }
 
 void GaleDirectorCaller::startMainLoop() {
     stopMainLoop();
@@ -96,9 +93,6 @@ void GaleDirectorCaller::doCaller() {
         view->makeContextCurrent();
     }
     director->mainLoop();
-    if (g_afterFrame) {
-        g_afterFrame();
-    }
 }
 
 GaleDirectorCaller::Tick GaleDirectorCaller::tick() {

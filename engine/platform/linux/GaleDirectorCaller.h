@@ -43,9 +43,6 @@ public:
     /// Replaces what a frame runs; empty restores the director's main loop (with the GL view's
     /// context made current first).
     static void setFrameCallback(std::function<void()> callback);
-    /// Runs after each director frame, on the main thread: the seam for work of the layers the
-    /// platform does not link (a music player's end of playback). Empty: nothing.
-    static void setAfterFrame(std::function<void()> hook);
 
     /// Replaces the display link with a new one at the stored interval.
     void startMainLoop();

@@ -9,6 +9,7 @@
 #include <tinyxml2.h>
 
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdio> // renameat2
 #include <cstdlib>
@@ -245,6 +246,72 @@ void UserDefault::setIntegerForKey(const char* key, int value) {
     std::unique_ptr<tinyxml2::XMLDocument> doc;
     deleteNode(doc, getXMLNodeForKey(key, doc));
     store(key, Value(value));
+}
+
+bool UserDefault::readBool(const char* key, bool fallback) {
+    return getBoolForKey(key, fallback);
+}
+
+int UserDefault::readInt(const char* key, int fallback) {
+    return getIntegerForKey(key, fallback);
+}
+
+std::int64_t UserDefault::readInt64(const char* key, std::int64_t fallback) {
+    if (key == nullptr) {
+        return fallback;
+    }
+    const Value* value = findMigrating(key, [](const char* text) { return Value(leadingInteger(text)); });
+    if (value == nullptr) {
+        return fallback;
+    }
+    if (value->getType() == Value::Type::STRING) {
+        const std::string text = value->asString();
+        std::int64_t parsed = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+        return error == std::errc() && end == text.data() + text.size() ? parsed : fallback;
+    }
+    return value->asInt();
+}
+
+std::string UserDefault::readString(const char* key, const std::string& fallback) {
+    if (key == nullptr) {
+        return fallback;
+    }
+    const Value* value = findMigrating(key, [](const char* text) { return Value(text); });
+    return value != nullptr ? value->asString() : fallback;
+}
+
+void UserDefault::writeBool(const char* key, bool value) {
+    setBoolForKey(key, value);
+}
+
+void UserDefault::writeInt(const char* key, int value) {
+    setIntegerForKey(key, value);
+}
+
+void UserDefault::writeInt64(const char* key, std::int64_t value) {
+    if (value >= INT_MIN && value <= INT_MAX) {
+        setIntegerForKey(key, static_cast<int>(value));
+    } else {
+        writeString(key, std::to_string(value));
+    }
+}
+
+void UserDefault::writeString(const char* key, const std::string& value) {
+    if (key == nullptr) {
+        return;
+    }
+    std::unique_ptr<tinyxml2::XMLDocument> doc;
+    deleteNode(doc, getXMLNodeForKey(key, doc));
+    store(key, Value(value));
+}
+
+bool UserDefault::save() {
+    if (!writeFileAtomically(_path, detail::writePropertyList(_values))) {
+        return false;
+    }
+    _dirty = false;
+    return true;
 }
 
 } // namespace gale

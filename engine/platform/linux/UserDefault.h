@@ -2,9 +2,11 @@
 // property list "defaults.plist" in the writable folder, rewritten atomically on every flush. Entries
 // of the older "UserDefault.xml" store are moved over key by key as they are read or written.
 // Temporary files an interrupted write of either file left behind are removed when the store opens.
-// Main thread only; tinyxml2 stays inside the source.
+// It is also the storage behind core's SettingsStorage (strings and 64-bit integers besides), which the
+// application installs for the layers below the platform. Main thread only; tinyxml2 stays inside the source.
 #pragma once
 
+#include "core/SettingsStorage.h"
 #include "core/Value.h"
 
 #include <memory>
@@ -17,7 +19,7 @@ class XMLElement;
 
 namespace gale {
 
-class UserDefault {
+class UserDefault final : public SettingsStorage {
 public:
     /// Name of the store's file in the writable folder; a corrupt one is kept as "defaults.plist.bad"
     /// (or "defaults.plist.bad.1" and on when that is taken: an older one is never replaced).
@@ -43,11 +45,23 @@ public:
     /// stay in memory for the next flush.
     void flush();
 
+    // SettingsStorage. A 64-bit integer that does not fit an int is kept as its decimal text.
+    bool readBool(const char* key, bool fallback) override;
+    int readInt(const char* key, int fallback) override;
+    std::int64_t readInt64(const char* key, std::int64_t fallback) override;
+    std::string readString(const char* key, const std::string& fallback) override;
+    void writeBool(const char* key, bool value) override;
+    void writeInt(const char* key, int value) override;
+    void writeInt64(const char* key, std::int64_t value) override;
+    void writeString(const char* key, const std::string& value) override;
+    /// The flush, answering whether the file was written (a failure is logged by the writer).
+    bool save() override;
+
 private:
     template <class>
     friend class Service;
     UserDefault();
-    ~UserDefault();
+    ~UserDefault() override;
     UserDefault(const UserDefault&) = delete;
     UserDefault& operator=(const UserDefault&) = delete;
 

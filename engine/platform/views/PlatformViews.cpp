@@ -1,8 +1,6 @@
 #include "platform/views/PlatformViews.h"
 
-#include "audio/GSMusicPlayer.h"
 #include "core/Services.h"
-#include "platform/linux/GaleDirectorCaller.h"
 #include "platform/views/LinuxMoviePlayer.h"
 #include "skeleton/SkeletonRenderer.h"
 #include "ui/RegisterWidgets.h"
@@ -24,11 +22,6 @@ PlatformViews::PlatformViews() {
             ui::WebViewFactory::install(new LinuxWebViewFactory());
         }
     });
-    // A music player's end of playback is noticed on its streaming thread and delivered on the main
-    // thread, once per frame.
-    GaleDirectorCaller::setAfterFrame(&GSMusicPlayer::pumpAll);
 }
-
-PlatformViews::~PlatformViews() { GaleDirectorCaller::setAfterFrame({}); }
 
 } // namespace gale

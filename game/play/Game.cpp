@@ -1,0 +1,398 @@
+#include "play/Game.h"
+
+#include "dialogs/ExitDialog.h"
+#include "dialogs/RateDialog.h"
+#include "dialogs/SettingLayer.h"
+#include "play/Background.h"
+#include "play/CloudManager.h"
+#include "play/GameObjectManager.h"
+#include "play/HelpState.h"
+#include "play/HighScoreTag.h"
+#include "play/Hud.h"
+#include "play/Strell.h"
+#include "screens/GameOverLayer.h"
+#include "screens/SplashLayer.h"
+#include "support/GameUtil.h"
+#include "support/LayoutUtil.h"
+#include "support/SettingsStore.h"
+#include "support/SoundManager.h"
+
+#include "PlatformBridge.h"
+
+#include "core/Log.h"
+#include "scene/Action.h"
+#include "scene/ActionInterval.h"
+#include "scene/Director.h"
+#include "scene/EventDispatcher.h"
+#include "scene/EventListener.h"
+#include "scene/Scene.h"
+#include "scene/SpriteBatchNode.h"
+#include "scene/SpriteFrameCache.h"
+
+#include <new>
+#include <utility>
+
+using namespace gale;
+
+namespace {
+
+std::function<void(const char*)> s_stepObserver;
+
+void trace(const char* part) {
+    if (s_stepObserver) {
+        s_stepObserver(part);
+    }
+}
+
+constexpr int kBatchCapacity = 29;
+constexpr float kStrellBelowTop = 340.0f;
+constexpr float kAutoStartDelay = 0.7f;
+constexpr float kAdCountDelay = 0.5f;
+// The map theme's sheet until the character catalogue chooses it.
+constexpr const char* kDefaultMapThemeSheet = "theme_default.plist";
+
+int metresOf(float pixels) { return static_cast<int>(pixels / 100.0f); }
+
+} // namespace
+
+void Game::setStepObserver(std::function<void(const char*)> observer) { s_stepObserver = std::move(observer); }
+
+Scene* Game::createScene() {
+    Scene* scene = Scene::create();
+    if (scene == nullptr) {
+        return nullptr;
+    }
+    SettingsStore* settings = SettingsStore::getInstance();
+    const int helpStep = settings != nullptr && settings->isHelpNeeded() ? 1 : 0;
+    if (Game* game = Game::create(helpStep, false, true)) {
+        scene->addChild(game);
+    }
+    return scene;
+}
+
+Game* Game::create(int helpStep, bool autoStart, bool dailyMode) {
+    auto* game = new (std::nothrow) Game();
+    if (game == nullptr) {
+        return nullptr;
+    }
+    if (!game->init(helpStep, autoStart, dailyMode)) {
+        game->release();
+        return nullptr;
+    }
+    game->autorelease();
+    return game;
+}
+
+namespace {
+
+void replaceWithGame(int helpStep, bool dailyMode) {
+    Scene* scene = Scene::create();
+    if (scene == nullptr) {
+        return;
+    }
+    if (Game* game = Game::create(helpStep, true, dailyMode)) {
+        scene->addChild(game);
+    }
+    Director::getInstance()->replaceScene(scene);
+}
+
+} // namespace
+
+void Game::restart() {
+    Game* game = current.get();
+    replaceWithGame(0, game == nullptr || game->_dailyMode);
+}
+
+void Game::restartWithMode(bool daily) { replaceWithGame(0, daily); }
+
+void Game::restartWithHelpStep(int step) { replaceWithGame(step, true); }
+
+Game::~Game() {
+    if (_helpState != nullptr) {
+        _helpState->release();
+    }
+    if (_cloudManager != nullptr) {
+        _cloudManager->release();
+    }
+    if (_objectManager != nullptr) {
+        _objectManager->release();
+    }
+    if (current.refersTo(this)) {
+        current.reset();
+    }
+}
+
+bool Game::loadSpriteSheets() {
+    SpriteFrameCache* frames = SpriteFrameCache::getInstance();
+    for (const char* sheet : {"splash.plist", "main.plist", LayoutUtil::isSmallScreen() ? "ui_small.plist" : "ui_big.plist",
+                              kDefaultMapThemeSheet, "theme.plist", "over.plist"}) {
+        frames->addSpriteFramesWithFile(sheet);
+    }
+    return true;
+}
+
+bool Game::createBatches() {
+    _decorBatch = GameUtil::createBatchNodeForFrame("start_base.png", kBatchCapacity);
+    _backBatch = GameUtil::createBatchNodeForFrame("box_red.png", kBatchCapacity);
+    _frontBatch = GameUtil::createBatchNodeForFrame("box_red.png", kBatchCapacity);
+    if (_decorBatch == nullptr || _backBatch == nullptr || _frontBatch == nullptr) {
+        return false;
+    }
+    addChild(_decorBatch, kDecorBatchZ);
+    addChild(_backBatch, kBackBatchZ);
+    addChild(_frontBatch, kFrontBatchZ);
+    return true;
+}
+
+bool Game::init(int helpStep, bool autoStart, bool dailyMode) {
+    if (!Layer::init()) {
+        return false;
+    }
+    current = this;
+    _dailyMode = dailyMode;
+    loadSpriteSheets();
+    if (SoundManager* sound = SoundManager::getInstance()) {
+        sound->preloadEffects();
+    }
+    if (!createBatches()) {
+        log("Game: the sprite sheets lack the batch frames");
+        return false;
+    }
+    _background = Background::create();
+    if (_background == nullptr) {
+        return false;
+    }
+    addChild(_background, kBackgroundZ);
+    SettingsStore* settings = SettingsStore::getInstance();
+    if (settings != nullptr && settings->getBest() >= kHighScoreTagMinBest) {
+        _highScoreTag = HighScoreTag::create();
+        if (_highScoreTag != nullptr) {
+            addChild(_highScoreTag, kHighScoreTagZ);
+        }
+    }
+    _strell = Strell::create();
+    if (_strell == nullptr) {
+        return false;
+    }
+    _strell->setPosition(LayoutUtil::visibleCenter().x, LayoutUtil::visibleTop() - kStrellBelowTop);
+    addChild(_strell, kStrellZ);
+    _objectManager = GameObjectManager::create();
+    _cloudManager = CloudManager::create();
+    if (_objectManager == nullptr || _cloudManager == nullptr) {
+        return false;
+    }
+    // The tutorial step places its own objects through Game::current, so everything above comes first.
+    if (helpStep != 0) {
+        _helpState = HelpState::create(helpStep);
+        if (_helpState == nullptr) {
+            return false;
+        }
+    }
+    _hud = Hud::create();
+    if (_hud == nullptr) {
+        return false;
+    }
+    _hud->setVisible(false);
+    addChild(_hud, kHudZ);
+    if (!autoStart) {
+        _splash = SplashLayer::create();
+        if (_splash != nullptr) {
+            addChild(_splash, kSplashZ);
+        }
+    } else {
+        this->autoStart();
+    }
+    scheduleUpdate();
+    return true;
+}
+
+void Game::autoStart() {
+    if (AutoSplashLayer* curtain = AutoSplashLayer::create()) {
+        addChild(curtain, kAutoSplashZ);
+        curtain->slideOut();
+        curtain->dismiss();
+    }
+    runAction(Sequence::create(DelayTime::create(kAutoStartDelay), CallFunc::create([this] { startPlay(); })));
+}
+
+void Game::startPlay() {
+    if (_splash != nullptr) {
+        _splash->dismiss();
+        _splash = nullptr;
+    }
+    hideGiftCoinHud();
+    const bool tutorial = _helpState != nullptr && _helpState->getStep() != 0;
+    if (!tutorial) {
+        _hud->show();
+        _objectManager->start();
+    }
+    _strell->startWalking();
+    _playing = true;
+    if (SoundManager* sound = SoundManager::getInstance()) {
+        sound->playBackgroundMusic();
+    }
+    if (!tutorial) {
+        gale::bridge::PlatformBridge::beginTimedEvent("play");
+    }
+}
+
+void Game::update(float dt) {
+    if (!_playing) {
+        return;
+    }
+    if (_helpState != nullptr) {
+        trace("help");
+        _helpState->update(dt);
+        if (_helpState->isBlocking()) {
+            return;
+        }
+    }
+    if (_paused) {
+        return;
+    }
+    trace("background");
+    _background->update(dt);
+    trace("figure");
+    _strell->step(dt);
+    trace("clouds");
+    _cloudManager->update(dt);
+    if (_helpState == nullptr) {
+        trace("objects");
+        _objectManager->update(dt);
+    }
+    trace("hud");
+    _hud->update(dt);
+    if (_highScoreTag != nullptr) {
+        trace("marker");
+        _highScoreTag->update(dt);
+        if (_highScoreTag->hasPassed()) {
+            _highScoreTag->removeFromParentAndCleanup(true);
+            _highScoreTag = nullptr;
+        }
+    }
+}
+
+void Game::onEnter() {
+    Layer::onEnter();
+    EventDispatcher* dispatcher = getEventDispatcher();
+    auto* touches = EventListenerTouchOneByOne::create();
+    if (touches != nullptr) {
+        touches->onTouchBegan = [this](Touch* touch, Event* event) { return onTouchBegan(touch, event); };
+        touches->onTouchEnded = [this](Touch* touch, Event* event) { onTouchEnded(touch, event); };
+        touches->onTouchCancelled = [this](Touch* touch, Event* event) { onTouchCancelled(touch, event); };
+        dispatcher->addEventListenerWithSceneGraphPriority(touches, this);
+    }
+    auto* keys = EventListenerKeyboard::create();
+    if (keys != nullptr) {
+        keys->onKeyReleased = [this](EventKeyboard::KeyCode key, Event* event) { onKeyReleased(key, event); };
+        dispatcher->addEventListenerWithSceneGraphPriority(keys, this);
+    }
+}
+
+void Game::onExit() {
+    getEventDispatcher()->removeEventListenersForTarget(this);
+    Layer::onExit();
+}
+
+bool Game::onTouchBegan(Touch* touch, Event*) {
+    if (!_playing) {
+        return false;
+    }
+    if (_helpState != nullptr) {
+        trace("help.touchBegan");
+        if (_helpState->onTouchBegan(touch)) {
+            return true;
+        }
+    }
+    if (_paused) {
+        return false;
+    }
+    trace("figure.touchBegan");
+    return _strell->onTouchBegan(touch);
+}
+
+void Game::onTouchEnded(Touch* touch, Event*) {
+    if (_helpState != nullptr) {
+        trace("help.touchEnded");
+        _helpState->onTouchEnded(touch);
+    }
+    trace("figure.touchEnded");
+    _strell->onTouchEnded(touch);
+}
+
+void Game::onTouchCancelled(Touch* touch, Event*) {
+    trace("figure.touchCancelled");
+    _strell->onTouchCancelled(touch);
+}
+
+void Game::onKeyReleased(EventKeyboard::KeyCode keyCode, Event*) {
+    if (static_cast<int>(keyCode) != kBackKey) {
+        return;
+    }
+    if (ExitDialog::isShown()) {
+        ExitDialog::dismiss();
+    } else {
+        ExitDialog::show();
+    }
+}
+
+void Game::onGameOver() {
+    if (!_playing) {
+        return;
+    }
+    if (_dailyMode) {
+        ++s_dailyGameOvers;
+    }
+    if (_helpState != nullptr) {
+        // The step restarts in a new scene, which replaces this one before the next picture.
+        _helpState->restartStep();
+    } else {
+        const int metres = metresOf(_strell->getDistance());
+        gale::bridge::PlatformBridge::endTimedEvent("play");
+        gale::bridge::PlatformBridge::logCountedEvent("die", metres);
+        SettingsStore* settings = SettingsStore::getInstance();
+        const bool newBest = settings != nullptr && metres >= settings->getBest();
+        if (!RateDialog::showIfDue(newBest)) {
+            runAction(Sequence::create(DelayTime::create(kAdCountDelay),
+                                       CallFunc::create([this] { countGameOverForAds(); })));
+        }
+    }
+    _playing = false;
+    if (GameOverLayer* over = GameOverLayer::create()) {
+        addChild(over, kGameOverZ);
+    }
+    _hud->setVisible(false);
+}
+
+void Game::pause() {
+    if (!_playing || _paused || _strell->getState() > Strell::JUMPING) {
+        return;
+    }
+    _paused = true;
+    SettingLayer::show();
+}
+
+void Game::startRush() {
+    _strell->startRush();
+    _cloudManager->startRush();
+}
+
+void Game::endRush() {
+    _objectManager->setRush(false);
+    _cloudManager->endRush();
+}
+
+void Game::showGiftCoinHud() {}
+
+void Game::updateGiftCoinHud() {}
+
+void Game::hideGiftCoinHud() {
+    if (_giftCoinHud != nullptr) {
+        _giftCoinHud->removeFromParentAndCleanup(true);
+        _giftCoinHud = nullptr;
+    }
+}
+
+void Game::refreshGiftTips() {}
+
+void Game::countGameOverForAds() {}

@@ -1,0 +1,137 @@
+// Game - the layer in which a run is played. It owns the run's scene graph (background, batches of
+// rope objects and scenery, the figure, the heads-up display, the tutorial step), takes the touches and
+// the back key, steps every part of the run once per frame in a fixed order, and starts and ends the
+// run. Every (re)start builds a new scene holding a new Game; the live one is `Game::current`.
+// Main thread only. Depends on the scene graph and the game's own services, never on the platform.
+#pragma once
+
+#include "core/WeakRef.h"
+#include "scene/Event.h"
+#include "scene/menu/Layer.h"
+
+#include <functional>
+
+namespace gale {
+class Scene;
+class SpriteBatchNode;
+class Touch;
+} // namespace gale
+
+class Background;
+class CloudManager;
+class GameObjectManager;
+class HelpState;
+class HighScoreTag;
+class Hud;
+class SplashLayer;
+class Strell;
+
+class Game : public gale::Layer {
+public:
+    /// The live game (`current.get()`, null when none). Set when a game initialises; it reads null
+    /// once that game has begun to die, and a game's destructor clears it only when it still refers
+    /// to that game (a newer one may have replaced it).
+    inline static gale::WeakRef<Game> current;
+    /// Game overs ended in daily mode since the process started.
+    inline static int s_dailyGameOvers = 0;
+
+    // Local z-orders of the game's children.
+    static constexpr int kBackgroundZ = -10;
+    static constexpr int kDecorBatchZ = -2;
+    static constexpr int kBackBatchZ = -1;
+    static constexpr int kHighScoreTagZ = 0;
+    static constexpr int kStrellZ = 1;
+    static constexpr int kFrontBatchZ = 2;
+    static constexpr int kSplashZ = 99;
+    static constexpr int kHudZ = 100;
+    static constexpr int kAutoSplashZ = 101;
+    static constexpr int kGameOverZ = 999;
+    static constexpr int kGiftCoinHudZ = 1000;
+    /// The best distance (metres) from which the best-distance marker is shown.
+    static constexpr int kHighScoreTagMinBest = 13;
+    /// The key code of the device's back key (Escape on a keyboard).
+    static constexpr int kBackKey = 6;
+
+    /// A new scene holding a new game: the tutorial's first step when it is due, else the title.
+    /// The scene holds no game when the game cannot be made.
+    static gale::Scene* createScene();
+    /// Null when the layer cannot be initialised.
+    static Game* create(int helpStep, bool autoStart, bool dailyMode);
+    /// Replaces the running scene with an automatically started game in the current mode.
+    static void restart();
+    static void restartWithMode(bool daily);
+    /// An automatically started game at tutorial step `step`, in daily mode.
+    static void restartWithHelpStep(int step);
+
+    using gale::Layer::init;
+    virtual bool init(int helpStep, bool autoStart, bool dailyMode);
+    virtual Strell* getStrell() const { return _strell; }
+    virtual gale::SpriteBatchNode* getDecorBatch() const { return _decorBatch; }
+    virtual gale::SpriteBatchNode* getBackBatch() const { return _backBatch; }
+    virtual gale::SpriteBatchNode* getFrontBatch() const { return _frontBatch; }
+    virtual HelpState* getHelpState() const { return _helpState; }
+
+    void onEnter() override;
+    void onExit() override;
+    /// One step of the run: tutorial, then (unless held or paused) background, figure, scenery,
+    /// rope objects, heads-up display, best-distance marker.
+    void update(float dt) override;
+    bool onTouchBegan(gale::Touch* touch, gale::Event* event) override;
+    void onTouchEnded(gale::Touch* touch, gale::Event* event) override;
+    void onTouchCancelled(gale::Touch* touch, gale::Event* event) override;
+    /// The back key toggles the exit dialog.
+    void onKeyReleased(gale::EventKeyboard::KeyCode keyCode, gale::Event* event) override;
+
+    void startPlay();
+    /// Ends the run; a second call does nothing.
+    void onGameOver();
+    /// Freezes a run in progress and opens the settings panel; only while playing, not paused and the
+    /// figure at most jumping.
+    void pause();
+    void startRush();
+    void endRush();
+    void showGiftCoinHud();
+    void updateGiftCoinHud();
+    void hideGiftCoinHud();
+    void refreshGiftTips();
+    void countGameOverForAds();
+
+    bool isPlaying() const { return _playing; }
+    bool isPaused() const { return _paused; }
+    /// Set by the dialogs while they are open.
+    void setPaused(bool paused) { _paused = paused; }
+    bool isDailyMode() const { return _dailyMode; }
+    Hud* getHud() const { return _hud; }
+    Background* getBackground() const { return _background; }
+    HighScoreTag* getHighScoreTag() const { return _highScoreTag; }
+
+    /// Called with the name of each part of the run as the game steps it or hands it a touch ("help",
+    /// "background", "figure", "clouds", "objects", "hud", "marker", "help.touchBegan", ...); empty
+    /// to stop. For tests and diagnostics.
+    static void setStepObserver(std::function<void(const char* part)> observer);
+
+protected:
+    Game() = default;
+    ~Game() override;
+
+private:
+    void autoStart();
+    bool loadSpriteSheets();
+    bool createBatches();
+
+    bool _playing = false;
+    bool _paused = false;
+    bool _dailyMode = true;
+    SplashLayer* _splash = nullptr;            // not retained: a child while shown, else null
+    Hud* _hud = nullptr;                       // not retained: a child
+    gale::Node* _giftCoinHud = nullptr;        // not retained: a child while shown, else null
+    Background* _background = nullptr;         // not retained: a child
+    CloudManager* _cloudManager = nullptr;     // owned (count one)
+    GameObjectManager* _objectManager = nullptr; // owned (count one)
+    HighScoreTag* _highScoreTag = nullptr;     // not retained: a child until it has passed, else null
+    Strell* _strell = nullptr;                 // not retained: a child
+    gale::SpriteBatchNode* _decorBatch = nullptr; // not retained: children
+    gale::SpriteBatchNode* _backBatch = nullptr;
+    gale::SpriteBatchNode* _frontBatch = nullptr;
+    HelpState* _helpState = nullptr; // owned (count one), null outside the tutorial
+};
