@@ -1,15 +1,52 @@
 #include "GameServices.h"
 
+#include "model/CoinWallet.h"
+#include "model/ThemeManager.h"
+#include "save/MapManager.h"
+#include "save/SecureStore.h"
+
 #include "support/GameUtil.h"
 #include "support/SettingsStore.h"
 #include "support/SoundManager.h"
+#include "support/TextTable.h"
 
+#include "PlatformBridge.h"
+
+#include "core/FileUtils.h"
 #include "core/Log.h"
 #include "core/Services.h"
 
 #include <new>
 
+namespace {
+
+GameContext s_context;
+
+// The course's settings: "map_build" in the settings store, the server address from the device
+// settings.
+class StoredCourseSettings final : public CourseSettings {
+public:
+    int getMapBuild(int fallback) override {
+        SettingsStore* settings = SettingsStore::getInstance();
+        return settings != nullptr ? settings->getIntWithDefault(SettingsStore::kMapBuild, fallback) : fallback;
+    }
+    void setMapBuild(int build) override {
+        if (SettingsStore* settings = SettingsStore::getInstance()) {
+            settings->setInt(SettingsStore::kMapBuild, build);
+        }
+    }
+    std::string getMapsServer() override { return gale::bridge::PlatformBridge::courseServer(); }
+};
+
+StoredCourseSettings s_courseSettings;
+
+} // namespace
+
 namespace GameServices {
+
+const GameContext& context() {
+    return s_context;
+}
 
 bool start(const GameContext& context) {
     if (context.clock == nullptr || context.random == nullptr || context.settings == nullptr ||
@@ -20,14 +57,48 @@ bool start(const GameContext& context) {
     GameUtil::setLanguage(context.language);
     auto* settings = new (std::nothrow) SettingsStore(*context.settings);
     gale::Service<SettingsStore>::install("SettingsStore", settings);
-    auto* sound = settings != nullptr ? new (std::nothrow) SoundManager(*settings, *context.audio, *context.random)
-                                      : nullptr;
+    auto* sound =
+        settings != nullptr ? new (std::nothrow) SoundManager(*settings, *context.audio, *context.random) : nullptr;
     gale::Service<SoundManager>::install("SoundManager", sound);
     if (settings == nullptr || sound == nullptr) {
         gale::log("GameServices: out of memory");
         end();
         return false;
     }
+    // The course: the downloaded archive in the writable folder first, then the packaged one.
+    gale::FileUtils* files = gale::FileUtils::getInstance();
+    MapManager::Setup course;
+    course.clock = context.clock;
+    course.random = context.random;
+    course.settings = &s_courseSettings;
+    course.download = gale::bridge::PlatformBridge::downloadFile;
+    if (files != nullptr) {
+        const std::string writable = files->getWritablePath();
+        course.writablePath = writable.empty() ? "" : writable + "maps.dat";
+        course.packagedPath = files->fullPathForFilename("maps.dat");
+    }
+    gale::Service<MapManager>::install("MapManager", new (std::nothrow) MapManager(std::move(course)));
+    // Progress: the save store (written off the frame), the wallet and the catalogue over it, the texts.
+    const std::string folder = files != nullptr ? files->getWritablePath() : std::string();
+    auto* store =
+        new (std::nothrow) SecureStore(folder, context.secureKey.empty() ? SecureStore::kShippedKey : context.secureKey,
+                                       *context.clock, SecureStore::Writes::IN_BACKGROUND);
+    gale::Service<SecureStore>::install("SecureStore", store);
+    if (store != nullptr) {
+        gale::Service<CoinWallet>::install("CoinWallet", new (std::nothrow) CoinWallet(*store));
+        gale::Service<ThemeManager>::install("ThemeManager",
+                                             new (std::nothrow) ThemeManager(*store, context.random->engine()));
+    }
+    const bool chinese = context.language == 1;
+    gale::Service<TextTable>::install(
+        "TextTable", new (std::nothrow) TextTable([chinese] { return chinese; }, context.random->engine()));
+    if (store == nullptr || CoinWallet::getInstance() == nullptr || ThemeManager::getInstance() == nullptr ||
+        TextTable::getInstance() == nullptr) {
+        gale::log("GameServices: out of memory");
+        end();
+        return false;
+    }
+    s_context = context;
     settings->setMusicListener([sound](bool on) {
         if (on) {
             sound->playBackgroundMusic();
@@ -39,6 +110,12 @@ bool start(const GameContext& context) {
 }
 
 void end() {
+    s_context = GameContext{};
+    gale::Service<TextTable>::destroy();
+    gale::Service<ThemeManager>::destroy();
+    gale::Service<CoinWallet>::destroy();
+    gale::Service<SecureStore>::destroy(); // drains its writer
+    gale::Service<MapManager>::destroy();
     gale::Service<SoundManager>::destroy();
     gale::Service<SettingsStore>::destroy();
 }

@@ -4,6 +4,8 @@
 // store). Main thread only.
 #pragma once
 
+#include <string>
+
 class GameClock;
 class GameRandom;
 
@@ -22,6 +24,7 @@ struct GameContext {
     gale::SettingsStorage* settings = nullptr;
     galesound::SimpleAudioEngine* audio = nullptr;
     int language = 0; // the application's language value (1: Chinese)
+    std::string secureKey; // the save file's cipher key; empty: the key the game ships with
 };
 
 namespace GameServices {
@@ -31,5 +34,7 @@ namespace GameServices {
 bool start(const GameContext& context);
 /// Ends the game's services, newest first; nothing for those already gone.
 void end();
+/// The context the services were started with (empty before start and after end).
+const GameContext& context();
 
 } // namespace GameServices

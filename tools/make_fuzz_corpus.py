@@ -188,6 +188,20 @@ def char_map_seeds():
             for name, data in fixture_files("fonts", (".plist",)).items() if name.startswith("charmap")}
 
 
+COURSE_ENTRY = (b'[{"lvl":0,"weight":3,"name":"coins","offset":600,"tail":150,'
+                b'"objects":[{"t":7,"offset":0,"l":true},{"t":7,"offset":80,"l":true}]},'
+                b'{"lvl":1,"weight":1,"name":"ball","offset":500,"tail":200,"objects":[{"t":3,"offset":0,"l":false}]},'
+                b'{"lvl":-1,"weight":0,"name":"bad","offset":-5,"tail":1e999,"objects":[{"t":9,"offset":"x","l":1}]}]')
+
+
+def course_archive():
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w") as archive:
+        for name in ["all"] + ["d%d" % day for day in range(1, 8)]:
+            archive.writestr(zipfile.ZipInfo(name + ".json"), COURSE_ENTRY, compress_type=zipfile.ZIP_DEFLATED)
+    return out.getvalue()
+
+
 def fixture_files(folder, suffixes):
     path = os.path.join(FIXTURES, folder)
     return {name: open(os.path.join(path, name), "rb").read()
@@ -231,6 +245,8 @@ def corpora():
         "particles": {name: data for name, data in fixture_files("particles", (".plist",)).items()
                       if name != "inflation_bomb.plist"},
         "zip_entry": {"archive.zip": zip_archive()},
+        "course_archive": {"maps.zip": course_archive(), "cut.zip": course_archive()[:200],
+                           "patterns.json": COURSE_ENTRY},
         "bmfont": fixture_files("fonts", (".fnt",)),
         "skeleton_parser": {"fixture.json": skeleton["fixture.json"], "escapes.json": SKELETON_ESCAPES,
                             "numbers.json": b"[-1.9, 3e9, 1e-3, 0x10, -0, true, false, null]",
@@ -246,6 +262,10 @@ def corpora():
                     "resolution": b"resolution 240 160 0", "help": b"help", "debugmsg": b"debugmsg on",
                     "fileutils": b"fileutils flush", "projection": b"projection 4d",
                     "upload": b"upload\nnotes.txt " + base64.b64encode(b"uploaded text") + b"\n"},
+        "save_file": {"styled": b"\x01" + b'{\n   "coins" : 120,\n   "lock_2" : false,\n   "theme" : 7\n}\n',
+                      "wrong_types": b"\x01" + b'{"coins":"x","lastGift":1e20,"lock_3":0,"played":[1]}',
+                      "array_root": b"\x01[]", "raw": b"\x00" + bytes(range(24)),
+                      "backup": b"\x02" + b'{"coins":5,"lastGift":4102444800}'},
         "settings": {"store": b"\x00" + plist("<dict><key>sound</key><true/><key>best</key><integer>7</integer>"
                                               "<key>coins</key><integer>2</integer></dict>"),
                      "legacy": b"\x01" + b'<?xml version="1.0" encoding="UTF-8"?>\n<userDefaultRoot>'

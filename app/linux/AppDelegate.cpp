@@ -3,6 +3,8 @@
 #include "CourseDownload.h"
 #include "DeviceServices.h"
 #include "GameServices.h"
+#include "SecureKeySetting.h"
+#include "save/SecureStore.h"
 #include "play/Game.h"
 #include "support/LayoutUtil.h"
 
@@ -78,6 +80,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     context.settings = SettingsStorage::getInstalled();
     context.audio = galesound::SimpleAudioEngine::getInstance();
     context.language = getCurrentLanguage();
+    context.secureKey = secureKeyFromSettings();
     if (!GameServices::start(context)) {
         return false;
     }
@@ -92,6 +95,10 @@ bool AppDelegate::applicationDidFinishLaunching() {
 void AppDelegate::applicationDidEnterBackground() {
     if (Game* game = Game::current.get()) {
         game->pause();
+    }
+    // Progress on disk before the process may be ended in the background.
+    if (SecureStore* store = SecureStore::getInstance()) {
+        store->drain();
     }
     Director::getInstance()->stopAnimation();
     galesound::SimpleAudioEngine* audio = galesound::SimpleAudioEngine::getInstance();

@@ -55,6 +55,11 @@ constexpr Place kPlaces[] = {
     {"BridgeViewController", Layer::BRIDGE, Stage::APPLICATION},
     {"SettingsStore", Layer::GAME, Stage::DIRECTOR_RESET},
     {"SoundManager", Layer::GAME, Stage::DIRECTOR_RESET},
+    {"MapManager", Layer::GAME, Stage::DIRECTOR_RESET},
+    {"SecureStore", Layer::GAME, Stage::DIRECTOR_RESET},
+    {"CoinWallet", Layer::GAME, Stage::DIRECTOR_RESET},
+    {"ThemeManager", Layer::GAME, Stage::DIRECTOR_RESET},
+    {"TextTable", Layer::GAME, Stage::DIRECTOR_RESET},
 };
 
 // The director's reset, once the scenes have gone: the game's services first (newest first, before
@@ -62,7 +67,7 @@ constexpr Place kPlaces[] = {
 // caches, the file utilities, the task pool and the settings store. Its destructor takes the
 // configuration.
 constexpr const char* kResetOrder[] = {
-    "SoundManager", "SettingsStore", "PlatformAudioEngine", "FNTConfigurationCache", "FreeType", "AnimationCache",
+    "TextTable", "ThemeManager", "CoinWallet", "SecureStore", "MapManager", "SoundManager", "SettingsStore", "PlatformAudioEngine", "FNTConfigurationCache", "FreeType", "AnimationCache",
     "SpriteFrameCache", "GLProgramCache", "GLProgramStateCache", "FileUtils", "AsyncTaskPool", "UserDefault",
 };
 

@@ -10,8 +10,10 @@
 #include "play/HighScoreTag.h"
 #include "play/Hud.h"
 #include "play/Strell.h"
+#include "save/MapManager.h"
 #include "screens/GameOverLayer.h"
 #include "screens/SplashLayer.h"
+#include "GameServices.h"
 #include "support/GameUtil.h"
 #include "support/LayoutUtil.h"
 #include "support/SettingsStore.h"
@@ -46,6 +48,10 @@ void trace(const char* part) {
 
 constexpr int kBatchCapacity = 29;
 constexpr float kStrellBelowTop = 340.0f;
+// The figure's skeleton until the character catalogue chooses it (character 1).
+constexpr const char* kDefaultSkeleton = "heros/luke.json";
+constexpr const char* kDefaultAtlas = "heros/luke.atlas";
+constexpr int kDefaultCharacter = 1;
 constexpr float kAutoStartDelay = 0.7f;
 constexpr float kAdCountDelay = 0.5f;
 // The map theme's sheet until the character catalogue chooses it.
@@ -170,7 +176,17 @@ bool Game::init(int helpStep, bool autoStart, bool dailyMode) {
             addChild(_highScoreTag, kHighScoreTagZ);
         }
     }
-    _strell = Strell::create();
+    StrellSetup figure;
+    figure.skeletonFile = kDefaultSkeleton;
+    figure.atlasFile = kDefaultAtlas;
+    figure.themeId = kDefaultCharacter;
+    const Vec2 centre = LayoutUtil::visibleCenter();
+    const float left = 2 * centre.x - LayoutUtil::visibleRight();
+    figure.visible = Rect(left, LayoutUtil::visibleTop() - LayoutUtil::visibleHeight(),
+                          LayoutUtil::visibleRight() - left, LayoutUtil::visibleHeight());
+    figure.host = this;
+    figure.random = GameServices::context().random;
+    _strell = Strell::create(figure);
     if (_strell == nullptr) {
         return false;
     }
@@ -224,6 +240,9 @@ void Game::startPlay() {
     const bool tutorial = _helpState != nullptr && _helpState->getStep() != 0;
     if (!tutorial) {
         _hud->show();
+        if (MapManager* maps = MapManager::getInstance()) {
+            maps->load(_dailyMode);
+        }
         _objectManager->start();
     }
     _strell->startWalking();
@@ -291,7 +310,9 @@ void Game::onEnter() {
 
 void Game::onExit() {
     getEventDispatcher()->removeEventListenersForTarget(this);
+    _exiting = true;
     Layer::onExit();
+    _exiting = false;
 }
 
 bool Game::onTouchBegan(Touch* touch, Event*) {
@@ -365,6 +386,10 @@ void Game::onGameOver() {
 }
 
 void Game::pause() {
+    if (_exiting) {
+        Layer::pause();
+        return;
+    }
     if (!_playing || _paused || _strell->getState() > Strell::JUMPING) {
         return;
     }
@@ -380,6 +405,39 @@ void Game::startRush() {
 void Game::endRush() {
     _objectManager->setRush(false);
     _cloudManager->endRush();
+}
+
+void Game::onRushStarted() {
+    _objectManager->setRush(true);
+}
+
+void Game::onRushEnded() {
+    endRush();
+}
+
+int Game::getHelpStep() {
+    return _helpState != nullptr ? _helpState->getStep() : 0;
+}
+
+int Game::getBest() {
+    SettingsStore* settings = SettingsStore::getInstance();
+    return settings != nullptr ? settings->getBest() : 0;
+}
+
+void Game::setBestIfHigher(int metres) {
+    if (SettingsStore* settings = SettingsStore::getInstance()) {
+        settings->setBestIfHigher(metres);
+    }
+}
+
+void Game::reportScore(int metres) {
+    gale::bridge::PlatformBridge::reportScore(metres);
+}
+
+void Game::playEffect(int soundId) {
+    if (SoundManager* sound = SoundManager::getInstance()) {
+        sound->playEffect(soundId);
+    }
 }
 
 void Game::showGiftCoinHud() {}

@@ -6,6 +6,8 @@
 #pragma once
 
 #include "core/WeakRef.h"
+#include "play/Strell.h"
+
 #include "scene/Event.h"
 #include "scene/menu/Layer.h"
 
@@ -24,9 +26,9 @@ class HelpState;
 class HighScoreTag;
 class Hud;
 class SplashLayer;
-class Strell;
 
-class Game : public gale::Layer {
+// The game is its figure's host: the figure reaches the run only through it.
+class Game : public gale::Layer, private StrellHost {
 public:
     /// The live game (`current.get()`, null when none). Set when a game initialises; it reads null
     /// once that game has begun to die, and a game's destructor clears it only when it still refers
@@ -84,10 +86,11 @@ public:
 
     void startPlay();
     /// Ends the run; a second call does nothing.
-    void onGameOver();
+    void onGameOver() override;
     /// Freezes a run in progress and opens the settings panel; only while playing, not paused and the
-    /// figure at most jumping.
-    void pause();
+    /// figure at most jumping. While the layer leaves the stage this is the node's own pause (its
+    /// actions, timers and listeners stop), which the node's exit asks for.
+    void pause() override;
     void startRush();
     void endRush();
     void showGiftCoinHud();
@@ -115,12 +118,23 @@ protected:
     ~Game() override;
 
 private:
+    // What the figure asks of its game.
+    void onRushStarted() override;
+    void onRushEnded() override;
+    int getHelpStep() override;
+    int getBest() override;
+    void setBestIfHigher(int metres) override;
+    void reportScore(int metres) override;
+    void playEffect(int soundId) override;
+    gale::Node* getFlashLayer() override { return this; }
+
     void autoStart();
     bool loadSpriteSheets();
     bool createBatches();
 
     bool _playing = false;
     bool _paused = false;
+    bool _exiting = false; // within onExit
     bool _dailyMode = true;
     SplashLayer* _splash = nullptr;            // not retained: a child while shown, else null
     Hud* _hud = nullptr;                       // not retained: a child

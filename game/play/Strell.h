@@ -1,15 +1,55 @@
-// Strell - the figure carrying the pole on the rope: the run's distance, speeds and state, and the
-// touches that push and jump it. A stand-in until the figure itself lands: it keeps the state and the
-// numbers the game scene reads and draws nothing.
+// Strell - the figure carrying the pole on the rope: the run's distance (the score), the forward and
+// entry-drop speeds everything else scrolls by, and the lean (the node's rotation, positive leaning
+// right) kept by a TiltModel. It turns touches into pushes and jumps, takes gusts, shocks and knocks,
+// runs the rush and says when the run is over. Drawn as the character's skeleton. It reaches its game
+// only through the StrellHost it is handed.
 #pragma once
 
+#include "model/TiltModel.h"
+
+#include "core/Geometry.h"
 #include "scene/Node.h"
 
-#include <new>
+#include <string>
 
 namespace gale {
 class Touch;
 }
+namespace skel {
+class SkeletonAnimation;
+}
+class GameRandom;
+
+/// What the figure needs of the game that plays it.
+class StrellHost {
+public:
+    virtual ~StrellHost() = default;
+    /// The run is over (the fall has shrunk to half, or the shock has played out).
+    virtual void onGameOver() = 0;
+    /// A rush began: the rope objects turn harmless.
+    virtual void onRushStarted() = 0;
+    /// The rush time is over.
+    virtual void onRushEnded() = 0;
+    /// The tutorial step being played; 0 outside the tutorial.
+    virtual int getHelpStep() = 0;
+    /// The best distance (metres) and its raise.
+    virtual int getBest() = 0;
+    virtual void setBestIfHigher(int metres) = 0;
+    virtual void reportScore(int metres) = 0;
+    virtual void playEffect(int soundId) = 0;
+    /// The layer the shock's white flash covers (the game layer); null for none.
+    virtual gale::Node* getFlashLayer() = 0;
+};
+
+/// What a figure is made from.
+struct StrellSetup {
+    std::string skeletonFile; // the character's skeleton JSON
+    std::string atlasFile;
+    int themeId = 0;              // the character with id 7 plays "with_hat"
+    gale::Rect visible;           // the visible area, design units
+    StrellHost* host = nullptr;   // not owned; outlives the figure
+    GameRandom* random = nullptr; // not owned; outlives the figure
+};
 
 class Strell : public gale::Node {
 public:
@@ -22,38 +62,81 @@ public:
     static constexpr int FALLING = 5;
     static constexpr int GONE = 6;
 
-    /// Anchored at its foot point; null on failure.
-    static Strell* create() {
-        auto* strell = new (std::nothrow) Strell();
-        if (strell == nullptr || !strell->init()) {
-            delete strell;
-            return nullptr;
-        }
-        strell->autorelease();
-        return strell;
-    }
+    static constexpr float kWalkSpeed = 150; // px/s
+    static constexpr float kDropSpeed = 50;  // px/s of the entry drop
+    static constexpr float kRushFactor = 4;
+    static constexpr float kRushTime = 3.0f;      // s
+    static constexpr float kFallSpeed = 80;       // px/s of the fall drift
+    static constexpr float kShrinkRate = 0.3f;    // scale per second while falling
+    static constexpr float kJumpFallback = 0.6f;  // s, when the skeleton has no "jump"
+    static constexpr float kShockFallback = 1.0f; // s, when the skeleton has no "elec"
+
+    /// An autoreleased figure at (visible centre x, visible top - 340), or null when the node cannot be
+    /// made. A skeleton that does not load leaves the figure without a picture (logged by the loader).
+    static Strell* create(const StrellSetup& setup);
 
     virtual float getDistance() const { return _distance; }
     virtual float getSpeed() const { return _speed; }
     virtual float getDropSpeed() const { return _dropSpeed; }
     virtual int getState() const { return _state; }
-    virtual bool onTouchBegan(gale::Touch*) { return true; }
-    virtual void onTouchEnded(gale::Touch*) {}
-    virtual void onTouchCancelled(gale::Touch*) {}
+    /// Counts the touch on the half of the screen it fell on, in walk and jump. Always true.
+    virtual bool onTouchBegan(gale::Touch* touch);
+    virtual void onTouchEnded(gale::Touch* touch);
+    virtual void onTouchCancelled(gale::Touch* touch);
 
-    void startWalking() { _state = WALKING; }
-    void step(float dt) { _distance += _speed * dt; }
-    void startRush() { _state = RUSHING; }
-    void endRush() { _state = WALKING; }
-    void setState(int state) { _state = state; }
-    void setDistance(float distance) { _distance = distance; }
+    void startWalking();
+    /// One frame of the run (called by the game, not scheduled).
+    void step(float dt);
+    void startRush();
+    void endRush();
+    /// A gust (see TiltModel::setWind); ignored while rushing.
+    void setWind(int level, int direction);
+    /// An electric ball under the feet; only while walking.
+    void electrocute();
+    /// Knocked off by a box.
+    void fall();
+
+    /// Hit-test geometry, in the parent's coordinates.
+    gale::Vec2 getFootPosition() const { return getPosition(); }
+    gale::Vec2 getPolePosition() const { return getPosition() + gale::Vec2(0, 65); }
+    gale::Vec2 getLeftPoleEnd() const;
+    gale::Vec2 getRightPoleEnd() const;
+
+    void setState(int state);
+    void setEyes(int eyes);
+    void recordScore();
+    void showRushEffect();
+    void moveForward(float dt);
+    void updateTilt(float dt);
+    void onAnimationComplete(int track);
+
+    /// Null when the skeleton did not load.
+    skel::SkeletonAnimation* getSkeleton() const { return _skeleton; }
+    const TiltModel& getTilt() const { return _tilt; }
 
 protected:
-    Strell() { setAnchorPoint(gale::Vec2(0.5f, 0.0f)); }
+    Strell() = default;
+    ~Strell() override;
+    bool initWithSetup(const StrellSetup& setup);
 
 private:
-    float _distance = 0; // pixels walked; 100 are one metre
-    float _speed = 0;    // forward px/s
+    /// Plays an animation; for "jump" and "elec" a missing one ends its state after a fixed time.
+    void playTrack(int track, const char* name, bool loop);
+    void playEffect(int soundId);
+    void setLean(float degrees);
+    void shockFlash();
+
+    StrellSetup _setup;
+    skel::SkeletonAnimation* _skeleton = nullptr; // child; the scene graph keeps it
+    TiltModel _tilt;
+    float _dropRemaining = 0;
+    float _fallSpeed = kFallSpeed;
+    float _rushTime = 0;
+    float _distance = 0;
+    float _speed = 0;
     float _dropSpeed = 0;
     int _state = STOPPED;
+    int _eyesShown = 0;      // the eyes the skeleton shows
+    int _fallbackTrack = -1; // the track whose end is stood in for, or -1
+    float _fallbackLeft = 0; // seconds until it counts as ended
 };

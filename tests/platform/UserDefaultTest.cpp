@@ -70,6 +70,19 @@ TEST_F(UserDefaultTest, ValuesKeepTheirTypeAcrossARestart) {
     EXPECT_EQ(store->getIntegerForKey("best"), 7);
 }
 
+TEST_F(UserDefaultTest, TextValuesAreReadOnlyAsText) {
+    std::ofstream(storePath()) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                                  "<key>name</key><string>abc def</string><key>best</key><integer>3</integer>"
+                                  "</dict></plist>\n";
+    writeLegacy("<old>legacy text</old>");
+    UserDefault* store = UserDefault::getInstance();
+    EXPECT_EQ(store->getStringForKey("name", "d"), "abc def");
+    EXPECT_EQ(store->getStringForKey("best", "d"), "d");
+    EXPECT_EQ(store->getStringForKey("never", "d"), "d");
+    EXPECT_EQ(store->getStringForKey(nullptr, "d"), "d");
+    EXPECT_EQ(store->getStringForKey("old", "d"), "legacy text");
+}
+
 TEST_F(UserDefaultTest, InterruptedWritesLeaveTheOldOrTheNewFile) {
     UserDefault* store = UserDefault::getInstance();
     store->setIntegerForKey("coins", 10);

@@ -216,6 +216,14 @@ int UserDefault::getIntegerForKey(const char* key, int defaultValue) {
     return value != nullptr ? value->asInt() : defaultValue;
 }
 
+std::string UserDefault::getStringForKey(const char* key, const std::string& defaultValue) {
+    if (key == nullptr) {
+        return defaultValue;
+    }
+    const Value* value = findMigrating(key, [](const char* text) { return Value(text != nullptr ? text : ""); });
+    return value != nullptr && value->getType() == Value::Type::STRING ? value->asString() : defaultValue;
+}
+
 const Value* UserDefault::findMigrating(const char* key, Value (*parse)(const char* text)) {
     std::unique_ptr<tinyxml2::XMLDocument> doc;
     if (tinyxml2::XMLElement* node = getXMLNodeForKey(key, doc)) {

@@ -37,6 +37,9 @@ public:
     bool getBoolForKey(const char* key, bool defaultValue);
     int getIntegerForKey(const char* key);
     int getIntegerForKey(const char* key, int defaultValue);
+    /// A text value (a <string> in the store's file, or a legacy entry's text); any other type, a
+    /// missing or a null key gives the default.
+    std::string getStringForKey(const char* key, const std::string& defaultValue);
     /// Stores the value in memory (flush writes it); a null key is ignored.
     void setBoolForKey(const char* key, bool value);
     void setIntegerForKey(const char* key, int value);

@@ -1,0 +1,122 @@
+#include "save/MapManager.h"
+
+#include "model/CourseArchive.h"
+#include "support/GameClock.h"
+#include "support/GameRandom.h"
+
+#include "core/FileIO.h"
+#include "core/Log.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+bool isRegularFile(const std::string& path) {
+    std::error_code error;
+    return !path.empty() && std::filesystem::is_regular_file(path, error);
+}
+
+} // namespace
+
+MapManager::MapManager(Setup setup) : _setup(std::move(setup)) {}
+
+std::string MapManager::getMapsPath() const {
+    return isRegularFile(_setup.writablePath) ? _setup.writablePath : _setup.packagedPath;
+}
+
+void MapManager::load(bool daily) {
+    _patterns.clear();
+    int weekday = 1;
+    if (daily && _setup.clock) {
+        weekday = courseWeekday(_setup.clock->localTime(_setup.clock->now()).tm_wday);
+    }
+    std::string text;
+    readEntry(courseEntryName(daily, weekday), text);
+}
+
+bool MapManager::readEntryAt(const std::string& path, const std::string& name, std::string& text) const {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    if (error || size > kMaxCourseArchiveSize) {
+        gale::log("MapManager: [%s] cannot be read or is over %zu bytes", path.c_str(), kMaxCourseArchiveSize);
+        return false;
+    }
+    std::string archive;
+    if (!gale::readWholeFile(path, archive)) {
+        gale::log("MapManager: [%s] cannot be read", path.c_str());
+        return false;
+    }
+    return readCourseEntry(archive, name, text);
+}
+
+bool MapManager::readEntry(const std::string& name, std::string& text) {
+    // The parse belongs to the read: an entry that reads but gives no usable course counts as unreadable.
+    auto readAndParse = [&](const std::string& path) {
+        if (readEntryAt(path, name, text) && _patterns.parse(text) && _patterns.isUsable()) {
+            return true;
+        }
+        gale::log("MapManager: [%s] gives no usable course from %s", path.c_str(), name.c_str());
+        _patterns.clear();
+        return false;
+    };
+    if (isRegularFile(_setup.writablePath)) {
+        if (readAndParse(_setup.writablePath)) {
+            return true;
+        }
+        discardDownloadedMaps();
+    }
+    // The packaged archive is the last attempt: when it fails the course stays empty.
+    return readAndParse(_setup.packagedPath);
+}
+
+void MapManager::discardDownloadedMaps() {
+    std::error_code error;
+    if (!std::filesystem::remove(_setup.writablePath, error) && error) {
+        gale::log("MapManager: [%s] cannot be deleted: %s", _setup.writablePath.c_str(), error.message().c_str());
+    }
+    if (_setup.settings) {
+        _setup.settings->setMapBuild(0);
+    }
+}
+
+const PatternConfig* MapManager::nextPattern() {
+    if (!_setup.random) {
+        return nullptr;
+    }
+    return _patterns.nextPattern(*_setup.random);
+}
+
+std::string MapManager::updateUrl() {
+    if (!_setup.settings) {
+        return {};
+    }
+    const std::string server = _setup.settings->getMapsServer();
+    if (server.empty()) {
+        return {};
+    }
+    return server + "/api/quorim/maps?v=1&b=" + std::to_string(_setup.settings->getMapBuild(1));
+}
+
+bool MapManager::checkForUpdate() {
+    const std::string url = updateUrl();
+    if (url.empty() || !_setup.download || _setup.writablePath.empty()) {
+        return false;
+    }
+    _setup.download(
+        url, _setup.writablePath,
+        // The completion comes later, on the main thread: only the manager still installed takes it.
+        [self = this](int build) {
+            if (MapManager::getInstance() == self) {
+                self->onDownloaded(build);
+            }
+        },
+        [](const std::string& body) { return isUsableCourseArchive(body); });
+    return true;
+}
+
+void MapManager::onDownloaded(int build) {
+    if (_setup.settings) {
+        _setup.settings->setMapBuild(build);
+    }
+}

@@ -1,0 +1,78 @@
+// MapManager - the course of a run: reads the day's (or all) patterns from the course archive
+// "maps.dat", the downloaded copy in the writable folder first and the packaged one when that is
+// missing or unusable, and hands out one pattern at a time. At launch it asks the course server for a
+// newer archive. Handed its clock, random source, settings and download function; touches no platform.
+#pragma once
+
+#include "model/CoursePatterns.h"
+
+#include "core/Services.h"
+
+#include <functional>
+#include <string>
+
+class GameClock;
+class GameRandom;
+
+/// The settings the course reads and writes.
+class CourseSettings {
+public:
+    virtual ~CourseSettings() = default;
+    /// "map_build": the build of the downloaded archive; `fallback` when none is stored.
+    virtual int getMapBuild(int fallback) = 0;
+    virtual void setMapBuild(int build) = 0;
+    /// `maps_server`: the course server's base address (scheme and host); empty for none.
+    virtual std::string getMapsServer() = 0;
+};
+
+/// Fetches url in the background; when a reply that `accept` takes has replaced the file at path, calls
+/// done(build) on the main thread, else nothing (PlatformBridge::downloadFile).
+using CourseDownloadFunction =
+    std::function<void(const std::string& url, const std::string& path, std::function<void(int)> done,
+                       std::function<bool(const std::string&)> accept)>;
+
+class MapManager {
+public:
+    struct Setup {
+        const GameClock* clock = nullptr;   // not owned; outlives the manager
+        GameRandom* random = nullptr;       // not owned
+        CourseSettings* settings = nullptr; // not owned
+        CourseDownloadFunction download;    // empty: no update check
+        std::string writablePath;           // the downloaded archive's path
+        std::string packagedPath;           // the packaged archive's path
+    };
+
+    explicit MapManager(Setup setup);
+
+    /// The installed instance (installed by the game's services at launch), or null.
+    static MapManager* getInstance() { return gale::Service<MapManager>::get(); }
+
+    /// Drops all levels and reads the weekday's entry (daily) or "all.json". A downloaded archive whose
+    /// entry is unreadable or unusable is deleted, "map_build" becomes 0 and the packaged one is read.
+    /// When that fails too there are no levels and nextPattern gives null.
+    void load(bool daily);
+    /// The next pattern (levels in turn, by weight within one); null when no pattern is loaded. Lives
+    /// until the next load.
+    const PatternConfig* nextPattern();
+
+    /// Asks the course server for a newer archive; false (no request) when no server is set or there
+    /// is no download function. Only an archive whose eight entries are usable replaces the stored one;
+    /// its build is stored only while this manager is still the installed one.
+    bool checkForUpdate();
+    /// The update URL for the stored build (default 1); empty when no server is set.
+    std::string updateUrl();
+    /// A downloaded archive is in place: stores its build.
+    void onDownloaded(int build);
+
+    /// The downloaded archive when it exists, else the packaged one.
+    std::string getMapsPath() const;
+    const CoursePatterns& patterns() const { return _patterns; }
+
+private:
+    bool readEntry(const std::string& name, std::string& text);
+    bool readEntryAt(const std::string& path, const std::string& name, std::string& text) const;
+    void discardDownloadedMaps();
+
+    Setup _setup;
+    CoursePatterns _patterns;
+};

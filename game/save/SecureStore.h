@@ -1,0 +1,95 @@
+// SecureStore - the player's lasting progress (coins, the last gift's time, games played, the chosen
+// character, the locks) as one JSON object enciphered with XXTEA in the file "secure" of the writable
+// folder. The document loads on first use; every set re-serialises and saves the whole of it. A file
+// that does not load is kept aside and "secure.bak", the previous good save, is tried next; members of
+// the wrong type read as their defaults. Main thread only (saves may be written on a SaveWriter's
+// thread). JsonCpp stays in the source.
+#pragma once
+
+#include "save/SaveFile.h"
+#include "save/XxteaCipher.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+
+class GameClock;
+class SaveWriter;
+
+class SecureStore {
+public:
+    /// The save file's name in the writable folder.
+    static constexpr const char* kFileName = "secure";
+    /// The settings key that may hold another cipher key, and the key the game ships with. Only the
+    /// first 16 bytes are used; changing the shipped one makes every existing save unreadable.
+    static constexpr const char* kKeySetting = "secureKey";
+    static constexpr const char* kShippedKey = "Tq7vWz3KpR9mXc2LbN5eHd";
+
+    enum class Writes {
+        NOW,           // every save writes the file before it returns
+        IN_BACKGROUND, // every save hands the newest state to a writer thread; `drain` waits for it
+    };
+
+    /// `folder` is the writable folder, ending with "/". `key`: the cipher key text (see kShippedKey).
+    /// The clock names damaged files kept aside; borrowed, it must outlive the store.
+    SecureStore(std::string folder, std::string_view key, const GameClock& clock, Writes writes = Writes::NOW);
+    /// Drains the writer: a state handed to it is written before the store goes.
+    virtual ~SecureStore();
+    SecureStore(const SecureStore&) = delete;
+    SecureStore& operator=(const SecureStore&) = delete;
+
+    /// The installed store, or null.
+    static SecureStore* getInstance();
+
+    /// The member as an int (a whole number in int's range), else the default.
+    int getInt(const char* key, int defaultValue);
+    /// The member as a 64-bit whole number (times in seconds), else the default.
+    std::int64_t getInt64(const char* key, std::int64_t defaultValue);
+    /// The member when it is a boolean, else the default.
+    bool getBool(const char* key, bool defaultValue);
+
+    /// Each sets the member and saves; the result is the save's (the value stays in memory either way).
+    bool setInt(const char* key, int value);
+    bool setInt64(const char* key, std::int64_t value);
+    bool setBool(const char* key, bool value);
+    /// member = getInt(key, 0) + delta, held to int's range; saves; returns the new value.
+    int addInt(const char* key, int delta);
+
+    /// Reads the file once: "secure", else "secure.bak". A file that is there but does not load is
+    /// kept aside and logged. Every get and set calls it.
+    void load();
+    /// Writes the whole document. False (logged) when it could not be written; the next set tries
+    /// again. In the background mode: true once handed over (a failed write is logged and `drain`
+    /// reports it).
+    virtual bool save();
+    /// Waits until the newest state is on disk; true when it is. Call at background and exit.
+    bool drain();
+
+    /// Replaces the document with the one that enciphered `bytes` hold; false, changing nothing, when
+    /// they do not decipher to a JSON object. Marks the store loaded either way.
+    bool loadFromBytes(std::string_view bytes);
+    /// The document's enciphered form, as save writes it.
+    std::string encode() const;
+    /// The document's plain text (the styled JSON).
+    std::string text() const;
+
+private:
+    struct Document;
+    /// Logs a member of the wrong type once and has the file kept aside before it is next replaced.
+    void noteMismatch(const char* key);
+    bool writeNow(const std::string& bytes);
+
+    XxteaCipher::Key _key;
+    SaveFile _file;
+    std::unique_ptr<Document> _document;
+    bool _loaded = false;
+    std::string _source;            // the file the document came from (fixed once loaded); may be empty
+    std::set<std::string> _keysSet; // members set in this run: theirs is never a loaded mismatch
+    // Whether the source must be kept aside before it is replaced: 0 no, 1 at the next write, 2 done.
+    // Set on the main thread, taken by whichever thread writes.
+    std::atomic<int> _sourceAside{0};
+    std::unique_ptr<SaveWriter> _writer; // null when saves write at once
+};

@@ -1,0 +1,53 @@
+// The save file: the first byte picks what the rest of the input becomes, the file "secure" as it
+// stands (0), or a plain text enciphered with the shipped key as "secure" (1) or as "secure.bak"
+// beside a damaged "secure" (2), so the JSON reading is reached too. The store opens, reads every
+// kind of member, saves one, and a second store must read the saved value back.
+#include "save/SecureStore.h"
+#include "save/XxteaCipher.h"
+#include "support/GameClock.h"
+
+#include "FuzzSupport.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) {
+        return 0;
+    }
+    gale::fuzz::clearScratchFolder();
+    const std::string_view key = SecureStore::kShippedKey;
+    const std::span<const std::uint8_t> rest(data + 1, size - 1);
+    const int mode = data[0] % 3;
+    if (mode == 0) {
+        gale::fuzz::writeScratchFile(SecureStore::kFileName, rest.data(), rest.size());
+    } else {
+        const XxteaCipher::Bytes sealed =
+            XxteaCipher::encrypt(rest, {reinterpret_cast<const std::uint8_t*>(key.data()), 16});
+        const std::optional<XxteaCipher::Bytes> opened =
+            XxteaCipher::decrypt(sealed, {reinterpret_cast<const std::uint8_t*>(key.data()), 16});
+        if (!rest.empty() && (!opened || !std::equal(opened->begin(), opened->end(), rest.begin(), rest.end()))) {
+            std::abort(); // the cipher must give back what it was given
+        }
+        gale::fuzz::writeScratchFile(mode == 1 ? "secure" : "secure.bak", sealed.data(), sealed.size());
+        if (mode == 2) {
+            gale::fuzz::writeScratchFile("secure", data, 1);
+        }
+    }
+
+    ManualClock clock(1'700'000'000);
+    {
+        SecureStore store(gale::fuzz::scratchFolder(), key, clock);
+        store.getInt("coins", 0);
+        store.getInt64("lastGift", 0);
+        store.getBool("lock_2", true);
+        const int coins = store.addInt("coins", 1);
+        SecureStore again(gale::fuzz::scratchFolder(), key, clock);
+        if (again.getInt("coins", -1) != coins) {
+            std::abort(); // a save that does not read back
+        }
+    }
+    return 0;
+}

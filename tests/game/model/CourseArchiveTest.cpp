@@ -1,0 +1,45 @@
+#include "model/CourseArchive.h"
+
+#include "game/support/CourseZip.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(CourseArchiveTest, EntryNamesFollowTheWeekday) {
+    EXPECT_EQ(courseEntryName(false, 3), "all.json");
+    EXPECT_EQ(courseEntryName(true, courseWeekday(0)), "d7.json"); // Sunday
+    EXPECT_EQ(courseEntryName(true, courseWeekday(1)), "d1.json"); // Monday
+    EXPECT_EQ(courseEntryName(true, courseWeekday(6)), "d6.json"); // Saturday
+}
+
+TEST(CourseArchiveTest, EntriesReadUpToTheSizeCap) {
+    const std::string atCap(kMaxCourseEntrySize, 'a');
+    const std::string archive = gametest::makeZip({{"at.json", atCap}, {"over.json", atCap + "b"}, {"empty.json", ""}});
+    std::string out = "stale";
+    EXPECT_TRUE(readCourseEntry(archive, "at.json", out));
+    EXPECT_EQ(out, atCap);
+    EXPECT_FALSE(readCourseEntry(archive, "over.json", out));
+    EXPECT_TRUE(out.empty());
+    EXPECT_FALSE(readCourseEntry(archive, "empty.json", out));
+    EXPECT_FALSE(readCourseEntry(archive, "AT.json", out)); // names are exact
+    EXPECT_FALSE(readCourseEntry(archive.substr(0, archive.size() - 10), "at.json", out));
+    std::string damaged = archive;
+    // A byte inside the first entry's data (after its local header, name and extra field).
+    const auto field = [&](int at) {
+        return static_cast<unsigned char>(archive[at]) | static_cast<unsigned char>(archive[at + 1]) << 8;
+    };
+    damaged[static_cast<std::size_t>(30 + field(26) + field(28) + 4)] ^= 0x55;
+    EXPECT_FALSE(readCourseEntry(damaged, "at.json", out));
+}
+
+TEST(CourseArchiveTest, ThePackagedArchiveIsUsable) {
+    const std::string archive = gale::test::readFile(std::string(GALE_RESOURCE_DIR) + "/maps.dat");
+    ASSERT_FALSE(archive.empty());
+    EXPECT_TRUE(isUsableCourseArchive(archive));
+}
+
+} // namespace

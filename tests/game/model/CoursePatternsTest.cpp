@@ -1,0 +1,144 @@
+#include "model/CoursePatterns.h"
+#include "support/GameRandom.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(CoursePatternsTest, PositionsAreRunningGapsAndLengthAddsOffsetGapsAndTail) {
+    CoursePatterns patterns;
+    ASSERT_TRUE(patterns.parse(R"([{"lvl":0,"weight":2,"name":"two","offset":100,"tail":20,
+        "objects":[{"t":4,"offset":50,"l":true},{"t":2,"offset":30,"l":false}]}])"));
+    ASSERT_EQ(patterns.levels().size(), 1u);
+    EXPECT_EQ(patterns.levels()[0].totalWeight, 2);
+    const PatternConfig& pattern = patterns.levels()[0].patterns.at(0);
+    EXPECT_EQ(pattern.name, "two");
+    EXPECT_FLOAT_EQ(pattern.offset, 100);
+    EXPECT_FLOAT_EQ(pattern.length, 200);
+    ASSERT_EQ(pattern.objects.size(), 2u);
+    EXPECT_EQ(pattern.objects[0].type, kGameObjectRedBox);
+    EXPECT_FLOAT_EQ(pattern.objects[0].position, 50);
+    EXPECT_TRUE(pattern.objects[0].left);
+    EXPECT_EQ(pattern.objects[1].type, kGameObjectWind2);
+    EXPECT_FLOAT_EQ(pattern.objects[1].position, 80);
+    EXPECT_FALSE(pattern.objects[1].left);
+}
+
+std::string pattern(const std::string& fields, const std::string& objects = R"([{"t":7,"offset":0,"l":true}])") {
+    return R"({"name":"p",)" + fields + R"(,"objects":)" + objects + "}";
+}
+
+TEST(CoursePatternsTest, BadPatternsAreDroppedAndTheRestKept) {
+    const std::string good = R"("lvl":0,"weight":1,"offset":0,"tail":0)";
+    struct Case {
+        const char* name;
+        std::string element;
+    };
+    const Case cases[] = {
+        {"not an object", "5"},
+        {"negative lvl", pattern(R"("lvl":-1,"weight":1,"offset":0,"tail":0)")},
+        {"huge lvl", pattern(R"("lvl":2000000000,"weight":1,"offset":0,"tail":0)")},
+        {"fractional lvl", pattern(R"("lvl":0.5,"weight":1,"offset":0,"tail":0)")},
+        {"negative weight", pattern(R"("lvl":0,"weight":-3,"offset":0,"tail":0)")},
+        {"weight as text", pattern(R"("lvl":0,"weight":"3","offset":0,"tail":0)")},
+        {"weight past int", pattern(R"("lvl":0,"weight":1e20,"offset":0,"tail":0)")},
+        {"missing offset", pattern(R"("lvl":0,"weight":1,"tail":0)")},
+        {"negative tail", pattern(R"("lvl":0,"weight":1,"offset":0,"tail":-5)")},
+        {"offset past float", pattern(R"("lvl":0,"weight":1,"offset":1e300,"tail":0)")},
+        {"name as number",
+         R"({"name":5,"lvl":0,"weight":1,"offset":0,"tail":0,"objects":[{"t":7,"offset":0,"l":true}]})"},
+        {"empty objects", pattern(good, "[]")},
+        {"objects not a list", pattern(good, "{}")},
+        {"t above 7", pattern(good, R"([{"t":8,"offset":0,"l":true}])")},
+        {"t below 0", pattern(good, R"([{"t":-1,"offset":0,"l":true}])")},
+        {"t as text", pattern(good, R"([{"t":"3","offset":0,"l":true}])")},
+        {"negative gap", pattern(good, R"([{"t":3,"offset":-1,"l":true}])")},
+        {"l as number", pattern(good, R"([{"t":3,"offset":0,"l":1}])")},
+        {"gaps overflow", pattern(good, R"([{"t":3,"offset":3e38,"l":true},{"t":3,"offset":3e38,"l":true}])")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CoursePatterns patterns;
+        ASSERT_TRUE(patterns.parse("[" + c.element + "," + pattern(R"("lvl":0,"weight":4,"offset":0,"tail":0)") + "]"));
+        ASSERT_EQ(patterns.levels().size(), 1u);
+        EXPECT_EQ(patterns.levels()[0].patterns.size(), 1u);
+        EXPECT_EQ(patterns.levels()[0].totalWeight, 4);
+    }
+}
+
+TEST(CoursePatternsTest, UsableOnlyWhenEveryLevelCanBeDrawn) {
+    struct Case {
+        const char* name;
+        const char* text;
+        bool parses;
+        bool usable;
+    };
+    const Case cases[] = {
+        {"not json", "[{", false, false},
+        {"not a list", R"({"lvl":0})", false, false},
+        {"too deep", nullptr, false, false},
+        {"empty list", "[]", true, false},
+        {"only zero weights",
+         R"([{"lvl":0,"weight":0,"name":"z","offset":0,"tail":0,"objects":[{"t":7,"offset":0,"l":true}]}])", true,
+         false},
+        {"a gap at level 1",
+         R"([{"lvl":0,"weight":1,"name":"a","offset":0,"tail":0,"objects":[{"t":7,"offset":0,"l":true}]},
+             {"lvl":2,"weight":1,"name":"c","offset":0,"tail":0,"objects":[{"t":7,"offset":0,"l":true}]}])",
+         true, false},
+        {"levels 0 and 1",
+         R"([{"lvl":1,"weight":1,"name":"b","offset":0,"tail":0,"objects":[{"t":7,"offset":0,"l":true}]},
+             {"lvl":0,"weight":1,"name":"a","offset":0,"tail":0,"objects":[{"t":7,"offset":0,"l":true}]}])",
+         true, true},
+    };
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CoursePatterns patterns;
+        EXPECT_EQ(patterns.parse(c.text ? c.text : deep), c.parses);
+        EXPECT_EQ(patterns.isUsable(), c.usable);
+    }
+}
+
+TEST(CoursePatternsTest, DrawsCycleTheLevelsAndPickByWeight) {
+    CoursePatterns patterns;
+    ASSERT_TRUE(patterns.parse(R"([
+        {"lvl":0,"weight":1,"name":"light","offset":0,"tail":0,"objects":[{"t":7,"offset":0,"l":true}]},
+        {"lvl":0,"weight":3,"name":"heavy","offset":0,"tail":0,"objects":[{"t":7,"offset":0,"l":true}]},
+        {"lvl":1,"weight":1,"name":"one","offset":0,"tail":0,"objects":[{"t":7,"offset":0,"l":true}]},
+        {"lvl":2,"weight":1,"name":"two","offset":0,"tail":0,"objects":[{"t":7,"offset":0,"l":true}]}])"));
+    GameRandom random(11);
+    GameRandom mirror(11); // draws the same numbers, so each pick can be predicted
+    for (int i = 0; i < 60; ++i) {
+        const PatternConfig* drawn = patterns.nextPattern(random);
+        ASSERT_NE(drawn, nullptr);
+        EXPECT_EQ(drawn->lvl, i % 3);
+        const int r = mirror.rand() % (i % 3 == 0 ? 4 : 1);
+        if (i % 3 == 0) {
+            EXPECT_EQ(drawn->name, r == 0 ? "light" : "heavy") << "r=" << r;
+        }
+    }
+}
+
+TEST(CoursePatternsTest, EmptyLevelsAreSkippedAndNoLevelsGiveNull) {
+    CoursePatterns patterns;
+    GameRandom random(3);
+    EXPECT_EQ(patterns.nextPattern(random), nullptr);
+    ASSERT_TRUE(patterns.parse(R"([
+        {"lvl":0,"weight":1,"name":"a","offset":0,"tail":0,"objects":[{"t":7,"offset":0,"l":true}]},
+        {"lvl":2,"weight":0,"name":"zero","offset":0,"tail":0,"objects":[{"t":7,"offset":0,"l":true}]},
+        {"lvl":3,"weight":1,"name":"d","offset":0,"tail":0,"objects":[{"t":7,"offset":0,"l":true}]}])"));
+    ASSERT_EQ(patterns.levels().size(), 4u);
+    EXPECT_TRUE(patterns.levels()[1].patterns.empty());
+    std::vector<int> drawn;
+    for (int i = 0; i < 4; ++i) {
+        drawn.push_back(patterns.nextPattern(random)->lvl);
+    }
+    EXPECT_EQ(drawn, (std::vector<int>{0, 3, 0, 3}));
+    patterns.clear();
+    EXPECT_EQ(patterns.nextPattern(random), nullptr);
+}
+
+} // namespace

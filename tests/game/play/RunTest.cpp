@@ -1,0 +1,85 @@
+// A run on the game stage with the real figure: touches through the GL view, the game's frame order,
+// the settings store and the game-over screen.
+#include "support/GameHarness.h"
+
+#include "play/Game.h"
+#include "play/Strell.h"
+#include "screens/GameOverLayer.h"
+#include "support/SettingsStore.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+class RunTest : public game::test::GameHarness {
+protected:
+    Game* play() {
+        SettingsStore::getInstance()->setHelpDone();
+        Game* game = launch();
+        game->startPlay();
+        return game;
+    }
+    static int gameOverLayers(Game* game) {
+        int count = 0;
+        for (gale::Node* child : game->getChildren()) {
+            count += dynamic_cast<GameOverLayer*>(child) != nullptr ? 1 : 0;
+        }
+        return count;
+    }
+};
+
+TEST_F(RunTest, ABangBangPlayerWalksTwentySeconds) {
+    Game* game = play();
+    Strell* strell = game->getStrell();
+    const float start = strell->getDistance();
+    // Holds the half opposite a lean over 2 degrees, letting go and waiting for the push to end before
+    // pressing the other half (a push lasts at least 0.2 s and a counted touch keeps its way).
+    int held = 0;
+    for (int i = 0; i < 20 * 60; ++i) {
+        const float r = strell->getRotation();
+        const int want = std::fabs(r) > 2 ? (r > 0 ? -1 : 1) : 0;
+        const float x = held < 0 || want < 0 ? 100.f : 440.f;
+        if (held != 0 && want != held) {
+            touchUp(held < 0 ? 100.f : 440.f, 500);
+            held = 0;
+        }
+        if (held == 0 && want != 0 && strell->getTilt().tapOmega() == 0) {
+            touchDown(x, 500);
+            held = want;
+        }
+        step();
+        ASSERT_EQ(strell->getState(), Strell::WALKING) << "frame " << i;
+    }
+    EXPECT_NEAR(strell->getDistance() - start, 3000, 3);
+    EXPECT_TRUE(game->isPlaying());
+}
+
+TEST_F(RunTest, WithoutInputTheFigureFallsAndTheRunEndsOnce) {
+    SettingsStore::getInstance()->setInt(SettingsStore::kBest, 2);
+    Game* game = play();
+    Strell* strell = game->getStrell();
+    strell->setRotation(3);
+    int frames = 0;
+    while (strell->getState() == Strell::WALKING && frames < 60 * 30) {
+        step();
+        ++frames;
+    }
+    ASSERT_EQ(strell->getState(), Strell::FALLING);
+    const int metres = static_cast<int>(strell->getDistance() / 100);
+    EXPECT_GT(metres, 2);
+    EXPECT_EQ(SettingsStore::getInstance()->getBest(), metres);
+    int falling = 0;
+    while (game->isPlaying() && falling < 60 * 5) {
+        step();
+        ++falling;
+    }
+    EXPECT_NEAR(falling / 60.0, 0.5 / 0.3, 2.0 / 60);
+    EXPECT_EQ(gameOverLayers(game), 1);
+    stepSeconds(2);
+    EXPECT_EQ(gameOverLayers(game), 1);
+    EXPECT_EQ(SettingsStore::getInstance()->getBest(), metres);
+}
+
+} // namespace

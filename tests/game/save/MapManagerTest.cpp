@@ -1,0 +1,237 @@
+#include "save/MapManager.h"
+
+#include "model/CourseArchive.h"
+#include "support/GameClock.h"
+#include "support/GameRandom.h"
+
+#include "game/support/CourseZip.h"
+#include "support/TestSupport.h"
+
+#include "core/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+
+namespace {
+
+using gametest::coinPattern;
+using gametest::makeZip;
+using gametest::usableEntries;
+using gametest::withEntry;
+
+class FakeSettings : public CourseSettings {
+public:
+    int getMapBuild(int fallback) override { return build.value_or(fallback); }
+    void setMapBuild(int value) override { build = value; }
+    std::string getMapsServer() override { return server; }
+    std::optional<int> build;
+    std::string server;
+};
+
+struct DownloadCall {
+    std::string url;
+    std::string path;
+    std::function<void(int)> done;
+    std::function<bool(const std::string&)> accept;
+};
+
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const char* zone) {
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~ScopedTimeZone() {
+        unsetenv("TZ");
+        tzset();
+    }
+};
+
+// 1970-01-04, a Sunday, at 20:00 UTC.
+constexpr std::int64_t kSundayEvening = 3 * 86400 + 20 * 3600;
+
+class MapManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gale::test::writeFile(packagedPath, makeZip(usableEntries()));
+        gale::detail::setLogObserver([this](std::string_view line) { logLines += line; });
+    }
+    void TearDown() override { gale::detail::setLogObserver({}); }
+
+    MapManager::Setup setup() {
+        MapManager::Setup s;
+        s.clock = &clock;
+        s.random = &random;
+        s.settings = &settings;
+        s.download = [this](const std::string& url, const std::string& path, std::function<void(int)> done,
+                            std::function<bool(const std::string&)> accept) {
+            downloads.push_back({url, path, std::move(done), std::move(accept)});
+        };
+        s.writablePath = writablePath;
+        s.packagedPath = packagedPath;
+        return s;
+    }
+    /// The name of the first pattern the manager draws after a load.
+    std::string firstDrawn(MapManager& maps, bool daily) {
+        maps.load(daily);
+        const PatternConfig* pattern = maps.nextPattern();
+        return pattern ? pattern->name : "(none)";
+    }
+
+    gale::test::TempDir dir;
+    std::string packagedPath = dir.file("package/maps.dat");
+    std::string writablePath = dir.file("maps.dat");
+    ManualClock clock{kSundayEvening};
+    GameRandom random{5};
+    FakeSettings settings;
+    std::vector<DownloadCall> downloads;
+    std::string logLines;
+};
+
+gametest::ZipEntries renamed(const std::string& prefix) {
+    gametest::ZipEntries entries;
+    for (const auto& [name, text] : usableEntries()) {
+        const std::string stem = name.substr(0, name.size() - 5);
+        entries.emplace_back(name,
+                             "[" + coinPattern(0, 1, prefix + stem) + "," + coinPattern(1, 1, prefix + stem) + "]");
+    }
+    return entries;
+}
+
+TEST_F(MapManagerTest, DailyModeReadsTheLocalWeekdaysEntry) {
+    MapManager maps(setup());
+    struct Case {
+        const char* zone;
+        bool daily;
+        const char* expected;
+    };
+    const Case cases[] = {{"UTC", true, "d7"}, {"JST-9", true, "d1"}, {"UTC", false, "all"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zone);
+        ScopedTimeZone zone(c.zone);
+        EXPECT_EQ(firstDrawn(maps, c.daily), c.expected);
+    }
+}
+
+TEST_F(MapManagerTest, EachLoadStartsAgainAtLevelZero) {
+    MapManager maps(setup());
+    maps.load(false);
+    EXPECT_EQ(maps.nextPattern()->lvl, 0);
+    EXPECT_EQ(maps.nextPattern()->lvl, 1);
+    EXPECT_EQ(maps.nextPattern()->lvl, 0);
+    maps.load(false);
+    EXPECT_EQ(maps.nextPattern()->lvl, 0);
+}
+
+TEST_F(MapManagerTest, AGoodDownloadedArchiveIsReadFirst) {
+    gale::test::writeFile(writablePath, makeZip(renamed("dl-")));
+    settings.build = 9;
+    MapManager maps(setup());
+    EXPECT_EQ(maps.getMapsPath(), writablePath);
+    EXPECT_EQ(firstDrawn(maps, false), "dl-all");
+    EXPECT_TRUE(std::filesystem::exists(writablePath));
+    EXPECT_EQ(settings.build, 9);
+}
+
+std::string archiveWithAll(const std::string& text) {
+    return makeZip(withEntry(usableEntries(), "all.json", text));
+}
+
+TEST_F(MapManagerTest, AnUnusableDownloadedArchiveIsDeletedAndThePackagedOneRead) {
+    const std::string good = makeZip(renamed("dl-"));
+    const std::string one =
+        R"({"lvl":0,"weight":1,"name":"x","offset":0,"tail":0,"objects":[{"t":7,"offset":0,"l":true}]})";
+    auto entry = [&](const std::string& text) { return makeZip(withEntry(renamed("dl-"), "all.json", text)); };
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    gametest::ZipEntries withoutAll = renamed("dl-");
+    withoutAll.erase(withoutAll.begin());
+    const Case cases[] = {
+        {"truncated", good.substr(0, good.size() / 2)},
+        {"not a zip", "<html>404 Not Found</html>"},
+        {"empty file", ""},
+        {"entry missing", makeZip(withoutAll)},
+        {"wrong json type", entry(R"({"lvl":0})")},
+        {"not json", entry("[{\"lvl\":")},
+        {"negative lvl",
+         entry(R"([{"lvl":-1,"weight":1,"name":"x","offset":0,"tail":0,"objects":[{"t":7,"offset":0,"l":true}]}])")},
+        {"huge lvl",
+         entry(
+             R"([{"lvl":99999999,"weight":1,"name":"x","offset":0,"tail":0,"objects":[{"t":7,"offset":0,"l":true}]}])")},
+        {"zero weights",
+         entry(R"([{"lvl":0,"weight":0,"name":"x","offset":0,"tail":0,"objects":[{"t":7,"offset":0,"l":true}]}])")},
+        {"t outside 0-7",
+         entry(R"([{"lvl":0,"weight":1,"name":"x","offset":0,"tail":0,"objects":[{"t":8,"offset":0,"l":true}]}])")},
+        {"empty objects", entry(R"([{"lvl":0,"weight":1,"name":"x","offset":0,"tail":0,"objects":[]}])")},
+        {"oversized entry", entry("[" + one + std::string(kMaxCourseEntrySize, ' ') + "]")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gale::test::writeFile(writablePath, c.bytes);
+        settings.build = 9;
+        logLines.clear();
+        MapManager maps(setup());
+        EXPECT_EQ(firstDrawn(maps, false), "all");
+        EXPECT_FALSE(std::filesystem::exists(writablePath));
+        EXPECT_EQ(settings.build, 0);
+        EXPECT_NE(logLines.find("MapManager: "), std::string::npos);
+    }
+}
+
+TEST_F(MapManagerTest, AnUnusablePackagedArchiveGivesNoCourseAndNoRetry) {
+    gale::test::writeFile(packagedPath, archiveWithAll("[]"));
+    MapManager maps(setup());
+    EXPECT_EQ(firstDrawn(maps, false), "(none)");
+    EXPECT_EQ(maps.nextPattern(), nullptr);
+    EXPECT_FALSE(settings.build.has_value()); // only a downloaded archive is discarded
+    std::filesystem::remove(packagedPath);
+    EXPECT_EQ(firstDrawn(maps, true), "(none)");
+}
+
+TEST_F(MapManagerTest, TheUpdateRequestCarriesTheStoredBuild) {
+    settings.server = "http://127.0.0.1:8080";
+    MapManager maps(setup());
+    EXPECT_EQ(maps.updateUrl(), "http://127.0.0.1:8080/api/quorim/maps?v=1&b=1");
+    settings.build = 7;
+    EXPECT_EQ(maps.updateUrl(), "http://127.0.0.1:8080/api/quorim/maps?v=1&b=7");
+    gale::test::writeFile(writablePath, "not a zip");
+    maps.load(true);
+    EXPECT_EQ(maps.updateUrl(), "http://127.0.0.1:8080/api/quorim/maps?v=1&b=0");
+    // A long address is never cut.
+    settings.server = "https://" + std::string(300, 'a') + ".example";
+    EXPECT_EQ(maps.updateUrl(), settings.server + "/api/quorim/maps?v=1&b=0");
+    settings.server.clear();
+    EXPECT_EQ(maps.updateUrl(), "");
+    EXPECT_FALSE(maps.checkForUpdate());
+    EXPECT_TRUE(downloads.empty());
+}
+
+TEST_F(MapManagerTest, ADownloadIsAcceptedOnlyWhenEveryEntryIsUsable) {
+    settings.server = "http://127.0.0.1:1";
+    gale::Service<MapManager>::install("MapManager", new MapManager(setup()));
+    ASSERT_TRUE(MapManager::getInstance()->checkForUpdate());
+    ASSERT_EQ(downloads.size(), 1u);
+    EXPECT_EQ(downloads[0].path, writablePath);
+    const auto& accept = downloads[0].accept;
+    EXPECT_TRUE(accept(makeZip(usableEntries())));
+    gametest::ZipEntries withoutD7 = usableEntries();
+    withoutD7.pop_back();
+    EXPECT_FALSE(accept(makeZip(withoutD7)));
+    EXPECT_FALSE(accept(makeZip(withEntry(usableEntries(), "d3.json", "[]"))));
+    EXPECT_FALSE(accept("<html>404</html>"));
+    EXPECT_FALSE(accept(""));
+    downloads[0].done(12);
+    EXPECT_EQ(settings.build, 12);
+    // A completion arriving after its manager has gone changes nothing.
+    gale::Service<MapManager>::destroy();
+    downloads[0].done(13);
+    EXPECT_EQ(settings.build, 12);
+}
+
+} // namespace

@@ -1,0 +1,229 @@
+#include "SaveTestSupport.h"
+
+#include "core/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using savetest::SaveFolder;
+namespace fs = std::filesystem;
+using gale::test::readFile;
+using gale::test::writeFile;
+
+/// Names in the folder other than the store's own files.
+std::vector<std::string> asideFiles(const SaveFolder& f) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(f.dir.path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.find(".corrupt-") != std::string::npos) {
+            names.push_back(name);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(SecureStoreTest, AFreshInstallWritesExactlyTheStyledDocument) {
+    SaveFolder f;
+    auto store = f.open();
+    EXPECT_EQ(store->getInt("coins", 0), 0);
+    EXPECT_TRUE(store->getBool("lock_5", true));
+    EXPECT_EQ(store->getInt("theme", 1), 1);
+    EXPECT_FALSE(fs::exists(f.file("secure")));
+
+    EXPECT_TRUE(store->setInt("coins", 120));
+    EXPECT_EQ(savetest::decipher(readFile(f.file("secure"))), "{\n   \"coins\" : 120\n}\n");
+    EXPECT_EQ(store->addInt("played", 1), 1);
+    EXPECT_EQ(store->addInt("played", 2), 3);
+    EXPECT_EQ(store->saves, 3);
+}
+
+TEST(SecureStoreTest, EveryMemberSurvivesARestart) {
+    SaveFolder f;
+    const std::int64_t after2038 = 4'102'444'800; // 2100-01-01
+    {
+        auto store = f.open();
+        store->setInt("coins", 351);
+        store->setInt64("lastGift", after2038);
+        store->setInt("played", 7);
+        store->setInt("theme", 9);
+        store->setBool("lock_9", false);
+    }
+    auto store = f.open();
+    EXPECT_EQ(store->getInt("coins", 0), 351);
+    EXPECT_EQ(store->getInt64("lastGift", 0), after2038);
+    EXPECT_EQ(store->getInt("lastGift", -1), -1); // too large for an int: the default, never a wrapped value
+    EXPECT_EQ(store->getInt("played", 0), 7);
+    EXPECT_EQ(store->getInt("theme", 1), 9);
+    EXPECT_FALSE(store->getBool("lock_9", true));
+    EXPECT_TRUE(store->getBool("lock_10", true));
+    EXPECT_TRUE(asideFiles(f).empty());
+}
+
+TEST(SecureStoreTest, ADamagedFileGivesDefaultsAndIsKeptAsItWas) {
+    const std::string good = savetest::encipher("{\"coins\" : 40}");
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"empty", ""},
+        {"truncated", good.substr(0, good.size() - 4)},
+        {"wrong key", savetest::encipher("{\"coins\" : 40}", "another key 1234")},
+        {"array root", savetest::encipher("[]")},
+        {"number root", savetest::encipher("5")},
+        {"not JSON", savetest::encipher("coins = 40")},
+        {"nested past the reader's limit", savetest::encipher(std::string(5000, '[') + std::string(5000, ']'))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveFolder f;
+        writeFile(f.file("secure"), c.bytes);
+        auto store = f.open();
+        EXPECT_EQ(store->getInt("coins", 0), 0);
+        EXPECT_TRUE(store->getBool("lock_3", true));
+        const std::vector<std::string> aside = asideFiles(f);
+        ASSERT_EQ(aside, std::vector<std::string>{"secure.corrupt-1700000000"});
+        EXPECT_EQ(readFile(f.file(aside[0])), c.bytes);
+
+        EXPECT_TRUE(store->setInt("coins", 1));
+        EXPECT_EQ(readFile(f.file(aside[0])), c.bytes); // never overwritten
+        EXPECT_EQ(f.open()->getInt("coins", 0), 1);
+    }
+}
+
+TEST(SecureStoreTest, MembersOfTheWrongTypeReadAsDefaultsAndTheFileIsKeptBeforeItIsReplaced) {
+    struct Case {
+        const char* text;
+    };
+    const Case cases[] = {{"{\"coins\" : \"x\", \"played\" : 3}"},
+                          {"{\"coins\" : 1e20, \"played\" : 3}"},
+                          {"{\"coins\" : [1], \"played\" : 3, \"lock_4\" : 0}"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        SaveFolder f;
+        const std::string bytes = savetest::encipher(c.text);
+        writeFile(f.file("secure"), bytes);
+        auto store = f.open();
+        EXPECT_EQ(store->getInt("coins", 0), 0);
+        EXPECT_EQ(store->getInt("played", 0), 3);
+        EXPECT_TRUE(store->getBool("lock_4", true));
+        EXPECT_TRUE(asideFiles(f).empty()); // the good members still load from it
+
+        store->setInt("coins", 2);
+        ASSERT_EQ(asideFiles(f), std::vector<std::string>{"secure.corrupt-1700000000"});
+        EXPECT_EQ(readFile(f.file("secure.corrupt-1700000000")), bytes);
+        auto reopened = f.open();
+        EXPECT_EQ(reopened->getInt("coins", 0), 2);
+        EXPECT_EQ(reopened->getInt("played", 0), 3);
+    }
+}
+
+TEST(SecureStoreTest, TheBackupHoldsThePreviousSaveAndStandsInForADamagedOrMissingFile) {
+    SaveFolder f;
+    {
+        auto store = f.open();
+        store->setInt("coins", 5);
+        store->setInt("coins", 6);
+    }
+    EXPECT_EQ(savetest::decipher(readFile(f.file("secure.bak"))), "{\n   \"coins\" : 5\n}\n");
+
+    writeFile(f.file("secure"), "scribbled over");
+    {
+        auto store = f.open();
+        EXPECT_EQ(store->getInt("coins", 0), 5);
+        EXPECT_EQ(asideFiles(f), std::vector<std::string>{"secure.corrupt-1700000000"});
+    }
+    // Killed before its first save: "secure" is gone, the backup still answers.
+    auto store = f.open();
+    EXPECT_EQ(store->getInt("coins", 0), 5);
+    store->setInt("coins", 7);
+    EXPECT_EQ(f.open()->getInt("coins", 0), 7);
+    EXPECT_EQ(savetest::decipher(readFile(f.file("secure.bak"))), "{\n   \"coins\" : 5\n}\n");
+
+    // Both damaged: defaults, and both kept.
+    f.clock.advance(1);
+    writeFile(f.file("secure"), "x");
+    writeFile(f.file("secure.bak"), "y");
+    EXPECT_EQ(f.open()->getInt("coins", 0), 0);
+    EXPECT_EQ(asideFiles(f), (std::vector<std::string>{"secure.bak.corrupt-1700000001", "secure.corrupt-1700000000",
+                                                       "secure.corrupt-1700000001"}));
+}
+
+TEST(SecureStoreTest, AKillAtAnyPointOfASaveLeavesAFileThatLoads) {
+    SaveFolder f;
+    f.open()->setInt("coins", 1000);
+    for (int round = 0; round < 12; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            auto store = f.open();
+            for (int i = 0;; ++i) {
+                store->addInt("coins", 1);
+            }
+        }
+        ::usleep(static_cast<useconds_t>(500 + round * 700));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        auto store = f.open();
+        EXPECT_GE(store->getInt("coins", 0), 1000) << "round " << round;
+        EXPECT_TRUE(asideFiles(f).empty()) << "round " << round;
+    }
+}
+
+TEST(SecureStoreTest, AFolderThatCannotBeWrittenFailsTheSaveAndTheNextSetRetries) {
+    SaveFolder f;
+    const std::string folder = f.file("data");
+    writeFile(folder, "a file where the folder should be");
+    ManualClock clock(1);
+    savetest::CountingStore store(folder + "/", SecureStore::kShippedKey, clock);
+    std::string logged;
+    gale::detail::setLogObserver([&](std::string_view line) { logged += line; });
+    EXPECT_FALSE(store.setInt("coins", 9));
+    gale::detail::setLogObserver(nullptr);
+    EXPECT_NE(logged.find("data/secure"), std::string::npos) << logged;
+    EXPECT_EQ(store.getInt("coins", 0), 9); // memory keeps it
+
+    fs::remove(folder);
+    fs::create_directory(folder);
+    EXPECT_TRUE(store.setInt("played", 1));
+    savetest::CountingStore reopened(folder + "/", SecureStore::kShippedKey, clock);
+    EXPECT_EQ(reopened.getInt("coins", 0), 9);
+    EXPECT_EQ(reopened.getInt("played", 0), 1);
+}
+
+TEST(SecureStoreTest, BackgroundWritesEndWithTheNewestStateOnDisk) {
+    SaveFolder f;
+    {
+        auto store = f.open(SecureStore::Writes::IN_BACKGROUND);
+        for (int i = 1; i <= 200; ++i) {
+            EXPECT_TRUE(store->setInt("coins", i));
+        }
+        EXPECT_TRUE(store->drain());
+        EXPECT_EQ(f.open()->getInt("coins", 0), 200);
+        store->setInt("played", 4); // written by the store's end
+    }
+    auto store = f.open();
+    EXPECT_EQ(store->getInt("coins", 0), 200);
+    EXPECT_EQ(store->getInt("played", 0), 4);
+
+    const std::string folder = f.file("blocked");
+    writeFile(folder, "");
+    SecureStore blocked(folder + "/", SecureStore::kShippedKey, f.clock, SecureStore::Writes::IN_BACKGROUND);
+    blocked.setInt("coins", 1);
+    EXPECT_FALSE(blocked.drain());
+    fs::remove(folder);
+    fs::create_directory(folder);
+    EXPECT_TRUE(blocked.drain()); // the newest state is tried again
+    SecureStore reopened(folder + "/", SecureStore::kShippedKey, f.clock);
+    EXPECT_EQ(reopened.getInt("coins", 0), 1);
+}
+
+} // namespace

@@ -1,0 +1,49 @@
+#include "game/support/CourseZip.h"
+
+#include "support/TestSupport.h"
+
+#include <zip.h>
+
+namespace gametest {
+
+std::string makeZip(const ZipEntries& entries) {
+    gale::test::TempDir dir;
+    const std::string path = dir.file("archive.zip");
+    zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
+    for (const auto& [name, text] : entries) {
+        zip_fileinfo info{};
+        zipOpenNewFileInZip64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                              Z_DEFAULT_COMPRESSION, 1);
+        zipWriteInFileInZip(zip, text.data(), static_cast<unsigned>(text.size()));
+        zipCloseFileInZip(zip);
+    }
+    zipClose(zip, nullptr);
+    return gale::test::readFile(path);
+}
+
+std::string coinPattern(int lvl, int weight, const std::string& name) {
+    return R"({"lvl":)" + std::to_string(lvl) + R"(,"weight":)" + std::to_string(weight) + R"(,"name":")" + name +
+           R"(","offset":100,"tail":50,"objects":[{"t":7,"offset":10,"l":true}]})";
+}
+
+ZipEntries usableEntries() {
+    ZipEntries entries;
+    for (const char* name : {"all", "d1", "d2", "d3", "d4", "d5", "d6", "d7"}) {
+        entries.emplace_back(std::string(name) + ".json",
+                             "[" + coinPattern(0, 1, name) + "," + coinPattern(1, 2, name) + "]");
+    }
+    return entries;
+}
+
+ZipEntries withEntry(ZipEntries entries, const std::string& name, const std::string& text) {
+    for (auto& entry : entries) {
+        if (entry.first == name) {
+            entry.second = text;
+            return entries;
+        }
+    }
+    entries.emplace_back(name, text);
+    return entries;
+}
+
+} // namespace gametest

@@ -1,0 +1,26 @@
+// Course archives for the game's tests: a ZIP made with minizip from named texts, and pattern lists
+// whose every level can be drawn.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace gametest {
+
+using ZipEntries = std::vector<std::pair<std::string, std::string>>;
+
+/// The bytes of a deflated ZIP archive holding the entries.
+std::string makeZip(const ZipEntries& entries);
+
+/// One pattern (JSON object) of level `lvl` with one coin.
+std::string coinPattern(int lvl, int weight, const std::string& name);
+
+/// A usable archive: "all.json" and "d1.json" ... "d7.json", each with one pattern named after the
+/// entry ("all", "d1", ...) in levels 0 and 1.
+ZipEntries usableEntries();
+
+/// The entries with `name` replaced by (or, when absent, added as) `text`.
+ZipEntries withEntry(ZipEntries entries, const std::string& name, const std::string& text);
+
+} // namespace gametest
