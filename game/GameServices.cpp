@@ -5,6 +5,7 @@
 #include "save/MapManager.h"
 #include "save/SecureStore.h"
 
+#include "support/GameRandom.h"
 #include "support/GameUtil.h"
 #include "support/SettingsStore.h"
 #include "support/SoundManager.h"
