@@ -42,6 +42,9 @@ phase "building the thread tests"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGALE_TSAN=ON -DGALE_BUILD_TESTS=ON
 cmake --build build/tsan -j "$jobs" --target thread_tests
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+# OpenAL Soft without its PulseAudio backend, whose locking ThreadSanitizer cannot see (the audio
+# suites mix on loopback devices).
+export ALSOFT_DRIVERS=null
 phase "running the thread tests"
 ctest --test-dir build/tsan --output-on-failure -j "$jobs" --timeout 300 -R "^tsan\..*ThreadTest\."
 

@@ -76,6 +76,8 @@ public:
     static Strell* create(const StrellSetup& setup);
 
     virtual float getDistance() const { return _distance; }
+    /// Places the figure at a distance along the rope (a scripted start, a test).
+    void setDistance(float distance) { _distance = distance; }
     virtual float getSpeed() const { return _speed; }
     virtual float getDropSpeed() const { return _dropSpeed; }
     virtual int getState() const { return _state; }

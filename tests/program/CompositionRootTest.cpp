@@ -67,7 +67,8 @@ TEST(CompositionRootTest, ARunMakesTheServicesAtItsLaunchAndEndsEveryOneInOrder)
                              "Configuration", "GLProgramCache", "GLProgramStateCache", "Application", "ObjectFactory",
                              "Director", "IMEDispatcher", "AnimationCache", "SpriteFrameCache", "SkeletonTextureHooks",
                              "MoviePlayerFactory", "WebViewFactory", "UserDefault", "GaleDirectorCaller",
-                             "DeviceServices", "PlatformAudioEngine"}) {
+                             "DeviceServices", "PlatformAudioEngine", "SimpleAudioEngine", "SettingsStore",
+                             "SoundManager", "MapManager", "SecureStore", "CoinWallet", "ThemeManager", "TextTable"}) {
         EXPECT_TRUE(live.count(name)) << name << " is not made at the launch";
     }
     EXPECT_TRUE(Services::unplacedNames().empty());
@@ -75,11 +76,12 @@ TEST(CompositionRootTest, ARunMakesTheServicesAtItsLaunchAndEndsEveryOneInOrder)
     // The director's purge (its reset, then the GL view's end takes the display link) and its
     // destructor, then the application's end in reverse construction order.
     EXPECT_EQ(gone, (std::vector<std::string>{
-                        "PlatformAudioEngine", "AnimationCache", "SpriteFrameCache", "GLProgramCache",
+                        "TextTable", "ThemeManager", "CoinWallet", "SecureStore", "MapManager", "SoundManager",
+                        "SettingsStore", "PlatformAudioEngine", "AnimationCache", "SpriteFrameCache", "GLProgramCache",
                         "GLProgramStateCache", "FileUtils",
                         "UserDefault", "GaleDirectorCaller", "LogSink", "Configuration", "Director", "Application",
                         "DeviceServices", "WebViewFactory", "MoviePlayerFactory", "SkeletonTextureHooks",
-                        "IMEDispatcher", "ObjectFactory", "DeviceBackend", "ScriptEngineManager",
+                        "SimpleAudioEngine", "IMEDispatcher", "ObjectFactory", "DeviceBackend", "ScriptEngineManager",
                         "AutoreleasePoolManager"}));
     EXPECT_TRUE(Services::liveNames().empty());
 }

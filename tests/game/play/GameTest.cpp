@@ -234,6 +234,14 @@ TEST_F(GameTest, PausesOnlyARunWithTheFigureAtMostJumping) {
     EXPECT_FALSE(over->isPaused());
 }
 
+TEST_F(GameTest, AGameLeavingTheStageMidRunOpensNoPanel) {
+    playing();
+    Game::restart(); // the old game leaves the stage while its figure walks
+    step();
+    EXPECT_FALSE(SettingLayer::isShown());
+    EXPECT_FALSE(game()->isPaused());
+}
+
 TEST_F(GameTest, TheLastGameClearsTheCurrentPointer) {
     Game* game = title();
     EXPECT_EQ(this->game(), game);
