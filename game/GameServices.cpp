@@ -66,8 +66,8 @@ bool start(const GameContext& context) {
         end();
         return false;
     }
-    // The course: the downloaded archive in the writable folder first, then the packaged one.
     gale::FileUtils* files = gale::FileUtils::getInstance();
+    // The course: the downloaded archive in the writable folder first, then the packaged one.
     MapManager::Setup course;
     course.clock = context.clock;
     course.random = context.random;

@@ -10,10 +10,13 @@
 #include "play/HighScoreTag.h"
 #include "play/Hud.h"
 #include "play/Strell.h"
+#include "model/CoinWallet.h"
+#include "model/ThemeManager.h"
 #include "save/MapManager.h"
 #include "screens/GameOverLayer.h"
 #include "screens/SplashLayer.h"
 #include "GameServices.h"
+#include "support/GameRandom.h"
 #include "support/GameUtil.h"
 #include "support/LayoutUtil.h"
 #include "support/SettingsStore.h"
@@ -164,14 +167,14 @@ bool Game::init(int helpStep, bool autoStart, bool dailyMode) {
         log("Game: the sprite sheets lack the batch frames");
         return false;
     }
-    _background = Background::create();
+    _background = Background::create(*this);
     if (_background == nullptr) {
         return false;
     }
     addChild(_background, kBackgroundZ);
     SettingsStore* settings = SettingsStore::getInstance();
     if (settings != nullptr && settings->getBest() >= kHighScoreTagMinBest) {
-        _highScoreTag = HighScoreTag::create();
+        _highScoreTag = HighScoreTag::create(settings->getBest(), *this);
         if (_highScoreTag != nullptr) {
             addChild(_highScoreTag, kHighScoreTagZ);
         }
@@ -192,7 +195,10 @@ bool Game::init(int helpStep, bool autoStart, bool dailyMode) {
     }
     _strell->setPosition(LayoutUtil::visibleCenter().x, LayoutUtil::visibleTop() - kStrellBelowTop);
     addChild(_strell, kStrellZ);
-    _objectManager = GameObjectManager::create();
+    _objectManager = GameObjectManager::create(*this, [] {
+        MapManager* maps = MapManager::getInstance();
+        return maps != nullptr ? maps->nextPattern() : nullptr;
+    });
     _cloudManager = CloudManager::create();
     if (_objectManager == nullptr || _cloudManager == nullptr) {
         return false;
@@ -204,7 +210,7 @@ bool Game::init(int helpStep, bool autoStart, bool dailyMode) {
             return false;
         }
     }
-    _hud = Hud::create();
+    _hud = Hud::create(*this, CoinWallet::getInstance());
     if (_hud == nullptr) {
         return false;
     }
@@ -438,6 +444,27 @@ void Game::playEffect(int soundId) {
     if (SoundManager* sound = SoundManager::getInstance()) {
         sound->playEffect(soundId);
     }
+}
+
+int Game::getMapThemeType() const {
+    const ThemeManager* themes = ThemeManager::getInstance();
+    return themes != nullptr ? themes->getCurrentMapThemeType() : 0;
+}
+
+void Game::addCoins(int count) {
+    if (_hud != nullptr) {
+        _hud->addCoins(count);
+    } else if (CoinWallet* wallet = CoinWallet::getInstance()) {
+        wallet->add(count);
+    }
+}
+
+GameRandom& Game::getRandom() {
+    if (GameRandom* random = GameServices::context().random) {
+        return *random;
+    }
+    static GameRandom unseeded; // only without the game's services, as in a bare test scene
+    return unseeded;
 }
 
 void Game::showGiftCoinHud() {}

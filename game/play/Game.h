@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/WeakRef.h"
+#include "play/RunHost.h"
 #include "play/Strell.h"
 
 #include "scene/Event.h"
@@ -27,8 +28,8 @@ class HighScoreTag;
 class Hud;
 class SplashLayer;
 
-// The game is its figure's host: the figure reaches the run only through it.
-class Game : public gale::Layer, private StrellHost {
+// The game is its figure's host and its rope objects' host: they reach the run only through it.
+class Game : public gale::Layer, public RunHost, private StrellHost {
 public:
     /// The live game (`current.get()`, null when none). Set when a game initialises; it reads null
     /// once that game has begun to die, and a game's destructor clears it only when it still refers
@@ -67,10 +68,10 @@ public:
 
     using gale::Layer::init;
     virtual bool init(int helpStep, bool autoStart, bool dailyMode);
-    virtual Strell* getStrell() const { return _strell; }
-    virtual gale::SpriteBatchNode* getDecorBatch() const { return _decorBatch; }
-    virtual gale::SpriteBatchNode* getBackBatch() const { return _backBatch; }
-    virtual gale::SpriteBatchNode* getFrontBatch() const { return _frontBatch; }
+    Strell* getStrell() const override { return _strell; }
+    gale::SpriteBatchNode* getDecorBatch() const override { return _decorBatch; }
+    gale::SpriteBatchNode* getBackBatch() const override { return _backBatch; }
+    gale::SpriteBatchNode* getFrontBatch() const override { return _frontBatch; }
     virtual HelpState* getHelpState() const { return _helpState; }
 
     void onEnter() override;
@@ -107,6 +108,14 @@ public:
     Hud* getHud() const { return _hud; }
     Background* getBackground() const { return _background; }
     HighScoreTag* getHighScoreTag() const { return _highScoreTag; }
+    GameObjectManager* getObjectManager() const { return _objectManager; }
+
+    // What the run's parts ask of their game.
+    gale::Node* getEffectLayer() override { return this; }
+    int getMapThemeType() const override;
+    void addCoins(int count) override;
+    void playEffect(int soundId) override;
+    GameRandom& getRandom() override;
 
     /// Called with the name of each part of the run as the game steps it or hands it a touch ("help",
     /// "background", "figure", "clouds", "objects", "hud", "marker", "help.touchBegan", ...); empty
@@ -125,7 +134,6 @@ private:
     int getBest() override;
     void setBestIfHigher(int metres) override;
     void reportScore(int metres) override;
-    void playEffect(int soundId) override;
     gale::Node* getFlashLayer() override { return this; }
 
     void autoStart();

@@ -1,16 +1,70 @@
-// GameObjectManager - places the rope objects of the course ahead of the figure. A stand-in until the
-// rope objects land. Made with a reference count of one for its owner, the game.
+// GameObjectManager - turns the course's patterns into rope objects: places each object when its course
+// position comes into view below the screen (p < d + y_f), steps the active ones once per frame, and
+// returns finished ones to a pool of their kind for reuse. Nothing is placed during a rush; after it
+// the course resumes 200 px ahead of the figure with a new pattern. Made with a reference count of one
+// for its owner, the game. The lists do not retain: the objects live as children of the batch nodes.
 #pragma once
+
+#include "model/CoursePatterns.h"
 
 #include "core/Ref.h"
 
-#include <new>
+#include <array>
+#include <functional>
+#include <vector>
+
+class GameObject;
+class RunHost;
 
 class GameObjectManager : public gale::Ref {
 public:
-    /// Owned by the caller (count one); null when out of memory.
-    static GameObjectManager* create() { return new (std::nothrow) GameObjectManager(); }
+    /// The next pattern of the course; null when there is none (nothing is placed meanwhile). The
+    /// pattern must live until the next call.
+    using PatternSource = std::function<const PatternConfig*()>;
+
+    /// Distance ahead of the figure at which the course resumes after a rush.
+    static constexpr float kRushGap = 200.0f;
+
+    /// Owned by the caller (count one); null when out of memory. The host is borrowed and outlives it.
+    static GameObjectManager* create(RunHost& host, PatternSource patterns);
+
+    /// Does nothing: the first update draws the first pattern.
     void start() {}
-    void update(float) {}
-    void setRush(bool) {}
+    /// Steps every active object (pooling the finished ones), then places what has come into view.
+    void update(float dt);
+    /// Suspends placing while on; turning it off restarts the course kRushGap ahead of the figure.
+    void setRush(bool on);
+
+    /// Places the objects of the current pattern that have come into view, up to its end.
+    void spawn();
+    /// The oldest pooled object of the type (re-added last in its batch node, reset) or a new one,
+    /// appended to the active list; null when none can be made.
+    GameObject* obtain(kGameObjectType type);
+
+    const std::vector<GameObject*>& getActive() const { return _active; }
+    /// Pooled objects of a type, oldest first.
+    const std::vector<GameObject*>& getPool(kGameObjectType type) const { return _pools[type]; }
+    const PatternConfig* getPattern() const { return _pattern; }
+    /// Objects placed or taken from a pool so far (for diagnostics and benchmarks).
+    std::size_t getObtainedCount() const { return _obtained; }
+    float getBase() const { return _base; }
+
+protected:
+    GameObjectManager(RunHost& host, PatternSource patterns);
+    ~GameObjectManager() override = default;
+
+private:
+    GameObject* takeFromPool(kGameObjectType type);
+    void nextPattern();
+
+    RunHost& _host;
+    PatternSource _patterns;
+    const PatternConfig* _pattern = nullptr; // borrowed from the source; null before the first draw
+    bool _drawn = false;                     // the first pattern has been asked for
+    std::size_t _nextIndex = 0;
+    float _base = 0; // course position of the current pattern's start
+    bool _rush = false;
+    std::size_t _obtained = 0;
+    std::vector<GameObject*> _active;                   // spawn order; not retained
+    std::array<std::vector<GameObject*>, 8> _pools;     // by type, oldest first; not retained
 };

@@ -1,23 +1,84 @@
-// Hud - the heads-up display of a run (distance, coins, rush button). A stand-in until the display
-// lands: an empty node the game shows and steps.
+// Hud - the layer over the run: the score board with the metres walked and the coin count, the pause
+// button, the rush offer of the first five seconds of a game scene (50 coins for a 3 s sprint), and the
+// daily/random switch that slides in at the start of a run with a tip (and, after several daily game
+// overs, an arrow pointing at it). Its menu takes the touches on its buttons, so they never push the
+// figure. Created hidden by the game; the game shows and steps it.
 #pragma once
 
-#include "scene/Node.h"
+#include "scene/menu/Layer.h"
 
-#include <new>
+class CoinWallet;
+class Game;
 
-class Hud : public gale::Node {
+namespace gale {
+class Label;
+class Menu;
+class MenuItemSprite;
+class Sprite;
+} // namespace gale
+
+class Hud : public gale::Layer {
 public:
-    static Hud* create() {
-        auto* hud = new (std::nothrow) Hud();
-        if (hud == nullptr || !hud->init()) {
-            delete hud;
-            return nullptr;
-        }
-        hud->autorelease();
-        return hud;
-    }
-    void show() { setVisible(true); }
-    /// Called by the game once per frame.
-    void update(float) override {}
+    // Tags of the buttons (and of the rush button's glow).
+    static constexpr int kPauseTag = 1;
+    static constexpr int kRushTag = 2;
+    static constexpr int kRushGlowTag = 3;
+    static constexpr int kDailyTag = 4;
+    static constexpr int kRandomTag = 5;
+    /// Seconds the rush offer stays after the game scene starts.
+    static constexpr float kRushOfferTime = 5.0f;
+    /// Daily game overs after which the mode arrow is shown, and how often it is shown at most.
+    static constexpr int kArrowAfterGameOvers = 6;
+    static constexpr int kMaxArrows = 4;
+
+    /// The player has used the daily button (this process).
+    inline static bool s_switchedToRandom = false;
+    /// Mode arrows shown (this process).
+    inline static int s_arrowShown = 0;
+
+    /// Null when the layer cannot be made. The game is borrowed and outlives the display; the wallet
+    /// may be null (no coins, no rush offer).
+    static Hud* create(Game& game, CoinWallet* wallet);
+
+    /// Makes the display visible, refreshes the coins and slides the mode switch in.
+    void show();
+    /// Rewrites the metres when the whole number changed (called by the game each frame).
+    void update(float dt) override;
+    /// Pays coins into the wallet and shows the new count.
+    void addCoins(int count);
+    /// The buttons' handler: nothing unless the game plays, is not paused and the figure is at most
+    /// jumping. Pause opens the settings panel, rush starts the sprint for 50 coins, the mode buttons
+    /// restart in the other mode.
+    void onButton(gale::Ref* sender);
+
+    gale::Menu* getMenu() const { return _menu; }
+    gale::Label* getMetresLabel() const { return _metresLabel; }
+    gale::Label* getCoinLabel() const { return _coinLabel; }
+    /// The rush button, or null when not offered.
+    gale::Node* getRushButton() const;
+
+protected:
+    Hud(Game& game, CoinWallet* wallet) : _game(game), _wallet(wallet) {}
+    bool init() override;
+
+private:
+    void createPauseButton();
+    void createModeButton();
+    bool isRushAvailable() const;
+    void showRushButton();
+    void hideRushButton();
+    void onRushOfferOver(float dt);
+    void refreshCoins();
+    void showModeTips();
+    void showModeArrow();
+    bool isTutorial() const;
+
+    Game& _game;
+    CoinWallet* _wallet;        // borrowed; may be null
+    int _shownMetres = 0;
+    gale::Sprite* _scoreBoard = nullptr; // children; the scene graph keeps them
+    gale::Label* _metresLabel = nullptr;
+    gale::Label* _coinLabel = nullptr;
+    gale::Menu* _menu = nullptr;
+    gale::MenuItemSprite* _modeItem = nullptr; // null once it has slid away
 };

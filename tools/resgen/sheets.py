@@ -516,31 +516,32 @@ THEMES = {
 
 
 def hill(t):
-    """The cliff the rope starts from, seen from above: a rounded top with a rim and the anchor post."""
-    cv = Canvas(400, 300)
+    """The cliff the rope starts from, seen from above: a rounded end with a rim and the anchor post.
+    Tall enough that, shown at scale 2 from the top edge, it meets the ground rising from below."""
+    cv = Canvas(400, 500)
     cr = cv.cr
     th = THEMES[t]
     land = P[th["land"]] if t != "universe" else P["grey"]
     cr.move_to(0, 0)
     cr.line_to(400, 0)
-    cr.line_to(400, 150)
-    cr.curve_to(360, 260, 280, 290, 200, 290)
-    cr.curve_to(120, 290, 40, 260, 0, 150)
+    cr.line_to(400, 350)
+    cr.curve_to(360, 460, 280, 490, 200, 490)
+    cr.curve_to(120, 490, 40, 460, 0, 350)
     cr.close_path()
     fill_stroke(cr, shade(land, 0.7), INK, 4)
     cr.move_to(0, 0)
     cr.line_to(400, 0)
-    cr.line_to(400, 120)
-    cr.curve_to(360, 230, 280, 260, 200, 260)
-    cr.curve_to(120, 260, 40, 230, 0, 120)
+    cr.line_to(400, 320)
+    cr.curve_to(360, 430, 280, 460, 200, 460)
+    cr.curve_to(120, 460, 40, 430, 0, 320)
     cr.close_path()
     fill(cr, land)
     rnd = random.Random(len(t))
     for k in range(7):
-        x, y = 30 + rnd.random() * 340, 20 + rnd.random() * 150
+        x, y = 30 + rnd.random() * 340, 20 + rnd.random() * 350
         circle(cr, x, y, 10 + rnd.random() * 12)
         fill(cr, shade(land, 0.88))
-    rrect(cr, 186, 214, 28, 28, 6)
+    rrect(cr, 186, 414, 28, 28, 6)
     fill_stroke(cr, P["brown"], INK, 3)
     return cv
 

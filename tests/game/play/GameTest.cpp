@@ -102,8 +102,8 @@ TEST_F(GameTest, ShowsTheBestDistanceMarkerFrom13MetresAndStepsItLast) {
     parts.clear();
     step();
     EXPECT_EQ(parts, (Parts{"background", "figure", "clouds", "objects", "hud", "marker"}));
-    game->getHighScoreTag()->setPassed(true);
-    step();
+    game->startRush(); // the marker rises past the top within the rush and a second after it
+    stepSeconds(4.5f);
     EXPECT_EQ(game->getHighScoreTag(), nullptr); // removed once it has passed
 }
 
@@ -255,7 +255,8 @@ TEST_F(GameTest, DrawsTheSceneHeadless) {
     step(600);
     const std::string path = _data.file("game.png");
     ASSERT_TRUE(screenshot(path));
-    EXPECT_EQ(pixel(width() / 2, height() / 2), (gale::test::Rgba{0x5A, 0xCF, 0xC7, 0xFF}));
+    // The ground of the first scenery theme fills the bottom of the screen before the run scrolls.
+    EXPECT_EQ(pixel(width() / 4, height() - 20), (gale::test::Rgba{0x5A, 0xCF, 0xC7, 0xFF}));
 }
 
 } // namespace

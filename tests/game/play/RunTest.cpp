@@ -1,21 +1,40 @@
 // A run on the game stage with the real figure: touches through the GL view, the game's frame order,
 // the settings store and the game-over screen.
 #include "support/GameHarness.h"
+#include "game/support/CourseZip.h"
 
 #include "play/Game.h"
 #include "play/Strell.h"
+#include "model/CoinWallet.h"
+#include "play/Hud.h"
 #include "screens/GameOverLayer.h"
 #include "support/SettingsStore.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+
+#include "scene/text/Label.h"
 
 namespace {
 
 class RunTest : public game::test::GameHarness {
 protected:
+    // A course of coins only: patterns of 160 px with one coin 110 px in, on the left in level 0 and
+    // on the right in level 1, so the coins alternate sides at 110, 270, 430, ...
+    static gametest::ZipEntries coinCourse() {
+        const std::string text =
+            R"([{"lvl":0,"weight":1,"name":"left","offset":100,"tail":50,"objects":[{"t":7,"offset":10,"l":true}]},)"
+            R"({"lvl":1,"weight":1,"name":"right","offset":100,"tail":50,"objects":[{"t":7,"offset":10,"l":false}]}])";
+        gametest::ZipEntries entries;
+        for (const char* name : {"all", "d1", "d2", "d3", "d4", "d5", "d6", "d7"}) {
+            entries.emplace_back(std::string(name) + ".json", text);
+        }
+        return entries;
+    }
     Game* play() {
+        gametest::installCourse(coinCourse(), _data.path().string(), _clock, _random);
         SettingsStore::getInstance()->setHelpDone();
         Game* game = launch();
         game->startPlay();
@@ -54,6 +73,21 @@ TEST_F(RunTest, ABangBangPlayerWalksTwentySeconds) {
     }
     EXPECT_NEAR(strell->getDistance() - start, 3000, 3);
     EXPECT_TRUE(game->isPlaying());
+}
+
+TEST_F(RunTest, AnUprightFigureCollectsEveryCoinItsPoleEndsPass) {
+    Game* game = play();
+    Strell* strell = game->getStrell();
+    for (int i = 0; i < 10 * 60; ++i) {
+        strell->setRotation(0); // a player who keeps it perfectly balanced: the pole ends stay level
+        step();
+    }
+    ASSERT_EQ(strell->getState(), Strell::WALKING);
+    // The pole ends are 65 px above the foot; a coin's contact area reaches 18 px below its centre, so
+    // the coin at p is collected once d >= p + 47. After 1500 px that holds for p = 110 + 160 k, k = 0..8.
+    EXPECT_NEAR(strell->getDistance(), 1500, 0.5);
+    EXPECT_EQ(CoinWallet::getInstance()->getCoins(), 9);
+    EXPECT_EQ(game->getHud()->getCoinLabel()->getString(), "9");
 }
 
 TEST_F(RunTest, WithoutInputTheFigureFallsAndTheRunEndsOnce) {

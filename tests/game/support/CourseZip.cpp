@@ -1,6 +1,9 @@
 #include "game/support/CourseZip.h"
 
+#include "save/MapManager.h"
 #include "support/TestSupport.h"
+
+#include "core/Services.h"
 
 #include <zip.h>
 
@@ -33,6 +36,28 @@ ZipEntries usableEntries() {
                              "[" + coinPattern(0, 1, name) + "," + coinPattern(1, 2, name) + "]");
     }
     return entries;
+}
+
+namespace {
+class NoCourseSettings final : public CourseSettings {
+public:
+    int getMapBuild(int fallback) override { return fallback; }
+    void setMapBuild(int) override {}
+    std::string getMapsServer() override { return {}; }
+};
+NoCourseSettings s_noSettings;
+} // namespace
+
+void installCourse(const ZipEntries& entries, const std::string& folder, const GameClock& clock,
+                   GameRandom& random) {
+    const std::string path = folder + "/course.dat";
+    gale::test::writeFile(path, makeZip(entries));
+    MapManager::Setup setup;
+    setup.clock = &clock;
+    setup.random = &random;
+    setup.settings = &s_noSettings;
+    setup.packagedPath = path;
+    gale::Service<MapManager>::install("MapManager", new MapManager(setup));
 }
 
 ZipEntries withEntry(ZipEntries entries, const std::string& name, const std::string& text) {

@@ -6,6 +6,9 @@
 #include <utility>
 #include <vector>
 
+class GameClock;
+class GameRandom;
+
 namespace gametest {
 
 using ZipEntries = std::vector<std::pair<std::string, std::string>>;
@@ -22,5 +25,10 @@ ZipEntries usableEntries();
 
 /// The entries with `name` replaced by (or, when absent, added as) `text`.
 ZipEntries withEntry(ZipEntries entries, const std::string& name, const std::string& text);
+
+/// Installs a course manager whose packaged archive holds `entries` (written into `folder`), with no
+/// downloaded copy and no update check: the next run plays this course.
+void installCourse(const ZipEntries& entries, const std::string& folder, const GameClock& clock,
+                   GameRandom& random);
 
 } // namespace gametest

@@ -1,0 +1,26 @@
+// ElectricBall - a charged ball sitting on the rope (type 3). It electrocutes a walking figure whose
+// foot it touches; a jumping or rushing figure passes over it.
+#pragma once
+
+#include "play/GameObject.h"
+
+class ElectricBall : public GameObject {
+public:
+    /// Null when the frames are missing.
+    static ElectricBall* create(RunHost& host);
+
+    bool isFinished() const override { return _finished; }
+    /// On the rope (visible centre x, y 0), crackling.
+    void reset() override;
+    void update(float dt) override;
+
+protected:
+    using GameObject::GameObject;
+    bool init() override;
+
+private:
+    /// Smoke over the ball (when the particle file can be read) and the discharged frame.
+    void shock();
+
+    bool _finished = false;
+};
