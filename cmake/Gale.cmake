@@ -21,8 +21,8 @@ function(gale_set_target_options target)
 endfunction()
 
 # gale_add_subsystem(name) makes gale_<name> with the alias gale::<name> from every source in the
-# calling folder (internal/ included). The engine root is the public include directory, so headers
-# are included as "core/Ref.h".
+# calling folder (internal/ included), installed with the package. The engine root is the public
+# include directory, so headers are included as "core/Ref.h".
 function(gale_add_subsystem name)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS
          ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
@@ -30,6 +30,7 @@ function(gale_add_subsystem name)
     add_library(gale::${name} ALIAS gale_${name})
     target_include_directories(gale_${name} PUBLIC ${PROJECT_SOURCE_DIR}/engine)
     gale_set_target_options(gale_${name})
+    gale_install_library(gale_${name})
 endfunction()
 
 # gale_add_test_suite(name LIBS ...) builds one GoogleTest executable from tests/<name>/*.cpp
@@ -70,4 +71,129 @@ function(gale_gcc12_false_positive warning)
        AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
         set_property(SOURCE ${ARGN} APPEND PROPERTY COMPILE_OPTIONS -Wno-${warning})
     endif()
+endfunction()
+
+# The engine as a package: `cmake --install` puts every library that calls gale_install_library
+# under lib/, its public headers (internal/ left out) under include/gale/ as the build includes them,
+# and lib/cmake/Gale/ for find_package(Gale), with one imported target per library (Gale::core,
+# Gale::renderer, ...). Static libraries carry their dependencies: third-party targets found through
+# find_package come back through find_dependency, pkg-config ones are written out as the build found
+# them, and a sanitized build asks the program that links it for the same sanitizers.
+include(GNUInstallDirs)
+set(GALE_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/gale)
+set(GALE_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/Gale)
+
+# gale_install_library(target): one line per library. gale_add_subsystem calls it for the engine's
+# layers. The work waits for the end of the calling folder, when the target's links are all known.
+function(gale_install_library target)
+    set_property(GLOBAL APPEND PROPERTY GALE_INSTALLED_LIBRARIES ${target})
+    # A deferred call reads its arguments when it runs: the name goes in as text now.
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL _gale_install_library_now [[${target}]])")
+    get_property(scheduled GLOBAL PROPERTY GALE_PACKAGE_SCHEDULED)
+    if(NOT scheduled)
+        set_property(GLOBAL PROPERTY GALE_PACKAGE_SCHEDULED TRUE)
+        cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _gale_install_package)
+    endif()
+endfunction()
+
+function(_gale_install_library_now target)
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    string(REGEX REPLACE "^gale_" "" export_name ${target})
+    set_target_properties(${target} PROPERTIES EXPORT_NAME ${export_name})
+
+    # Source include folders count for the build only; the installed headers keep the same relative
+    # paths under one folder, so "core/Ref.h" reads the same inside and outside the tree.
+    get_target_property(includes ${target} INTERFACE_INCLUDE_DIRECTORIES)
+    set(rewritten "")
+    foreach(dir IN LISTS includes)
+        if(dir MATCHES "^\\$<")
+            list(APPEND rewritten "${dir}")
+            continue()
+        endif()
+        list(APPEND rewritten "$<BUILD_INTERFACE:${dir}>")
+        cmake_path(IS_PREFIX dir "${source_dir}" NORMALIZE holds_sources)
+        if(holds_sources)
+            file(RELATIVE_PATH relative ${dir} ${source_dir})
+            install(DIRECTORY ${source_dir}/ DESTINATION ${GALE_INSTALL_INCLUDEDIR}/${relative}
+                    FILES_MATCHING PATTERN "*.h" PATTERN internal EXCLUDE)
+        endif()
+    endforeach()
+    list(APPEND rewritten "$<INSTALL_INTERFACE:${GALE_INSTALL_INCLUDEDIR}>")
+    set_property(TARGET ${target} PROPERTY INTERFACE_INCLUDE_DIRECTORIES "${rewritten}")
+
+    set(sanitizers "")
+    if(GALE_SANITIZE)
+        set(sanitizers -fsanitize=address,undefined)
+    elseif(GALE_TSAN)
+        set(sanitizers -fsanitize=thread)
+    endif()
+    if(sanitizers)
+        set_property(TARGET ${target} APPEND PROPERTY INTERFACE_LINK_OPTIONS "$<INSTALL_INTERFACE:${sanitizers}>")
+    endif()
+
+    # What the package must bring before its targets: read here, where the folder's own imported
+    # targets are visible.
+    get_property(installed GLOBAL PROPERTY GALE_INSTALLED_LIBRARIES)
+    get_target_property(links ${target} LINK_LIBRARIES)
+    get_target_property(interface_links ${target} INTERFACE_LINK_LIBRARIES)
+    foreach(item IN LISTS links interface_links)
+        string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" item "${item}")
+        if(item MATCHES "^\\$<" OR NOT TARGET "${item}")
+            continue()
+        endif()
+        get_target_property(aliased ${item} ALIASED_TARGET)
+        if(aliased)
+            set(item ${aliased})
+        endif()
+        get_target_property(imported ${item} IMPORTED)
+        if(NOT imported)
+            if(NOT item IN_LIST installed)
+                message(FATAL_ERROR "${target} links ${item}, which the package does not install: "
+                                    "add gale_install_library(${item}) where ${item} is made")
+            endif()
+        elseif(item MATCHES "^PkgConfig::")
+            _gale_record_pkgconfig_target(${item})
+        elseif(item MATCHES "^([A-Za-z0-9_]+)::")
+            set_property(GLOBAL APPEND PROPERTY GALE_PACKAGE_FIND_DEPENDENCIES ${CMAKE_MATCH_1})
+        endif()
+    endforeach()
+
+    install(TARGETS ${target} EXPORT GaleTargets
+            ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+endfunction()
+
+# A pkg-config target is written out with the paths and flags this build found.
+function(_gale_record_pkgconfig_target item)
+    get_property(done GLOBAL PROPERTY GALE_PACKAGE_PKGCONFIG_TARGETS)
+    if(item IN_LIST done)
+        return()
+    endif()
+    set_property(GLOBAL APPEND PROPERTY GALE_PACKAGE_PKGCONFIG_TARGETS ${item})
+    set(code "if(NOT TARGET ${item})\n    add_library(${item} INTERFACE IMPORTED)\n")
+    foreach(property INTERFACE_INCLUDE_DIRECTORIES INTERFACE_COMPILE_OPTIONS INTERFACE_COMPILE_DEFINITIONS
+                     INTERFACE_LINK_DIRECTORIES INTERFACE_LINK_OPTIONS INTERFACE_LINK_LIBRARIES)
+        get_target_property(value ${item} ${property})
+        if(value)
+            string(APPEND code "    set_property(TARGET ${item} PROPERTY ${property} \"${value}\")\n")
+        endif()
+    endforeach()
+    string(APPEND code "endif()\n")
+    set_property(GLOBAL APPEND_STRING PROPERTY GALE_PACKAGE_DEPENDENCY_CODE "${code}")
+endfunction()
+
+function(_gale_install_package)
+    set(config "${PROJECT_BINARY_DIR}/package/GaleConfig.cmake")
+    set(code "# Gale: the Tarrowind engine's libraries as imported targets (Gale::core, Gale::renderer, ...).\n")
+    string(APPEND code "include(CMakeFindDependencyMacro)\n")
+    get_property(packages GLOBAL PROPERTY GALE_PACKAGE_FIND_DEPENDENCIES)
+    list(REMOVE_DUPLICATES packages)
+    foreach(package IN LISTS packages)
+        string(APPEND code "find_dependency(${package})\n")
+    endforeach()
+    get_property(pkgconfig GLOBAL PROPERTY GALE_PACKAGE_DEPENDENCY_CODE)
+    string(APPEND code "${pkgconfig}")
+    string(APPEND code "include(\"\${CMAKE_CURRENT_LIST_DIR}/GaleTargets.cmake\")\n")
+    file(WRITE ${config} "${code}")
+    install(FILES ${config} DESTINATION ${GALE_INSTALL_CMAKEDIR})
+    install(EXPORT GaleTargets NAMESPACE Gale:: DESTINATION ${GALE_INSTALL_CMAKEDIR})
 endfunction()

@@ -6,7 +6,10 @@
 
 #include "platform/linux/FileUtilsApple.h"
 #include "platform/linux/FrameLoop.h"
+#include "platform/linux/GaleEAGLView.h"
+#include "platform/views/PlatformViews.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -77,12 +80,23 @@ bool parseOptions(int argc, char** argv, Options& options) {
     return true;
 }
 
-// The folder the screenshot goes into, made when missing. False (with a message) when it cannot be
-// made or written into, so a long run does not end without its picture.
-bool prepareScreenshotFolder(const std::string& path) {
+// Checks the screenshot's name before the run, so a long run does not end without its picture: the
+// extension names the type (.png, .jpg, .jpeg), whatever stands at the path must be a regular file to
+// be replaced (never a device node, FIFO, folder or link), and the folder is made when missing and
+// must be writable. False with a message otherwise.
+bool prepareScreenshot(const std::string& path) {
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
     if (std::filesystem::path(path).filename().empty()) {
         std::fprintf(stderr, "tarrowind: --screenshot needs a file name, not the folder %s\n", path.c_str());
+        return false;
+    }
+    if (GaleEAGLView::captureTypeFor(path) == GaleEAGLView::CaptureType::NONE) {
+        std::fprintf(stderr, "tarrowind: --screenshot %s: the name must end in .png, .jpg or .jpeg\n", path.c_str());
+        return false;
+    }
+    struct stat existing {};
+    if (::lstat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+        std::fprintf(stderr, "tarrowind: --screenshot %s: not a regular file, so not replaced\n", path.c_str());
         return false;
     }
     if (folder.empty()) {
@@ -127,10 +141,11 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (!options.run.screenshot.empty() && !prepareScreenshotFolder(options.run.screenshot)) {
+    if (!options.run.screenshot.empty() && !prepareScreenshot(options.run.screenshot)) {
         return 2;
     }
 
+    PlatformViews views; // widget names, video and web views, skeleton textures: before the application
     AppDelegate app;
     switch (FrameLoop::run(app, options.run)) {
     case FrameLoop::Result::ENDED:

@@ -1,7 +1,7 @@
 #include "audio/GSMusicPlayer.h"
 
 #include "audio/GSAudioSession.h"
-#include "audio/internal/ALHandle.h"
+#include "audio/ALHandle.h"
 #include "core/Log.h"
 
 #include <AL/al.h>

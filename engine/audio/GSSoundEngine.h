@@ -6,7 +6,7 @@
 
 #include "audio/GSAudioOutput.h"
 #include "audio/GSAudioTypes.h"
-#include "audio/internal/ALHandle.h"
+#include "audio/ALHandle.h"
 
 #include <atomic>
 #include <cstdint>

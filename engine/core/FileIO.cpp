@@ -135,6 +135,14 @@ bool writeFileAtomically(const std::string& path, std::string_view contents) {
         log("FILEIO: [%s] not a file name", path.c_str());
         return false;
     }
+    // Only a regular file (or nothing) is replaced: the rename would put a file in place of a device
+    // node, a FIFO or a folder just as readily. A symbolic link is replaced as before unless it leads
+    // to one of those.
+    struct stat existing {};
+    if (::stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+        log("FILEIO: [%s] not replaced: not a regular file", path.c_str());
+        return false;
+    }
     const TemporaryName tempName = temporaryNameFor(path);
     std::string temp = tempName.folder + tempName.prefix + std::string(kTemporarySuffixLength, 'X');
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);

@@ -26,8 +26,10 @@ unsigned char* readRegularFile(const std::string& path, std::size_t spare, std::
 /// The whole regular file at path, handed to Data without a copy; null Data as for readRegularFile.
 Data readFileData(const std::string& path);
 
-/// Replaces path with contents atomically (temporary file, fsync, rename). False on any error, logged
-/// once; the destination is then untouched and no temporary file stays behind.
+/// Replaces path with contents atomically (temporary file, fsync, rename). Only a regular file or
+/// nothing is replaced: a folder, device node or FIFO at path, or a symbolic link to one, is refused
+/// (a link to a regular file, or to nothing, is itself replaced). False on any error, logged once; the
+/// destination is then untouched and no temporary file stays behind.
 bool writeFileAtomically(const std::string& path, std::string_view contents);
 
 /// Removes the temporary files a write of path leaves beside it when the process dies mid-write

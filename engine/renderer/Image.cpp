@@ -319,16 +319,25 @@ bool Image::isATITC(const unsigned char* data, std::int64_t dataLen) {
 // --------------------------------------------------------------------------------------------- saving
 
 bool Image::saveToFile(const std::string& filename, bool isToRGB) {
-    if (!_data || _width <= 0 || _height <= 0 ||
-        (_renderFormat != PixelFormat::RGBA8888 && _renderFormat != PixelFormat::RGB888)) {
-        log("Image: cannot save %s: only RGBA8888 and RGB888 images can be saved", filename.c_str());
-        return false;
-    }
     std::string lowered = filename;
     for (char& c : lowered) {
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
     const bool png = lowered.find(".png") != std::string::npos;
+    return saveToFile(filename, png ? Format::PNG : Format::JPG, isToRGB);
+}
+
+bool Image::saveToFile(const std::string& filename, Format type, bool isToRGB) {
+    if (type != Format::PNG && type != Format::JPG) {
+        log("Image: cannot save %s: only PNG and JPEG files are written", filename.c_str());
+        return false;
+    }
+    if (!_data || _width <= 0 || _height <= 0 ||
+        (_renderFormat != PixelFormat::RGBA8888 && _renderFormat != PixelFormat::RGB888)) {
+        log("Image: cannot save %s: only RGBA8888 and RGB888 images can be saved", filename.c_str());
+        return false;
+    }
+    const bool png = type == Format::PNG;
     const int inChannels = _renderFormat == PixelFormat::RGBA8888 ? 4 : 3;
     const int outChannels = png && hasAlpha() && !isToRGB ? 4 : 3;
     const std::size_t pixels = static_cast<std::size_t>(_width) * static_cast<std::size_t>(_height);

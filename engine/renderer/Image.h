@@ -68,6 +68,9 @@ public:
     /// straight ones); RGB888 and RGBA8888 can be saved, other formats are refused. The file is written
     /// to a temporary name and renamed, so a failed save leaves any old file whole. False on failure.
     bool saveToFile(const std::string& filename, bool isToRGB = true);
+    /// As above, with the file type given instead of taken from the name: PNG or JPG; any other type
+    /// is refused (false, logged).
+    bool saveToFile(const std::string& filename, Format type, bool isToRGB);
 
     /// Whether PVR data carries premultiplied alpha (process-wide).
     static void setPVRImagesHavePremultipliedAlpha(bool haveAlphaPremultiplied);

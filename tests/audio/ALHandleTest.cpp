@@ -1,4 +1,4 @@
-#include "audio/internal/ALHandle.h"
+#include "audio/ALHandle.h"
 
 #include "Loopback.h"
 

@@ -1,7 +1,7 @@
 // The Linux video player behind the video view wrapper, headless: the generated clip plays into its
 // frame over the scene, moves with the frame time, and reports the play events; broken files give
 // no player and nothing crashes. Also the web view that shows no page.
-#include "platform/linux/LinuxMoviePlayer.h"
+#include "platform/views/LinuxMoviePlayer.h"
 #include "scene/Scene.h"
 #include "support/FakeGLView.h"
 #include "support/FrameDriver.h"

@@ -9,6 +9,7 @@
 #include "platform/linux/GLViewImpl.h"
 #include "platform/linux/GaleEAGLView.h"
 #include "platform/linux/UserDefault.h"
+#include "platform/views/PlatformViews.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
 #include "scene/Animation.h"
@@ -43,6 +44,7 @@ TEST(ServicesTest, TheDirectorsEndThenTheApplicationsTearEveryServiceDownInOrder
     GaleEAGLView::setSurfaceKind(GaleEAGLView::SurfaceKind::OFFSCREEN);
     std::vector<std::string> gone;
     {
+        PlatformViews views; // the skeleton's and the widgets' makers, as a program has them
         auto app = std::make_unique<SceneApp>(); // installs the platform's file utilities
         GaleEAGLView* view = GaleEAGLView::viewWithFrame(Rect(0, 0, 64, 96), kEAGLColorFormatRGBA8, 0, false, false, 0);
         if (!view) {

@@ -7,6 +7,7 @@
 #include "core/Services.h"
 #include "platform/linux/FileUtilsApple.h"
 #include "platform/linux/FrameLoop.h"
+#include "platform/views/PlatformViews.h"
 #include "support/GLTestContext.h"
 #include "support/TestSupport.h"
 
@@ -40,6 +41,7 @@ TEST(CompositionRootTest, ARunMakesTheServicesAtItsLaunchAndEndsEveryOneInOrder)
     std::vector<std::string> liveAtLaunch;
     FrameLoop::Result result = FrameLoop::Result::NO_SURFACE;
     {
+        PlatformViews views; // as the program makes them, before its application
         RecordingDelegate app;
         FrameLoop::Settings settings;
         settings.headless = true;

@@ -552,8 +552,11 @@ TEST(ImageTest, SavesPngAndJpegAndReadsThemBack) {
             }
         }
     }
-    // Nothing but the three files: the temporary names were renamed away.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 3);
+    // A type given outright wins over ".png" in the name.
+    ASSERT_TRUE(rgba.saveToFile(dir.file("named.png.jpg"), Image::Format::JPG, false));
+    EXPECT_EQ(decode(readFile(dir.file("named.png.jpg"))).fileType, Image::Format::JPG);
+    // Nothing but the four files: the temporary names were renamed away.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 4);
 
     // Flat colour survives JPEG at full quality closely.
     Bytes flat(16 * 16 * 4);
@@ -584,6 +587,7 @@ TEST(ImageTest, SaveFailuresAreReported) {
     const Bytes pixels(16, 200);
     ASSERT_TRUE(rgba.initWithRawData(pixels.data(), 16, 2, 2, 8));
     EXPECT_FALSE(rgba.saveToFile(dir.file("missing/folder/shot.png")));
+    EXPECT_FALSE(rgba.saveToFile(dir.file("shot.webp"), Image::Format::WEBP, true));
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 

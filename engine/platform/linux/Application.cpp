@@ -7,7 +7,6 @@
 #include "platform/linux/FileUtilsApple.h"
 #include "platform/linux/GaleDirectorCaller.h"
 #include "platform/linux/LinuxDevice.h"
-#include "platform/linux/LinuxMoviePlayer.h"
 #include "platform/linux/UserDefault.h"
 #include "renderer/Configuration.h"
 #include "renderer/GLProgramCache.h"
@@ -17,10 +16,6 @@
 #include "scene/IMEDispatcher.h"
 #include "scene/ObjectFactory.h"
 #include "scene/SpriteFrameCache.h"
-#include "skeleton/SkeletonRenderer.h"
-#include "ui/RegisterWidgets.h"
-#include "ui/wrappers/MoviePlayer.h"
-#include "ui/wrappers/WebView.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -70,16 +65,6 @@ void contributeEngineServices() {
         AnimationCache::getInstance();
         SpriteFrameCache::getInstance();
     });
-    Services::contribute(Services::Layer::SKELETON, [] { skel::installTextureHooks(); });
-    Services::contribute(Services::Layer::UI, [] {
-        // Stateless players for the video and web view wrappers.
-        if (!ui::MoviePlayerFactory::getInstance()) {
-            ui::MoviePlayerFactory::install(new LinuxMoviePlayerFactory());
-        }
-        if (!ui::WebViewFactory::getInstance()) {
-            ui::WebViewFactory::install(new LinuxWebViewFactory());
-        }
-    });
     Services::contribute(Services::Layer::PLATFORM, [] {
         UserDefault::getInstance();
         GaleDirectorCaller::sharedDirectorCaller();
@@ -96,8 +81,6 @@ Application::Application() {
     Device::installBackend(new LinuxDevice());
     // The settings store is made on first use, in the data folder chosen by then.
     SettingsStorage::setProvider([]() -> SettingsStorage* { return UserDefault::getInstance(); });
-    // The widget classes are reachable by name through the object factory from the start.
-    ui::registerWidgets();
     contributeEngineServices();
 }
 

@@ -11,7 +11,11 @@
 
 #include <SDL2/SDL.h>
 
+#include <array>
+#include <csignal>
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 namespace gale {
 
@@ -43,6 +47,44 @@ public:
 private:
     Application& _app;
     bool _inBackground = false;
+};
+
+// Headless, SIGINT and SIGTERM end the run as closing a window does (SDL turns them into a quit event
+// in a window). Like SDL, a signal the process was started with ignored stays ignored. The previous
+// actions come back when the loop ends.
+volatile std::sig_atomic_t g_endSignalled = 0;
+
+class EndSignals {
+public:
+    EndSignals() {
+        g_endSignalled = 0;
+        struct sigaction action {};
+        action.sa_handler = [](int) { g_endSignalled = 1; };
+        sigemptyset(&action.sa_mask);
+        for (std::size_t i = 0; i < kSignals.size(); ++i) {
+            struct sigaction previous {};
+            if (::sigaction(kSignals[i], nullptr, &previous) == 0 && previous.sa_handler == SIG_DFL &&
+                ::sigaction(kSignals[i], &action, &_previous[i]) == 0) {
+                _installed[i] = true;
+            }
+        }
+    }
+    ~EndSignals() {
+        for (std::size_t i = 0; i < kSignals.size(); ++i) {
+            if (_installed[i]) {
+                ::sigaction(kSignals[i], &_previous[i], nullptr);
+            }
+        }
+    }
+    EndSignals(const EndSignals&) = delete;
+    EndSignals& operator=(const EndSignals&) = delete;
+
+    bool arrived() const { return g_endSignalled != 0; }
+
+private:
+    static constexpr std::array<int, 2> kSignals = {SIGINT, SIGTERM};
+    std::array<struct sigaction, 2> _previous{};
+    std::array<bool, 2> _installed{};
 };
 
 // True when the window was closed.
@@ -83,7 +125,12 @@ bool pumpWindowEvents(GaleEAGLView& view, Lifecycle& lifecycle) {
 GaleEAGLView* makeView(const FrameLoop::Settings& settings) {
     const Rect bounds(0, 0, static_cast<float>(settings.width), static_cast<float>(settings.height));
     GaleEAGLView::setMainScreenBounds(bounds);
-    const bool headless = settings.headless || !displayPresent();
+    bool headless = settings.headless || !displayPresent();
+    std::string why;
+    if (!headless && !GaleEAGLView::windowSystemAvailable(why)) {
+        log("FrameLoop: no window (%s); going on headless", why.c_str());
+        headless = true;
+    }
     GaleEAGLView::setSurfaceKind(headless ? GaleEAGLView::SurfaceKind::OFFSCREEN : GaleEAGLView::SurfaceKind::WINDOW);
     GaleEAGLView* view =
         GaleEAGLView::viewWithFrame(bounds, GLViewImpl::_pixelFormat, GLViewImpl::_depthFormat, false, false, 0);
@@ -104,8 +151,13 @@ bool turn(GaleEAGLView& view, Application& app, const FrameLoop::Settings& setti
     bool lastFrameAsked = false; // the next frame is the last one
     bool endAsked = false;       // the director has been asked to end: the next frame purges it
     bool captured = true;
+    std::optional<EndSignals> signals;
+    if (!windowed) {
+        signals.emplace();
+    }
     while (GaleDirectorCaller::exists()) {
-        if (windowed && pumpWindowEvents(view, lifecycle) && !endAsked) {
+        const bool quit = windowed ? pumpWindowEvents(view, lifecycle) : signals->arrived();
+        if (quit && !endAsked) {
             if (capture) {
                 lastFrameAsked = true; // one more frame, for the picture
             } else {

@@ -2,9 +2,9 @@
 // surface when there is no display or none can be opened) and its GL view, gives the GL view to the
 // director, launches the application and turns the frame loop until the director has ended. Each
 // turn pumps SDL's events into the view (touches, keys, focus) and the application (background,
-// foreground), lays the view out when its window changed, and ticks the display link. A frame budget
-// or a closed window makes the next frame the last one: it is captured when a screenshot is asked
-// for, then the director is ended and the frame after purges it.
+// foreground), lays the view out when its window changed, and ticks the display link. A frame budget,
+// a closed window or (headless) SIGINT or SIGTERM makes the next frame the last one: it is captured
+// when a screenshot is asked for, then the director is ended and the frame after purges it.
 #pragma once
 
 #include <string>
@@ -18,7 +18,7 @@ public:
     struct Settings {
         bool headless = false; // an offscreen surface even with a display
         long frames = -1;      // end after this many frames; -1: no budget
-        std::string screenshot; // the last frame goes here as a PNG; empty: none
+        std::string screenshot; // the last frame goes here (.png, .jpg or .jpeg); empty: none
         int width = 540;        // window size in points
         int height = 960;
     };

@@ -16,6 +16,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -38,6 +39,22 @@ PFNGLDISCARDFRAMEBUFFEREXTPROC discardFramebufferFunction() {
 void GaleEAGLView::setSurfaceKind(SurfaceKind kind) { g_surfaceKind = kind; }
 
 GaleEAGLView::SurfaceKind GaleEAGLView::getSurfaceKind() { return g_surfaceKind; }
+
+bool GaleEAGLView::windowSystemAvailable(std::string& why) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        why = SDL_GetError();
+        return false;
+    }
+    // SDL falls back to a driver that draws into memory when no display server answers.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string name = driver ? driver : "";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (name.empty() || name == "offscreen" || name == "dummy") {
+        why = "no display server answers; SDL has only its " + (name.empty() ? std::string("null") : name) + " driver";
+        return false;
+    }
+    return true;
+}
 
 void GaleEAGLView::setMainScreenBounds(const Rect& bounds) { g_mainScreenBounds = bounds; }
 
@@ -245,7 +262,31 @@ std::vector<std::uint8_t> GaleEAGLView::readPixels(int& width, int& height) {
     return pixels;
 }
 
+GaleEAGLView::CaptureType GaleEAGLView::captureTypeFor(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+        return CaptureType::NONE;
+    }
+    std::string extension = path.substr(dot);
+    for (char& c : extension) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    if (extension == ".png") {
+        return CaptureType::PNG;
+    }
+    if (extension == ".jpg" || extension == ".jpeg") {
+        return CaptureType::JPEG;
+    }
+    return CaptureType::NONE;
+}
+
 bool GaleEAGLView::captureNow(const std::string& path) {
+    const CaptureType type = captureTypeFor(path);
+    if (type == CaptureType::NONE) {
+        log("GaleEAGLView: [%s] not captured: the name must end in .png, .jpg or .jpeg", path.c_str());
+        return false;
+    }
     int width = 0;
     int height = 0;
     const std::vector<std::uint8_t> pixels = readPixels(width, height);
@@ -254,7 +295,7 @@ bool GaleEAGLView::captureNow(const std::string& path) {
     if (!image.initWithRawData(pixels.data(), static_cast<std::int64_t>(pixels.size()), width, height, 8, false)) {
         return false;
     }
-    return image.saveToFile(path, false);
+    return image.saveToFile(path, type == CaptureType::PNG ? Image::Format::PNG : Image::Format::JPG, false);
 }
 
 bool GaleEAGLView::handleEvent(const SDL_Event& event) { return _input.handleEvent(event); }

@@ -1,6 +1,6 @@
 // GaleEAGLView - the one view the whole game is drawn on: an SDL2 window with a GLES2 context, or a
 // fixed-size offscreen surface when there is no display. It owns the frame buffers (through
-// GaleES2Renderer), presents each frame and can capture a frame as a PNG. It owns the desktop's
+// GaleES2Renderer), presents each frame and can capture a frame as a PNG or JPEG. It owns the desktop's
 // input too: SDL events handed to `handleEvent` become touch batches in pixels for its own GL view,
 // and while it is the keyboard's first responder, typed text for the engine's IMEDispatcher.
 #pragma once
@@ -33,6 +33,10 @@ public:
     /// The kind of surface new views get (a window unless set otherwise).
     static void setSurfaceKind(SurfaceKind kind);
     static SurfaceKind getSurfaceKind();
+    /// True when SDL reaches a display server that can show a window. False, with the reason in `why`,
+    /// when video cannot start or only SDL's drivers that show nothing (offscreen, dummy) are left,
+    /// as with a DISPLAY whose X server is not there.
+    static bool windowSystemAvailable(std::string& why);
     /// The screen's bounds in points: the chosen window size (540 x 960 until set).
     static void setMainScreenBounds(const Rect& bounds);
     static Rect getMainScreenBounds();
@@ -76,13 +80,19 @@ public:
     /// Presents the finished frame; a capture asked for is taken first.
     void swapBuffers();
 
-    /// The next presented frame is written to `path` as a PNG.
+    /// What a capture writes, by the path's extension in any case: ".png" a PNG, ".jpg" and ".jpeg" a
+    /// JPEG; NONE for any other name, which a capture refuses.
+    enum class CaptureType { NONE, PNG, JPEG };
+    static CaptureType captureTypeFor(const std::string& path);
+
+    /// The next presented frame is written to `path` (a PNG or JPEG, as captureTypeFor says).
     void captureNextFrame(const std::string& path) { _capturePath = path; }
     /// True while a capture waits for a frame.
     bool hasPendingCapture() const { return !_capturePath.empty(); }
     /// False when the last capture taken at a swap could not be written (true before any).
     bool lastCaptureSucceeded() const { return _lastCaptureSucceeded; }
-    /// Writes the frame buffer as it is now to `path` as a PNG. False (logged) on failure.
+    /// Writes the frame buffer as it is now to `path`, replacing only a regular file. False (logged)
+    /// on failure, an unknown extension among them.
     bool captureNow(const std::string& path);
     /// The frame buffer as RGBA8 bytes, top row first.
     std::vector<std::uint8_t> readPixels(int& width, int& height);

@@ -1,4 +1,4 @@
-#include "platform/linux/LinuxMoviePlayer.h"
+#include "platform/views/LinuxMoviePlayer.h"
 
 #include "core/Log.h"
 #include "renderer/Renderer.h"

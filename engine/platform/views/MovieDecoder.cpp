@@ -1,4 +1,4 @@
-#include "platform/linux/MovieDecoder.h"
+#include "platform/views/MovieDecoder.h"
 
 #include "core/Log.h"
 

@@ -7,7 +7,7 @@
 
 #include "core/Geometry.h"
 #include "core/RefPtr.h"
-#include "platform/linux/MovieDecoder.h"
+#include "platform/views/MovieDecoder.h"
 #include "ui/wrappers/MoviePlayer.h"
 #include "ui/wrappers/WebView.h"
 

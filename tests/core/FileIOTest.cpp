@@ -1,0 +1,67 @@
+#include "core/FileIO.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+namespace gale {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The atomic write replaces a regular file or makes a missing one, and leaves anything else that
+// stands at the name (or that a link there leads to) as it was: the rename would otherwise put a file
+// in place of a device node.
+TEST(FileIOTest, AtomicWriteReplacesOnlyRegularFiles) {
+    test::TempDir dir;
+    const fs::path file = dir.path() / "file";
+    const fs::path fresh = dir.path() / "fresh";
+    test::writeFile(file, "old");
+    ASSERT_TRUE(writeFileAtomically(file.string(), "new"));
+    ASSERT_TRUE(writeFileAtomically(fresh.string(), "made"));
+    EXPECT_EQ(test::readFile(file), "new");
+    EXPECT_EQ(test::readFile(fresh), "made");
+
+    const fs::path fifo = dir.path() / "fifo";
+    const fs::path folder = dir.path() / "folder";
+    const fs::path link = dir.path() / "link";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directory(folder);
+    fs::create_symlink(fifo, link);
+    struct Case {
+        const char* name;
+        fs::path path;
+        fs::file_type kind;
+    };
+    const Case cases[] = {{"fifo", fifo, fs::file_type::fifo},
+                          {"folder", folder, fs::file_type::directory},
+                          {"link to a fifo", link, fs::file_type::symlink}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(writeFileAtomically(c.path.string(), "new"));
+        EXPECT_EQ(fs::symlink_status(c.path).type(), c.kind);
+    }
+    // No temporary file stays behind.
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.path())) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, 5);
+
+    // A link to a regular file is replaced by the new file; what it led to stays as it was.
+    const fs::path toFile = dir.path() / "to-file";
+    fs::create_symlink(file, toFile);
+    ASSERT_TRUE(writeFileAtomically(toFile.string(), "through"));
+    EXPECT_EQ(fs::symlink_status(toFile).type(), fs::file_type::regular);
+    EXPECT_EQ(test::readFile(toFile), "through");
+    EXPECT_EQ(test::readFile(file), "new");
+}
+
+} // namespace
+} // namespace gale
