@@ -46,7 +46,11 @@ int leadingInteger(const char* text) {
 std::string setAside(const std::string& path) {
     constexpr int kMaxKept = 100;
     for (int i = 0; i < kMaxKept; ++i) {
-        const std::string kept = path + ".bad" + (i == 0 ? std::string() : "." + std::to_string(i));
+        std::string kept = path + ".bad";
+        if (i > 0) {
+            kept += '.';
+            kept += std::to_string(i);
+        }
         if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, kept.c_str(), RENAME_NOREPLACE) == 0) {
             return kept;
         }

@@ -127,7 +127,8 @@ TEST(SecureStoreTest, MembersOfTheWrongTypeReadAsDefaultsAndTheFileIsKeptBeforeI
 
 TEST(SecureStoreTest, AMemberNameWithANulByteNeverStandsForAnotherKey) {
     SaveFolder f;
-    writeFile(f.file("secure"), savetest::encipher(std::string("{\"coins\u0000\u0000\" : 75, \"played\" : 3}")));
+    const char text[] = "{\"coins\0\0\" : 75, \"played\" : 3}"; // two raw NUL bytes in a name
+    writeFile(f.file("secure"), savetest::encipher(std::string(text, sizeof text - 1)));
     auto store = f.open();
     EXPECT_EQ(store->getInt("coins", 0), 0);
     EXPECT_EQ(store->addInt("coins", 1), 1);
