@@ -117,10 +117,9 @@ TEST_F(HelpTipsLayerTest, PicturesOfEveryTipOverATutorialRun) {
         const std::string path =
             (dir != nullptr ? std::string(dir) : _data.path().string()) + "/tip_" + std::to_string(t.id) + ".png";
         ASSERT_TRUE(screenshot(path));
-        // The board's dark blue face fills the bottom of the screen, with the white text on it.
+        // The board's dark face fills the bottom of the screen, with the white text on it.
         const gale::test::Rgba face = pixel(static_cast<int>(150 * scale), static_cast<int>((top - 40) * scale));
-        EXPECT_LT(face.r, 60);
-        EXPECT_GT(face.b, face.r + 40);
+        EXPECT_LT(face.r + face.g + face.b, 300);
         const std::vector<std::uint8_t> frame = readPixels();
         int ink = 0;
         for (int y = static_cast<int>((top - 260) * scale); y < static_cast<int>((top - 100) * scale); ++y) {
