@@ -13,6 +13,7 @@
 #include "model/CoinWallet.h"
 #include "model/ThemeManager.h"
 #include "save/MapManager.h"
+#include "screens/AutoSplashLayer.h"
 #include "screens/GameOverLayer.h"
 #include "screens/SplashLayer.h"
 #include "GameServices.h"
@@ -21,6 +22,7 @@
 #include "support/LayoutUtil.h"
 #include "support/SettingsStore.h"
 #include "support/SoundManager.h"
+#include "tutorial/HelpHud.h"
 
 #include "PlatformBridge.h"
 
@@ -205,7 +207,7 @@ bool Game::init(int helpStep, bool autoStart, bool dailyMode) {
     }
     // The tutorial step places its own objects through Game::current, so everything above comes first.
     if (helpStep != 0) {
-        _helpState = HelpState::create(helpStep);
+        _helpState = HelpState::create(helpStep, *this);
         if (_helpState == nullptr) {
             return false;
         }
@@ -253,6 +255,9 @@ void Game::startPlay() {
     }
     _strell->startWalking();
     _playing = true;
+    if (tutorial) {
+        HelpHud::show(*this);
+    }
     if (SoundManager* sound = SoundManager::getInstance()) {
         sound->playBackgroundMusic();
     }
