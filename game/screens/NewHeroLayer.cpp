@@ -10,6 +10,7 @@
 
 #include "PlatformBridge.h"
 
+#include "core/FileUtils.h"
 #include "core/Log.h"
 #include "core/RefPtr.h"
 #include "scene/ActionNodeProperties.h"
@@ -277,8 +278,13 @@ Sprite* NewHeroLayer::createShareCard(const Theme& theme) {
 void NewHeroLayer::share(int platform) {
     // The capture's completion may come after this screen has closed: it holds the screen.
     RefPtr<NewHeroLayer> self(this);
-    const GameUtil::CaptureCallback done = [self, platform](RenderTexture*, const std::string&) {
-        self->postShare(platform);
+    // A picture left from an earlier share must not pass for this one when this capture fails.
+    gale::FileUtils* files = gale::FileUtils::getInstance();
+    files->removeFile(GameUtil::shareImagePath());
+    const GameUtil::CaptureCallback done = [self, platform](RenderTexture*, const std::string& path) {
+        if (gale::FileUtils::getInstance()->isFileExist(path)) {
+            self->postShare(platform);
+        }
     };
     if (platform == gale::bridge::kWeChatTimeline || platform == gale::bridge::kQZone) {
         // The card is drawn off the scene and never added to it.
