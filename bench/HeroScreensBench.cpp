@@ -1,7 +1,8 @@
 // Opening the character chooser and starting a draw of the prize machine, on the game stage in a
-// 540 x 960 window, each from cold pictures: the chooser reads its sprite sheet and full-screen
-// images, the machine its skeleton, atlas and page; each includes its first frame drawn. The budget
-// for each is 50 ms.
+// 540 x 960 window, each with its own pictures read cold and its first frame drawn. The chooser opens
+// over a game scene, which has read the chooser's sprite sheet ("theme.plist", 2048 x 2048) at its
+// start, so the chooser reads its full-screen images; a draw reads the machine's skeleton, atlas and
+// page. The budget for each is 50 ms. A third run reads the sheet cold as well, for comparison.
 #include "GameServices.h"
 #include "model/CoinWallet.h"
 #include "screens/DollLayer.h"
@@ -130,9 +131,12 @@ void onStage(benchmark::State& state, const std::function<void(test::FrameDriver
     std::filesystem::remove_all(folder, ignored);
 }
 
+// state.range(0): 1 when the sprite sheet is read cold too.
 void BM_OpenChooser(benchmark::State& state) {
     onStage(state, [&state](test::FrameDriver& driver) {
         Director* director = Director::getInstance();
+        const bool coldSheet = state.range(0) != 0;
+        SpriteFrameCache::getInstance()->addSpriteFramesWithFile("theme.plist"); // as the game scene does
         int pages = 0;
         for (auto _ : state) {
             director->pushScene(ThemeChooser::createScene());
@@ -144,18 +148,22 @@ void BM_OpenChooser(benchmark::State& state) {
             }
             director->popScene();
             driver.step();
-            forget({"theme.plist"}, {"theme.png", "theme_bg.png", "select_shadow.png"});
+            forget({}, {"theme_bg.png", "select_shadow.png"});
+            if (coldSheet) {
+                forget({"theme.plist"}, {"theme.png"});
+            }
             state.ResumeTiming();
         }
         state.counters["pages"] = pages;
         state.SetItemsProcessed(state.iterations());
     });
 }
-BENCHMARK(BM_OpenChooser)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenChooser)->ArgName("cold_sheet")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_StartDraw(benchmark::State& state) {
     onStage(state, [&state](test::FrameDriver& driver) {
         Director* director = Director::getInstance();
+        SpriteFrameCache::getInstance()->addSpriteFramesWithFile("theme.plist");
         director->pushScene(ThemeChooser::createScene());
         driver.step();
         ThemeChooser* chooser = runningChooser();
