@@ -53,7 +53,7 @@ void trace(const char* part) {
 
 constexpr int kBatchCapacity = 29;
 constexpr float kStrellBelowTop = 340.0f;
-// The figure's skeleton until the character catalogue chooses it (character 1).
+// The figure's skeleton without a character catalogue (character 1).
 constexpr const char* kDefaultSkeleton = "heros/luke.json";
 constexpr const char* kDefaultAtlas = "heros/luke.atlas";
 constexpr int kDefaultCharacter = 1;
@@ -160,6 +160,10 @@ bool Game::init(int helpStep, bool autoStart, bool dailyMode) {
         return false;
     }
     current = this;
+    ThemeManager* themes = ThemeManager::getInstance();
+    if (themes != nullptr) {
+        themes->resolveCurrentTheme();
+    }
     _dailyMode = dailyMode;
     loadSpriteSheets();
     if (SoundManager* sound = SoundManager::getInstance()) {
@@ -185,6 +189,12 @@ bool Game::init(int helpStep, bool autoStart, bool dailyMode) {
     figure.skeletonFile = kDefaultSkeleton;
     figure.atlasFile = kDefaultAtlas;
     figure.themeId = kDefaultCharacter;
+    if (themes != nullptr) {
+        const Theme& theme = themes->getCurrentTheme();
+        figure.skeletonFile = theme.getSkeletonJsonPath();
+        figure.atlasFile = theme.getAtlasPath();
+        figure.themeId = theme.id;
+    }
     const Vec2 centre = LayoutUtil::visibleCenter();
     const float left = 2 * centre.x - LayoutUtil::visibleRight();
     figure.visible = Rect(left, LayoutUtil::visibleTop() - LayoutUtil::visibleHeight(),
