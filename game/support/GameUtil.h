@@ -1,7 +1,7 @@
 // GameUtil - the game's small conveniences: the language test, colours from packed integers, bounded
 // formatting, the countdown format, batch nodes on a frame's texture, frame-pattern animations, the
-// two label factories and the snapshot shared with a score. Free functions; the only state is the
-// language the composition root sets at launch.
+// two label factories, the snapshot shared with a score and the share of the game itself. Free
+// functions; the only state is the language the composition root sets at launch.
 #pragma once
 
 #include "core/Types.h"
@@ -65,5 +65,8 @@ bool captureNode(gale::Node* node, const CaptureCallback& done);
 bool captureScreen(const CaptureCallback& done);
 /// The writable folder's path of the snapshot.
 std::string shareImagePath();
+/// Shares the game (title, invitation, web page and the packaged picture) through the system share
+/// sheet and logs "shareApp". Texts in the current language; nothing is shared without a text table.
+void shareApp();
 
 } // namespace GameUtil
