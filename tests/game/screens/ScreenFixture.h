@@ -57,11 +57,18 @@ protected:
         GameHarness::TearDown();
     }
 
-    /// A launch on the title screen (the tutorial done) with "best" at `best`.
+    /// A launch on the title screen (the tutorial done) with "best" at `best`; a later call replaces
+    /// the running scene with a new title.
     Game* title(int best = 0) {
         SettingsStore::getInstance()->setHelpDone();
         SettingsStore::getInstance()->setInt(SettingsStore::kBest, best);
-        return launch();
+        gale::Director* director = gale::Director::getInstance();
+        if (director->getRunningScene() == nullptr) {
+            return launch();
+        }
+        director->replaceScene(Game::createScene());
+        step();
+        return game();
     }
 
     /// Presses and releases the centre of `node` as a finger on the window would.
