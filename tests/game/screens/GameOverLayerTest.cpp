@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -258,6 +259,8 @@ struct RowCase {
     int width, height;
     float row1, row2, replay; // above the visible bottom edge
 };
+
+void PrintTo(const RowCase& c, std::ostream* out) { *out << c.name; }
 
 class GameOverRowsTest : public GameOverTest, public ::testing::WithParamInterface<RowCase> {
 protected:

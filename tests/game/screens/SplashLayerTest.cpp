@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 
 namespace game::test {
@@ -71,6 +72,8 @@ struct ButtonCase {
     int tag;
     bool (*done)(SplashLayerTest& test);
 };
+
+void PrintTo(const ButtonCase& c, std::ostream* out) { *out << c.name; }
 
 class SplashButtonTest : public SplashLayerTest, public ::testing::WithParamInterface<ButtonCase> {
 public:
@@ -211,6 +214,8 @@ struct ScreenCase {
     float titleBottom; // the title's bottom edge
     gale::Vec2 flag1;  // the first flag on the left half
 };
+
+void PrintTo(const ScreenCase& c, std::ostream* out) { *out << c.name; }
 
 class SplashScreenSizeTest : public ScreenFixture, public ::testing::WithParamInterface<ScreenCase> {
 protected:
