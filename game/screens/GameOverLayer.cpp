@@ -347,9 +347,6 @@ void GameOverLayer::shareScore(int platform) {
 }
 
 void GameOverLayer::shareWithSnapshot(int platform) {
-    if (getChildByTag(kStripTag) != nullptr) {
-        return; // a snapshot is already being taken
-    }
     if (Sprite* strip = Sprite::create(GameUtil::isChinese() ? "share_bars_cn.png" : "share_bars_en.png")) {
         strip->setPosition(LayoutUtil::kDesignWidth / 2, strip->getContentSize().height / 2);
         strip->setTag(kStripTag);
