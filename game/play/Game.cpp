@@ -136,10 +136,20 @@ Game::~Game() {
 bool Game::loadSpriteSheets() {
     SpriteFrameCache* frames = SpriteFrameCache::getInstance();
     for (const char* sheet : {"splash.plist", "main.plist", LayoutUtil::isSmallScreen() ? "ui_small.plist" : "ui_big.plist",
-                              kDefaultMapThemeSheet, "theme.plist", "over.plist"}) {
+                              kDefaultMapThemeSheet}) {
         frames->addSpriteFramesWithFile(sheet);
     }
     return true;
+}
+
+void Game::loadDeferredResources(float) {
+    // What the first picture does not show: the chooser's and the game-over sheets and the effects.
+    SpriteFrameCache* frames = SpriteFrameCache::getInstance();
+    frames->addSpriteFramesWithFile("theme.plist");
+    frames->addSpriteFramesWithFile("over.plist");
+    if (SoundManager* sound = SoundManager::getInstance()) {
+        sound->preloadEffects();
+    }
 }
 
 bool Game::createBatches() {
@@ -166,9 +176,8 @@ bool Game::init(int helpStep, bool autoStart, bool dailyMode) {
     }
     _dailyMode = dailyMode;
     loadSpriteSheets();
-    if (SoundManager* sound = SoundManager::getInstance()) {
-        sound->preloadEffects();
-    }
+    // The rest loads once the first frame is up (a later game finds it loaded).
+    scheduleOnce(static_cast<SEL_SCHEDULE>(&Game::loadDeferredResources), 0);
     if (!createBatches()) {
         log("Game: the sprite sheets lack the batch frames");
         return false;

@@ -137,7 +137,9 @@ private:
     gale::Node* getFlashLayer() override { return this; }
 
     void autoStart();
+    /// The sheets the title and the run show; the others wait for loadDeferredResources.
     bool loadSpriteSheets();
+    void loadDeferredResources(float dt);
     bool createBatches();
 
     bool _playing = false;

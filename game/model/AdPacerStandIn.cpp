@@ -1,0 +1,3 @@
+#include "model/AdPacer.h"
+
+void CrossPromoScheduler::maybeShow() {}

@@ -1,0 +1,5 @@
+#include "model/GiftTimer.h"
+
+GiftTimer* GiftTimer::getInstance() { return nullptr; }
+void GiftTimer::onTitleShown() {}
+bool GiftTimer::hasPlayedBefore() const { return false; }

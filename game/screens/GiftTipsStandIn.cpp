@@ -1,0 +1,3 @@
+#include "screens/GiftTips.h"
+
+void GiftTips::hideCurrent() {}
