@@ -197,17 +197,22 @@ TEST_F(GameOverTest, OtherSharesSendAJpegSnapshotAndTheStripGoesAfter) {
 TEST_F(GameOverTest, OnlyTheRatingPromptBlocksTheButtons) {
     GameOverLayer* over = gameOver(5, 3);
     stepSeconds(0.3f);
+    // The panel covers the board, so the press goes to the board's handler itself: it does not ask
+    // whether the panel is up.
     SettingLayer::show();
-    tap(button(over, GameOverLayer::kLeaderboardTag));
+    ASSERT_TRUE(SettingLayer::isShown());
+    over->onButton(button(over, GameOverLayer::kLeaderboardTag));
     EXPECT_EQ(_controller.leaderboards, 1);
     EXPECT_EQ(clicks(), 1);
-    SettingLayer::dismiss();
+    closeSettingsPanel();
+    ASSERT_FALSE(SettingLayer::isShown());
+    const int clicksBefore = clicks();
 
     RateDialog::show();
     tap(button(over, GameOverLayer::kLeaderboardTag));
     tap(button(over, GameOverLayer::kReplayTag));
     EXPECT_EQ(_controller.leaderboards, 1);
-    EXPECT_EQ(clicks(), 1);
+    EXPECT_EQ(clicks(), clicksBefore);
     EXPECT_TRUE(over->getMenu()->isEnabled());
 }
 

@@ -5,6 +5,7 @@
 
 #include "support/GameHarness.h"
 
+#include "dialogs/SettingLayer.h"
 #include "play/Game.h"
 #include "support/SettingsStore.h"
 #include "support/SoundManager.h"
@@ -15,6 +16,7 @@
 #include "scene/GLView.h"
 #include "scene/Node.h"
 #include "scene/Scene.h"
+#include "scene/menu/MenuItem.h"
 
 #include <cstdlib>
 #include <string>
@@ -79,6 +81,20 @@ protected:
         const float y = static_cast<float>(height()) - world.y * _view->getScaleY();
         touchDown(x, y);
         touchUp(x, y);
+    }
+
+    /// Presses the settings panel's continue button when the panel is up (it clicks, closes and
+    /// unpauses).
+    void closeSettingsPanel() {
+        for (gale::Node* child : gale::Director::getInstance()->getRunningScene()->getChildren()) {
+            if (auto* panel = dynamic_cast<SettingLayer*>(child)) {
+                gale::MenuItem* item = gale::MenuItemFont::create("continue", gale::geMenuCallback());
+                item->setTag(SettingLayer::kContinueTag);
+                panel->onButton(item);
+                break;
+            }
+        }
+        step();
     }
 
     /// Clicks heard so far.

@@ -135,15 +135,17 @@ TEST_F(SplashLayerTest, AnOpenPanelOrPromptTakesNoClickAndNoAction) {
         stepSeconds(0.6f);
         open();
         step();
+        // The panel covers the title, so the presses go to the title's handler itself.
         for (int tag : {SplashLayer::kShareTag, SplashLayer::kLeaderboardTag, SplashLayer::kPlayTag}) {
-            tap(button(splashOf(game), tag));
+            splashOf(game)->onButton(button(splashOf(game), tag));
         }
         EXPECT_TRUE(_controller.shares.empty());
         EXPECT_EQ(_controller.leaderboards, 0);
         EXPECT_FALSE(game->isPlaying());
         EXPECT_EQ(clicks(), 0);
         if (SettingLayer::isShown()) {
-            SettingLayer::dismiss();
+            closeSettingsPanel();
+            _sound.clear(); // the continue button's own click
         }
     }
 }
