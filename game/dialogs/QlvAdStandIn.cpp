@@ -1,0 +1,3 @@
+#include "dialogs/QlvAd.h"
+
+void QlvAd::show(Type) {}

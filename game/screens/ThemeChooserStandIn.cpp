@@ -1,0 +1,5 @@
+#include "screens/ThemeChooser.h"
+
+gale::Scene* ThemeChooser::showWithDollScene() {
+    return nullptr;
+}
