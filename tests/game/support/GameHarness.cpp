@@ -97,30 +97,20 @@ Game* GameHarness::launch() {
     return game();
 }
 
-Game* GameHarness::game() const {
-    return Game::current.get();
-}
+Game* GameHarness::game() const { return Game::current.get(); }
 
-void GameHarness::stepSeconds(float seconds) {
-    step(static_cast<int>(std::ceil(seconds * 60.0f - 1e-3f)));
-}
+void GameHarness::stepSeconds(float seconds) { step(static_cast<int>(std::ceil(seconds * 60.0f - 1e-3f))); }
 
-void GameHarness::touch(void (gale::GLView::*phase)(int, const std::intptr_t[], const float[], const float[]), float x,
-                        float y, std::intptr_t id) {
+void GameHarness::touch(void (gale::GLView::*phase)(int, const std::intptr_t[], const float[], const float[]),
+                        float x, float y, std::intptr_t id) {
     (_view->*phase)(1, &id, &x, &y);
 }
 
-void GameHarness::touchDown(float x, float y, std::intptr_t id) {
-    touch(&gale::GLView::handleTouchesBegin, x, y, id);
-}
+void GameHarness::touchDown(float x, float y, std::intptr_t id) { touch(&gale::GLView::handleTouchesBegin, x, y, id); }
 
-void GameHarness::touchMove(float x, float y, std::intptr_t id) {
-    touch(&gale::GLView::handleTouchesMove, x, y, id);
-}
+void GameHarness::touchMove(float x, float y, std::intptr_t id) { touch(&gale::GLView::handleTouchesMove, x, y, id); }
 
-void GameHarness::touchUp(float x, float y, std::intptr_t id) {
-    touch(&gale::GLView::handleTouchesEnd, x, y, id);
-}
+void GameHarness::touchUp(float x, float y, std::intptr_t id) { touch(&gale::GLView::handleTouchesEnd, x, y, id); }
 
 void GameHarness::touchCancel(float x, float y, std::intptr_t id) {
     touch(&gale::GLView::handleTouchesCancel, x, y, id);
@@ -160,9 +150,9 @@ bool GameHarness::screenshot(const std::string& path) {
     step();
     const std::vector<std::uint8_t> pixels = readPixels();
     auto* image = new gale::Image();
-    const bool saved =
-        image->initWithRawData(pixels.data(), static_cast<std::int64_t>(pixels.size()), width(), height(), 8, false) &&
-        image->saveToFile(path, false);
+    const bool saved = image->initWithRawData(pixels.data(), static_cast<std::int64_t>(pixels.size()), width(),
+                                              height(), 8, false) &&
+                       image->saveToFile(path, false);
     image->release();
     return saved;
 }
