@@ -2,8 +2,8 @@
 // size (a 540 x 960 window by default) and the game's design resolution, stepped by a fixed delta; the
 // game's services made over a manual clock, a seeded random source, the real settings store in a
 // per-test writable folder, the sound facade with a recording backend and the device services over
-// the same folder (their analytics stand-in writes the events to analytics.log); touches through the GL view, the back
-// key through the dispatcher, and a screenshot of the frame buffer.
+// the same folder (their analytics stand-in writes the events to analytics.log); touches through the GL view, the back key
+// through the dispatcher, and a screenshot of the frame buffer.
 #pragma once
 
 #include "support/FakeGLView.h"
@@ -76,8 +76,8 @@ protected:
     gale::test::FakeGLView* _view = nullptr; // one reference here, one the director gives back at its end
 
 private:
-    void touch(void (gale::GLView::*phase)(int, const std::intptr_t[], const float[], const float[]), float x, float y,
-               std::intptr_t id);
+    void touch(void (gale::GLView::*phase)(int, const std::intptr_t[], const float[], const float[]), float x,
+               float y, std::intptr_t id);
 };
 
 } // namespace game::test
