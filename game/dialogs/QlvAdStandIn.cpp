@@ -1,3 +1,0 @@
-#include "dialogs/QlvAd.h"
-
-void QlvAd::show(Type) {}
