@@ -1,5 +1,0 @@
-#include "screens/ThemeChooser.h"
-
-gale::Scene* ThemeChooser::showWithDollScene() {
-    return nullptr;
-}
