@@ -4,17 +4,21 @@
 #include "dialogs/RateDialog.h"
 #include "dialogs/SettingLayer.h"
 #include "play/Background.h"
+#include "play/GiftCoinHud.h"
 #include "play/CloudManager.h"
 #include "play/GameObjectManager.h"
 #include "play/HelpState.h"
 #include "play/HighScoreTag.h"
 #include "play/Hud.h"
 #include "play/Strell.h"
+#include "model/AdPacer.h"
 #include "model/CoinWallet.h"
+#include "model/GiftTimer.h"
 #include "model/ThemeManager.h"
 #include "save/MapManager.h"
 #include "screens/AutoSplashLayer.h"
 #include "screens/GameOverLayer.h"
+#include "screens/GiftTips.h"
 #include "screens/SplashLayer.h"
 #include "GameServices.h"
 #include "support/GameRandom.h"
@@ -263,6 +267,7 @@ void Game::startPlay() {
         _splash->dismiss();
         _splash = nullptr;
     }
+    GiftTips::hideCurrent();
     hideGiftCoinHud();
     const bool tutorial = _helpState != nullptr && _helpState->getStep() != 0;
     if (!tutorial) {
@@ -407,6 +412,9 @@ void Game::onGameOver() {
             runAction(Sequence::create(DelayTime::create(kAdCountDelay),
                                        CallFunc::create([this] { countGameOverForAds(); })));
         }
+        if (GiftTimer* gifts = GiftTimer::getInstance()) {
+            gifts->onGamePlayed();
+        }
     }
     _playing = false;
     if (GameOverLayer* over = GameOverLayer::create()) {
@@ -491,17 +499,34 @@ GameRandom& Game::getRandom() {
     return unseeded;
 }
 
-void Game::showGiftCoinHud() {}
+void Game::showGiftCoinHud() {
+    // A second badge would be forgotten on screen: a gift that opens while one shows keeps it.
+    if (_giftCoinHud != nullptr) {
+        return;
+    }
+    _giftCoinHud = GiftCoinHud::create();
+    if (_giftCoinHud != nullptr) {
+        addChild(_giftCoinHud, kGiftCoinHudZ);
+    }
+}
 
-void Game::updateGiftCoinHud() {}
+void Game::updateGiftCoinHud() {
+    if (_giftCoinHud != nullptr) {
+        _giftCoinHud->update();
+    }
+}
 
 void Game::hideGiftCoinHud() {
     if (_giftCoinHud != nullptr) {
-        _giftCoinHud->removeFromParentAndCleanup(true);
+        _giftCoinHud->hide();
         _giftCoinHud = nullptr;
     }
 }
 
-void Game::refreshGiftTips() {}
+void Game::refreshGiftTips() { GiftTips::refreshCurrent(); }
 
-void Game::countGameOverForAds() {}
+void Game::countGameOverForAds() {
+    if (AdPacer* pacer = AdPacer::getInstance()) {
+        pacer->onGameOver();
+    }
+}

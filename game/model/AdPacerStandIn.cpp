@@ -1,3 +1,0 @@
-#include "model/AdPacer.h"
-
-void CrossPromoScheduler::maybeShow() {}

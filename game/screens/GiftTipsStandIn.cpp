@@ -1,3 +1,0 @@
-#include "screens/GiftTips.h"
-
-void GiftTips::hideCurrent() {}
