@@ -193,7 +193,7 @@ Menu* GameOverLayer::createMenu(bool newBest) {
     float row2 = bottom + 330;
     float replayDrop = 28;
     if (LayoutUtil::isSmallScreen()) {
-        const GiftTimer* gifts = GiftTimer::getInstance();
+        GiftTimer* gifts = GiftTimer::getInstance();
         float d = 0;
         if (gifts == nullptr || !gifts->hasPlayedBefore()) {
             d = -60; // the first counted game
