@@ -1,13 +1,18 @@
 // tarrowind - the program entry on Linux. Options stand in for what the device decided: window or
-// headless surface, window size, resource and writable folders, a frame budget and a screenshot of
-// the last frame. It checks them and hands them to the platform's frame loop, which runs the
-// application until the director has ended (exit 0).
+// headless surface, window size, resource and writable folders, a frame budget, a screenshot of the
+// last frame and the built-in player. It checks them, launches through the application controller and
+// turns the platform's frame loop until the director has ended (exit 0). A launch without a GL surface
+// or whose hook fails ends with 1.
+#include "AppController.h"
 #include "AppDelegate.h"
+#include "DesktopLaunch.h"
+#include "support/AutoPlayer.h"
 
 #include "platform/linux/FileUtilsApple.h"
 #include "platform/linux/FrameLoop.h"
 #include "platform/linux/GaleEAGLView.h"
 #include "platform/views/PlatformViews.h"
+#include "scene/Director.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,12 +31,14 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: tarrowind [--help] [--headless] [--frames N] [--screenshot PATH] [--window WxH]\n"
-    "                 [--resources DIR] [--data-dir DIR]\n";
+    "                 [--resources DIR] [--data-dir DIR] [--autoplay] [--out DIR]\n";
 
 struct Options {
     FrameLoop::Settings run;
     std::string resources;
     std::string dataDir;
+    std::string out = "out"; // the built-in player's screenshots
+    bool autoplay = false;
     bool help = false;
 };
 
@@ -72,6 +79,10 @@ bool parseOptions(int argc, char** argv, Options& options) {
             options.resources = argv[++i];
         } else if (arg == "--data-dir" && hasValue) {
             options.dataDir = argv[++i];
+        } else if (arg == "--autoplay") {
+            options.autoplay = true;
+        } else if (arg == "--out" && hasValue) {
+            options.out = argv[++i];
         } else {
             std::fputs(kUsage, stderr);
             return false;
@@ -145,9 +156,41 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    if (options.autoplay) {
+        std::error_code error;
+        std::filesystem::create_directories(options.out, error);
+        if (error || ::access(options.out.c_str(), W_OK) != 0) {
+            std::fprintf(stderr, "tarrowind: --out: cannot write into %s\n", options.out.c_str());
+            return 2;
+        }
+    }
+
     PlatformViews views; // widget names, video and web views, skeleton textures: before the application
     AppDelegate app;
-    switch (FrameLoop::run(app, options.run)) {
+    FrameLoop loop(options.run);
+    DesktopLaunch platform(loop);
+    AppController controller(app, platform, *AppDelegate::installDeviceServices());
+    loop.setActiveHandler([&controller] { controller.applicationDidBecomeActive(); });
+    if (!controller.didFinishLaunching()) {
+        return 1; // the reason is logged where it was found
+    }
+    std::unique_ptr<AutoPlayer> player;
+    if (options.autoplay) {
+        GaleEAGLView* view = loop.surface();
+        const std::string out = options.out;
+        player = std::make_unique<AutoPlayer>(*Director::getInstance()->getOpenGLView(),
+                                              [view, out](const std::string& name) {
+                                                  view->captureNextFrame(out + "/" + name + ".png");
+                                              });
+        player->start();
+    }
+    const FrameLoop::Result result = loop.turn(app);
+    if (player) {
+        std::printf("tarrowind: autoplay: %d runs, %d game overs, screenshots in %s\n", player->runsStarted(),
+                    player->gameOvers(), options.out.c_str());
+        player.reset();
+    }
+    switch (result) {
     case FrameLoop::Result::ENDED:
         return 0;
     case FrameLoop::Result::NO_SURFACE:

@@ -1,0 +1,5 @@
+#include "model/AdPacer.h"
+
+AdPacer* AdPacer::getInstance() { return nullptr; }
+void AdPacer::onRewardedVideoCompleted() {}
+void AdPacer::onRewardedVideoClosed() {}
