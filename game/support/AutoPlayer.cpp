@@ -5,6 +5,7 @@
 #include "play/GameObjectManager.h"
 #include "play/HelpState.h"
 #include "play/Strell.h"
+#include "model/TiltModel.h"
 #include "support/LayoutUtil.h"
 #include "support/SettingsStore.h"
 
@@ -103,6 +104,7 @@ void AutoPlayer::enter(Phase phase) {
     _time = 0;
     _pressed = false;
     _shot = false;
+    _sincePress = 1; // no earlier push counts in a new phase
 }
 
 void AutoPlayer::update(float dt) {
@@ -158,7 +160,7 @@ void AutoPlayer::update(float dt) {
             }
             _shot = true;
         }
-        play(*game);
+        play(*game, dt);
         break;
     case Phase::GAME_OVER:
         if (!_shot && _time >= kSettleTime) {
@@ -181,7 +183,7 @@ void AutoPlayer::update(float dt) {
     }
 }
 
-void AutoPlayer::play(Game& game) {
+void AutoPlayer::play(Game& game, float dt) {
     Strell* strell = game.getStrell();
     if (strell == nullptr || game.isPaused()) {
         hold(0);
@@ -196,13 +198,30 @@ void AutoPlayer::play(Game& game) {
         hold(0); // let the jump's touches go before pushing again
         return;
     }
+    _sincePress += dt;
+    // A held half pushes until the lean has turned past upright. A new push waits until the last one
+    // no longer counts: a touch pushes at least TiltModel::kMinPushTime, and a half pressed while the
+    // other still counts pushes the other way.
     const float lean = strell->getTilt().rotation(); // positive: leaning right
+    if (_held == kLeft) {
+        if (lean <= 0) {
+            hold(0);
+        }
+        return;
+    }
+    if (_held == kRight) {
+        if (lean >= 0) {
+            hold(0);
+        }
+        return;
+    }
+    if (_sincePress < TiltModel::kMinPushTime + kPushGap) {
+        return;
+    }
     if (lean > kLeanDeadZone) {
         hold(kLeft);
     } else if (lean < -kLeanDeadZone) {
         hold(kRight);
-    } else {
-        hold(0);
     }
 }
 
@@ -217,6 +236,9 @@ void AutoPlayer::hold(unsigned halves) {
     }
     const bool newLeft = (halves & kLeft) && !(_held & kLeft);
     const bool newRight = (halves & kRight) && !(_held & kRight);
+    if (newLeft || newRight) {
+        _sincePress = 0;
+    }
     if (newLeft && newRight) {
         // One batch, as two fingers landing together.
         const std::intptr_t ids[] = {kLeftFinger, kRightFinger};

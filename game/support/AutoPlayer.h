@@ -28,7 +28,9 @@ public:
     /// Seconds into a run before its picture is taken.
     static constexpr float kRunShotTime = 3.0f;
     /// Degrees of lean from which the half against it is held.
-    static constexpr float kLeanDeadZone = 1.5f;
+    static constexpr float kLeanDeadZone = 4.0f;
+    /// Seconds between the end of one push and the next press, beyond the shortest push.
+    static constexpr float kPushGap = 0.05f;
     /// Design units below the foot at which an electric ball is jumped.
     static constexpr float kJumpDistance = 95.0f;
 
@@ -53,7 +55,7 @@ private:
 
     Phase phaseOf(const Game& game) const;
     void enter(Phase phase);
-    void play(Game& game);
+    void play(Game& game, float dt);
     /// Holds exactly the halves in `halves`; both together begin in one batch.
     void hold(unsigned halves);
     void tap(const gale::Vec2& design);
@@ -67,6 +69,7 @@ private:
     bool _pressed = false; // the phase's button was pressed
     bool _shot = false;    // the phase's picture was asked for
     unsigned _held = 0;    // the halves held now
+    float _sincePress = 0; // seconds since a half was last pressed
     int _gameOvers = 0;
     int _runs = 0;
     bool _titleShot = false;
