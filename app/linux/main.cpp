@@ -6,8 +6,10 @@
 #include "AppController.h"
 #include "AppDelegate.h"
 #include "DesktopLaunch.h"
+#include "ScriptedInput.h"
 #include "support/AutoPlayer.h"
 
+#include "core/FileIO.h"
 #include "platform/linux/FileUtilsApple.h"
 #include "platform/linux/FrameLoop.h"
 #include "platform/linux/GaleEAGLView.h"
@@ -24,6 +26,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 using namespace gale;
 
@@ -31,7 +34,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: tarrowind [--help] [--headless] [--frames N] [--screenshot PATH] [--window WxH]\n"
-    "                 [--resources DIR] [--data-dir DIR] [--autoplay] [--out DIR]\n";
+    "                 [--resources DIR] [--data-dir DIR] [--autoplay] [--out DIR] [--script FILE]\n";
 
 struct Options {
     FrameLoop::Settings run;
@@ -39,6 +42,7 @@ struct Options {
     std::string dataDir;
     std::string out = "out"; // the built-in player's screenshots
     bool autoplay = false;
+    std::string script; // scripted desktop input (windowed runs)
     bool help = false;
 };
 
@@ -81,6 +85,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
             options.dataDir = argv[++i];
         } else if (arg == "--autoplay") {
             options.autoplay = true;
+        } else if (arg == "--script" && hasValue) {
+            options.script = argv[++i];
         } else if (arg == "--out" && hasValue) {
             options.out = argv[++i];
         } else {
@@ -156,7 +162,17 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    if (options.autoplay) {
+    std::vector<ScriptedInput::Action> actions;
+    if (!options.script.empty()) {
+        std::string text;
+        std::string error;
+        if (!readWholeFile(options.script, text) || !ScriptedInput::parse(text, actions, error)) {
+            std::fprintf(stderr, "tarrowind: --script %s: %s\n", options.script.c_str(),
+                         error.empty() ? "cannot be read" : error.c_str());
+            return 2;
+        }
+    }
+    if (options.autoplay || !options.script.empty()) {
         std::error_code error;
         std::filesystem::create_directories(options.out, error);
         if (error || ::access(options.out.c_str(), W_OK) != 0) {
@@ -183,6 +199,16 @@ int main(int argc, char** argv) {
                                                   view->captureNextFrame(out + "/" + name + ".png");
                                               });
         player->start();
+    }
+    std::unique_ptr<ScriptedInput> script;
+    if (!options.script.empty()) {
+        GaleEAGLView* view = loop.surface();
+        if (view->window() == nullptr) {
+            std::fprintf(stderr, "tarrowind: --script needs a window; this run is headless\n");
+        }
+        script = std::make_unique<ScriptedInput>(std::move(actions), view->window(), options.out,
+                                                 [view](const std::string& path) { view->captureNextFrame(path); });
+        loop.setTurnHandler([&script] { script->update(); });
     }
     const FrameLoop::Result result = loop.turn(app);
     if (player) {

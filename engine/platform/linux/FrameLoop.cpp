@@ -233,6 +233,9 @@ FrameLoop::Result FrameLoop::turn(Application& app) {
         signals.emplace();
     }
     while (GaleDirectorCaller::exists()) {
+        if (_onTurn && !endAsked) {
+            _onTurn();
+        }
         const bool quit = windowed ? pumpWindowEvents(view, lifecycle, _onActive) : signals->arrived();
         if (quit && !endAsked) {
             if (capture) {

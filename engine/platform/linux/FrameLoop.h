@@ -58,6 +58,9 @@ public:
 
     /// Called whenever the window gains the focus (the application became active); may be empty.
     void setActiveHandler(std::function<void()> handler) { _onActive = std::move(handler); }
+    /// Called once per turn of the loop, before its display refresh, also while the director skips
+    /// its frames (in the background); may be empty.
+    void setTurnHandler(std::function<void()> handler) { _onTurn = std::move(handler); }
     bool isWindowed() const { return !_headless; }
     GaleEAGLView* surface() const { return _view; }
 
@@ -71,6 +74,7 @@ private:
     GaleEAGLView* _view = nullptr; // retained while the loop lives
     GLViewImpl* _glview = nullptr; // retained while the loop lives
     std::function<void()> _onActive;
+    std::function<void()> _onTurn;
 };
 
 } // namespace gale
