@@ -190,6 +190,9 @@ int main(int argc, char** argv) {
     if (!controller.didFinishLaunching()) {
         return 1; // the reason is logged where it was found
     }
+    if (!loop.isWindowed()) {
+        controller.applicationDidBecomeActive(); // a window reports its focus; headless is active at once
+    }
     std::unique_ptr<AutoPlayer> player;
     if (options.autoplay) {
         GaleEAGLView* view = loop.surface();
