@@ -13,6 +13,7 @@
 #include "core/FileUtils.h"
 #include "platform/linux/FileUtilsApple.h"
 #include "scene/Director.h"
+#include "scene/Scene.h"
 #include "support/FakeGLView.h"
 #include "support/FrameDriver.h"
 #include "support/GLTestContext.h"
