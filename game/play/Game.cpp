@@ -4,12 +4,12 @@
 #include "dialogs/RateDialog.h"
 #include "dialogs/SettingLayer.h"
 #include "play/Background.h"
-#include "play/CloudManager.h"
 #include "play/GameObjectManager.h"
 #include "play/HelpState.h"
 #include "play/HighScoreTag.h"
 #include "play/Hud.h"
 #include "play/Strell.h"
+#include "play/scenery/CloudManager.h"
 #include "model/CoinWallet.h"
 #include "model/ThemeManager.h"
 #include "save/MapManager.h"
@@ -57,7 +57,7 @@ constexpr const char* kDefaultAtlas = "heros/luke.atlas";
 constexpr int kDefaultCharacter = 1;
 constexpr float kAutoStartDelay = 0.7f;
 constexpr float kAdCountDelay = 0.5f;
-// The map theme's sheet until the character catalogue chooses it.
+// The scenery sheet without a character catalogue (a bare test stage).
 constexpr const char* kDefaultMapThemeSheet = "theme_default.plist";
 
 int metresOf(float pixels) { return static_cast<int>(pixels / 100.0f); }
@@ -133,8 +133,17 @@ Game::~Game() {
 
 bool Game::loadSpriteSheets() {
     SpriteFrameCache* frames = SpriteFrameCache::getInstance();
-    for (const char* sheet : {"splash.plist", "main.plist", LayoutUtil::isSmallScreen() ? "ui_small.plist" : "ui_big.plist",
-                              kDefaultMapThemeSheet, "theme.plist", "over.plist"}) {
+    for (const char* sheet :
+         {"splash.plist", "main.plist", LayoutUtil::isSmallScreen() ? "ui_small.plist" : "ui_big.plist"}) {
+        frames->addSpriteFramesWithFile(sheet);
+    }
+    // The scenery's sheet: its pieces draw through the decor batch on its texture.
+    if (const ThemeManager* themes = ThemeManager::getInstance()) {
+        themes->loadMapThemeSpriteSheet(*frames);
+    } else {
+        frames->addSpriteFramesWithFile(kDefaultMapThemeSheet);
+    }
+    for (const char* sheet : {"theme.plist", "over.plist"}) {
         frames->addSpriteFramesWithFile(sheet);
     }
     return true;
@@ -199,7 +208,7 @@ bool Game::init(int helpStep, bool autoStart, bool dailyMode) {
         MapManager* maps = MapManager::getInstance();
         return maps != nullptr ? maps->nextPattern() : nullptr;
     });
-    _cloudManager = CloudManager::create();
+    _cloudManager = CloudManager::create(*this);
     if (_objectManager == nullptr || _cloudManager == nullptr) {
         return false;
     }
