@@ -82,6 +82,7 @@ DecorObject* CloudManager::obtain(kDecorObjectType type) {
         return nullptr;
     }
     _batch->addChild(piece, piece->getZOrderHint());
+    ++_made;
     return piece;
 }
 
@@ -149,5 +150,6 @@ void CloudManager::startRush() {
         line->setPositionY(kSpeedLineTop - static_cast<float>(random.rand() % static_cast<int>(kSpeedLineSpread)));
         _batch->addChild(line, kSpeedLineZ);
         _active.push_back(line);
+        ++_made;
     }
 }

@@ -56,6 +56,8 @@ public:
     DecorObject* getUpcoming() const { return _upcoming; }
     float getNextDecorDistance() const { return _nextDecorDistance; }
     float getNextCloudDistance() const { return _nextCloudDistance; }
+    /// Pieces made anew so far, speed lines included (for diagnostics and benchmarks).
+    std::size_t getMadeCount() const { return _made; }
 
 protected:
     explicit CloudManager(RunHost& host);
@@ -75,4 +77,5 @@ private:
     DecorObject* _upcoming = nullptr; // not retained; hidden child of the batch, or null
     float _nextDecorDistance = 0;
     const DecorTable::Theme* _theme = nullptr;
+    std::size_t _made = 0;
 };
