@@ -194,12 +194,13 @@ void BM_RunFrame(benchmark::State& state) {
             const std::size_t made = scenery->getMadeCount();
             const int coins = CoinWallet::getInstance()->getCoins();
             const int metres = static_cast<int>(strell->getDistance() / 100);
-            const long before = gAllocations.load();
+            // The frame's own allocations: those of the main thread (the save writer works beside it).
+            const long before = gThreadAllocations;
             play();
             own->update(1.0f / 60);
             driver.step();
             glFinish();
-            const long allocs = gAllocations.load() - before;
+            const long allocs = gThreadAllocations - before;
 
             ++frames;
             if (own->getObtainedCount() == obtained && scenery->getMadeCount() == made &&
