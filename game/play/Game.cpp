@@ -5,12 +5,12 @@
 #include "dialogs/SettingLayer.h"
 #include "play/Background.h"
 #include "play/GiftCoinHud.h"
-#include "play/CloudManager.h"
 #include "play/GameObjectManager.h"
 #include "play/HelpState.h"
 #include "play/HighScoreTag.h"
 #include "play/Hud.h"
 #include "play/Strell.h"
+#include "play/scenery/CloudManager.h"
 #include "model/AdPacer.h"
 #include "model/CoinWallet.h"
 #include "model/GiftTimer.h"
@@ -63,7 +63,7 @@ constexpr const char* kDefaultAtlas = "heros/luke.atlas";
 constexpr int kDefaultCharacter = 1;
 constexpr float kAutoStartDelay = 0.7f;
 constexpr float kAdCountDelay = 0.5f;
-// The map theme's sheet until the character catalogue chooses it.
+// The scenery sheet without a character catalogue (a bare test stage).
 constexpr const char* kDefaultMapThemeSheet = "theme_default.plist";
 
 int metresOf(float pixels) { return static_cast<int>(pixels / 100.0f); }
@@ -139,9 +139,15 @@ Game::~Game() {
 
 bool Game::loadSpriteSheets() {
     SpriteFrameCache* frames = SpriteFrameCache::getInstance();
-    for (const char* sheet : {"splash.plist", "main.plist", LayoutUtil::isSmallScreen() ? "ui_small.plist" : "ui_big.plist",
-                              kDefaultMapThemeSheet}) {
+    for (const char* sheet :
+         {"splash.plist", "main.plist", LayoutUtil::isSmallScreen() ? "ui_small.plist" : "ui_big.plist"}) {
         frames->addSpriteFramesWithFile(sheet);
+    }
+    // The scenery's sheet: its pieces draw through the decor batch on its texture.
+    if (const ThemeManager* themes = ThemeManager::getInstance()) {
+        themes->loadMapThemeSpriteSheet(*frames);
+    } else {
+        frames->addSpriteFramesWithFile(kDefaultMapThemeSheet);
     }
     return true;
 }
@@ -224,7 +230,7 @@ bool Game::init(int helpStep, bool autoStart, bool dailyMode) {
         MapManager* maps = MapManager::getInstance();
         return maps != nullptr ? maps->nextPattern() : nullptr;
     });
-    _cloudManager = CloudManager::create();
+    _cloudManager = CloudManager::create(*this);
     if (_objectManager == nullptr || _cloudManager == nullptr) {
         return false;
     }

@@ -116,6 +116,7 @@ public:
     Background* getBackground() const { return _background; }
     HighScoreTag* getHighScoreTag() const { return _highScoreTag; }
     GameObjectManager* getObjectManager() const { return _objectManager; }
+    CloudManager* getCloudManager() const { return _cloudManager; }
 
     // What the run's parts ask of their game.
     gale::Node* getEffectLayer() override { return this; }
