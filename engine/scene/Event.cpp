@@ -32,7 +32,7 @@ void Touch::setView(GLView* view) { _view = view; }
 
 // Touches are kept in view coordinates (design units, y down) and answered in GL coordinates.
 Vec2 Touch::toGL(const Vec2& viewPoint) const {
-    if (const GLView* view = _view.get()) {
+    if (const GLView* view = _view.get(); view && view->hasClipTransform()) {
         return view->convertToGL(viewPoint);
     }
     const SceneContext* context = SceneContext::current();

@@ -113,8 +113,12 @@ public:
     Vec2 convertToDesign(float x, float y) const;
     /// The transform from scene coordinates to clip space (projection x model-view) that touches are
     /// converted back through; the director sets it with every projection and at each frame's start.
-    /// Identity until set.
-    void setClipTransform(const Mat4& clipTransform) { _clipTransform = clipTransform; }
+    /// Touches of a view that was never given one convert through the published scene context.
+    void setClipTransform(const Mat4& clipTransform) {
+        _clipTransform = clipTransform;
+        _hasClipTransform = true;
+    }
+    bool hasClipTransform() const { return _hasClipTransform; }
     /// A design point (origin top left, y down) in scene coordinates: through the inverse of the clip
     /// transform at the window plane's depth. The point as it is while the design size has no area.
     Vec2 convertToGL(const Vec2& designPoint) const;
@@ -143,6 +147,7 @@ protected:
     float _scaleY = 1.0f;
     ResolutionPolicy _resolutionPolicy = ResolutionPolicy::UNSET;
     Mat4 _clipTransform;
+    bool _hasClipTransform = false;
     std::function<void(const Size&)> _designResolutionListener;
 
 private:

@@ -27,8 +27,8 @@ public:
     /// Moves the touch to (x, y) in view coordinates; the old current point becomes the previous one.
     /// The first call sets all three points to (x, y).
     void setTouchInfo(int id, float x, float y);
-    /// The view that made the touch, which converts its points (not retained). A touch without one
-    /// converts through the published scene context.
+    /// The view that made the touch, which converts its points (not retained). A touch without one,
+    /// or whose view was given no clip transform, converts through the published scene context.
     void setView(GLView* view);
 
 private:
