@@ -108,6 +108,8 @@ void GameHarness::touch(void (gale::GLView::*phase)(int, const std::intptr_t[], 
 
 void GameHarness::touchDown(float x, float y, std::intptr_t id) { touch(&gale::GLView::handleTouchesBegin, x, y, id); }
 
+void GameHarness::touchMove(float x, float y, std::intptr_t id) { touch(&gale::GLView::handleTouchesMove, x, y, id); }
+
 void GameHarness::touchUp(float x, float y, std::intptr_t id) { touch(&gale::GLView::handleTouchesEnd, x, y, id); }
 
 void GameHarness::touchCancel(float x, float y, std::intptr_t id) {

@@ -51,6 +51,7 @@ protected:
 
     // Touches in window pixels, the origin at the top left, as the window reports them.
     void touchDown(float x, float y, std::intptr_t id = 0);
+    void touchMove(float x, float y, std::intptr_t id = 0);
     void touchUp(float x, float y, std::intptr_t id = 0);
     void touchCancel(float x, float y, std::intptr_t id = 0);
     /// Presses and releases the back key (Escape).
