@@ -1,5 +1,6 @@
 // Layouts: stencil clipping nested (also deeper than the stencil bits) with the GL state given back,
-// scissor clipping cut to the enclosing clipping layout, switching clipping types, backgrounds,
+// three nested clips of both kinds, clipping's GL calls counted through the table (no state read back
+// in a steady frame), scissor clipping cut to the enclosing clipping layout, switching clipping types, backgrounds,
 // layout parameters supplied to children, and the name in the object factory.
 #include "ui/Layout.h"
 
