@@ -79,7 +79,7 @@ public:
     /// Requested names and the full paths found for them, as cached by the lookup.
     const std::unordered_map<std::string, std::string>& getFullPathCache() const { return _fullPathCache; }
     /// The package's resource folder as the platform set it ("" when none), ending with "/".
-    const std::string& getDefaultResourceRootPath() const { return _defaultResRootPath; }
+    virtual const std::string& getDefaultResourceRootPath() const { return _defaultResRootPath; }
     virtual void setWritablePath(const std::string& writablePath);
 
     virtual void setPopupNotify(bool notify);

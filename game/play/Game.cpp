@@ -13,6 +13,7 @@
 #include "model/CoinWallet.h"
 #include "model/ThemeManager.h"
 #include "save/MapManager.h"
+#include "screens/AutoSplashLayer.h"
 #include "screens/GameOverLayer.h"
 #include "screens/SplashLayer.h"
 #include "GameServices.h"
@@ -21,6 +22,7 @@
 #include "support/LayoutUtil.h"
 #include "support/SettingsStore.h"
 #include "support/SoundManager.h"
+#include "tutorial/HelpHud.h"
 
 #include "PlatformBridge.h"
 
@@ -51,7 +53,7 @@ void trace(const char* part) {
 
 constexpr int kBatchCapacity = 29;
 constexpr float kStrellBelowTop = 340.0f;
-// The figure's skeleton until the character catalogue chooses it (character 1).
+// The figure's skeleton without a character catalogue (character 1).
 constexpr const char* kDefaultSkeleton = "heros/luke.json";
 constexpr const char* kDefaultAtlas = "heros/luke.atlas";
 constexpr int kDefaultCharacter = 1;
@@ -158,6 +160,10 @@ bool Game::init(int helpStep, bool autoStart, bool dailyMode) {
         return false;
     }
     current = this;
+    ThemeManager* themes = ThemeManager::getInstance();
+    if (themes != nullptr) {
+        themes->resolveCurrentTheme();
+    }
     _dailyMode = dailyMode;
     loadSpriteSheets();
     if (SoundManager* sound = SoundManager::getInstance()) {
@@ -183,6 +189,12 @@ bool Game::init(int helpStep, bool autoStart, bool dailyMode) {
     figure.skeletonFile = kDefaultSkeleton;
     figure.atlasFile = kDefaultAtlas;
     figure.themeId = kDefaultCharacter;
+    if (themes != nullptr) {
+        const Theme& theme = themes->getCurrentTheme();
+        figure.skeletonFile = theme.getSkeletonJsonPath();
+        figure.atlasFile = theme.getAtlasPath();
+        figure.themeId = theme.id;
+    }
     const Vec2 centre = LayoutUtil::visibleCenter();
     const float left = 2 * centre.x - LayoutUtil::visibleRight();
     figure.visible = Rect(left, LayoutUtil::visibleTop() - LayoutUtil::visibleHeight(),
@@ -205,7 +217,7 @@ bool Game::init(int helpStep, bool autoStart, bool dailyMode) {
     }
     // The tutorial step places its own objects through Game::current, so everything above comes first.
     if (helpStep != 0) {
-        _helpState = HelpState::create(helpStep);
+        _helpState = HelpState::create(helpStep, *this);
         if (_helpState == nullptr) {
             return false;
         }
@@ -253,6 +265,9 @@ void Game::startPlay() {
     }
     _strell->startWalking();
     _playing = true;
+    if (tutorial) {
+        HelpHud::show(*this);
+    }
     if (SoundManager* sound = SoundManager::getInstance()) {
         sound->playBackgroundMusic();
     }

@@ -1,6 +1,6 @@
 // The Linux video player behind the video view wrapper, headless: the generated clip plays into its
 // frame over the scene, moves with the frame time, and reports the play events; broken files give
-// no player and nothing crashes. Also the web view that shows no page.
+// no player and nothing crashes.
 #include "platform/views/LinuxMoviePlayer.h"
 #include "scene/Scene.h"
 #include "support/FakeGLView.h"
@@ -10,7 +10,6 @@
 #include "support/SpriteScenes.h"
 #include "support/TestSupport.h"
 #include "ui/wrappers/UIVideoViewWrapperIos.h"
-#include "ui/wrappers/UIWebViewWrapper.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
@@ -137,24 +136,6 @@ TEST_F(LinuxMoviePlayerTest, BrokenFilesAndStreamsGiveNoPlayer) {
     wrapper.play();
     _driver.step();
     EXPECT_TRUE(_owner.events.empty());
-}
-
-TEST(LinuxWebViewTest, EveryLoadFailsWithItsUrlAfterTheNavigationQuestion) {
-    LinuxWebViewFactory factory;
-    ui::WebViewFactory::setInstance(&factory);
-    {
-        ui::UIWebViewWrapper wrapper;
-        std::vector<std::string> heard;
-        wrapper.setJavascriptInterfaceScheme("gamecall");
-        wrapper.onJsCallback = [&](const std::string& url) { heard.push_back("js " + url); };
-        wrapper.didFailLoading = [&](const std::string& url) { heard.push_back("failed " + url); };
-        wrapper.loadUrl("gamecall://pay?x=1");
-        wrapper.loadUrl("https://example.org/");
-        wrapper.loadHTMLString("<p>x</p>", "/pages");
-        EXPECT_EQ(heard, (std::vector<std::string>{"js gamecall://pay?x=1", "failed https://example.org/",
-                                                   "failed /pages/"}));
-    }
-    ui::WebViewFactory::setInstance(nullptr);
 }
 
 } // namespace

@@ -31,6 +31,8 @@ public:
 
     /// getDataDirectory(), computed at every call; a path stored with setWritablePath is not used.
     std::string getWritablePath() const override;
+    /// The resource folder that relative names are read from.
+    const std::string& getDefaultResourceRootPath() const override { return _resourceRoot; }
 
 protected:
     /// "" is false; an absolute path must be a regular file; a relative one a regular file in the package.

@@ -1,6 +1,7 @@
 #include "platform/views/LinuxMoviePlayer.h"
 
 #include "core/Log.h"
+#include "platform/views/ViewOverlay.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "scene/Director.h"
@@ -152,22 +153,12 @@ void LinuxMoviePlayer::uploadFrame() {
 }
 
 void LinuxMoviePlayer::layoutSprite() {
-    Director* director = Director::getInstance();
-    GLView* view = director->getOpenGLView();
-    if (!_sprite || !view) {
+    if (!_sprite || Director::getInstance()->getOpenGLView() == nullptr) {
         return;
     }
-    // View points to frame-buffer pixels to the scene's coordinates (y up).
-    const float scale = view->getContentScaleFactor();
-    Rect pixels(_frame.origin.x * scale, _frame.origin.y * scale, _frame.size.width * scale,
-                _frame.size.height * scale);
-    if (_fullscreen) {
-        pixels = Rect(0.0f, 0.0f, view->getFrameSize().width, view->getFrameSize().height);
-    }
-    const Vec2 topLeft = director->convertToGL(view->convertToDesign(pixels.getMinX(), pixels.getMinY()));
-    const Vec2 bottomRight = director->convertToGL(view->convertToDesign(pixels.getMaxX(), pixels.getMaxY()));
-    const float boxWidth = bottomRight.x - topLeft.x;
-    const float boxHeight = topLeft.y - bottomRight.y;
+    const Rect box = views::sceneRectForViewFrame(_frame, _fullscreen);
+    const float boxWidth = box.size.width;
+    const float boxHeight = box.size.height;
     const float videoWidth = static_cast<float>(_decoder->width());
     const float videoHeight = static_cast<float>(_decoder->height());
     float scaleX = boxWidth / videoWidth;
@@ -178,18 +169,15 @@ void LinuxMoviePlayer::layoutSprite() {
         scaleX = scaleY = std::max(scaleX, scaleY);
     }
     _sprite->setScale(scaleX, scaleY);
-    _sprite->setPosition(Vec2(topLeft.x + (boxWidth - videoWidth * scaleX) / 2.0f,
-                              bottomRight.y + (boxHeight - videoHeight * scaleY) / 2.0f));
+    _sprite->setPosition(Vec2(box.origin.x + (boxWidth - videoWidth * scaleX) / 2.0f,
+                              box.origin.y + (boxHeight - videoHeight * scaleY) / 2.0f));
 }
 
 void LinuxMoviePlayer::afterDraw() {
     if (_hidden || !_sprite || _shownFrameTime < 0.0) {
         return;
     }
-    // Drawn in the director's last pass, after the scene and the statistics.
-    Renderer* renderer = Director::getInstance()->getRenderer();
-    _sprite->visit(renderer, Mat4::IDENTITY, 0); // the sprite marks its own moves dirty
-    renderer->render();
+    views::drawOverlay(_sprite.get());
 }
 
 std::unique_ptr<ui::MoviePlayer> LinuxMoviePlayerFactory::createPlayer(const std::string& url,
@@ -200,26 +188,5 @@ std::unique_ptr<ui::MoviePlayer> LinuxMoviePlayerFactory::createPlayer(const std
     }
     return LinuxMoviePlayer::create(url);
 }
-
-void LinuxWebView::navigate(const std::string& url) {
-    const std::size_t colon = url.find(':');
-    const std::string scheme = colon == std::string::npos ? std::string() : url.substr(0, colon);
-    if (_delegate && !_delegate->shouldStartLoad(url, scheme)) {
-        return;
-    }
-    _current = url;
-    log("LinuxWebView: web pages are not shown on this platform (\"%s\")", url.c_str());
-    if (_delegate) {
-        _delegate->didFailLoad(url);
-    }
-}
-
-void LinuxWebView::loadData(const std::string&, const std::string&, const std::string&, const std::string& baseUrl) {
-    navigate(baseUrl);
-}
-
-void LinuxWebView::loadHTMLString(const std::string&, const std::string& baseUrl) { navigate(baseUrl); }
-
-void LinuxWebView::loadRequest(const std::string& url) { navigate(url); }
 
 } // namespace gale

@@ -9,7 +9,6 @@
 #include "core/RefPtr.h"
 #include "platform/views/MovieDecoder.h"
 #include "ui/wrappers/MoviePlayer.h"
-#include "ui/wrappers/WebView.h"
 
 #include <memory>
 #include <string>
@@ -73,46 +72,6 @@ private:
 class LinuxMoviePlayerFactory : public ui::MoviePlayerFactory {
 public:
     std::unique_ptr<ui::MoviePlayer> createPlayer(const std::string& url, ui::MovieSourceType source) override;
-};
-
-/// No library here draws a web page inside the GL view: this web view shows nothing, and every load
-/// fails with its URL after the navigation question (so a page's calls into the game by its own
-/// scheme still reach the owner).
-class LinuxWebView : public ui::WebView {
-public:
-    void setDelegate(ui::WebViewDelegate* delegate) override { _delegate = delegate; }
-    bool hasSuperview() const override { return _inView; }
-    void addToView() override { _inView = true; }
-    void removeFromView() override { _inView = false; }
-    void setHidden(bool) override {}
-    Rect getFrame() const override { return _frame; }
-    void setFrame(const Rect& frame) override { _frame = frame; }
-    void loadData(const std::string& data, const std::string& mimeType, const std::string& encoding,
-                  const std::string& baseUrl) override;
-    void loadHTMLString(const std::string& html, const std::string& baseUrl) override;
-    void loadRequest(const std::string& url) override;
-    void evaluateJavaScript(const std::string&) override {}
-    std::string currentRequestUrl() const override { return _current; }
-    void stopLoading() override {}
-    void reload() override {}
-    void goBack() override {}
-    void goForward() override {}
-    bool canGoBack() const override { return false; }
-    bool canGoForward() const override { return false; }
-    void setScalesPageToFit(bool) override {}
-
-private:
-    void navigate(const std::string& url);
-
-    ui::WebViewDelegate* _delegate = nullptr;
-    Rect _frame;
-    std::string _current;
-    bool _inView = false;
-};
-
-class LinuxWebViewFactory : public ui::WebViewFactory {
-public:
-    std::unique_ptr<ui::WebView> createWebView() override { return std::make_unique<LinuxWebView>(); }
 };
 
 } // namespace gale

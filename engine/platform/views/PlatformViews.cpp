@@ -2,6 +2,7 @@
 
 #include "core/Services.h"
 #include "platform/views/LinuxMoviePlayer.h"
+#include "platform/views/LinuxWebView.h"
 #include "skeleton/SkeletonRenderer.h"
 #include "ui/RegisterWidgets.h"
 #include "ui/wrappers/MoviePlayer.h"

@@ -1,0 +1,48 @@
+#include "platform/views/ViewOverlay.h"
+
+#include "renderer/Renderer.h"
+#include "scene/Director.h"
+#include "scene/GLView.h"
+#include "scene/Sprite.h"
+
+namespace gale::views {
+
+Rect sceneRectForViewFrame(const Rect& frame, bool fullscreen) {
+    Director* director = Director::getInstance();
+    GLView* view = director->getOpenGLView();
+    if (view == nullptr) {
+        return Rect();
+    }
+    const float scale = view->getContentScaleFactor();
+    Rect pixels(frame.origin.x * scale, frame.origin.y * scale, frame.size.width * scale, frame.size.height * scale);
+    if (fullscreen) {
+        pixels = Rect(0.0f, 0.0f, view->getFrameSize().width, view->getFrameSize().height);
+    }
+    const Vec2 topLeft = director->convertToGL(view->convertToDesign(pixels.getMinX(), pixels.getMinY()));
+    const Vec2 bottomRight = director->convertToGL(view->convertToDesign(pixels.getMaxX(), pixels.getMaxY()));
+    return Rect(topLeft.x, bottomRight.y, bottomRight.x - topLeft.x, topLeft.y - bottomRight.y);
+}
+
+Vec2 scenePointToViewPixels(const Vec2& point) {
+    Director* director = Director::getInstance();
+    GLView* view = director->getOpenGLView();
+    if (view == nullptr) {
+        return point;
+    }
+    const Rect& port = view->getViewPortRect();
+    const float designY = director->getWinSize().height - point.y;
+    return Vec2(point.x * view->getScaleX() + port.origin.x, designY * view->getScaleY() + port.origin.y);
+}
+
+float viewPixelsPerPoint() {
+    GLView* view = Director::getInstance()->getOpenGLView();
+    return view != nullptr ? view->getContentScaleFactor() : 1.0f;
+}
+
+void drawOverlay(Sprite* sprite) {
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    sprite->visit(renderer, Mat4::IDENTITY, 0); // the sprite marks its own moves dirty
+    renderer->render();
+}
+
+} // namespace gale::views
