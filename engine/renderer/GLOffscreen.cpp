@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "core/Types.h"
+#include "renderer/GLStateCache.h"
 #include "renderer/internal/GLFunctions.h"
 
 namespace gale::GL {
@@ -15,6 +16,7 @@ std::uint32_t boundFramebuffer() {
 }
 
 void bindFramebuffer(std::uint32_t framebuffer) {
+    GL::forgetStencilBits(); // another target may have another stencil buffer
     gl().bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
 }
 

@@ -35,4 +35,44 @@ void enableVertexAttribs(std::uint32_t flags);
 /// Called whenever the projection changes; nothing depends on it.
 void setProjectionMatrixDirty();
 
+// Clipping state: the stencil test, function, operations and write mask, the colour and depth write
+// masks and the scissor test. Every setter reaches GL and records the value, so clipping nodes restore
+// what they changed from here instead of reading GL back; a value is read from GL only when nothing
+// was recorded since the start or the last invalidation.
+struct StencilState {
+    bool enabled = false;
+    std::uint32_t writeMask = ~0u;
+    std::uint32_t func = 0x0207; // GL_ALWAYS
+    std::int32_t ref = 0;
+    std::uint32_t valueMask = ~0u;
+    std::uint32_t fail = 0x1E00; // GL_KEEP
+    std::uint32_t passDepthFail = 0x1E00;
+    std::uint32_t passDepthPass = 0x1E00;
+};
+StencilState currentStencilState();
+/// Sets every part of the stencil state.
+void applyStencilState(const StencilState& state);
+void setStencilTest(bool enable);
+void stencilFunc(std::uint32_t func, std::int32_t ref, std::uint32_t mask);
+void stencilOp(std::uint32_t fail, std::uint32_t passDepthFail, std::uint32_t passDepthPass);
+void stencilMask(std::uint32_t mask);
+/// The stencil bits of the current target, read once until a frame buffer is bound or the cache
+/// is invalidated.
+int stencilBits();
+/// Forgets the stencil bits (a frame buffer was bound).
+void forgetStencilBits();
+
+void colorMask(bool red, bool green, bool blue, bool alpha);
+/// Red, green, blue, alpha.
+void currentColorMask(bool mask[4]);
+void depthMask(bool enable);
+bool isDepthMaskEnabled();
+void setScissorTest(bool enable);
+bool isScissorTestEnabled();
+/// Enables or disables a capability; GL_DEPTH_TEST and GL_CULL_FACE are recorded (so are the
+/// stencil and scissor tests, through their own setters).
+void setCapability(std::uint32_t capability, bool enabled);
+/// Whether the capability is on: the recorded value, or GL's.
+bool isCapabilityEnabled(std::uint32_t capability);
+
 } // namespace gale::GL

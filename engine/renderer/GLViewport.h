@@ -9,7 +9,10 @@ namespace gale::GL {
 void setViewport(int x, int y, int width, int height);
 void setScissor(int x, int y, int width, int height);
 bool isScissorEnabled();
-/// The scissor box in pixels (x, y, width, height).
+/// The scissor box in pixels (x, y, width, height): the one last set, read from GL only when none
+/// was set since the start or the last forgetScissorBox.
 Rect getScissorBox();
+/// Forgets the box last set (the GL state cache's invalidation calls it).
+void forgetScissorBox();
 
 } // namespace gale::GL

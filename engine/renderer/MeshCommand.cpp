@@ -23,13 +23,7 @@ using detail::gl;
 
 bool useVAO() { return Configuration::getInstance()->supportsShareableVAO() && gl().genVertexArraysOES; }
 
-void setCapability(GLenum capability, bool enabled) {
-    if (enabled) {
-        gl().enable(capability);
-    } else {
-        gl().disable(capability);
-    }
-}
+void setCapability(GLenum capability, bool enabled) { GL::setCapability(capability, enabled); }
 
 // The light uniform arrays every mesh command reuses (main thread only), sized to the configured
 // maximum of each kind at each lit draw.
@@ -102,28 +96,26 @@ void MeshCommand::init(float globalZOrder, std::uint32_t textureID, GLProgramSta
 }
 
 void MeshCommand::applyRenderState() {
-    _savedCullFace = gl().isEnabled(GL_CULL_FACE) == GL_TRUE;
-    _savedDepthTest = gl().isEnabled(GL_DEPTH_TEST) == GL_TRUE;
-    GLboolean depthWrite = GL_FALSE;
-    gl().getBooleanv(GL_DEPTH_WRITEMASK, &depthWrite);
-    _savedDepthWrite = depthWrite == GL_TRUE;
+    _savedCullFace = GL::isCapabilityEnabled(GL_CULL_FACE);
+    _savedDepthTest = GL::isCapabilityEnabled(GL_DEPTH_TEST);
+    _savedDepthWrite = GL::isDepthMaskEnabled();
     // Only ever switched on here: what the command does not ask for stays as the queue set it.
     if (_cullFaceEnabled && !_savedCullFace) {
-        gl().enable(GL_CULL_FACE);
+        GL::setCapability(GL_CULL_FACE, true);
     }
     gl().cullFace(_cullFace);
     if (_depthTestEnabled && !_savedDepthTest) {
-        gl().enable(GL_DEPTH_TEST);
+        GL::setCapability(GL_DEPTH_TEST, true);
     }
     if (_depthWriteEnabled && !_savedDepthWrite) {
-        gl().depthMask(GL_TRUE);
+        GL::depthMask(true);
     }
 }
 
 void MeshCommand::restoreRenderState() {
     setCapability(GL_CULL_FACE, _savedCullFace);
     setCapability(GL_DEPTH_TEST, _savedDepthTest);
-    gl().depthMask(_savedDepthWrite ? GL_TRUE : GL_FALSE);
+    GL::depthMask(_savedDepthWrite);
 }
 
 void MeshCommand::releaseVAO() {

@@ -37,13 +37,7 @@ constexpr std::uint32_t kPosColorTexFlags = (1u << GLProgram::VERTEX_ATTRIB_POSI
                                             (1u << GLProgram::VERTEX_ATTRIB_COLOR) |
                                             (1u << GLProgram::VERTEX_ATTRIB_TEX_COORD);
 
-void setCapability(GLenum capability, bool enabled) {
-    if (enabled) {
-        gl().enable(capability);
-    } else {
-        gl().disable(capability);
-    }
-}
+void setCapability(GLenum capability, bool enabled) { GL::setCapability(capability, enabled); }
 
 // A list already in order is left alone: stable_sort takes a scratch buffer from the heap on every call.
 template <class Less> void sortList(std::vector<RenderCommand*>& list, Less less) {
@@ -94,17 +88,15 @@ void RenderQueue::clear() {
 }
 
 void RenderQueue::saveRenderState() {
-    _isDepthEnabled = gl().isEnabled(GL_DEPTH_TEST) == GL_TRUE;
-    _isCullEnabled = gl().isEnabled(GL_CULL_FACE) == GL_TRUE;
-    GLboolean depthWrite = GL_FALSE;
-    gl().getBooleanv(GL_DEPTH_WRITEMASK, &depthWrite);
-    _isDepthWrite = depthWrite == GL_TRUE;
+    _isDepthEnabled = GL::isCapabilityEnabled(GL_DEPTH_TEST);
+    _isCullEnabled = GL::isCapabilityEnabled(GL_CULL_FACE);
+    _isDepthWrite = GL::isDepthMaskEnabled();
 }
 
 void RenderQueue::restoreRenderState() {
     setCapability(GL_CULL_FACE, _isCullEnabled);
     setCapability(GL_DEPTH_TEST, _isDepthEnabled);
-    gl().depthMask(_isDepthWrite ? GL_TRUE : GL_FALSE);
+    GL::depthMask(_isDepthWrite);
 }
 
 // ---- Renderer: set-up ----
@@ -232,18 +224,18 @@ void Renderer::clear() {
     if (!_glViewAssigned) {
         return;
     }
-    gl().depthMask(GL_TRUE);
+    GL::depthMask(true);
     gl().clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    gl().depthMask(GL_FALSE);
+    GL::depthMask(false);
 }
 
 void Renderer::setDepthTest(bool enable) {
     if (enable) {
         gl().clearDepthf(1.0f);
-        gl().enable(GL_DEPTH_TEST);
+        GL::setCapability(GL_DEPTH_TEST, true);
         gl().depthFunc(GL_LEQUAL);
     } else {
-        gl().disable(GL_DEPTH_TEST);
+        GL::setCapability(GL_DEPTH_TEST, false);
     }
     _isDepthTestFor2D = enable;
 }
@@ -284,15 +276,15 @@ void Renderer::applyDepthPolicy(int list) {
     case RenderQueue::NEGATIVE_GLOBAL_Z:
     case RenderQueue::ZERO_GLOBAL_Z:
         setCapability(GL_DEPTH_TEST, _isDepthTestFor2D);
-        gl().depthMask(_isDepthTestFor2D ? GL_TRUE : GL_FALSE);
+        GL::depthMask(_isDepthTestFor2D);
         break;
     case RenderQueue::OPAQUE_3D:
-        gl().depthMask(GL_TRUE);
-        gl().enable(GL_DEPTH_TEST);
+        GL::depthMask(true);
+        GL::setCapability(GL_DEPTH_TEST, true);
         break;
     case RenderQueue::TRANSPARENT_3D:
-        gl().enable(GL_DEPTH_TEST);
-        gl().depthMask(GL_FALSE);
+        GL::setCapability(GL_DEPTH_TEST, true);
+        GL::depthMask(false);
         break;
     default: // the positive list keeps what the list before it left
         break;

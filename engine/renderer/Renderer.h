@@ -10,6 +10,7 @@
 #include "renderer/GLHandle.h"
 #include "renderer/RenderCommand.h"
 #include "renderer/RenderPass.h"
+#include "renderer/VisitState.h"
 
 #include <algorithm>
 #include <array>
@@ -108,6 +109,9 @@ public:
     /// The pass the commands queued from now on are culled for and drawn with (a copy is kept).
     void beginPass(const RenderPass& pass);
     const RenderPass& getRenderPass() const { return _pass; }
+    /// The state the scene's visit keeps for the pass: matrix stacks, visiting camera, clip stack.
+    VisitState& getVisitState() { return _visitState; }
+    const VisitState& getVisitState() const { return _visitState; }
     /// Sorts and draws everything queued with the current pass (when the GL view is assigned), then
     /// empties the queues.
     void render();
@@ -218,6 +222,7 @@ private:
     std::int64_t _numberQuads = 0;
 
     RenderPass _pass;
+    VisitState _visitState;
 
     bool _glViewAssigned = false;
     bool _useVAO = false;       // chosen at initGLView from the configuration

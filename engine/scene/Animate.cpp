@@ -1,6 +1,5 @@
 #include "scene/Animate.h"
 
-#include "scene/Director.h"
 #include "scene/Event.h"
 #include "scene/EventDispatcher.h"
 #include "scene/Sprite.h"
@@ -100,7 +99,7 @@ void Animate::update(float t) {
         _nextFrame = i + 1;
         sprite->setSpriteFrame(frame->getSpriteFrame());
         if (!frame->getUserInfo().empty()) {
-            EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+            EventDispatcher* dispatcher = sprite->getEventDispatcher();
             if (!_frameDisplayedEvent) {
                 _frameDisplayedEvent = RefPtr<EventCustom>::adopt(new (std::nothrow) EventCustom(kFrameDisplayedEventName));
             }

@@ -1,7 +1,7 @@
 #include "scene/Camera.h"
 
 #include "core/Quaternion.h"
-#include "scene/Director.h"
+#include "scene/SceneContext.h"
 #include "scene/Scene.h"
 
 #include <algorithm>
@@ -38,13 +38,16 @@ Camera::~Camera() {
 }
 
 bool Camera::initDefault() {
-    Director* director = Director::getInstance();
-    const Size size = director->getWinSize();
+    const SceneContext* context = SceneContext::currentOrOwn();
+    if (!context) {
+        return true;
+    }
+    const Size size = context->winSize;
     if (!(size.width > 0.0f && size.height > 0.0f)) {
         return true; // no window yet: nothing to frame; the projection change sets it up later
     }
-    switch (director->getProjection()) {
-    case Director::Projection::_2D:
+    switch (context->projection) {
+    case SceneContext::Projection::_2D:
         _zoom = Vec2(size.width, size.height);
         _nearPlane = kOrthoNear;
         _farPlane = kOrthoFar;
@@ -53,8 +56,8 @@ bool Camera::initDefault() {
         setPosition3D(Vec3(0.0f, 0.0f, 0.0f));
         setRotation3D(Vec3(0.0f, 0.0f, 0.0f));
         break;
-    case Director::Projection::_3D: {
-        const float zEye = director->getZEye();
+    case SceneContext::Projection::_3D: {
+        const float zEye = context->getZEye();
         _fieldOfView = kPerspectiveFov;
         _aspectRatio = size.width / size.height;
         _nearPlane = kPerspectiveNear;

@@ -33,7 +33,6 @@ Director::TimeSource g_timeSource;    // empty: the monotonic clock
 constexpr std::ptrdiff_t kSceneStackCapacity = 15;
 constexpr int kDefaultFps = 60;
 constexpr double kPausedAnimationInterval = 0.25; // 4 frames per second
-constexpr float kZEyeDivisor = 1.1566f;             // the eye distance for a 60-degree vertical field of view
 constexpr float kOrthoNear = -1024.0f;
 constexpr float kOrthoFar = 1024.0f;
 constexpr float kPerspectiveFov = 60.0f;
@@ -59,7 +58,7 @@ void Director::setTimeSource(TimeSource source) { g_timeSource = std::move(sourc
 
 void Director::dispatchDirectorEvent(EventCustom* event) {
     event->resetStopped();
-    _eventDispatcher->dispatchEvent(event);
+    _context.eventDispatcher->dispatchEvent(event);
 }
 
 Director::Clock::time_point Director::now() { return g_timeSource ? g_timeSource() : Clock::now(); }
@@ -69,7 +68,7 @@ Director::Director() = default;
 bool Director::init() {
     setDefaultValues();
 
-    _runningScene = nullptr;
+    _context.runningScene = nullptr;
     _nextScene = nullptr;
     _scenesStack.reserve(kSceneStackCapacity);
     _totalFrames = 0;
@@ -77,14 +76,24 @@ bool Director::init() {
     _secondsPerFrame = 1.0f;
     _paused = false;
     _purgeDirectorInNextLoop = false;
-    _winSizeInPoints = Size::ZERO;
-    _contentScaleFactor = 1.0f;
-
-    _scheduler = new Scheduler();
-    _actionManager = new ActionManager();
-    // Actions step before every other per-frame callback.
-    _scheduler->scheduleUpdate(_actionManager, Scheduler::PRIORITY_SYSTEM, false);
-    _eventDispatcher = new EventDispatcher();
+    // Nodes made before this director already read the scene's own context: take it over, so they
+    // keep the scheduler and dispatcher this director drives. Otherwise make the services afresh.
+    if (SceneContext* own = SceneContext::takeOwn()) {
+        _context = std::move(*own);
+        delete own;
+    } else if (!SceneContext::makeServices(&_context)) {
+        return false;
+    }
+    _context.winSize = Size::ZERO;
+    _context.contentScaleFactor = 1.0f;
+    _context.runningScene = nullptr;
+    _context.glView = nullptr;
+    _context.convertToGL = [this](const Vec2& point) { return convertToGL(point); };
+    if (_context.textureCache) {
+        _context.textureCache->setContentScaleFactor(_context.contentScaleFactor);
+    }
+    _context.projection = static_cast<SceneContext::Projection>(_projection);
+    SceneContext::publish(&_context);
     _eventAfterDraw = new EventCustom("director_after_draw");
     _eventAfterDraw->setUserData(this);
     _eventAfterVisit = new EventCustom("director_after_visit");
@@ -94,10 +103,11 @@ bool Director::init() {
     _eventProjectionChanged = new EventCustom("director_projection_changed");
     _eventProjectionChanged->setUserData(this);
     // The dispatcher stays disabled until setOpenGLView enables it (setEnabled(true)).
-    initTextureCache();
 
-    initMatrixStack();
     _renderer = new Renderer();
+    _visitState = &_renderer->getVisitState();
+    _context.renderer = _renderer;
+    initMatrixStack();
     _console = new (std::nothrow) Console();
     detail::setLogSink(_console);
     return true;
@@ -139,16 +149,22 @@ void Director::setOpenGLView(GLView* openGLView) {
     if (_openGLView == openGLView) {
         return;
     }
-    _openGLView = openGLView;
     if (_openGLView) {
+        _openGLView->setDesignResolutionListener(nullptr);
+    }
+    _openGLView = openGLView;
+    _context.glView = openGLView;
+    if (_openGLView) {
+        _openGLView->setDesignResolutionListener(
+            [this](const Size& designResolutionSize) { onDesignResolutionChanged(designResolutionSize); });
         // The view's touches go to this director's dispatcher.
-        _openGLView->setEventDispatcher(_eventDispatcher);
+        _openGLView->setEventDispatcher(_context.eventDispatcher);
         applyOpenGLView(_openGLView->getDesignResolutionSize());
     }
 }
 
 void Director::onDesignResolutionChanged(const Size& designResolutionSize) {
-    _winSizeInPoints = designResolutionSize;
+    _context.winSize = designResolutionSize;
     if (_displayStats || _FPSLabel) {
         createStatsLabel(); // otherwise made when the statistics are first shown
     }
@@ -157,59 +173,55 @@ void Director::onDesignResolutionChanged(const Size& designResolutionSize) {
 
 void Director::setViewport() {
     if (_openGLView) {
-        _openGLView->setViewPortInPoints(0, 0, _winSizeInPoints.width, _winSizeInPoints.height);
+        _openGLView->setViewPortInPoints(0, 0, _context.winSize.width, _context.winSize.height);
     }
 }
 
 void Director::applyOpenGLView(const Size& designResolutionSize) {
     Configuration::getInstance()->gatherGPUInfo();
-    _winSizeInPoints = designResolutionSize;
+    _context.winSize = designResolutionSize;
     if (_displayStats || _FPSLabel) {
         createStatsLabel(); // otherwise made when the statistics are first shown
     }
     setGLDefaultValues();
     _renderer->initGLView();
-    _eventDispatcher->setEnabled(true); // no event is delivered before a view exists
+    _context.eventDispatcher->setEnabled(true); // no event is delivered before a view exists
 }
 
 Director::~Director() {
-    _openGLView.reset(); // only held when torn down without a purge
+    if (_openGLView) { // only held when torn down without a purge
+        _openGLView->setDesignResolutionListener(nullptr);
+        _openGLView.reset();
+    }
+    _context.glView = nullptr;
     releaseStatsLabels();
     destroyTextureCache(); // already gone after a purge; before the scheduler it delivers on
-    if (_runningScene) {
-        _runningScene->release();
-        _runningScene = nullptr;
-    }
-    if (_scheduler) {
-        _scheduler->release();
-        _scheduler = nullptr;
-    }
-    if (_actionManager) {
-        _actionManager->release();
-        _actionManager = nullptr;
+    if (_context.runningScene) {
+        _context.runningScene->release();
+        _context.runningScene = nullptr;
     }
     delete _eventAfterUpdate;
     delete _eventAfterDraw;
     delete _eventAfterVisit;
     delete _eventProjectionChanged;
+    _context.renderer = nullptr;
     delete _renderer;
     _renderer = nullptr;
+    _visitState = nullptr;
     if (_console) {
         // Lines logged from now on reach no console and create no director.
         detail::setLogSink(nullptr);
         _console->release();
         _console = nullptr;
     }
-    if (_eventDispatcher) {
-        _eventDispatcher->release();
-        _eventDispatcher = nullptr;
-    }
+    SceneContext::withdraw(&_context);
+    SceneContext::releaseServices(&_context);
     Services::destroyStage(Services::Stage::DIRECTOR); // the configuration
     Service<Director>::forget(this);
 }
 
 Size Director::getWinSizeInPixels() const {
-    return {_winSizeInPoints.width * _contentScaleFactor, _winSizeInPoints.height * _contentScaleFactor};
+    return {_context.winSize.width * _context.contentScaleFactor, _context.winSize.height * _context.contentScaleFactor};
 }
 
 // The GL view supplies the visible area once it exists.
@@ -222,10 +234,14 @@ Vec2 Director::getVisibleOrigin() const { return _openGLView ? _openGLView->getV
 void Director::drawScene() {
     calculateDeltaTime();
     if (_openGLView) {
+        // Touches delivered now convert through the projection the frame starts with.
+        Mat4 clipTransform;
+        GLToClipTransform(&clipTransform);
+        _openGLView->setClipTransform(clipTransform);
         _openGLView->pollEvents();
     }
     if (!_paused) {
-        _scheduler->update(_deltaTime);
+        _context.scheduler->update(_deltaTime);
         dispatchDirectorEvent(_eventAfterUpdate);
     }
     _renderer->clear();
@@ -233,13 +249,14 @@ void Director::drawScene() {
         setNextScene();
     }
     pushMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
-    if (_runningScene) {
+    // The director's own pass: its projection, no camera. Each camera's pass starts from it, and the
+    // statistics labels draw in it last.
+    _renderer->beginPass(makeRenderPass());
+    if (_context.runningScene) {
         _renderer->clearDrawStats();
-        _runningScene->render(_renderer);
+        _context.runningScene->render(_renderer);
         dispatchDirectorEvent(_eventAfterVisit);
     }
-    // The director's own last pass: its projection, no camera. The statistics labels draw in it.
-    _renderer->beginPass(makeRenderPass());
     if (_displayStats) {
         showStats();
     }
@@ -271,24 +288,25 @@ void Director::calculateDeltaTime() {
 
 void Director::setNextScene() {
     // A push and a pop in one frame leave the running scene pending: it simply goes on running.
-    if (_nextScene == _runningScene) {
+    if (_nextScene == _context.runningScene) {
         _nextScene = nullptr;
         return;
     }
-    if (_runningScene) {
-        _runningScene->onExitTransitionDidStart();
-        _runningScene->onExit();
+    if (_context.runningScene) {
+        _context.runningScene->onExitTransitionDidStart();
+        _context.runningScene->onExit();
         if (_sendCleanupToScene) {
-            _runningScene->cleanup();
+            _context.runningScene->cleanup();
         }
-        _runningScene->release();
+        _context.runningScene->release();
     }
-    _runningScene = _nextScene;
+    _context.runningScene = _nextScene;
     _nextScene = nullptr;
-    if (_runningScene) {
-        _runningScene->retain();
-        _runningScene->onEnter();
-        _runningScene->onEnterTransitionDidFinish();
+    _context.eventDispatcher->setRootNode(_context.runningScene);
+    if (_context.runningScene) {
+        _context.runningScene->retain();
+        _context.runningScene->onEnter();
+        _context.runningScene->onEnterTransitionDidFinish();
     }
 }
 
@@ -322,7 +340,7 @@ void Director::replaceScene(Scene* scene) {
         log("Director: replaceScene with a null scene ignored");
         return;
     }
-    if (!_runningScene && !_nextScene) {
+    if (!_context.runningScene && !_nextScene) {
         runWithScene(scene);
         return;
     }
@@ -332,7 +350,7 @@ void Director::replaceScene(Scene* scene) {
     if (_nextScene) {
         // A pending scene that is also the running one is exited and cleaned up by the switch;
         // one that never ran is only cleaned up.
-        if (_nextScene != _runningScene) {
+        if (_nextScene != _context.runningScene) {
             _nextScene->cleanup();
         }
         _nextScene = nullptr;
@@ -347,7 +365,7 @@ void Director::replaceScene(Scene* scene) {
     _scenesStack.pushBack(scene);
     scene->release();
     _nextScene = scene;
-    if (!_runningScene) {
+    if (!_context.runningScene) {
         // Before the first frame: the scene takes the place of the one waiting to run.
         startAnimation();
     }
@@ -392,22 +410,23 @@ void Director::resume() {
 // ---- Teardown ----
 
 void Director::reset() {
-    _scheduler->unscheduleAll();
-    if (_eventDispatcher) {
-        _eventDispatcher->removeAllEventListeners();
+    _context.scheduler->unscheduleAll();
+    if (_context.eventDispatcher) {
+        _context.eventDispatcher->removeAllEventListeners();
     }
-    if (_runningScene) {
-        _runningScene->onExit();
-        _runningScene->cleanup();
-        _runningScene->release();
+    if (_context.runningScene) {
+        _context.runningScene->onExit();
+        _context.runningScene->cleanup();
+        _context.runningScene->release();
     }
-    _runningScene = nullptr;
+    _context.runningScene = nullptr;
+    _context.eventDispatcher->setRootNode(nullptr);
     _nextScene = nullptr;
     _nextSceneFromPush = false;
     _scenesStack.clear();
     // Nodes that still hold actions (beneath the running scene, or off the tree) are kept by the
     // action manager while they keep it: let go of them here.
-    _actionManager->removeAllActions();
+    _context.actionManager->removeAllActions();
     stopAnimation();
     // The statistics labels, then the process-wide caches and services in the order the service list
     // gives (core/Services.cpp): the bitmap-font descriptions and FreeType first, the settings store
@@ -422,20 +441,11 @@ void Director::reset() {
     destroyTextureCache();
 }
 
-void Director::initTextureCache() {
-    _textureCache = new (std::nothrow) TextureCache(_scheduler);
-    if (!_textureCache) {
-        log("Director: cannot allocate the texture cache");
-        return;
-    }
-    _textureCache->setContentScaleFactor(_contentScaleFactor);
-}
-
 void Director::destroyTextureCache() {
-    if (_textureCache) {
-        _textureCache->waitForQuit();
-        _textureCache->release();
-        _textureCache = nullptr;
+    if (_context.textureCache) {
+        _context.textureCache->waitForQuit();
+        _context.textureCache->release();
+        _context.textureCache = nullptr;
     }
 }
 
@@ -443,6 +453,8 @@ void Director::purgeDirector() {
     reset();
     if (_openGLView) {
         // end() stops the refresh callbacks, takes the view down and gives back our reference.
+        _context.glView = nullptr;
+        _openGLView->setDesignResolutionListener(nullptr);
         _openGLView.detach()->end();
     }
     release();
@@ -450,7 +462,7 @@ void Director::purgeDirector() {
 
 // ---- Projection ----
 
-float Director::getZEye() const { return _winSizeInPoints.height / kZEyeDivisor; }
+float Director::getZEye() const { return _context.getZEye(); }
 
 void Director::setGLDefaultValues() {
     GL::blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -459,8 +471,8 @@ void Director::setGLDefaultValues() {
 }
 
 void Director::setProjection(Projection projection) {
-    const float w = _winSizeInPoints.width;
-    const float h = _winSizeInPoints.height;
+    const float w = _context.winSize.width;
+    const float h = _context.winSize.height;
     if (_openGLView) {
         _openGLView->setViewPortInPoints(0, 0, w, h);
     }
@@ -493,6 +505,12 @@ void Director::setProjection(Projection projection) {
         break;
     }
     _projection = projection;
+    _context.projection = static_cast<SceneContext::Projection>(projection);
+    if (_openGLView) {
+        Mat4 clipTransform;
+        GLToClipTransform(&clipTransform);
+        _openGLView->setClipTransform(clipTransform);
+    }
     GL::setProjectionMatrixDirty();
     // Every scene re-initialises its default camera on this event.
     dispatchDirectorEvent(_eventProjectionChanged);
@@ -510,7 +528,7 @@ Vec2 Director::convertToGL(const Vec2& point) const {
     Mat4 inverse = transform;
     inverse.inverse();
     const float zClip = transform.m[14] / transform.m[15];
-    const Size size = _openGLView ? _openGLView->getDesignResolutionSize() : _winSizeInPoints;
+    const Size size = _openGLView ? _openGLView->getDesignResolutionSize() : _context.winSize;
     if (!(size.width > 0.0f) || !(size.height > 0.0f)) {
         return point; // no window yet: nothing to convert against
     }
@@ -525,128 +543,13 @@ Vec2 Director::convertToGL(const Vec2& point) const {
 RenderPass Director::makeRenderPass() const {
     RenderPass pass;
     pass.viewProjection = getProjectionMatrix();
-    pass.viewportSize = _winSizeInPoints;
-    pass.contentScaleFactor = _contentScaleFactor;
-    pass.isDefaultCamera = !_runningScene;
+    pass.viewportSize = _context.winSize;
+    pass.contentScaleFactor = _context.contentScaleFactor;
+    pass.isDefaultCamera = !_context.runningScene;
     pass.frameCount = _totalFrames;
     pass.animationInterval = _animationInterval;
     return pass;
 }
-
-// ---- Matrix stacks ----
-
-namespace {
-std::vector<Mat4>* stackFor(std::vector<Mat4>& projection, std::vector<Mat4>& texture, MatrixStackType type) {
-    switch (type) {
-    case MatrixStackType::MATRIX_STACK_PROJECTION:
-        return &projection;
-    case MatrixStackType::MATRIX_STACK_TEXTURE:
-        return &texture;
-    default:
-        return nullptr;
-    }
-}
-} // namespace
-
-void Director::initMatrixStack() {
-    _modelViewMatrixStack.assign(1, ModelViewEntry{});
-    _modelViewEntries = 1;
-    _modelViewDepth = 1;
-    _projectionMatrixStack.assign(1, Mat4());
-    _textureMatrixStack.assign(1, Mat4());
-}
-
-Mat4& Director::ownModelViewTop() {
-    ModelViewEntry& top = _modelViewMatrixStack[_modelViewDepth - 1];
-    if (top.borrowed) {
-        top.own = *top.borrowed;
-        top.borrowed = nullptr;
-    }
-    return top.own;
-}
-
-void Director::pushModelViewMatrixGrowing(const Mat4& matrix) {
-    _modelViewMatrixStack.emplace_back();
-    _modelViewEntries = _modelViewMatrixStack.size();
-    _modelViewMatrixStack[_modelViewDepth++].borrowed = &matrix;
-}
-
-void Director::pushMatrix(MatrixStackType type) {
-    if (type == MatrixStackType::MATRIX_STACK_MODELVIEW) {
-        if (_modelViewDepth == _modelViewMatrixStack.size()) {
-            _modelViewMatrixStack.emplace_back();
-            _modelViewEntries = _modelViewMatrixStack.size();
-        }
-        // A borrowed top is borrowed again; an owned one is copied.
-        const ModelViewEntry& below = _modelViewMatrixStack[_modelViewDepth - 1];
-        ModelViewEntry& entry = _modelViewMatrixStack[_modelViewDepth];
-        entry.borrowed = below.borrowed;
-        if (!below.borrowed) {
-            entry.own = below.own;
-        }
-        ++_modelViewDepth;
-    } else if (auto* stack = stackFor(_projectionMatrixStack, _textureMatrixStack, type)) {
-        Mat4 top = stack->back(); // copied first: push_back may move the storage
-        stack->push_back(top);
-    }
-}
-
-void Director::popMatrix(MatrixStackType type) {
-    if (type == MatrixStackType::MATRIX_STACK_MODELVIEW) {
-        if (_modelViewDepth <= 1) {
-            log("Director: pop of the last matrix on a stack ignored");
-            return;
-        }
-        --_modelViewDepth;
-        return;
-    }
-    auto* stack = stackFor(_projectionMatrixStack, _textureMatrixStack, type);
-    if (!stack) {
-        return;
-    }
-    if (stack->size() <= 1) {
-        log("Director: pop of the last matrix on a stack ignored");
-        return;
-    }
-    stack->pop_back();
-}
-
-void Director::loadIdentityMatrix(MatrixStackType type) { loadMatrix(type, Mat4::IDENTITY); }
-
-void Director::loadMatrix(MatrixStackType type, const Mat4& mat) {
-    if (type == MatrixStackType::MATRIX_STACK_MODELVIEW) {
-        ModelViewEntry& top = _modelViewMatrixStack[_modelViewDepth - 1];
-        top.own = mat; // before the pointer is cleared: mat may be the borrowed matrix itself
-        top.borrowed = nullptr;
-    } else if (auto* stack = stackFor(_projectionMatrixStack, _textureMatrixStack, type)) {
-        stack->back() = mat;
-    }
-}
-
-void Director::multiplyMatrix(MatrixStackType type, const Mat4& mat) {
-    if (type == MatrixStackType::MATRIX_STACK_MODELVIEW) {
-        ownModelViewTop().multiply(mat);
-    } else if (auto* stack = stackFor(_projectionMatrixStack, _textureMatrixStack, type)) {
-        stack->back().multiply(mat);
-    }
-}
-
-const Mat4& Director::getMatrix(MatrixStackType type) const {
-    switch (type) {
-    case MatrixStackType::MATRIX_STACK_TEXTURE:
-        return _textureMatrixStack.back();
-    case MatrixStackType::MATRIX_STACK_PROJECTION:
-        return _projectionMatrixStack.back();
-    default:
-        return getModelViewMatrix();
-    }
-}
-
-const Mat4& Director::getProjectionMatrix() const { return _projectionMatrixStack.back(); }
-
-const Mat4& Director::getModelViewMatrix() const { return _modelViewMatrixStack[_modelViewDepth - 1].get(); }
-
-const Mat4& Director::getTextureMatrix() const { return _textureMatrixStack.back(); }
 
 // ---- DisplayLinkDirector ----
 

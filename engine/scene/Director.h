@@ -15,6 +15,8 @@
 #include "core/Vec2.h"
 #include "core/Vector.h"
 #include "renderer/RenderPass.h"
+#include "renderer/VisitState.h"
+#include "scene/SceneContext.h"
 
 #include <chrono>
 #include <cstdint>
@@ -37,11 +39,6 @@ class Scene;
 class Scheduler;
 class TextureCache;
 
-enum class MatrixStackType {
-    MATRIX_STACK_MODELVIEW = 0,
-    MATRIX_STACK_PROJECTION = 1,
-    MATRIX_STACK_TEXTURE = 2,
-};
 
 class Director : public Ref {
 public:
@@ -100,17 +97,19 @@ public:
     void pause();
     void resume();
 
-    Scene* getRunningScene() const { return _runningScene; }
-    Scheduler* getScheduler() const { return _scheduler; }
-    ActionManager* getActionManager() const { return _actionManager; }
+    Scene* getRunningScene() const { return _context.runningScene; }
+    Scheduler* getScheduler() const { return _context.scheduler; }
+    ActionManager* getActionManager() const { return _context.actionManager; }
     /// Disabled until a GL view is set: no event is delivered before a view exists.
-    EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
+    EventDispatcher* getEventDispatcher() const { return _context.eventDispatcher; }
+    /// What the scene graph reads of this director (published while the director lives). Borrowed.
+    SceneContext* getSceneContext() { return &_context; }
     /// The director's renderer; it draws nothing until a GL view is set.
     Renderer* getRenderer() const { return _renderer; }
     /// The debugging command table; null if it could not be made.
     Console* getConsole() const { return _console; }
     /// The program's one texture cache; null only between a purge's teardown and the next director.
-    TextureCache* getTextureCache() const { return _textureCache; }
+    TextureCache* getTextureCache() const { return _context.textureCache; }
     /// Seconds between the starts of this frame and the previous one; 0 on the first frame after a
     /// start and whenever the clock does not advance.
     float getDeltaTime() const { return _deltaTime; }
@@ -127,7 +126,7 @@ public:
     LabelAtlas* getFPSLabel() const { return _FPSLabel; }
     LabelAtlas* getDrawnBatchesLabel() const { return _drawnBatchesLabel; }
     LabelAtlas* getDrawnVerticesLabel() const { return _drawnVerticesLabel; }
-    float getContentScaleFactor() const { return _contentScaleFactor; }
+    float getContentScaleFactor() const { return _context.contentScaleFactor; }
     Projection getProjection() const { return _projection; }
     /// Number of scenes on the stack.
     std::ptrdiff_t getSceneCount() const { return _scenesStack.size(); }
@@ -141,42 +140,28 @@ public:
     void setViewport();
 
     /// The window size in points; (0, 0) until a GL view is set.
-    const Size& getWinSize() const { return _winSizeInPoints; }
+    const Size& getWinSize() const { return _context.winSize; }
     Size getWinSizeInPixels() const;
     /// The GL view's visible area; zero without a view.
     Size getVisibleSize() const;
     Vec2 getVisibleOrigin() const;
 
-    // Matrix stacks. Each keeps at least one matrix: a pop that would empty it is ignored.
+    // Matrix stacks: those of the renderer's visit state (renderer/VisitState.h), which node
+    // visits push and pop. Each keeps at least one matrix: a pop that would empty it is ignored.
     /// Empties every stack and leaves one identity on each.
-    void initMatrixStack();
+    void initMatrixStack() { _visitState->initMatrixStack(); }
     /// Pushes a copy of the top.
-    void pushMatrix(MatrixStackType type);
-    /// Pushes the model-view stack with the matrix as its top, as pushMatrix then loadMatrix do, but
-    /// refers to the matrix instead of copying it (node visits do this for every node). The matrix
-    /// is borrowed: it must stay in place until the matching pop. A change to the top copies it first.
-    void pushModelViewMatrix(const Mat4& matrix) {
-        if (_modelViewDepth < _modelViewEntries) {
-            _modelViewMatrixStack[_modelViewDepth++].borrowed = &matrix;
-        } else {
-            pushModelViewMatrixGrowing(matrix);
-        }
-    }
-    /// popMatrix of the model-view stack, inline for the visit.
-    void popModelViewMatrix() {
-        if (_modelViewDepth > 1) {
-            --_modelViewDepth;
-        } else {
-            popMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
-        }
-    }
-    void popMatrix(MatrixStackType type);
-    void loadIdentityMatrix(MatrixStackType type);
-    void loadMatrix(MatrixStackType type, const Mat4& mat);
+    void pushMatrix(MatrixStackType type) { _visitState->pushMatrix(type); }
+    /// Pushes the model-view stack with the matrix as its top, borrowed until the matching pop.
+    void pushModelViewMatrix(const Mat4& matrix) { _visitState->pushModelViewMatrix(matrix); }
+    void popModelViewMatrix() { _visitState->popModelViewMatrix(); }
+    void popMatrix(MatrixStackType type) { _visitState->popMatrix(type); }
+    void loadIdentityMatrix(MatrixStackType type) { _visitState->loadMatrix(type, Mat4::IDENTITY); }
+    void loadMatrix(MatrixStackType type, const Mat4& mat) { _visitState->loadMatrix(type, mat); }
     /// top = top x mat.
-    void multiplyMatrix(MatrixStackType type, const Mat4& mat);
+    void multiplyMatrix(MatrixStackType type, const Mat4& mat) { _visitState->multiplyMatrix(type, mat); }
     /// The top of the texture or projection stack, or of the model-view stack for any other value.
-    const Mat4& getMatrix(MatrixStackType type) const;
+    const Mat4& getMatrix(MatrixStackType type) const { return _visitState->getMatrix(type); }
 
     // Projection and GL defaults; the GL view's viewport follows the window.
     /// Loads the projection of the mode for the window (2-D: orthographic over the window, z -1024 to
@@ -195,9 +180,9 @@ public:
     Vec2 convertToGL(const Vec2& point) const;
 
     /// The top of each stack.
-    const Mat4& getProjectionMatrix() const;
-    const Mat4& getModelViewMatrix() const;
-    const Mat4& getTextureMatrix() const;
+    const Mat4& getProjectionMatrix() const { return _visitState->getProjectionMatrix(); }
+    const Mat4& getModelViewMatrix() const { return _visitState->getModelViewMatrix(); }
+    const Mat4& getTextureMatrix() const { return _visitState->getTextureMatrix(); }
 
     /// A render pass for the director's own view: the projection top as the view-projection, an
     /// identity view, the window, the content scale and the frame time (frames drawn so far and the
@@ -209,7 +194,6 @@ protected:
     /// Makes, installs and initialises the director; the first getInstance calls it.
     static Director* makeInstance();
     friend class test::DirectorTestHook;
-    friend class GLView; // a new design resolution becomes the window size (onDesignResolutionChanged)
 
     /// The GL view's design resolution changed: it becomes the window size and the GL defaults
     /// (projection, viewport) are applied again.
@@ -231,15 +215,13 @@ protected:
     /// Tears down the running scene, the stack and the process-wide services.
     void reset();
     void purgeDirector();
-    /// Makes the texture cache, delivering its background loads on this director's scheduler.
-    void initTextureCache();
     /// Stops the texture cache's loader, then releases the cache.
     void destroyTextureCache();
     static Clock::time_point now();
     /// Dispatches one of the director's own events, which are reused every frame: the stopped flag
     /// is cleared first, so a listener that stops it once does not stop it for later frames.
     void dispatchDirectorEvent(EventCustom* event);
-    // The statistics display, drawn in the lower-left corner on label atlases (text/StatsDisplay.cpp).
+    // The statistics display, drawn in the lower-left corner on label atlases (DirectorStats.cpp).
     void createStatsLabel();
     void showStats();
     void calculateMPF();
@@ -247,25 +229,9 @@ protected:
 
     bool _purgeDirectorInNextLoop = false;
 
-    // A model-view entry either holds its matrix or refers to one a visited node owns (borrowed
-    // non-null). Entries above the depth are kept for reuse, so a push in a steady frame writes no matrix.
-    struct ModelViewEntry {
-        const Mat4* borrowed = nullptr;
-        Mat4 own;
-        const Mat4& get() const { return borrowed ? *borrowed : own; }
-    };
-    /// The top entry as one that holds its own matrix.
-    Mat4& ownModelViewTop();
-    void pushModelViewMatrixGrowing(const Mat4& matrix);
-    std::vector<ModelViewEntry> _modelViewMatrixStack;
-    std::size_t _modelViewDepth = 0;
-    std::size_t _modelViewEntries = 0; // _modelViewMatrixStack.size(), kept to spare the visit a division
-    std::vector<Mat4> _projectionMatrixStack;
-    std::vector<Mat4> _textureMatrixStack;
-
-    Scheduler* _scheduler = nullptr;         // owned
-    ActionManager* _actionManager = nullptr; // owned
-    EventDispatcher* _eventDispatcher = nullptr; // owned
+    // The scheduler, action manager, event dispatcher and texture cache (owned through it), the
+    // running scene (retained), the window and the content scale. Published from init to the end.
+    SceneContext _context;
 
     // Made once and dispatched every time, each with this director as user data. Owned. Setting the
     // projection dispatches the projection-changed one through dispatchDirectorEvent.
@@ -287,7 +253,6 @@ protected:
     LabelAtlas* _drawnBatchesLabel = nullptr;  // retained
     LabelAtlas* _drawnVerticesLabel = nullptr; // retained
 
-    Scene* _runningScene = nullptr; // retained
     Scene* _nextScene = nullptr;    // not retained: the stack holds it
     bool _sendCleanupToScene = false;
     // The pending scene was pushed over the running one, so a replace of it must not clean that up.
@@ -298,13 +263,11 @@ protected:
     bool _nextDeltaTimeZero = false;
 
     Projection _projection = Projection::DEFAULT;
-    Size _winSizeInPoints;
-    float _contentScaleFactor = 1.0f;
 
     Renderer* _renderer = nullptr; // owned
+    VisitState* _visitState = nullptr; // the renderer's; made with it
     Console* _console = nullptr;   // owned (one reference); the log's sink while it lives
     RefPtr<GLView> _openGLView; // its end() gives the reference back at the purge
-    TextureCache* _textureCache = nullptr; // owned
 };
 
 /// The director driven by the display-refresh callback.

@@ -1,6 +1,7 @@
 #include "scene/Event.h"
 
-#include "scene/Director.h"
+#include "scene/GLView.h"
+#include "scene/SceneContext.h"
 
 #include "scene/Touch.h"
 
@@ -27,12 +28,16 @@ EventKeyboard::EventKeyboard(KeyCode keyCode, bool isPressed)
 
 // ---- Touch ----
 
-namespace {
+void Touch::setView(GLView* view) { _view = view; }
+
 // Touches are kept in view coordinates (design units, y down) and answered in GL coordinates.
-Vec2 toGL(const Vec2& viewPoint) {
-    return Director::getInstance()->convertToGL(viewPoint);
+Vec2 Touch::toGL(const Vec2& viewPoint) const {
+    if (const GLView* view = _view.get(); view && view->hasClipTransform()) {
+        return view->convertToGL(viewPoint);
+    }
+    const SceneContext* context = SceneContext::current();
+    return context && context->convertToGL ? context->convertToGL(viewPoint) : viewPoint;
 }
-} // namespace
 
 Vec2 Touch::getLocation() const {
     return toGL(_point);

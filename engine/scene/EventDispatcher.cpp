@@ -1,7 +1,6 @@
 #include "scene/EventDispatcher.h"
 
 #include "core/Log.h"
-#include "scene/Director.h"
 #include "scene/Event.h"
 #include "scene/Node.h"
 #include "scene/Scene.h"
@@ -421,6 +420,8 @@ void EventDispatcher::updateDirtyFlagForSceneGraph() {
     _dirtyNodes.clear();
 }
 
+void EventDispatcher::setRootNode(Node* root) { _rootNode = root; }
+
 void EventDispatcher::sortEventListeners(const EventListener::ListenerID& listenerID) {
     auto found = _priorityDirtyFlagMap.find(listenerID);
     if (found == _priorityDirtyFlagMap.end() || found->second == DirtyFlag::NONE) {
@@ -433,13 +434,13 @@ void EventDispatcher::sortEventListeners(const EventListener::ListenerID& listen
         sortEventListenersOfFixedPriority(listenerID);
     }
     if (flags & static_cast<DirtyBits>(DirtyFlag::SCENE_GRAPH_PRIORITY)) {
-        Scene* runningScene = Director::getInstance()->getRunningScene();
-        if (!runningScene) {
+        Node* root = _rootNode.get();
+        if (!root) {
             // No drawing order to follow yet: sort again at a later dispatch.
             found->second = DirtyFlag::SCENE_GRAPH_PRIORITY;
             return;
         }
-        sortEventListenersOfSceneGraphPriority(listenerID, runningScene);
+        sortEventListenersOfSceneGraphPriority(listenerID, root);
     }
 }
 

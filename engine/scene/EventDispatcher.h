@@ -9,6 +9,7 @@
 #pragma once
 
 #include "core/Ref.h"
+#include "core/WeakRef.h"
 #include "scene/EventListener.h"
 
 #include <cstddef>
@@ -62,6 +63,11 @@ public:
 
     /// Offers the event to its listeners in order until one stops it. Dropped while disabled.
     void dispatchEvent(Event* event);
+
+    /// The node whose drawing order the scene-graph listeners follow: the director hands it the
+    /// running scene at each scene switch. Until it has one, that sort waits for a later dispatch.
+    void setRootNode(Node* root);
+    Node* getRootNode() const { return _rootNode.get(); }
 
     /// Disabled at construction; the director enables it once a GL view exists.
     void setEnabled(bool isEnabled) { _isEnabled = isEnabled; }
@@ -137,6 +143,7 @@ protected:
     std::set<Node*> _dirtyNodes;                              // borrowed
     int _inDispatch = 0;                                      // depth of nested dispatches
     bool _isEnabled = false;
+    WeakRef<Node> _rootNode; // set by the scene's owner at each switch
     int _nodePriorityIndex = 0;
     std::set<std::string> _internalCustomListenerIDs;
 };

@@ -1,8 +1,6 @@
 #include "scene/GLView.h"
 
-#include "core/Services.h"
 #include "renderer/GLViewport.h"
-#include "scene/Director.h"
 #include "scene/EventDispatcher.h"
 #include "scene/Touch.h"
 
@@ -79,10 +77,9 @@ void GLView::updateDesignResolutionSize() {
     _viewPortRect.setRect((_screenSize.width - viewPortW) / 2, (_screenSize.height - viewPortH) / 2, viewPortW,
                           viewPortH);
 
-    // Only the director this view belongs to hears of it; a view of no director makes none.
-    Director* director = Service<Director>::get();
-    if (director && director->getOpenGLView() == this) {
-        director->onDesignResolutionChanged(_designResolutionSize);
+    // Only the owner this view belongs to (its director) hears of it.
+    if (_designResolutionListener) {
+        _designResolutionListener(_designResolutionSize);
     }
 }
 

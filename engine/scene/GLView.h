@@ -7,12 +7,14 @@
 #pragma once
 
 #include "core/Geometry.h"
+#include "core/Mat4.h"
 #include "core/Ref.h"
 #include "core/RefPtr.h"
 #include "core/Vec2.h"
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -109,6 +111,23 @@ public:
 
     /// A pixel position in the view as design units from the top left of the design area.
     Vec2 convertToDesign(float x, float y) const;
+    /// The transform from scene coordinates to clip space (projection x model-view) that touches are
+    /// converted back through; the director sets it with every projection and at each frame's start.
+    /// Touches of a view that was never given one convert through the published scene context.
+    void setClipTransform(const Mat4& clipTransform) {
+        _clipTransform = clipTransform;
+        _hasClipTransform = true;
+    }
+    bool hasClipTransform() const { return _hasClipTransform; }
+    /// A design point (origin top left, y down) in scene coordinates: through the inverse of the clip
+    /// transform at the window plane's depth. The point as it is while the design size has no area.
+    Vec2 convertToGL(const Vec2& designPoint) const;
+
+    /// Called with the new design size whenever it changes (the director that shows this view sets
+    /// it, and clears it before it lets the view go); empty for none.
+    void setDesignResolutionListener(std::function<void(const Size&)> listener) {
+        _designResolutionListener = std::move(listener);
+    }
 
     /// Where touch events go (retained); the director gives its own with `setOpenGLView`. Without
     /// one, touches still take and free their slots but nothing is dispatched.
@@ -127,6 +146,9 @@ protected:
     float _scaleX = 1.0f; // pixels per design unit
     float _scaleY = 1.0f;
     ResolutionPolicy _resolutionPolicy = ResolutionPolicy::UNSET;
+    Mat4 _clipTransform;
+    bool _hasClipTransform = false;
+    std::function<void(const Size&)> _designResolutionListener;
 
 private:
     static constexpr int kMaxTouches = 15;

@@ -3,6 +3,7 @@
 #include "scene/GLView.h"
 
 #include "core/Log.h"
+#include "core/Vec4.h"
 #include "scene/Event.h"
 #include "scene/EventDispatcher.h"
 #include "scene/Touch.h"
@@ -44,6 +45,20 @@ void GLView::freeIndex(int index) {
 }
 
 
+Vec2 GLView::convertToGL(const Vec2& designPoint) const {
+    const Size& size = _designResolutionSize;
+    if (!(size.width > 0.0f) || !(size.height > 0.0f)) {
+        return designPoint; // no design area yet: nothing to convert against
+    }
+    Mat4 inverse = _clipTransform;
+    inverse.inverse();
+    const float zClip = _clipTransform.m[14] / _clipTransform.m[15];
+    const Vec4 clip(2.0f * designPoint.x / size.width - 1.0f, 1.0f - 2.0f * designPoint.y / size.height, zClip, 1.0f);
+    Vec4 world;
+    inverse.transformVector(clip, &world);
+    return {world.x / world.w, world.y / world.w};
+}
+
 void GLView::handleTouchesBegin(int num, const intptr_t ids[], const float xs[], const float ys[]) {
     std::vector<Touch*> touches;
     for (int i = 0; i < num; ++i) {
@@ -61,6 +76,7 @@ void GLView::handleTouchesBegin(int num, const intptr_t ids[], const float xs[],
             continue;
         }
         _touches[static_cast<std::size_t>(index)] = touch;
+        touch->setView(this);
         const Vec2 point = convertToDesign(xs[i], ys[i]);
         touch->setTouchInfo(index, point.x, point.y);
         _touchIdReorderMap.emplace(ids[i], index);

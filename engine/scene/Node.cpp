@@ -6,9 +6,9 @@
 #include "renderer/GLProgramState.h"
 #include "scene/ActionManager.h"
 #include "scene/Component.h"
-#include "scene/Director.h"
 #include "scene/EventDispatcher.h"
 #include "scene/Scene.h"
+#include "scene/SceneContext.h"
 
 #include <algorithm>
 #include <cmath>
@@ -79,10 +79,15 @@ bool nodeComparisonLess(Node* a, Node* b) {
 }
 
 Node::Node() {
-    Director* director = Director::getInstance();
-    _actionManager = director->getActionManager();
-    _scheduler = director->getScheduler();
-    _eventDispatcher = director->getEventDispatcher();
+    // The published context (the director's, or one a test built); the scene's own when none is.
+    SceneContext* context = SceneContext::currentOrOwn();
+    if (!context) {
+        log("Node: no scene context; the node is made without a scheduler");
+        return;
+    }
+    _actionManager = context->actionManager;
+    _scheduler = context->scheduler;
+    _eventDispatcher = context->eventDispatcher;
 }
 
 Node::~Node() {

@@ -400,6 +400,12 @@ protected:
     std::uint32_t processParentFlags(const Mat4& parentTransform, std::uint32_t parentFlags);
     /// True unless a camera is being visited that this node is hidden from.
     bool isVisitableByVisitingCamera() const;
+    /// The same for the pass the renderer is drawing (its visit state's camera); true without a renderer.
+    bool isVisitableInPass(const Renderer* renderer) const;
+    /// Pushes this node's model-view transform on the renderer's visit state for the rest of its visit
+    /// (borrowed until popVisitTransform); nothing without a renderer.
+    static void pushVisitTransform(Renderer* renderer, const Mat4& transform);
+    static void popVisitTransform(Renderer* renderer);
 
 private:
     // Out of line: most nodes have neither a normalized position nor children, and the visit of a

@@ -4,7 +4,8 @@
 
 #include "core/MathBase.h"
 #include "scene/Camera.h"
-#include "scene/Director.h"
+#include "renderer/Renderer.h"
+#include "scene/SceneContext.h"
 #include "scene/internal/DrawOrder.h"
 
 #include <bit>
@@ -537,17 +538,34 @@ bool Node::isVisitableByVisitingCamera() const {
     return !camera || (_cameraMask & camera->getCameraFlag()) != 0;
 }
 
+bool Node::isVisitableInPass(const Renderer* renderer) const {
+    return !renderer || renderer->getVisitState().isVisibleWithMask(_cameraMask);
+}
+
+void Node::pushVisitTransform(Renderer* renderer, const Mat4& transform) {
+    if (renderer) {
+        renderer->getVisitState().pushModelViewMatrix(transform);
+    }
+}
+
+void Node::popVisitTransform(Renderer* renderer) {
+    if (renderer) {
+        renderer->getVisitState().popModelViewMatrix();
+    }
+}
+
 void Node::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags) {
     if (!_visible) {
         return;
     }
     const std::uint32_t flags = processParentFlags(parentTransform, parentFlags);
 
-    // Code that reads the director's stack (drawing nodes, the renderer) sees this node's matrix.
-    Director* director = Director::getInstance();
-    director->pushModelViewMatrix(_modelViewTransform);
-
-    const bool visibleByCamera = isVisitableByVisitingCamera();
+    // Code that reads the pass's model-view stack (drawing nodes) sees this node's matrix.
+    VisitState* state = renderer ? &renderer->getVisitState() : nullptr;
+    if (state) {
+        state->pushModelViewMatrix(_modelViewTransform);
+    }
+    const bool visibleByCamera = !state || state->isVisibleWithMask(_cameraMask);
     if (_children.empty()) {
         if (visibleByCamera) {
             draw(renderer, _modelViewTransform, flags);
@@ -555,8 +573,9 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t 
     } else {
         visitWithChildren(renderer, flags, visibleByCamera);
     }
-
-    director->popModelViewMatrix();
+    if (state) {
+        state->popModelViewMatrix();
+    }
 }
 
 void Node::visitWithChildren(Renderer* renderer, std::uint32_t flags, bool visibleByCamera) {
@@ -571,15 +590,17 @@ void Node::visitWithChildren(Renderer* renderer, std::uint32_t flags, bool visib
 }
 
 void Node::visit() {
-    Director* director = Director::getInstance();
-    visit(director->getRenderer(), director->getMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW),
+    SceneContext* context = SceneContext::current();
+    Renderer* renderer = context ? context->renderer : nullptr;
+    visit(renderer, renderer ? renderer->getVisitState().getModelViewMatrix() : Mat4::IDENTITY,
           FLAGS_TRANSFORM_DIRTY);
 }
 
 void Node::draw(Renderer*, const Mat4&, std::uint32_t) {}
 
 void Node::draw() {
-    draw(Director::getInstance()->getRenderer(), _modelViewTransform, FLAGS_TRANSFORM_DIRTY);
+    SceneContext* context = SceneContext::current();
+    draw(context ? context->renderer : nullptr, _modelViewTransform, FLAGS_TRANSFORM_DIRTY);
 }
 
 } // namespace gale

@@ -1,7 +1,6 @@
 #include "scene/ProtectedNode.h"
 
 #include "core/Log.h"
-#include "scene/Director.h"
 #include "scene/internal/DrawOrder.h"
 
 namespace gale {
@@ -128,28 +127,27 @@ void ProtectedNode::cleanup() {
 // ---- Visiting ----
 
 void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags) {
-    if (!_visible || !isVisitableByVisitingCamera()) {
+    if (!_visible || !isVisitableInPass(renderer)) {
         return;
     }
     const std::uint32_t flags = processParentFlags(parentTransform, parentFlags);
+    pushVisitTransform(renderer, _modelViewTransform);
+    visitAllChildren(renderer, flags);
+    popVisitTransform(renderer);
+}
 
-    Director* director = Director::getInstance();
-    director->pushModelViewMatrix(_modelViewTransform);
-
+void ProtectedNode::visitAllChildren(Renderer* renderer, std::uint32_t flags) {
     sortAllChildren();
     sortAllProtectedChildren();
-
     // The protected list is drawn in the place of this node's own draw within the ordinary list.
     auto visitChild = [&](Node* child) { child->visit(renderer, _modelViewTransform, flags); };
     detail::visitInDrawOrder(_children, visitChild, [&] {
         detail::visitInDrawOrder(_protectedChildren, visitChild, [&] {
-            if (isVisitableByVisitingCamera()) {
+            if (isVisitableInPass(renderer)) {
                 draw(renderer, _modelViewTransform, flags);
             }
         });
     });
-
-    director->popModelViewMatrix();
 }
 
 // ---- Colour and opacity ----

@@ -55,6 +55,11 @@ protected:
     void disableCascadeOpacity() override;
     void disableCascadeColor() override;
 
+    /// The children part of the visit (this node's transform already pushed): both lists sorted, then
+    /// drawn interleaved as `visit` says, with this node's own draw (when the pass's camera sees it)
+    /// in the place between. Clipping and sliced nodes visit their children through it.
+    void visitAllChildren(Renderer* renderer, std::uint32_t flags);
+
     Vector<Node*> _protectedChildren;
     bool _reorderProtectedChildDirty = false;
 };

@@ -3,7 +3,7 @@
 #include "renderer/RenderPass.h"
 #include "renderer/Renderer.h"
 #include "scene/Camera.h"
-#include "scene/Director.h"
+#include "scene/SceneContext.h"
 #include "scene/EventDispatcher.h"
 #include "scene/EventListener.h"
 
@@ -48,7 +48,8 @@ Scene* Scene::create() {
 }
 
 bool Scene::init() {
-    setContentSize(Director::getInstance()->getWinSize());
+    const SceneContext* context = SceneContext::currentOrOwn();
+    setContentSize(context ? context->winSize : Size::ZERO);
     return true;
 }
 
@@ -61,19 +62,23 @@ void Scene::onProjectionChanged() {
 }
 
 void Scene::render(Renderer* renderer) {
-    Director* director = Director::getInstance();
     const Mat4 transform = getNodeToParentTransform();
-    const RenderPass directorPass = director->makeRenderPass();
-    const Scene* runningScene = director->getRunningScene();
+    // The pass the renderer holds when the scene starts (its owner's) is what each camera's pass
+    // starts from.
+    const RenderPass ownerPass = renderer ? renderer->getRenderPass() : RenderPass::none();
+    const SceneContext* context = SceneContext::current();
+    const Scene* runningScene = context ? context->runningScene : nullptr;
     const auto pass = [&](Camera* camera) {
-        Camera::setVisitingCamera(camera);
+        Camera::setVisitingCamera(camera); // for the Part's getter; the visit reads the pass
         const Mat4& viewProjection = camera->getViewProjectionMatrix();
-        director->pushMatrix(MatrixStackType::MATRIX_STACK_PROJECTION);
-        director->loadMatrix(MatrixStackType::MATRIX_STACK_PROJECTION, viewProjection);
         if (renderer) {
+            VisitState& state = renderer->getVisitState();
+            state.setVisitingCameraFlag(true, camera->getCameraFlag());
+            state.pushMatrix(MatrixStackType::MATRIX_STACK_PROJECTION);
+            state.loadMatrix(MatrixStackType::MATRIX_STACK_PROJECTION, viewProjection);
             // The camera's pass: its view-projection, its view for 3-D depth, and culling only for the
             // running scene's default camera (or with no scene running).
-            RenderPass cameraPass = directorPass;
+            RenderPass cameraPass = ownerPass;
             cameraPass.viewProjection = viewProjection;
             cameraPass.view = camera->getNodeToWorldTransform();
             cameraPass.view.inverse();
@@ -83,8 +88,8 @@ void Scene::render(Renderer* renderer) {
         visit(renderer, transform, 0);
         if (renderer) {
             renderer->render();
+            renderer->getVisitState().popMatrix(MatrixStackType::MATRIX_STACK_PROJECTION);
         }
-        director->popMatrix(MatrixStackType::MATRIX_STACK_PROJECTION);
     };
     Camera* defaultCamera = nullptr;
     // Indexed with a bounds check each step: a visit may add or remove cameras.
@@ -103,6 +108,10 @@ void Scene::render(Renderer* renderer) {
         pass(defaultCamera);
     }
     Camera::setVisitingCamera(nullptr);
+    if (renderer) {
+        renderer->getVisitState().setVisitingCameraFlag(false, 0);
+        renderer->beginPass(ownerPass);
+    }
 }
 
 } // namespace gale

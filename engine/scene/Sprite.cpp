@@ -12,7 +12,7 @@
 #include "renderer/TextureAtlas.h"
 #include "renderer/TextureCache.h"
 #include "scene/Animation.h"
-#include "scene/Director.h"
+#include "scene/SceneContext.h"
 #include "scene/SpriteBatchNode.h"
 #include "scene/SpriteFrame.h"
 #include "scene/SpriteFrameCache.h"
@@ -27,7 +27,7 @@ namespace gale {
 namespace {
 
 
-float contentScale() { return Director::getInstance()->getContentScaleFactor(); }
+float contentScale() { return SceneContext::contentScale(); }
 
 Rect toPixels(const Rect& r) {
     const float s = contentScale();
@@ -57,7 +57,7 @@ namespace detail {
 
 // The shared 2x2 opaque white texture, made once and kept by the texture cache.
 Texture2D* whiteTexture() {
-    TextureCache* cache = Director::getInstance()->getTextureCache();
+    TextureCache* cache = SceneContext::textures();
     if (!cache) {
         return nullptr;
     }
@@ -167,7 +167,7 @@ bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated)
 }
 
 bool Sprite::initWithFile(const std::string& filename) {
-    TextureCache* cache = Director::getInstance()->getTextureCache();
+    TextureCache* cache = SceneContext::textures();
     Texture2D* texture = cache ? cache->addImage(filename) : nullptr;
     if (!texture) {
         return false;
@@ -176,7 +176,7 @@ bool Sprite::initWithFile(const std::string& filename) {
 }
 
 bool Sprite::initWithFile(const std::string& filename, const Rect& rect) {
-    TextureCache* cache = Director::getInstance()->getTextureCache();
+    TextureCache* cache = SceneContext::textures();
     Texture2D* texture = cache ? cache->addImage(filename) : nullptr;
     if (!texture) {
         return false;
@@ -206,7 +206,7 @@ bool Sprite::initWithSpriteFrame(SpriteFrame* spriteFrame) {
 // ---- texture ----
 
 void Sprite::setTexture(const std::string& filename) {
-    TextureCache* cache = Director::getInstance()->getTextureCache();
+    TextureCache* cache = SceneContext::textures();
     Texture2D* texture = cache ? cache->addImage(filename) : nullptr;
     setTexture(texture);
     setTextureRect(texture ? wholeRect(texture) : Rect());

@@ -7,7 +7,6 @@
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
-#include "scene/Director.h"
 #include "scene/Sprite.h"
 
 #include <algorithm>
@@ -310,16 +309,15 @@ SpriteBatchNode* SpriteBatchNode::addSpriteWithoutQuad(Sprite* child, int z, int
 // ---- drawing ----
 
 void SpriteBatchNode::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags) {
-    if (!_visible || !isVisitableByVisitingCamera()) {
+    if (!_visible || !isVisitableInPass(renderer)) {
         return;
     }
     sortAllChildren();
     const std::uint32_t flags = processParentFlags(parentTransform, parentFlags);
 
-    Director* director = Director::getInstance();
-    director->pushModelViewMatrix(_modelViewTransform);
+    pushVisitTransform(renderer, _modelViewTransform);
     draw(renderer, _modelViewTransform, flags);
-    director->popModelViewMatrix();
+    popVisitTransform(renderer);
 }
 
 void SpriteBatchNode::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags) {

@@ -2,7 +2,7 @@
 
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
-#include "scene/Director.h"
+#include "scene/SceneContext.h"
 
 #include <new>
 
@@ -23,7 +23,7 @@ SpriteFrame::~SpriteFrame() = default;
 
 void SpriteFrame::setGeometry(const Rect& rectInPixels, bool rotated, const Vec2& offsetInPixels,
                               const Size& untrimmedSizeInPixels) {
-    const float scale = Director::getInstance()->getContentScaleFactor();
+    const float scale = SceneContext::contentScale();
     _rectInPixels = rectInPixels;
     _rect = Rect(rectInPixels.origin.x / scale, rectInPixels.origin.y / scale, rectInPixels.size.width / scale,
                  rectInPixels.size.height / scale);
@@ -69,7 +69,7 @@ Texture2D* SpriteFrame::getTexture() const {
     if (_textureFilename.empty()) {
         return nullptr;
     }
-    TextureCache* cache = Director::getInstance()->getTextureCache();
+    TextureCache* cache = SceneContext::textures();
     return cache ? cache->addImage(_textureFilename) : nullptr;
 }
 

@@ -5,7 +5,7 @@
 #include "core/Log.h"
 #include "core/Services.h"
 #include "renderer/TextureCache.h"
-#include "scene/Director.h"
+#include "scene/SceneContext.h"
 #include "scene/SpriteFrame.h"
 
 #include <cmath>
@@ -109,7 +109,7 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
         texturePath += ".png";
     }
 
-    TextureCache* textures = Director::getInstance()->getTextureCache();
+    TextureCache* textures = SceneContext::textures();
     Texture2D* texture = textures ? textures->addImage(texturePath) : nullptr;
     if (!texture) {
         return;

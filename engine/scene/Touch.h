@@ -5,8 +5,11 @@
 
 #include "core/Ref.h"
 #include "core/Vec2.h"
+#include "core/WeakRef.h"
 
 namespace gale {
+
+class GLView;
 
 class Touch : public Ref {
 public:
@@ -24,9 +27,15 @@ public:
     /// Moves the touch to (x, y) in view coordinates; the old current point becomes the previous one.
     /// The first call sets all three points to (x, y).
     void setTouchInfo(int id, float x, float y);
+    /// The view that made the touch, which converts its points (not retained). A touch without one,
+    /// or whose view was given no clip transform, converts through the published scene context.
+    void setView(GLView* view);
 
 private:
+    Vec2 toGL(const Vec2& viewPoint) const;
+
     int _id = 0;
+    WeakRef<GLView> _view;
     bool _startPointCaptured = false;
     Vec2 _startPoint;
     Vec2 _point;

@@ -8,7 +8,7 @@
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
-#include "scene/Director.h"
+#include "scene/SceneContext.h"
 #include "scene/draw/DrawPrimitives.h"
 #include "skeleton/Atlas.h"
 #include "skeleton/Attachment.h"
@@ -31,9 +31,9 @@ namespace {
 constexpr int kMaxAttachmentVertices = 65536; // 16-bit indices
 constexpr int kQuadTriangles[] = {0, 1, 2, 2, 3, 0};
 
-// Page textures come from the director's texture cache; the page keeps a reference.
+// Page textures come from the scene context's texture cache; the page keeps a reference.
 void createPageTexture(skAtlasPage* page, const char* path) {
-    gale::TextureCache* cache = gale::Director::getInstance()->getTextureCache();
+    gale::TextureCache* cache = gale::SceneContext::textures();
     gale::Texture2D* texture = cache ? cache->addImage(path) : nullptr;
     if (!texture) {
         return;
@@ -299,9 +299,13 @@ void SkeletonRenderer::drawSkeleton(const gale::Mat4& transform, std::uint32_t /
 }
 
 void SkeletonRenderer::drawDebug(const gale::Mat4& transform) {
-    gale::Director* director = gale::Director::getInstance();
-    director->pushMatrix(gale::MatrixStackType::MATRIX_STACK_MODELVIEW);
-    director->loadMatrix(gale::MatrixStackType::MATRIX_STACK_MODELVIEW, transform);
+    // The debug lines are drawn in the renderer's pass with this node's transform as the model-view.
+    const gale::SceneContext* context = gale::SceneContext::current();
+    gale::VisitState* state = context && context->renderer ? &context->renderer->getVisitState() : nullptr;
+    if (state) {
+        state->pushMatrix(gale::MatrixStackType::MATRIX_STACK_MODELVIEW);
+        state->loadMatrix(gale::MatrixStackType::MATRIX_STACK_MODELVIEW, transform);
+    }
     if (_debugSlots) {
         gale::DrawPrimitives::setDrawColor4B(0, 0, 255, 255);
         gale::GL::lineWidth(1);
@@ -337,7 +341,9 @@ void SkeletonRenderer::drawDebug(const gale::Mat4& transform) {
             }
         }
     }
-    director->popMatrix(gale::MatrixStackType::MATRIX_STACK_MODELVIEW);
+    if (state) {
+        state->popMatrix(gale::MatrixStackType::MATRIX_STACK_MODELVIEW);
+    }
 }
 
 gale::Rect SkeletonRenderer::getBoundingBox() const {

@@ -1,7 +1,6 @@
 #include "ui/Layout.h"
 
 #include "core/Log.h"
-#include "scene/Director.h"
 #include "scene/draw/DrawNode.h"
 #include "scene/internal/Autoreleased.h"
 #include "scene/menu/Layer.h"
@@ -221,8 +220,8 @@ void Layout::setBackGroundColorType(BackGroundColorType type) {
         _colorRender = LayerColor::create();
         if (_colorRender) {
             _colorRender->setContentSize(_contentSize);
-            _colorRender->setOpacity(_cOpacity);
-            _colorRender->setColor(_cColor);
+            _colorRender->setOpacity(_backGroundColorOpacity);
+            _colorRender->setColor(_backGroundColor);
             addProtectedChild(_colorRender, -2, -1);
         }
         break;
@@ -230,9 +229,9 @@ void Layout::setBackGroundColorType(BackGroundColorType type) {
         _gradientRender = LayerGradient::create();
         if (_gradientRender) {
             _gradientRender->setContentSize(_contentSize);
-            _gradientRender->setOpacity(_cOpacity);
-            _gradientRender->setStartColor(_gStartColor);
-            _gradientRender->setEndColor(_gEndColor);
+            _gradientRender->setOpacity(_backGroundColorOpacity);
+            _gradientRender->setStartColor(_gradientStartColor);
+            _gradientRender->setEndColor(_gradientEndColor);
             _gradientRender->setVector(_alongVector);
             addProtectedChild(_gradientRender, -2, -1);
         }
@@ -243,15 +242,15 @@ void Layout::setBackGroundColorType(BackGroundColorType type) {
 }
 
 void Layout::setBackGroundColor(const Color3B& color) {
-    _cColor = color;
+    _backGroundColor = color;
     if (_colorRender) {
         _colorRender->setColor(color);
     }
 }
 
 void Layout::setBackGroundColor(const Color3B& startColor, const Color3B& endColor) {
-    _gStartColor = startColor;
-    _gEndColor = endColor;
+    _gradientStartColor = startColor;
+    _gradientEndColor = endColor;
     if (_gradientRender) {
         _gradientRender->setStartColor(startColor);
         _gradientRender->setEndColor(endColor);
@@ -259,7 +258,7 @@ void Layout::setBackGroundColor(const Color3B& startColor, const Color3B& endCol
 }
 
 void Layout::setBackGroundColorOpacity(std::uint8_t opacity) {
-    _cOpacity = opacity;
+    _backGroundColorOpacity = opacity;
     if (_colorType == BackGroundColorType::SOLID && _colorRender) {
         _colorRender->setOpacity(opacity);
     } else if (_colorType == BackGroundColorType::GRADIENT && _gradientRender) {
@@ -300,7 +299,7 @@ void Layout::setBackGroundImage(const std::string& fileName, TextureResType texT
         _backGroundImage->setScale9Enabled(_backGroundScale9Enabled);
     }
     _backGroundImageFileName = fileName;
-    _bgImageTexType = texType;
+    _backGroundImageTexType = texType;
     switch (texType) {
     case TextureResType::LOCAL:
         _backGroundImage->initWithFile(fileName);
@@ -328,7 +327,7 @@ void Layout::setBackGroundImageScale9Enabled(bool enabled) {
         if (!_backGroundImage) {
             return;
         }
-        setBackGroundImage(_backGroundImageFileName, _bgImageTexType);
+        setBackGroundImage(_backGroundImageFileName, _backGroundImageTexType);
     }
     _backGroundImage->setScale9Enabled(_backGroundScale9Enabled);
     setBackGroundImageCapInsets(_backGroundImageCapInsets);
@@ -349,18 +348,18 @@ void Layout::copySpecialProperties(Widget* widget) {
         return;
     }
     setBackGroundImageScale9Enabled(model->_backGroundScale9Enabled);
-    setBackGroundImage(model->_backGroundImageFileName, model->_bgImageTexType);
+    setBackGroundImage(model->_backGroundImageFileName, model->_backGroundImageTexType);
     setBackGroundImageCapInsets(model->_backGroundImageCapInsets);
     setBackGroundColorType(model->_colorType);
-    setBackGroundColor(model->_cColor);
-    setBackGroundColor(model->_gStartColor, model->_gEndColor);
-    setBackGroundColorOpacity(model->_cOpacity);
+    setBackGroundColor(model->_backGroundColor);
+    setBackGroundColor(model->_gradientStartColor, model->_gradientEndColor);
+    setBackGroundColorOpacity(model->_backGroundColorOpacity);
     setBackGroundColorVector(model->_alongVector);
     setLayoutType(model->_layoutType);
     setClippingEnabled(model->_clippingEnabled);
     setClippingType(model->_clippingType);
     _loopFocus = model->_loopFocus;
-    _passFocusToChild = model->_passFocusToChild;
+    _passFocusToChildEnabled = model->_passFocusToChildEnabled;
     _isInterceptTouch = model->_isInterceptTouch;
 }
 

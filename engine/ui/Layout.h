@@ -86,12 +86,12 @@ public:
     void setBackGroundColorType(BackGroundColorType type);
     BackGroundColorType getBackGroundColorType() const { return _colorType; }
     void setBackGroundColor(const Color3B& color);
-    const Color3B& getBackGroundColor() const { return _cColor; }
+    const Color3B& getBackGroundColor() const { return _backGroundColor; }
     void setBackGroundColor(const Color3B& startColor, const Color3B& endColor);
-    const Color3B& getBackGroundStartColor() const { return _gStartColor; }
-    const Color3B& getBackGroundEndColor() const { return _gEndColor; }
+    const Color3B& getBackGroundStartColor() const { return _gradientStartColor; }
+    const Color3B& getBackGroundEndColor() const { return _gradientEndColor; }
     void setBackGroundColorOpacity(std::uint8_t opacity);
-    std::uint8_t getBackGroundColorOpacity() const { return _cOpacity; }
+    std::uint8_t getBackGroundColorOpacity() const { return _backGroundColorOpacity; }
     void setBackGroundColorVector(const Vec2& vector);
     const Vec2& getBackGroundColorVector() const { return _alongVector; }
     /// The solid and gradient layers while their type is on, else null (borrowed).
@@ -112,8 +112,8 @@ public:
     // Focus bookkeeping; the search through the children is the focus navigation's.
     void setLoopFocus(bool loop) { _loopFocus = loop; }
     bool isLoopFocus() const { return _loopFocus; }
-    void setPassFocusToChild(bool pass) { _passFocusToChild = pass; }
-    bool isPassFocusToChild() const { return _passFocusToChild; }
+    void setPassFocusToChild(bool pass) { _passFocusToChildEnabled = pass; }
+    bool isPassFocusToChild() const { return _passFocusToChildEnabled; }
     /// Picks the child index that receives focus entering the layout; `init` binds it to the
     /// nearest search, and each hand-over to a child binds it again (nearest or farthest).
     std::function<int(FocusDirection, Widget*)> passFocusToChildCallback;
@@ -162,8 +162,6 @@ public:
     void visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags) override;
     using Node::visit;
 
-    /// Stencil layouts open now, from -1 (none). Visible for tests of the nesting.
-    static int getStencilLayerDepth() { return s_layer; }
 
 protected:
     Layout();
@@ -180,14 +178,16 @@ protected:
     void setStencilClippingSize();
     void addBackGroundImage();
 
-    // The stencil steps, run by the renderer in queue order.
-    void onBeforeVisitStencil();
+    // The clipping steps, run by the renderer in queue order. The stencil nesting depth is the
+    // renderer's clip stack (renderer/VisitState.h); the GL state they restore is the one the GL
+    // state cache kept, never read back from GL.
+    void onBeforeVisitStencil(Renderer* renderer);
     void onAfterDrawStencil();
-    void onAfterVisitStencil();
+    void onAfterVisitStencil(Renderer* renderer);
     void onBeforeVisitScissor();
     void onAfterVisitScissor();
     /// Draws a quad over the whole target with the current stencil and colour state.
-    void drawFullScreenQuadClearStencil();
+    void drawFullScreenQuadClearStencil(Renderer* renderer);
 
     /// Focus on a found child: a layout passes it on to its own children, a widget takes it.
     Widget* focusChild(FocusDirection direction, Widget* current, Widget* child);
@@ -199,17 +199,17 @@ protected:
     std::string _backGroundImageFileName;
     Rect _backGroundImageCapInsets;
     BackGroundColorType _colorType = BackGroundColorType::NONE;
-    TextureResType _bgImageTexType = TextureResType::LOCAL;
+    TextureResType _backGroundImageTexType = TextureResType::LOCAL;
     Size _backGroundImageTextureSize;
     Color3B _backGroundImageColor = Color3B::WHITE;
     std::uint8_t _backGroundImageOpacity = 255;
     LayerColor* _colorRender = nullptr;       // a protected child; not retained here
     LayerGradient* _gradientRender = nullptr; // a protected child; not retained here
-    Color3B _cColor = Color3B::WHITE;
-    Color3B _gStartColor = Color3B::WHITE;
-    Color3B _gEndColor = Color3B::WHITE;
+    Color3B _backGroundColor = Color3B::WHITE;
+    Color3B _gradientStartColor = Color3B::WHITE;
+    Color3B _gradientEndColor = Color3B::WHITE;
     Vec2 _alongVector{0.0f, -1.0f};
-    std::uint8_t _cOpacity = 255;
+    std::uint8_t _backGroundColorOpacity = 255;
     bool _clippingEnabled = false;
     Type _layoutType = Type::ABSOLUTE;
     ClippingType _clippingType = ClippingType::STENCIL;
@@ -219,21 +219,21 @@ protected:
     bool _clippingRectDirty = true;
 
     // GL state around the stencil pass, saved before and restored after.
-    bool _currentStencilEnabled = false;
-    std::uint32_t _currentStencilWriteMask = ~0u;
-    std::uint32_t _currentStencilFunc = 0x0207; // GL_ALWAYS
-    std::int32_t _currentStencilRef = 0;
-    std::uint32_t _currentStencilValueMask = ~0u;
-    std::uint32_t _currentStencilFail = 0x1E00; // GL_KEEP
-    std::uint32_t _currentStencilPassDepthFail = 0x1E00;
-    std::uint32_t _currentStencilPassDepthPass = 0x1E00;
-    bool _currentDepthWriteMask = true;
-    std::uint32_t _mask_layer_le = 0; // this stencil layer's bit and every bit below it
-    bool _stencilSkipped = false;     // nested deeper than the stencil bits: drawn unclipped
+    bool _savedStencilEnabled = false;
+    std::uint32_t _savedStencilWriteMask = ~0u;
+    std::uint32_t _savedStencilFunc = 0x0207; // GL_ALWAYS
+    std::int32_t _savedStencilRef = 0;
+    std::uint32_t _savedStencilValueMask = ~0u;
+    std::uint32_t _savedStencilFail = 0x1E00; // GL_KEEP
+    std::uint32_t _savedStencilPassDepthFail = 0x1E00;
+    std::uint32_t _savedStencilPassDepthPass = 0x1E00;
+    bool _savedDepthWriteMask = true;
+    std::uint32_t _stencilMaskLayerLE = 0; // this stencil layer's bit and every bit below it
+    bool _stencilSkipped = false;          // nested deeper than the stencil bits: drawn unclipped
 
-    bool _savedScissorEnabled = false;              // the scissor state an enclosing scissor layout set
-    Rect _savedScissorRect;                         // in points
-    std::uint8_t _savedColorMask[4] = {1, 1, 1, 1}; // while a layout too deep for the stencil draws its shape
+    bool _savedScissorEnabled = false;     // the scissor state an enclosing scissor layout set
+    Rect _savedScissorRect;                // in points
+    bool _savedColorMask[4] = {true, true, true, true}; // while a layout too deep for the stencil draws its shape
 
     std::unique_ptr<GroupCommand> _groupCommand; // made on the first stencil visit, for its renderer
     Renderer* _groupRenderer = nullptr;          // not retained; the renderer the group's queue is in
@@ -246,11 +246,9 @@ protected:
     bool _doLayoutDirty = true;
     bool _isInterceptTouch = false;
     bool _loopFocus = false;
-    bool _passFocusToChild = true;
+    bool _passFocusToChildEnabled = true;
     bool _isFocusPassing = false;
     bool _handingFocusToChild = false; // set while passFocusToChild runs, to stop a hand-over cycle
-
-    static int s_layer; // nested stencil layers open now; -1 for none
 };
 
 } // namespace gale::ui

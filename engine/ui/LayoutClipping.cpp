@@ -8,27 +8,21 @@
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
-#include "scene/Director.h"
+#include "scene/SceneContext.h"
 #include "scene/GLView.h"
 #include "scene/draw/DrawNode.h"
 #include "scene/internal/DrawOrder.h"
 
-#include <GLES2/gl2.h>
+#include <GLES2/gl2.h> // constants only: GL is called through the renderer
 
 #include <algorithm>
 
 namespace gale::ui {
 
-int Layout::s_layer = -1;
-
 namespace {
 
 /// The stencil bits a layer may use: those of the target, and never past bit 30 of the mask.
-int usableStencilBits() {
-    GLint bits = 0;
-    glGetIntegerv(GL_STENCIL_BITS, &bits);
-    return std::clamp(static_cast<int>(bits), 0, 31);
-}
+int usableStencilBits() { return std::clamp(GL::stencilBits(), 0, 31); }
 
 } // namespace
 
@@ -109,8 +103,7 @@ void Layout::stencilClippingVisit(Renderer* renderer, const Mat4& parentTransfor
         return;
     }
     const std::uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    Director* director = Director::getInstance();
-    director->pushModelViewMatrix(_modelViewTransform);
+    pushVisitTransform(renderer, _modelViewTransform);
 
     if (!_groupCommand || _groupRenderer != renderer) {
         _groupCommand = std::make_unique<GroupCommand>(renderer);
@@ -121,7 +114,7 @@ void Layout::stencilClippingVisit(Renderer* renderer, const Mat4& parentTransfor
     renderer->pushGroup(_groupCommand->getRenderQueueID());
 
     _beforeVisitCmdStencil.init(_globalZOrder);
-    _beforeVisitCmdStencil.func = [this] { onBeforeVisitStencil(); };
+    _beforeVisitCmdStencil.func = [this, renderer] { onBeforeVisitStencil(renderer); };
     renderer->addCommand(&_beforeVisitCmdStencil);
 
     _clippingStencil->visit(renderer, _modelViewTransform, flags);
@@ -130,107 +123,93 @@ void Layout::stencilClippingVisit(Renderer* renderer, const Mat4& parentTransfor
     _afterDrawStencilCmd.func = [this] { onAfterDrawStencil(); };
     renderer->addCommand(&_afterDrawStencilCmd);
 
-    sortAllChildren();
-    sortAllProtectedChildren();
-    auto visitChild = [&](Node* child) { child->visit(renderer, _modelViewTransform, flags); };
-    detail::visitInDrawOrder(_children, visitChild, [&] {
-        detail::visitInDrawOrder(_protectedChildren, visitChild, [&] {
-            if (isVisitableByVisitingCamera()) {
-                draw(renderer, _modelViewTransform, flags);
-            }
-        });
-    });
+    visitAllChildren(renderer, flags);
 
     _afterVisitCmdStencil.init(_globalZOrder);
-    _afterVisitCmdStencil.func = [this] { onAfterVisitStencil(); };
+    _afterVisitCmdStencil.func = [this, renderer] { onAfterVisitStencil(renderer); };
     renderer->addCommand(&_afterVisitCmdStencil);
 
     renderer->popGroup();
-    director->popModelViewMatrix();
+    popVisitTransform(renderer);
 }
 
-void Layout::onBeforeVisitStencil() {
-    ++s_layer;
+void Layout::onBeforeVisitStencil(Renderer* renderer) {
+    const int layer = renderer->getVisitState().pushStencilLayer();
     // One stencil bit per nesting level: a layout nested deeper than the bits can hold draws without
     // its own clip (the enclosing ones still apply), and its shape must not reach the colour buffer.
-    _stencilSkipped = s_layer >= usableStencilBits();
+    _savedDepthWriteMask = GL::isDepthMaskEnabled();
+    _stencilSkipped = layer >= usableStencilBits();
     if (_stencilSkipped) {
         static bool logged = false;
         if (!logged) {
             log("Layout: stencil layouts nested deeper than the stencil buffer's bits draw unclipped");
             logged = true;
         }
-        GLboolean colorMask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
-        glGetBooleanv(GL_COLOR_WRITEMASK, colorMask);
-        std::copy(colorMask, colorMask + 4, _savedColorMask);
-        GLboolean depthWriteMask = GL_TRUE;
-        glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWriteMask);
-        _currentDepthWriteMask = depthWriteMask == GL_TRUE;
-        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-        glDepthMask(GL_FALSE);
+        GL::currentColorMask(_savedColorMask);
+        GL::colorMask(false, false, false, false);
+        GL::depthMask(false);
         return;
     }
 
-    const GLuint maskLayer = 1u << s_layer;
-    const GLuint maskLayerBelow = maskLayer - 1;
-    _mask_layer_le = maskLayer | maskLayerBelow;
+    const std::uint32_t maskLayer = 1u << layer;
+    const std::uint32_t maskLayerBelow = maskLayer - 1;
+    _stencilMaskLayerLE = maskLayer | maskLayerBelow;
 
-    _currentStencilEnabled = glIsEnabled(GL_STENCIL_TEST) == GL_TRUE;
-    GLint value = 0;
-    glGetIntegerv(GL_STENCIL_WRITEMASK, &value);
-    _currentStencilWriteMask = static_cast<std::uint32_t>(value);
-    glGetIntegerv(GL_STENCIL_FUNC, &value);
-    _currentStencilFunc = static_cast<std::uint32_t>(value);
-    glGetIntegerv(GL_STENCIL_REF, &value);
-    _currentStencilRef = value;
-    glGetIntegerv(GL_STENCIL_VALUE_MASK, &value);
-    _currentStencilValueMask = static_cast<std::uint32_t>(value);
-    glGetIntegerv(GL_STENCIL_FAIL, &value);
-    _currentStencilFail = static_cast<std::uint32_t>(value);
-    glGetIntegerv(GL_STENCIL_PASS_DEPTH_FAIL, &value);
-    _currentStencilPassDepthFail = static_cast<std::uint32_t>(value);
-    glGetIntegerv(GL_STENCIL_PASS_DEPTH_PASS, &value);
-    _currentStencilPassDepthPass = static_cast<std::uint32_t>(value);
+    const GL::StencilState saved = GL::currentStencilState();
+    _savedStencilEnabled = saved.enabled;
+    _savedStencilWriteMask = saved.writeMask;
+    _savedStencilFunc = saved.func;
+    _savedStencilRef = saved.ref;
+    _savedStencilValueMask = saved.valueMask;
+    _savedStencilFail = saved.fail;
+    _savedStencilPassDepthFail = saved.passDepthFail;
+    _savedStencilPassDepthPass = saved.passDepthPass;
 
-    glEnable(GL_STENCIL_TEST);
-    glStencilMask(maskLayer);
-    GLboolean depthWriteMask = GL_TRUE;
-    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWriteMask);
-    _currentDepthWriteMask = depthWriteMask == GL_TRUE;
-    glDepthMask(GL_FALSE);
+    GL::setStencilTest(true);
+    GL::stencilMask(maskLayer);
+    GL::depthMask(false);
 
     // Clear this layer's bit everywhere, then let the shape drawn next set it.
-    glStencilFunc(GL_NEVER, static_cast<GLint>(maskLayer), maskLayer);
-    glStencilOp(GL_ZERO, GL_KEEP, GL_KEEP);
-    drawFullScreenQuadClearStencil();
-    glStencilFunc(GL_NEVER, static_cast<GLint>(maskLayer), maskLayer);
-    glStencilOp(GL_REPLACE, GL_KEEP, GL_KEEP);
+    GL::stencilFunc(GL_NEVER, static_cast<std::int32_t>(maskLayer), maskLayer);
+    GL::stencilOp(GL_ZERO, GL_KEEP, GL_KEEP);
+    drawFullScreenQuadClearStencil(renderer);
+    GL::stencilFunc(GL_NEVER, static_cast<std::int32_t>(maskLayer), maskLayer);
+    GL::stencilOp(GL_REPLACE, GL_KEEP, GL_KEEP);
 }
 
 void Layout::onAfterDrawStencil() {
-    glDepthMask(_currentDepthWriteMask ? GL_TRUE : GL_FALSE);
+    GL::depthMask(_savedDepthWriteMask);
     if (_stencilSkipped) {
-        glColorMask(_savedColorMask[0], _savedColorMask[1], _savedColorMask[2], _savedColorMask[3]);
+        GL::colorMask(_savedColorMask[0], _savedColorMask[1], _savedColorMask[2], _savedColorMask[3]);
         return;
     }
     // Only pixels inside this shape and every enclosing stencil shape pass.
-    glStencilFunc(GL_EQUAL, static_cast<GLint>(_mask_layer_le), _mask_layer_le);
-    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    GL::stencilFunc(GL_EQUAL, static_cast<std::int32_t>(_stencilMaskLayerLE), _stencilMaskLayerLE);
+    GL::stencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
 }
 
-void Layout::onAfterVisitStencil() {
+void Layout::onAfterVisitStencil(Renderer* renderer) {
     if (!_stencilSkipped) {
-        glStencilFunc(_currentStencilFunc, _currentStencilRef, _currentStencilValueMask);
-        glStencilOp(_currentStencilFail, _currentStencilPassDepthFail, _currentStencilPassDepthPass);
-        glStencilMask(_currentStencilWriteMask);
-        if (!_currentStencilEnabled) {
-            glDisable(GL_STENCIL_TEST);
+        GL::StencilState saved;
+        saved.enabled = _savedStencilEnabled;
+        saved.writeMask = _savedStencilWriteMask;
+        saved.func = _savedStencilFunc;
+        saved.ref = _savedStencilRef;
+        saved.valueMask = _savedStencilValueMask;
+        saved.fail = _savedStencilFail;
+        saved.passDepthFail = _savedStencilPassDepthFail;
+        saved.passDepthPass = _savedStencilPassDepthPass;
+        GL::stencilFunc(saved.func, saved.ref, saved.valueMask);
+        GL::stencilOp(saved.fail, saved.passDepthFail, saved.passDepthPass);
+        GL::stencilMask(saved.writeMask);
+        if (!saved.enabled) {
+            GL::setStencilTest(false);
         }
     }
-    --s_layer;
+    renderer->getVisitState().popStencilLayer();
 }
 
-void Layout::drawFullScreenQuadClearStencil() {
+void Layout::drawFullScreenQuadClearStencil(Renderer* renderer) {
     GLProgram* program = GLProgramCache::getInstance()->getGLProgram(kShaderPositionUColor);
     if (!program) {
         log("Layout: the program %s is missing; the stencil layer is not cleared", kShaderPositionUColor);
@@ -246,10 +225,8 @@ void Layout::drawFullScreenQuadClearStencil() {
     static const float vertices[] = {-1, -1, 1, -1, 1, 1, -1, 1};
     GL::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, false, 0, vertices);
     GL::drawArrays(GL_TRIANGLE_FAN, 0, 4);
-    if (Renderer* renderer = Director::getInstance()->getRenderer()) {
-        renderer->addDrawnBatches(1);
-        renderer->addDrawnVertices(4);
-    }
+    renderer->addDrawnBatches(1);
+    renderer->addDrawnVertices(4);
 }
 
 // ---- Scissor ----
@@ -267,13 +244,14 @@ void Layout::scissorClippingVisit(Renderer* renderer, const Mat4& parentTransfor
 }
 
 void Layout::onBeforeVisitScissor() {
-    GLView* view = Director::getInstance()->getOpenGLView();
-    _savedScissorEnabled = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
+    const SceneContext* context = SceneContext::current();
+    GLView* view = context ? context->glView : nullptr;
+    _savedScissorEnabled = GL::isScissorTestEnabled();
     if (_savedScissorEnabled && view) {
         _savedScissorRect = view->getScissorRect();
     }
     const Rect& clip = getClippingRect();
-    glEnable(GL_SCISSOR_TEST);
+    GL::setScissorTest(true);
     if (view) {
         view->setScissorInPoints(clip.origin.x, clip.origin.y, clip.size.width, clip.size.height);
     }
@@ -282,12 +260,13 @@ void Layout::onBeforeVisitScissor() {
 void Layout::onAfterVisitScissor() {
     // An enclosing scissor layout keeps clipping what it draws after this one.
     if (_savedScissorEnabled) {
-        if (GLView* view = Director::getInstance()->getOpenGLView()) {
+        const SceneContext* context = SceneContext::current();
+        if (GLView* view = context ? context->glView : nullptr) {
             view->setScissorInPoints(_savedScissorRect.origin.x, _savedScissorRect.origin.y,
                                      _savedScissorRect.size.width, _savedScissorRect.size.height);
         }
     } else {
-        glDisable(GL_SCISSOR_TEST);
+        GL::setScissorTest(false);
     }
 }
 

@@ -81,7 +81,7 @@ void LayoutComponent::refreshVerticalMargin() {
 }
 
 void LayoutComponent::refreshLayout() {
-    if (!_actived || !_owner || !_owner->getParent()) {
+    if (!_active || !_owner || !_owner->getParent()) {
         return;
     }
     Node* owner = _owner;
@@ -92,7 +92,7 @@ void LayoutComponent::refreshLayout() {
 
     switch (_horizontalEdge) {
     case HorizontalEdge::None:
-        if (_usingStretchWidth && !_isPercentOnly) {
+        if (_usingStretchWidth && !_percentOnly) {
             size.width = parentSize.width * _percentWidth;
             position.x = _leftMargin + anchor.x * size.width;
         } else {
@@ -105,7 +105,7 @@ void LayoutComponent::refreshLayout() {
         }
         break;
     case HorizontalEdge::Left:
-        if (_isPercentOnly) {
+        if (_percentOnly) {
             break;
         }
         if (_usingPercentWidth || _usingStretchWidth) {
@@ -114,7 +114,7 @@ void LayoutComponent::refreshLayout() {
         position.x = _leftMargin + anchor.x * size.width;
         break;
     case HorizontalEdge::Right:
-        if (_isPercentOnly) {
+        if (_percentOnly) {
             break;
         }
         if (_usingPercentWidth || _usingStretchWidth) {
@@ -123,7 +123,7 @@ void LayoutComponent::refreshLayout() {
         position.x = parentSize.width - (_rightMargin + (1 - anchor.x) * size.width);
         break;
     case HorizontalEdge::Center:
-        if (_isPercentOnly) {
+        if (_percentOnly) {
             break;
         }
         if (_usingStretchWidth) {
@@ -140,7 +140,7 @@ void LayoutComponent::refreshLayout() {
 
     switch (_verticalEdge) {
     case VerticalEdge::None:
-        if (_usingStretchHeight && !_isPercentOnly) {
+        if (_usingStretchHeight && !_percentOnly) {
             size.height = parentSize.height * _percentHeight;
             position.y = _bottomMargin + anchor.y * size.height;
         } else {
@@ -153,7 +153,7 @@ void LayoutComponent::refreshLayout() {
         }
         break;
     case VerticalEdge::Bottom:
-        if (_isPercentOnly) {
+        if (_percentOnly) {
             break;
         }
         if (_usingPercentHeight || _usingStretchHeight) {
@@ -162,7 +162,7 @@ void LayoutComponent::refreshLayout() {
         position.y = _bottomMargin + anchor.y * size.height;
         break;
     case VerticalEdge::Top:
-        if (_isPercentOnly) {
+        if (_percentOnly) {
             break;
         }
         if (_usingPercentHeight || _usingStretchHeight) {
@@ -171,7 +171,7 @@ void LayoutComponent::refreshLayout() {
         position.y = parentSize.height - (_topMargin + (1 - anchor.y) * size.height);
         break;
     case VerticalEdge::Center:
-        if (_isPercentOnly) {
+        if (_percentOnly) {
             break;
         }
         if (_usingStretchHeight) {

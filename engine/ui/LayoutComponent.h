@@ -67,8 +67,8 @@ protected:
     bool _usingPercentWidth = false;
     float _percentHeight = 0.0f;
     bool _usingPercentHeight = false;
-    bool _actived = true;
-    bool _isPercentOnly = false;
+    bool _active = true;
+    bool _percentOnly = false;
 };
 
 class LayoutRefresher {

@@ -380,7 +380,7 @@ Widget* Layout::findNextFocusedWidget(FocusDirection direction, Widget* current)
     if (_isFocusPassing || isFocused()) {
         // Focus is entering or leaving this layout.
         _isFocusPassing = false;
-        if (_passFocusToChild) {
+        if (_passFocusToChildEnabled) {
             Widget* widget = passFocusToChild(direction, current);
             if (!widget) {
                 return nullptr;

@@ -119,7 +119,7 @@ void RelativeLayoutManager::collectWidgetChildren(LayoutProtocol* layout) {
 }
 
 Widget* RelativeLayoutManager::getRelativeWidget(Widget* widget) {
-    _relativeWidgetLP = nullptr;
+    _relativeWidgetParameter = nullptr;
     RelativeLayoutParameter* parameter = relativeParameterOf(widget);
     if (!parameter || parameter->getRelativeToWidgetName().empty()) {
         return nullptr;
@@ -127,7 +127,7 @@ Widget* RelativeLayoutManager::getRelativeWidget(Widget* widget) {
     for (Widget* sibling : _widgetChildren) {
         RelativeLayoutParameter* siblingParameter = relativeParameterOf(sibling);
         if (siblingParameter && siblingParameter->getRelativeName() == parameter->getRelativeToWidgetName()) {
-            _relativeWidgetLP = siblingParameter;
+            _relativeWidgetParameter = siblingParameter;
             return sibling;
         }
     }
@@ -156,7 +156,7 @@ bool RelativeLayoutManager::calculateFinalPositionWithRelativeWidget(LayoutProto
         if (!relative) {
             return true; // no sibling: stays at the origin, moved by the margin only
         }
-        if (_relativeWidgetLP && !_relativeWidgetLP->_put) {
+        if (_relativeWidgetParameter && !_relativeWidgetParameter->_put) {
             return false;
         }
     }
@@ -356,7 +356,7 @@ void RelativeLayoutManager::doLayout(LayoutProtocol* layout) {
     }
     _widgetChildren.clear();
     _currentWidget = nullptr;
-    _relativeWidgetLP = nullptr;
+    _relativeWidgetParameter = nullptr;
 }
 
 } // namespace gale::ui

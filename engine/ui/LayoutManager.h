@@ -67,7 +67,7 @@ private:
     Widget* _currentWidget = nullptr;     // not retained; one of _widgetChildren
     float _finalPositionX = 0.0f;
     float _finalPositionY = 0.0f;
-    RelativeLayoutParameter* _relativeWidgetLP = nullptr; // not retained; the sibling's parameter
+    RelativeLayoutParameter* _relativeWidgetParameter = nullptr; // not retained; the sibling's parameter
 };
 
 } // namespace gale::ui

@@ -259,8 +259,8 @@ void ListView::selectedItemEvent(TouchEventType type) {
     if (_listEventCallback) {
         _listEventCallback(this, event);
     }
-    if (_ccEventCallback) {
-        _ccEventCallback(this, static_cast<int>(event));
+    if (_genericEventCallback) {
+        _genericEventCallback(this, static_cast<int>(event));
     }
 }
 

@@ -26,7 +26,7 @@ public:
         CENTER_VERTICAL = 5,
     };
     enum class EventType : std::int32_t { ON_SELECTED_ITEM_START = 0, ON_SELECTED_ITEM_END = 1 };
-    using ccListViewCallback = std::function<void(Ref*, EventType)>;
+    using ListViewCallback = std::function<void(Ref*, EventType)>;
     using SEL_ListViewEvent = void (Ref::*)(Ref*, int);
 
     /// Autoreleased; null on failure.
@@ -85,7 +85,7 @@ protected:
     bool _refreshViewDirty = true;
     Ref* _legacyListTarget = nullptr; // not retained: the target outlives the list
     SEL_ListViewEvent _legacyListSelector = nullptr;
-    ccListViewCallback _listEventCallback;
+    ListViewCallback _listEventCallback;
 };
 
 } // namespace gale::ui

@@ -2,7 +2,6 @@
 
 #include "core/Log.h"
 #include "renderer/Texture2D.h"
-#include "scene/Director.h"
 #include "scene/Sprite.h"
 #include "scene/SpriteBatchNode.h"
 #include "scene/SpriteFrame.h"
@@ -500,15 +499,14 @@ void Scale9Sprite::visit(Renderer* renderer, const Mat4& parentTransform, std::u
         return;
     }
     const std::uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    Director* director = Director::getInstance();
-    director->pushModelViewMatrix(_modelViewTransform);
+    pushVisitTransform(renderer, _modelViewTransform);
 
     sortAllChildren();
     sortAllProtectedChildren();
 
     auto visitChild = [&](Node* child) { child->visit(renderer, _modelViewTransform, flags); };
     auto drawSelf = [&] {
-        if (isVisitableByVisitingCamera()) {
+        if (isVisitableInPass(renderer)) {
             draw(renderer, _modelViewTransform, flags);
         }
     };
@@ -526,7 +524,7 @@ void Scale9Sprite::visit(Renderer* renderer, const Mat4& parentTransform, std::u
         }
     });
 
-    director->popModelViewMatrix();
+    popVisitTransform(renderer);
 }
 
 // ---- Colour and opacity ----

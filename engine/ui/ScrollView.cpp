@@ -580,7 +580,7 @@ void ScrollView::endRecordSlidAction() {
 
 bool ScrollView::onTouchBegan(Touch* touch, Event* event) {
     const bool claimed = Layout::onTouchBegan(touch, event);
-    if (!_isInterceptTouch && _hitted) {
+    if (!_isInterceptTouch && _hit) {
         handlePressLogic(touch);
     }
     return claimed;
@@ -664,8 +664,8 @@ void ScrollView::sendScrollEvent(EventType type) {
     if (_scrollEventCallback) {
         _scrollEventCallback(this, type);
     }
-    if (_ccEventCallback) {
-        _ccEventCallback(this, static_cast<int>(type));
+    if (_genericEventCallback) {
+        _genericEventCallback(this, static_cast<int>(type));
     }
 }
 
@@ -694,7 +694,7 @@ void ScrollView::copySpecialProperties(Widget* widget) {
     _legacyScrollTarget = model->_legacyScrollTarget;
     _legacyScrollSelector = model->_legacyScrollSelector;
     _scrollEventCallback = model->_scrollEventCallback;
-    _ccEventCallback = model->_ccEventCallback;
+    _genericEventCallback = model->_genericEventCallback;
 }
 
 } // namespace gale::ui

@@ -29,7 +29,7 @@ public:
         BOUNCE_LEFT = 7,
         BOUNCE_RIGHT = 8,
     };
-    using ccScrollViewCallback = std::function<void(Ref*, EventType)>;
+    using ScrollViewCallback = std::function<void(Ref*, EventType)>;
     /// The legacy listener: a member function of the target taking (sender, event code).
     using SEL_ScrollViewEvent = void (Ref::*)(Ref*, int);
 
@@ -60,7 +60,7 @@ public:
     bool isBounceEnabled() const { return _bounceEnabled; }
     void setInertiaScrollEnabled(bool enabled) { _inertiaScrollEnabled = enabled; }
     bool isInertiaScrollEnabled() const { return _inertiaScrollEnabled; }
-    virtual void addEventListener(const ccScrollViewCallback& callback) { _scrollEventCallback = callback; }
+    virtual void addEventListener(const ScrollViewCallback& callback) { _scrollEventCallback = callback; }
 
     /// Moves the content by (dx, dy) along the view's direction, clamped to the limits in force.
     /// False when a limit was met (the content then sits exactly on it).
@@ -163,7 +163,7 @@ protected:
     bool _inertiaScrollEnabled = true;
     Ref* _legacyScrollTarget = nullptr; // not retained: the target outlives the view
     SEL_ScrollViewEvent _legacyScrollSelector = nullptr;
-    ccScrollViewCallback _scrollEventCallback;
+    ScrollViewCallback _scrollEventCallback;
 };
 
 } // namespace gale::ui

@@ -1,7 +1,7 @@
 #include "ui/Widget.h"
 
 #include "core/Log.h"
-#include "scene/Director.h"
+#include "scene/SceneContext.h"
 #include "scene/Event.h"
 #include "scene/EventDispatcher.h"
 #include "scene/EventListener.h"
@@ -28,7 +28,8 @@ Vec2 fractionOf(float x, float y, const Size& extent) {
 
 WidgetFocusNavigator::~WidgetFocusNavigator() {
     if (_keyboardListener) {
-        if (EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher()) {
+        const SceneContext* context = SceneContext::current();
+        if (EventDispatcher* dispatcher = context ? context->eventDispatcher : nullptr) {
             dispatcher->removeEventListener(_keyboardListener.get());
         }
     }
@@ -219,7 +220,7 @@ void Widget::setContentSize(const Size& size) {
     _customSize = size;
     if (_unifySize) {
         // the content size stays the custom size
-    } else if (_ignoreSize) {
+    } else if (_ignoreCustomSize) {
         ProtectedNode::setContentSize(getVirtualRendererSize());
     }
     if (!_usingLayoutComponent && _running) {
@@ -243,7 +244,7 @@ void Widget::setSizePercent(const Vec2& percent) {
         const Size parentSize = getParentContentSize();
         size = Size(parentSize.width * percent.x, parentSize.height * percent.y);
     }
-    setContentSize(_ignoreSize ? getVirtualRendererSize() : size);
+    setContentSize(_ignoreCustomSize ? getVirtualRendererSize() : size);
     _customSize = size;
 }
 
@@ -252,11 +253,11 @@ void Widget::setIgnoreCustomSize(bool ignore) {
         setContentSize(_customSize);
         return;
     }
-    if (_ignoreSize == ignore) {
+    if (_ignoreCustomSize == ignore) {
         return;
     }
-    _ignoreSize = ignore;
-    setContentSize(_ignoreSize ? getVirtualRendererSize() : _customSize);
+    _ignoreCustomSize = ignore;
+    setContentSize(_ignoreCustomSize ? getVirtualRendererSize() : _customSize);
 }
 
 void Widget::updateSizeAndPosition() {
@@ -266,12 +267,12 @@ void Widget::updateSizeAndPosition() {
 void Widget::updateSizeAndPosition(const Size& parentSize) {
     switch (_sizeType) {
     case SizeType::ABSOLUTE:
-        setContentSize(_ignoreSize ? getVirtualRendererSize() : _customSize);
+        setContentSize(_ignoreCustomSize ? getVirtualRendererSize() : _customSize);
         _sizePercent = fractionOf(_customSize.width, _customSize.height, parentSize);
         break;
     case SizeType::PERCENT: {
         const Size size(parentSize.width * _sizePercent.x, parentSize.height * _sizePercent.y);
-        setContentSize(_ignoreSize ? getVirtualRendererSize() : size);
+        setContentSize(_ignoreCustomSize ? getVirtualRendererSize() : size);
         _customSize = size;
         break;
     }
@@ -367,7 +368,7 @@ bool Widget::isClippingParentContainsPoint(const Vec2& point) {
 }
 
 bool Widget::onTouchBegan(Touch* touch, Event*) {
-    _hitted = false;
+    _hit = false;
     bool reachable = isVisible() && _enabled;
     for (Widget* ancestor = getAncestorWidget(this); reachable && ancestor; ancestor = getAncestorWidget(ancestor)) {
         reachable = ancestor->isEnabled();
@@ -378,10 +379,10 @@ bool Widget::onTouchBegan(Touch* touch, Event*) {
     if (reachable) {
         _touchBeganPosition = touch->getLocation();
         if (hitTest(_touchBeganPosition) && isClippingParentContainsPoint(_touchBeganPosition)) {
-            _hitted = true;
+            _hit = true;
         }
     }
-    if (!_hitted) {
+    if (!_hit) {
         return false;
     }
     setHighlighted(true);
@@ -439,8 +440,8 @@ void Widget::sendTouchEvent(TouchEventType type) {
     if (_touchEventCallback) {
         _touchEventCallback(this, type);
     }
-    if (_touchEventListener && _touchEventSelector) {
-        (_touchEventListener->*_touchEventSelector)(this, static_cast<int>(type));
+    if (_legacyTouchTarget && _legacyTouchSelector) {
+        (_legacyTouchTarget->*_legacyTouchSelector)(this, static_cast<int>(type));
     }
 }
 
@@ -470,8 +471,8 @@ void Widget::setLayoutParameter(LayoutParameter* parameter) {
         return;
     }
     const int key = static_cast<int>(parameter->getLayoutType());
-    if (_layoutParameterDictionary.at(key) != parameter) {
-        _layoutParameterDictionary.insert(key, parameter);
+    if (_layoutParameters.at(key) != parameter) {
+        _layoutParameters.insert(key, parameter);
     }
     _layoutParameterType = parameter->getLayoutType();
 }
@@ -481,7 +482,7 @@ LayoutParameter* Widget::getLayoutParameter() const {
 }
 
 LayoutParameter* Widget::getLayoutParameter(LayoutParameter::Type type) const {
-    return _layoutParameterDictionary.at(static_cast<int>(type));
+    return _layoutParameters.at(static_cast<int>(type));
 }
 
 Widget* Widget::getWidgetParent() const {
@@ -531,7 +532,7 @@ void Widget::dispatchFocusEvent(Widget* losing, Widget* gaining) {
         losing->focusChangedCallback(losing, gaining);
     }
     auto* event = new (std::nothrow) EventFocus(losing, gaining);
-    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    EventDispatcher* dispatcher = getEventDispatcher();
     if (event && dispatcher) {
         dispatcher->dispatchEvent(event);
     }
@@ -613,7 +614,7 @@ void Widget::copyProperties(Widget* model) {
     setTag(model->getTag());
     setName(model->getName());
     _actionTag = model->_actionTag;
-    _ignoreSize = model->_ignoreSize;
+    _ignoreCustomSize = model->_ignoreCustomSize;
     setContentSize(model->_contentSize);
     _customSize = model->_customSize;
     _sizeType = model->_sizeType;
@@ -632,8 +633,8 @@ void Widget::copyProperties(Widget* model) {
     setColor(model->getColor());
     setOpacity(model->getOpacity());
     _touchEventCallback = model->_touchEventCallback;
-    _touchEventListener = model->_touchEventListener;
-    _touchEventSelector = model->_touchEventSelector;
+    _legacyTouchTarget = model->_legacyTouchTarget;
+    _legacyTouchSelector = model->_legacyTouchSelector;
     _clickEventCallback = model->_clickEventCallback;
     _focused = model->_focused;
     _focusEnabled = model->_focusEnabled;
@@ -642,7 +643,7 @@ void Widget::copyProperties(Widget* model) {
     copySpecialProperties(model);
 
     // Every parameter, the model's current kind last so that it stays the current one here too.
-    for (const auto& [key, parameter] : model->_layoutParameterDictionary) {
+    for (const auto& [key, parameter] : model->_layoutParameters) {
         if (key != static_cast<int>(model->_layoutParameterType)) {
             setLayoutParameter(parameter->clone());
         }

@@ -60,9 +60,9 @@ public:
     enum class PositionType : std::int32_t { ABSOLUTE = 0, PERCENT = 1 };
     enum class TextureResType : std::int32_t { LOCAL = 0, PLIST = 1 };
 
-    using ccWidgetTouchCallback = std::function<void(Ref*, TouchEventType)>;
-    using ccWidgetClickCallback = std::function<void(Ref*)>;
-    using ccWidgetEventCallback = std::function<void(Ref*, int)>;
+    using TouchEventCallback = std::function<void(Ref*, TouchEventType)>;
+    using ClickEventCallback = std::function<void(Ref*)>;
+    using GenericEventCallback = std::function<void(Ref*, int)>;
     /// The legacy listener: a member function of the target object taking (sender, event code).
     using SEL_TouchEvent = void (Ref::*)(Ref*, int);
     using FocusChangedCallback = std::function<void(Widget*, Widget*)>;
@@ -103,13 +103,13 @@ public:
     static void setFocusNavigator(WidgetFocusNavigator* navigator);
 
     // Callbacks: a listener object with a member function, a typed callback, a generic one.
-    void addTouchEventListener(const ccWidgetTouchCallback& callback) { _touchEventCallback = callback; }
+    void addTouchEventListener(const TouchEventCallback& callback) { _touchEventCallback = callback; }
     void addTouchEventListener(Ref* target, SEL_TouchEvent selector) {
-        _touchEventListener = target; // not retained: the target outlives its widgets
-        _touchEventSelector = selector;
+        _legacyTouchTarget = target; // not retained: the target outlives its widgets
+        _legacyTouchSelector = selector;
     }
-    void addClickEventListener(const ccWidgetClickCallback& callback) { _clickEventCallback = callback; }
-    virtual void addGenericEventListener(const ccWidgetEventCallback& callback) { _ccEventCallback = callback; }
+    void addClickEventListener(const ClickEventCallback& callback) { _clickEventCallback = callback; }
+    virtual void addGenericEventListener(const GenericEventCallback& callback) { _genericEventCallback = callback; }
 
     // Flips, carried as the sign of the node's scale; the getters answer the unflipped scale.
     virtual void setFlippedX(bool flippedX);
@@ -139,7 +139,7 @@ public:
     const Vec2& getPositionPercent() const { return _positionPercent; }
     PositionType getPositionType() const { return _positionType; }
     virtual void setIgnoreCustomSize(bool ignore);
-    bool isIgnoreContentAdaptWithSize() const { return _ignoreSize; }
+    bool isIgnoreContentAdaptWithSize() const { return _ignoreCustomSize; }
     /// Recomputes size and position from `parentSize` by the size and position types.
     void updateSizeAndPosition(const Size& parentSize);
     void updateSizeAndPosition();
@@ -238,7 +238,7 @@ protected:
     bool _touchEnabled = false;
     bool _highlighted = false;
     bool _affectByClipping = false;
-    bool _ignoreSize = false;
+    bool _ignoreCustomSize = false;
     bool _propagateTouchEvents = true;
     BrightStyle _brightStyle = BrightStyle::NONE;
     SizeType _sizeType = SizeType::ABSOLUTE;
@@ -247,22 +247,22 @@ protected:
     Size _customSize;
     Vec2 _sizePercent;
     Vec2 _positionPercent;
-    bool _hitted = false;
+    bool _hit = false;
     RefPtr<EventListenerTouchOneByOne> _touchListener;
     Vec2 _touchBeganPosition; // world (GL) points
     Vec2 _touchMovePosition;
     Vec2 _touchEndPosition;
     bool _flippedX = false;
     bool _flippedY = false;
-    Map<int, LayoutParameter*> _layoutParameterDictionary; // retained, keyed by LayoutParameter::Type
+    Map<int, LayoutParameter*> _layoutParameters; // retained, keyed by LayoutParameter::Type
     LayoutParameter::Type _layoutParameterType = LayoutParameter::Type::NONE;
     bool _focused = false;
     bool _focusEnabled = true;
-    Ref* _touchEventListener = nullptr; // not retained
-    SEL_TouchEvent _touchEventSelector = nullptr;
-    ccWidgetTouchCallback _touchEventCallback;
-    ccWidgetClickCallback _clickEventCallback;
-    ccWidgetEventCallback _ccEventCallback;
+    Ref* _legacyTouchTarget = nullptr; // not retained
+    SEL_TouchEvent _legacyTouchSelector = nullptr;
+    TouchEventCallback _touchEventCallback;
+    ClickEventCallback _clickEventCallback;
+    GenericEventCallback _genericEventCallback;
     std::string _callbackType;
     std::string _callbackName;
 };

@@ -1,6 +1,6 @@
 #include "renderer/Image.h"
 
-#include "GLRecorder.h"
+#include "support/GLRecorder.h"
 #include "TextureDraw.h"
 #include "support/RendererGLTest.h"
 #include "support/TestSupport.h"

@@ -2,7 +2,7 @@
 // last; a moved-from handle owns nothing. Recorded without forwarding, so the names need no context.
 #include "renderer/GLHandle.h"
 
-#include "GLRecorder.h"
+#include "support/GLRecorder.h"
 #include "renderer/GLStateCache.h"
 
 #include <GLES2/gl2.h>

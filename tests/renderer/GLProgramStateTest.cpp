@@ -1,6 +1,6 @@
 #include "renderer/GLProgramState.h"
 
-#include "GLRecorder.h"
+#include "support/GLRecorder.h"
 #include "support/RendererGLTest.h"
 #include "core/Mat4.h"
 #include "core/Vec4.h"

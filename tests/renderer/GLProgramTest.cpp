@@ -1,6 +1,6 @@
 #include "renderer/GLProgram.h"
 
-#include "GLRecorder.h"
+#include "support/GLRecorder.h"
 #include "support/RendererGLTest.h"
 #include "core/Log.h"
 #include "core/Mat4.h"

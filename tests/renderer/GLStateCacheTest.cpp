@@ -1,7 +1,7 @@
 // The state cache's decisions checked against a recording fake of GL (no context needed).
 #include "renderer/GLStateCache.h"
 
-#include "GLRecorder.h"
+#include "support/GLRecorder.h"
 #include "core/Mat4.h"
 #include "renderer/Configuration.h"
 #include "renderer/internal/GPUFacts.h"

@@ -2,7 +2,8 @@
 // what is drawn, the GL call recorder for how the draws were set up, GL queries for restored state.
 #include "renderer/MeshCommand.h"
 
-#include "GLRecorder.h"
+#include "support/GLRecorder.h"
+#include "renderer/GLStateCache.h"
 #include "support/RendererGLTest.h"
 #include "core/Log.h"
 #include "core/Mat4.h"
@@ -251,8 +252,8 @@ TEST_F(MeshCommandTest, MeshCommandsOfOneMaterialShareOneSetUp) {
         second->preBatchDraw();
         second->postBatchDraw();
 
-        glDisable(GL_DEPTH_TEST);
-        glDepthMask(GL_FALSE);
+        GL::setCapability(GL_DEPTH_TEST, false);
+        GL::depthMask(false);
         GLRecorder recorder(true);
         renderer->clearDrawStats();
         renderer->render(RenderPass::none());

@@ -1,8 +1,9 @@
 // Render queues, commands and batching on the headless context: pixels for what is drawn, the GL
 // call recorder for how many draws it took, and GL state queries for what is restored.
 #include "renderer/Renderer.h"
+#include "renderer/GLStateCache.h"
 
-#include "GLRecorder.h"
+#include "support/GLRecorder.h"
 #include "support/RendererGLTest.h"
 #include "core/Geometry.h"
 #include "core/Mat4.h"
@@ -303,16 +304,16 @@ TEST_F(RendererTest, GroupDrawsInPlaceAndRestoresTheDepthState) {
     CustomCommand* depthOn = custom(0, &order, "in0");
     depthOn->func = [&order] {
         order.push_back("in0");
-        glEnable(GL_DEPTH_TEST);
-        glDepthMask(GL_TRUE);
+        GL::setCapability(GL_DEPTH_TEST, true);
+        GL::depthMask(true);
     };
     renderer->addCommand(depthOn);
     renderer->popGroup();
     renderer->addCommand(custom(0, &order, "after"));
     renderer->popGroup(); // the main queue stays
 
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
+    GL::setCapability(GL_DEPTH_TEST, false);
+    GL::depthMask(false);
     renderer->render();
     EXPECT_EQ(order, (std::vector<std::string>{"before", "in0", "in+1", "after"}));
     EXPECT_EQ(glIsEnabled(GL_DEPTH_TEST), GL_FALSE);

@@ -1,6 +1,6 @@
 #include "renderer/TextureAtlas.h"
 
-#include "GLRecorder.h"
+#include "support/GLRecorder.h"
 #include "support/RendererGLTest.h"
 #include "TextureDraw.h"
 

@@ -2,6 +2,8 @@
 // events through the director's dispatcher.
 #include "scene/GLView.h"
 
+#include "renderer/GLStateCache.h"
+
 #include "scene/Director.h"
 #include "scene/EventDispatcher.h"
 #include "scene/EventListener.h"
@@ -84,13 +86,13 @@ TEST_F(GLViewBoxTest, ViewportAndScissorInDesignUnits) {
     EXPECT_EQ(std::vector<GLint>(box, box + 4), (std::vector<GLint>{0, 0, 32, 64}));
 
     EXPECT_FALSE(view.isScissorEnabled());
-    glEnable(GL_SCISSOR_TEST);
+    GL::setScissorTest(true); // the engine changes GL state through its cache
     EXPECT_TRUE(view.isScissorEnabled());
     view.setScissorInPoints(4, 6, 10, 8);
     glGetIntegerv(GL_SCISSOR_BOX, box);
     EXPECT_EQ(std::vector<GLint>(box, box + 4), (std::vector<GLint>{8, 12, 20, 16}));
     EXPECT_EQ(view.getScissorRect(), Rect(4, 6, 10, 8));
-    glDisable(GL_SCISSOR_TEST);
+    GL::setScissorTest(false);
     EXPECT_TRUE(expectNoGLError());
 }
 

@@ -659,9 +659,10 @@ TEST_F(NodeTest, VisitRefreshesModelViewOnlyWhereSomethingChanged) {
     root->addChild(child);
     root->setPosition(10, 0);
     child->setPosition(0, 5);
-    root->visit(nullptr, Mat4(), 0);
+    root->visit(Director::getInstance()->getRenderer(), Mat4(), 0);
     expectNear(apply(child->getModelViewTransform(), {0, 0}), {10, 5});
-    // During the draw the director's model-view top is the node's own matrix; afterwards it is back.
+    // During the draw the model-view top of the renderer's visit state (the director's stack) is the
+    // node's own matrix; afterwards it is back.
     EXPECT_EQ(child->stackTopAtDraw, child->getModelViewTransform());
     EXPECT_EQ(Director::getInstance()->getMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW), Mat4());
 

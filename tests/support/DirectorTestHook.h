@@ -10,10 +10,10 @@ namespace gale::test {
 class DirectorTestHook {
 public:
     /// The window size in points alone (no GL call).
-    static void setWinSize(Director* director, const Size& size) { director->_winSizeInPoints = size; }
+    static void setWinSize(Director* director, const Size& size) { director->_context.winSize = size; }
     /// What setting a GL view of this design size does. Needs a current GL context.
     /// The content scale factor a device with a denser screen would have.
-    static void setContentScaleFactor(Director* director, float scale) { director->_contentScaleFactor = scale; }
+    static void setContentScaleFactor(Director* director, float scale) { director->_context.contentScaleFactor = scale; }
     static void attachGLView(Director* director, const Size& size) { director->applyOpenGLView(size); }
 };
 

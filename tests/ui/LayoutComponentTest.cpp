@@ -33,7 +33,7 @@ public:
         _topMargin = top;
     }
     void stretch(bool on) { _usingStretchWidth = _usingStretchHeight = on; }
-    void percentOnly(bool on) { _isPercentOnly = on; }
+    void percentOnly(bool on) { _percentOnly = on; }
     void positionPercent(float x, float y) {
         _usingPositionPercentX = _usingPositionPercentY = true;
         _positionPercentX = x;

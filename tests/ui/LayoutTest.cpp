@@ -1,12 +1,16 @@
 // Layouts: stencil clipping nested (also deeper than the stencil bits) with the GL state given back,
-// scissor clipping cut to the enclosing clipping layout, switching clipping types, backgrounds,
+// three nested clips of both kinds, clipping's GL calls counted through the table (no state read back
+// in a steady frame), scissor clipping cut to the enclosing clipping layout, switching clipping types, backgrounds,
 // layout parameters supplied to children, and the name in the object factory.
 #include "ui/Layout.h"
 
 #include "core/Log.h"
+#include "renderer/GLStateCache.h"
 #include "renderer/Image.h"
+#include "renderer/Renderer.h"
 #include "scene/ObjectFactory.h"
 #include "scene/menu/Layer.h"
+#include "support/GLRecorder.h"
 #include "support/PrintTo.h"
 #include "support/TestSupport.h"
 #include "ui/LayoutParameter.h"
@@ -67,6 +71,9 @@ StencilState stencilState() {
     return s;
 }
 
+/// Stencil layouts open on the director's renderer now.
+int stencilDepth() { return Director::getInstance()->getRenderer()->getVisitState().getStencilDepth(); }
+
 class LayoutTest : public test::UISceneTest {};
 
 TEST_F(LayoutTest, NestedStencilLayoutsShowOnlyTheirOverlapAndGiveTheStateBack) {
@@ -77,14 +84,14 @@ TEST_F(LayoutTest, NestedStencilLayoutsShowOnlyTheirOverlapAndGiveTheStateBack) 
     fill(inner, Rect(-40, -40, 128, 128), kRed);
     fill(_scene, Rect(100, 0, 20, 20), kBlue); // after the layouts: not clipped
 
-    // A state of the caller's own that the pass must hand back.
-    glStencilFunc(GL_LEQUAL, 3, 0xF0);
-    glStencilOp(GL_KEEP, GL_INCR, GL_DECR);
-    glStencilMask(0x0F);
+    // A state of the caller's own (set through the engine's GL state) that the pass must hand back.
+    GL::stencilFunc(GL_LEQUAL, 3, 0xF0);
+    GL::stencilOp(GL_KEEP, GL_INCR, GL_DECR);
+    GL::stencilMask(0x0F);
     const StencilState before = stencilState();
     _driver.step();
     EXPECT_EQ(stencilState(), before);
-    EXPECT_EQ(Layout::getStencilLayerDepth(), -1);
+    EXPECT_EQ(stencilDepth(), 0);
 
     EXPECT_PRED2(nearPixel, at(20, 20), kGreen);
     EXPECT_PRED2(nearPixel, at(40, 40), kRed);
@@ -94,16 +101,16 @@ TEST_F(LayoutTest, NestedStencilLayoutsShowOnlyTheirOverlapAndGiveTheStateBack) 
     EXPECT_PRED2(nearPixel, at(5, 5), kBlack);
     EXPECT_PRED2(nearPixel, at(110, 10), kBlue);
 
-    glStencilFunc(GL_ALWAYS, 0, 0xFF); // a stencil test left on is restored as on
-    glStencilMask(0xFF);
-    glEnable(GL_STENCIL_TEST);
+    GL::stencilFunc(GL_ALWAYS, 0, 0xFF); // a stencil test left on is restored as on
+    GL::stencilMask(0xFF);
+    GL::setStencilTest(true);
     glClearStencil(0);
     glClear(GL_STENCIL_BUFFER_BIT);
     const StencilState enabled = stencilState();
     _driver.step();
     EXPECT_EQ(stencilState(), enabled);
     EXPECT_PRED2(nearPixel, at(50, 50), kRed);
-    glDisable(GL_STENCIL_TEST);
+    GL::setStencilTest(false);
 }
 
 TEST_F(LayoutTest, StencilLayoutsNestedDeeperThanTheStencilBitsDrawUnclippedByTheirOwnShape) {
@@ -125,7 +132,7 @@ TEST_F(LayoutTest, StencilLayoutsNestedDeeperThanTheStencilBitsDrawUnclippedByTh
     _driver.step(2);
     detail::setLogObserver({});
     EXPECT_LE(logged, 1) << "said once, not every frame";
-    EXPECT_EQ(Layout::getStencilLayerDepth(), -1);
+    EXPECT_EQ(stencilDepth(), 0);
     EXPECT_FALSE(glIsEnabled(GL_STENCIL_TEST));
     GLboolean colorMask[4] = {};
     glGetBooleanv(GL_COLOR_WRITEMASK, colorMask);
@@ -135,6 +142,57 @@ TEST_F(LayoutTest, StencilLayoutsNestedDeeperThanTheStencilBitsDrawUnclippedByTh
     EXPECT_PRED2(nearPixel, at(50, 50), kRed) << "outside the deep 20 x 20 shapes, inside the eighth";
     EXPECT_PRED2(nearPixel, at(80, 80), kBlack) << "outside the eighth layout";
     EXPECT_PRED2(nearPixel, at(110, 110), kBlack);
+}
+
+/// Stencil over 10..110, a scissor layout inside it over 30..130 x 30..70 (cut to 110 by the stencil
+/// parent), a stencil layout inside that over 80..120 x 10..110: each fills its whole area, so each
+/// colour shows exactly where the clips around it leave room.
+void threeNestedClips(Node* scene) {
+    ProbeLayout* outer = clipping(scene, Rect(10, 10, 100, 100), Layout::ClippingType::STENCIL);
+    fill(outer, Rect(-10, -10, 128, 128), kBlue, -1);
+    ProbeLayout* middle = clipping(outer, Rect(20, 20, 100, 40), Layout::ClippingType::SCISSOR);
+    fill(middle, Rect(-30, -30, 128, 128), kGreen, -1);
+    ProbeLayout* inner = clipping(middle, Rect(50, -20, 40, 100), Layout::ClippingType::STENCIL);
+    fill(inner, Rect(-80, -10, 128, 128), kRed);
+}
+
+TEST_F(LayoutTest, ThreeNestedClippingLayoutsShowEachColourInsideEveryClipAroundIt) {
+    threeNestedClips(_scene);
+    _driver.step();
+    struct Case {
+        const char* name;
+        int x, y;
+        test::Rgba colour;
+    };
+    const Case cases[] = {
+        {"outer only", 20, 20, kBlue},
+        {"outer, above the scissor box", 90, 80, kBlue},
+        {"outer, below the scissor box", 90, 20, kBlue},
+        {"scissor, left of the inner shape", 50, 50, kGreen},
+        {"all three", 90, 50, kRed},
+        {"all three, last column inside the outer", 109, 69, kRed},
+        {"inner and scissor, outside the outer", 112, 50, kBlack},
+        {"outside everything", 5, 5, kBlack},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_PRED2(nearPixel, at(c.x, c.y), c.colour);
+    }
+    EXPECT_FALSE(glIsEnabled(GL_STENCIL_TEST));
+    EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+    EXPECT_EQ(stencilDepth(), 0);
+}
+
+TEST_F(LayoutTest, ClippingCallsGLThroughTheTableAndReadsNoStateBackInASteadyFrame) {
+    threeNestedClips(_scene);
+    _driver.step(); // the first frame may read what nothing recorded yet
+    test::GLRecorder gl(true);
+    _driver.step(2);
+    EXPECT_EQ(gl.count("isEnabled") + gl.count("getBooleanv") + gl.count("getIntegerv") + gl.count("getFloatv"), 0);
+    // Two stencil layouts in each of two frames: each sets its function four times through the table.
+    EXPECT_EQ(gl.count("stencilFunc"), 2 * 2 * 4);
+    EXPECT_EQ(gl.count("scissor "), 2) << "the scissor layout sets its box once a frame";
+    EXPECT_PRED2(nearPixel, at(90, 50), kRed);
 }
 
 TEST_F(LayoutTest, AScissorLayoutIsCutToItsClippingParent) {

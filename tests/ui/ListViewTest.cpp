@@ -27,7 +27,7 @@ public:
         return list;
     }
     std::int64_t selected() const { return _curSelectedIndex; }
-    void onListEvent(const ccListViewCallback& callback) { _listEventCallback = callback; }
+    void onListEvent(const ListViewCallback& callback) { _listEventCallback = callback; }
 };
 
 ui::Margin marginOf(ui::Widget* item) {

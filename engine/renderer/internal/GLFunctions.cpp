@@ -69,6 +69,10 @@ GLFunctions makeRealTable() {
     f.getString = glGetString;
     f.viewport = glViewport;
     f.scissor = glScissor;
+    f.stencilFunc = glStencilFunc;
+    f.stencilOp = glStencilOp;
+    f.stencilMask = glStencilMask;
+    f.colorMask = glColorMask;
 
     f.createProgram = glCreateProgram;
     f.createShader = glCreateShader;

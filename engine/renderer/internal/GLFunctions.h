@@ -73,6 +73,12 @@ struct GLFunctions {
     void (*viewport)(GLint x, GLint y, GLsizei width, GLsizei height);
     void (*scissor)(GLint x, GLint y, GLsizei width, GLsizei height);
 
+    // Stencil and colour masks (clipping).
+    void (*stencilFunc)(GLenum func, GLint ref, GLuint mask);
+    void (*stencilOp)(GLenum fail, GLenum zfail, GLenum zpass);
+    void (*stencilMask)(GLuint mask);
+    void (*colorMask)(GLboolean red, GLboolean green, GLboolean blue, GLboolean alpha);
+
     // Shaders and programs.
     GLuint (*createProgram)();
     GLuint (*createShader)(GLenum type);

@@ -7,7 +7,7 @@
 #include "renderer/GLDraw.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
-#include "scene/Director.h"
+#include "scene/SceneContext.h"
 
 #include <GLES2/gl2.h> // constants only: GL is called through the renderer
 
@@ -29,7 +29,13 @@ State& state() {
     return s;
 }
 
-/// Uses the program with the director's model-view, the colour set, attribute 0 alone enabled.
+// The renderer of the published scene context; null without one.
+Renderer* contextRenderer() {
+    const SceneContext* context = SceneContext::currentOrOwn();
+    return context ? context->renderer : nullptr;
+}
+
+/// Uses the program with the pass's model-view, the colour set, attribute 0 alone enabled.
 GLProgram* prepare() {
     State& s = state();
     if (!s.initialized) {
@@ -43,10 +49,9 @@ GLProgram* prepare() {
     }
     GL::enableVertexAttribs(1u << GLProgram::VERTEX_ATTRIB_POSITION);
     s.program->use();
-    // The vertices are in the director's current model-view space, drawn in the renderer's pass.
-    Director* director = Director::getInstance();
-    const Renderer* renderer = director->getRenderer();
-    s.program->setUniformsForBuiltins(director->getMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW),
+    // The vertices are in the pass's current model-view space, drawn in the renderer's pass.
+    const Renderer* renderer = contextRenderer();
+    s.program->setUniformsForBuiltins(renderer ? renderer->getVisitState().getModelViewMatrix() : Mat4::IDENTITY,
                                       renderer ? renderer->getRenderPass() : RenderPass::none());
     s.program->setUniformLocationWith4fv(s.colorLocation, &s.color.r, 1);
     GL::bindArrayBuffer(0);
@@ -54,7 +59,7 @@ GLProgram* prepare() {
 }
 
 void count(int vertices) {
-    if (Renderer* renderer = Director::getInstance()->getRenderer()) {
+    if (Renderer* renderer = contextRenderer()) {
         renderer->addDrawnBatches(1);
         renderer->addDrawnVertices(vertices);
     }
@@ -75,7 +80,7 @@ void setDrawColor4B(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t
 void setDrawColor4F(float r, float g, float b, float a) { state().color = Color4F(r, g, b, a); }
 
 void setPointSize(float pointSize) {
-    state().pointSize = pointSize * Director::getInstance()->getContentScaleFactor();
+    state().pointSize = pointSize * SceneContext::contentScale();
 }
 
 void drawPoint(const Vec2& point) {

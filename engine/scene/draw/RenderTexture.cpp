@@ -6,7 +6,7 @@
 #include "renderer/Configuration.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
-#include "scene/Director.h"
+#include "scene/SceneContext.h"
 #include "scene/Sprite.h"
 
 #include <GLES2/gl2.h> // constants only: GL is called through the renderer
@@ -27,6 +27,12 @@ constexpr float kOrthoNear = -1024.0f;
 constexpr float kOrthoFar = 1024.0f;
 constexpr float kPerspectiveFov = 60.0f;
 constexpr float kPerspectiveNear = 10.0f;
+
+// The renderer of the published scene context; null without one.
+Renderer* contextRenderer() {
+    const SceneContext* context = SceneContext::currentOrOwn();
+    return context ? context->renderer : nullptr;
+}
 
 struct FreeDeleter {
     void operator()(void* p) const { std::free(p); }
@@ -71,7 +77,7 @@ RenderTexture* RenderTexture::create(int width, int height) {
     return texture;
 }
 
-RenderTexture::RenderTexture() : _groupCommand(Director::getInstance()->getRenderer()) {}
+RenderTexture::RenderTexture() : _groupCommand(contextRenderer()) {}
 
 RenderTexture::~RenderTexture() = default; // the handles delete the frame and depth buffers
 
@@ -81,9 +87,8 @@ bool RenderTexture::initWithWidthAndHeight(int width, int height, PixelFormat fo
         log("RenderTexture: already initialised");
         return false;
     }
-    Director* director = Director::getInstance();
     Configuration* configuration = Configuration::getInstance();
-    const float scale = director->getContentScaleFactor();
+    const float scale = SceneContext::contentScale();
     const float scaledWidth = static_cast<float>(width) * scale;
     const float scaledHeight = static_cast<float>(height) * scale;
     const int maxSide = configuration->getMaxTextureSize();
@@ -178,14 +183,17 @@ bool RenderTexture::initWithWidthAndHeight(int width, int height, PixelFormat fo
 // ------------------------------------------------------------------------------------------- brackets
 
 Mat4 RenderTexture::textureProjection() const {
-    Director* director = Director::getInstance();
-    const Size points = director->getWinSize();
-    Mat4 projection = director->getMatrix(MatrixStackType::MATRIX_STACK_PROJECTION);
+    const SceneContext* context = SceneContext::currentOrOwn();
+    const Renderer* renderer = context ? context->renderer : nullptr;
+    const Size points = context ? context->winSize : Size::ZERO;
+    const float scale = context ? context->contentScaleFactor : 1.0f;
+    const SceneContext::Projection mode = context ? context->projection : SceneContext::Projection::CUSTOM;
+    Mat4 projection = renderer ? renderer->getVisitState().getProjectionMatrix() : Mat4::IDENTITY;
     const bool hasArea = points.width > 0.0f && points.height > 0.0f;
-    if (hasArea && director->getProjection() == Director::Projection::_2D) {
+    if (hasArea && mode == SceneContext::Projection::_2D) {
         Mat4::createOrthographicOffCenter(0.0f, points.width, 0.0f, points.height, kOrthoNear, kOrthoFar, &projection);
-    } else if (hasArea && director->getProjection() == Director::Projection::_3D) {
-        const float zEye = director->getZEye();
+    } else if (hasArea && mode == SceneContext::Projection::_3D) {
+        const float zEye = context->getZEye();
         Mat4 perspective;
         Mat4::createPerspective(kPerspectiveFov, points.width / points.height, kPerspectiveNear,
                                 zEye + points.height / 2.0f, &perspective);
@@ -195,7 +203,7 @@ Mat4 RenderTexture::textureProjection() const {
         Mat4::multiply(perspective, lookAt, &projection);
     }
     // Scales the window's frame to the texture's: x over +-(texture / window) fills the target.
-    const Size pixels = director->getWinSizeInPixels();
+    const Size pixels(points.width * scale, points.height * scale);
     if (pixels.width > 0.0f && pixels.height > 0.0f) {
         const float widthRatio = _fullviewPort.size.width / pixels.width;
         const float heightRatio = _fullviewPort.size.height / pixels.height;
@@ -210,22 +218,26 @@ Mat4 RenderTexture::textureProjection() const {
 }
 
 void RenderTexture::begin() {
-    Director* director = Director::getInstance();
-    Renderer* renderer = director->getRenderer();
-    director->pushMatrix(MatrixStackType::MATRIX_STACK_PROJECTION);
-    director->pushMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
-    _transformMatrix = director->getMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
+    const SceneContext* context = SceneContext::currentOrOwn();
+    Renderer* renderer = context ? context->renderer : nullptr;
+    if (!renderer) {
+        return; // nothing draws without a renderer
+    }
+    VisitState& state = renderer->getVisitState();
+    state.pushMatrix(MatrixStackType::MATRIX_STACK_PROJECTION);
+    state.pushMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
+    _transformMatrix = state.getModelViewMatrix();
     _projectionMatrix = textureProjection();
-    director->loadMatrix(MatrixStackType::MATRIX_STACK_PROJECTION, _projectionMatrix);
-    if (director->getProjection() != Director::Projection::CUSTOM) {
-        director->loadIdentityMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW); // nodes visit from the origin
+    state.loadMatrix(MatrixStackType::MATRIX_STACK_PROJECTION, _projectionMatrix);
+    if (context->projection != SceneContext::Projection::CUSTOM) {
+        state.loadMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW, Mat4::IDENTITY); // nodes visit from the origin
     }
 
     // Nodes visited until `end` are culled against the texture, not the window: not at all.
     _callerPass = renderer->getRenderPass();
     RenderPass pass = _callerPass;
     pass.viewProjection = _projectionMatrix;
-    pass.viewportSize = _fullviewPort.size * (1.0f / director->getContentScaleFactor());
+    pass.viewportSize = _fullviewPort.size * (1.0f / context->contentScaleFactor);
     pass.isDefaultCamera = false;
     renderer->beginPass(pass);
 
@@ -261,19 +273,23 @@ void RenderTexture::beginWithClear(float r, float g, float b, float a, float dep
     begin();
     _beginWithClearCommand.init(_globalZOrder);
     _beginWithClearCommand.func = [this] { onClear(); };
-    Director::getInstance()->getRenderer()->addCommand(&_beginWithClearCommand);
+    if (Renderer* renderer = contextRenderer()) {
+        renderer->addCommand(&_beginWithClearCommand);
+    }
 }
 
 void RenderTexture::end() {
-    Director* director = Director::getInstance();
-    Renderer* renderer = director->getRenderer();
+    Renderer* renderer = contextRenderer();
+    if (!renderer) {
+        return;
+    }
     _endCommand.init(_globalZOrder);
     _endCommand.func = [this] { onEnd(); };
     renderer->addCommand(&_endCommand);
     renderer->popGroup();
     renderer->beginPass(_callerPass);
-    director->popMatrix(MatrixStackType::MATRIX_STACK_PROJECTION);
-    director->popMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
+    renderer->getVisitState().popMatrix(MatrixStackType::MATRIX_STACK_PROJECTION);
+    renderer->getVisitState().popMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
 }
 
 void RenderTexture::clearDepth(float depthValue) {
@@ -281,7 +297,9 @@ void RenderTexture::clearDepth(float depthValue) {
     begin();
     _clearDepthCommand.init(_globalZOrder);
     _clearDepthCommand.func = [this] { onClearDepth(); };
-    Director::getInstance()->getRenderer()->addCommand(&_clearDepthCommand);
+    if (Renderer* renderer = contextRenderer()) {
+        renderer->addCommand(&_clearDepthCommand);
+    }
     end();
 }
 
@@ -304,17 +322,16 @@ void RenderTexture::keepAliveThisFrame() {
 // ----------------------------------------------------------------------------------- visit and draw
 
 void RenderTexture::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags) {
-    if (!_visible || !isVisitableByVisitingCamera()) {
+    if (!_visible || !isVisitableInPass(renderer)) {
         return;
     }
     const std::uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    Director* director = Director::getInstance();
-    director->pushModelViewMatrix(_modelViewTransform);
+    pushVisitTransform(renderer, _modelViewTransform);
     if (_sprite) {
         _sprite->visit(renderer, _modelViewTransform, flags);
     }
     draw(renderer, _modelViewTransform, flags);
-    director->popModelViewMatrix();
+    popVisitTransform(renderer);
 }
 
 void RenderTexture::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags) {
@@ -338,18 +355,21 @@ void RenderTexture::draw(Renderer* renderer, const Mat4& transform, std::uint32_
 // -------------------------------------------------------------------------------------- queued steps
 
 void RenderTexture::onBegin() {
-    Director* director = Director::getInstance();
-    Renderer* renderer = director->getRenderer();
-    _oldProjMatrix = director->getMatrix(MatrixStackType::MATRIX_STACK_PROJECTION);
-    _oldTransMatrix = director->getMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
-    director->loadMatrix(MatrixStackType::MATRIX_STACK_PROJECTION, _projectionMatrix);
-    director->loadMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW, _transformMatrix);
+    Renderer* renderer = contextRenderer();
+    if (!renderer) {
+        return;
+    }
+    VisitState& state = renderer->getVisitState();
+    _oldProjMatrix = state.getProjectionMatrix();
+    _oldTransMatrix = state.getModelViewMatrix();
+    state.loadMatrix(MatrixStackType::MATRIX_STACK_PROJECTION, _projectionMatrix);
+    state.loadMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW, _transformMatrix);
 
     // What the commands inside the bracket draw with travels in the renderer's pass.
     _oldPass = renderer->getRenderPass();
     RenderPass pass = _oldPass;
     pass.viewProjection = _projectionMatrix;
-    pass.viewportSize = _fullviewPort.size * (1.0f / director->getContentScaleFactor());
+    pass.viewportSize = _fullviewPort.size * (1.0f / SceneContext::contentScale());
     pass.isDefaultCamera = false;
     renderer->beginPass(pass);
 
@@ -361,12 +381,15 @@ void RenderTexture::onBegin() {
 }
 
 void RenderTexture::onEnd() {
-    Director* director = Director::getInstance();
     GL::bindFramebuffer(_oldFBO);
     GL::setViewport(_oldViewport);
-    director->getRenderer()->beginPass(_oldPass);
-    director->loadMatrix(MatrixStackType::MATRIX_STACK_PROJECTION, _oldProjMatrix);
-    director->loadMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW, _oldTransMatrix);
+    Renderer* renderer = contextRenderer();
+    if (!renderer) {
+        return;
+    }
+    renderer->beginPass(_oldPass);
+    renderer->getVisitState().loadMatrix(MatrixStackType::MATRIX_STACK_PROJECTION, _oldProjMatrix);
+    renderer->getVisitState().loadMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW, _oldTransMatrix);
 }
 
 void RenderTexture::onClear() {
@@ -441,7 +464,12 @@ bool RenderTexture::saveToFile(const std::string& fileName, bool isRGBA, SaveFil
     keepAliveThisFrame();
     _saveToFileCommand.init(_globalZOrder);
     _saveToFileCommand.func = [this, fullPath, isRGBA] { onSaveToFile(fullPath, isRGBA); };
-    Director::getInstance()->getRenderer()->addCommand(&_saveToFileCommand);
+    Renderer* renderer = contextRenderer();
+    if (!renderer) {
+        log("RenderTexture: no renderer to save %s with", fileName.c_str());
+        return false;
+    }
+    renderer->addCommand(&_saveToFileCommand);
     return true;
 }
 

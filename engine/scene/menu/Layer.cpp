@@ -10,7 +10,7 @@
 #include "renderer/GLDraw.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
-#include "scene/Director.h"
+#include "scene/SceneContext.h"
 #include "scene/EventDispatcher.h"
 #include "scene/EventListener.h"
 
@@ -35,7 +35,7 @@ Layer::Layer() {
 }
 
 bool Layer::init() {
-    setContentSize(Director::getInstance()->getWinSize());
+    setContentSize(SceneContext::windowSize());
     return true;
 }
 
@@ -189,12 +189,12 @@ LayerColor* LayerColor::create(const Color4B& color) {
 }
 
 bool LayerColor::init() {
-    const Size& win = Director::getInstance()->getWinSize();
+    const Size& win = SceneContext::windowSize();
     return initWithColor(Color4B(0, 0, 0, 0), win.width, win.height);
 }
 
 bool LayerColor::initWithColor(const Color4B& color) {
-    const Size& win = Director::getInstance()->getWinSize();
+    const Size& win = SceneContext::windowSize();
     return initWithColor(color, win.width, win.height);
 }
 

@@ -1,7 +1,7 @@
 #include "scene/menu/Menu.h"
 
 #include "core/RefPtr.h"
-#include "scene/Director.h"
+#include "scene/SceneContext.h"
 #include "scene/EventDispatcher.h"
 #include "scene/EventListener.h"
 #include "scene/Touch.h"
@@ -41,7 +41,7 @@ bool Menu::initWithArray(const Vector<MenuItem*>& items) {
         return false;
     }
     _enabled = true;
-    const Size& win = Director::getInstance()->getWinSize();
+    const Size win = SceneContext::windowSize();
     setIgnoreAnchorPointForPosition(true);
     setAnchorPoint(Vec2(0.5f, 0.5f));
     setContentSize(win);

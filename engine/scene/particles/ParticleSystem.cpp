@@ -8,7 +8,7 @@
 #include "renderer/Image.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
-#include "scene/Director.h"
+#include "scene/SceneContext.h"
 
 #include <GLES2/gl2.h>
 
@@ -157,8 +157,7 @@ bool ParticleSystem::loadTexture(const ValueMap& dict, const std::string& dirnam
     } else if (!dirname.empty() && !textureName.empty()) {
         textureName = dirname + textureName;
     }
-    Director* director = Director::getInstance();
-    TextureCache* cache = director ? director->getTextureCache() : nullptr;
+    TextureCache* cache = SceneContext::textures();
     if (!textureName.empty() && cache) {
         FileUtils* files = FileUtils::getInstance();
         const bool notify = files->isPopupNotify();

@@ -9,7 +9,7 @@
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
-#include "scene/Director.h"
+#include "scene/SceneContext.h"
 #include "scene/Sprite.h"
 
 #include <algorithm>
@@ -127,7 +127,7 @@ void ParticleSystemQuad::updateTexCoords() {
 }
 
 void ParticleSystemQuad::initTexCoordsWithRect(const Rect& pointRect) {
-    const float scale = Director::getInstance()->getContentScaleFactor();
+    const float scale = SceneContext::contentScale();
     const Rect rect(pointRect.origin.x * scale, pointRect.origin.y * scale, pointRect.size.width * scale,
                     pointRect.size.height * scale);
     float wide = pointRect.size.width;

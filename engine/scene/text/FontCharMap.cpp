@@ -4,7 +4,7 @@
 #include "core/Log.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
-#include "scene/Director.h"
+#include "scene/SceneContext.h"
 #include "scene/text/FontAtlas.h"
 #include "scene/text/internal/TextSupport.h"
 
@@ -53,7 +53,7 @@ FontCharMap* FontCharMap::create(const std::string& plistFile) {
 }
 
 FontCharMap* FontCharMap::create(const std::string& charMapFile, int itemWidth, int itemHeight, int startCharMap) {
-    TextureCache* textureCache = Director::getInstance()->getTextureCache();
+    TextureCache* textureCache = SceneContext::textures();
     Texture2D* texture = textureCache ? textureCache->addImage(charMapFile) : nullptr;
     if (!texture) {
         log("FontCharMap: cannot load the character map image %s", charMapFile.c_str());

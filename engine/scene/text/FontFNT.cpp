@@ -5,7 +5,7 @@
 #include "core/Log.h"
 #include "core/Services.h"
 #include "renderer/TextureCache.h"
-#include "scene/Director.h"
+#include "scene/SceneContext.h"
 #include "scene/text/FontAtlas.h"
 #include "scene/text/internal/TextSupport.h"
 
@@ -328,7 +328,7 @@ FontFNT* FontFNT::create(const std::string& fntFilePath, const Vec2& imageOffset
     if (!configuration) {
         return nullptr;
     }
-    TextureCache* textureCache = Director::getInstance()->getTextureCache();
+    TextureCache* textureCache = SceneContext::textures();
     if (!textureCache || !textureCache->addImage(configuration->getAtlasName())) {
         log("FontFNT: cannot load the image of %s", fntFilePath.c_str());
         return nullptr;
@@ -399,7 +399,7 @@ FontAtlas* FontFNT::createFontAtlas() {
         letter.xAdvance = def.xAdvance;
         atlas->addLetterDefinition(letter);
     }
-    TextureCache* textureCache = Director::getInstance()->getTextureCache();
+    TextureCache* textureCache = SceneContext::textures();
     Texture2D* texture = textureCache ? textureCache->addImage(_configuration->getAtlasName()) : nullptr;
     if (!texture) {
         log("FontFNT: cannot load %s", _configuration->getAtlasName().c_str());

@@ -10,7 +10,6 @@
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
-#include "scene/Director.h"
 #include "scene/EventDispatcher.h"
 #include "scene/EventListener.h"
 #include "scene/Sprite.h"
@@ -672,7 +671,7 @@ void Label::setOpacityModifyRGB(bool isOpacityModifyRGB) {
 // ---- drawing ----
 
 void Label::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags) {
-    if (!_visible || _originalUTF8String.empty() || !isVisitableByVisitingCamera()) {
+    if (!_visible || _originalUTF8String.empty() || !isVisitableInPass(renderer)) {
         return;
     }
     if (_systemFontDirty) {
@@ -694,14 +693,13 @@ void Label::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t
         _shadowDirty = false;
     }
 
-    Director* director = Director::getInstance();
-    director->pushModelViewMatrix(_modelViewTransform);
+    pushVisitTransform(renderer, _modelViewTransform);
     if (_textSprite) {
         drawTextSprite(renderer, flags);
     } else {
         draw(renderer, _modelViewTransform, flags);
     }
-    director->popModelViewMatrix();
+    popVisitTransform(renderer);
 }
 
 void Label::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags) {

@@ -1,9 +1,17 @@
 #include "ui/wrappers/UIEditBoxImplIOS.h"
 
-#include "scene/Director.h"
 #include "scene/GLView.h"
+#include "scene/SceneContext.h"
 
 namespace gale::ui {
+
+namespace {
+// The game view of the published scene context (the director's); null without one.
+GLView* gameView() {
+    const SceneContext* context = SceneContext::current();
+    return context ? context->glView : nullptr;
+}
+} // namespace
 
 int utf16Length(const std::string& utf8) {
     int units = 0;
@@ -34,7 +42,7 @@ UICustomUITextField::~UICustomUITextField() { removeFromView(); }
 
 Rect UICustomUITextField::textRectForBounds(const Rect& bounds) const {
     float inset = 5.0f;
-    if (GLView* view = Director::getInstance()->getOpenGLView()) {
+    if (GLView* view = gameView()) {
         inset = 5.0f * view->getScaleX() / view->getContentScaleFactor();
     }
     return Rect(bounds.origin.x + inset, bounds.origin.y + inset, bounds.size.width - 2.0f * inset,
@@ -65,7 +73,7 @@ bool UICustomUITextField::becomeFirstResponder() {
     }
     _firstResponder = IMEDispatcher::sharedDispatcher()->attachDelegateWithIME(this);
     if (_firstResponder) {
-        if (GLView* view = Director::getInstance()->getOpenGLView()) {
+        if (GLView* view = gameView()) {
             view->setIMEKeyboardState(true);
         }
     }
@@ -78,7 +86,7 @@ bool UICustomUITextField::resignFirstResponder() {
     }
     _firstResponder = false; // first, so a hook that closes the keyboard again finds it resigned
     IMEDispatcher::sharedDispatcher()->detachDelegateWithIME(this);
-    if (GLView* view = Director::getInstance()->getOpenGLView()) {
+    if (GLView* view = gameView()) {
         view->setIMEKeyboardState(false);
     }
     if (_delegate) {

@@ -1,9 +1,9 @@
 #include "scene/text/internal/TextSupport.h"
 
-#include "scene/Director.h"
+#include "scene/SceneContext.h"
 
 namespace gale::detail {
 
-float contentScaleFactor() { return Director::getInstance()->getContentScaleFactor(); }
+float contentScaleFactor() { return SceneContext::contentScale(); }
 
 } // namespace gale::detail

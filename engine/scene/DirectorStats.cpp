@@ -1,13 +1,14 @@
 // The director's statistics display: frame rate (with seconds per frame), draw calls and vertices,
 // three label atlases over the built-in digit strip, drawn in the lower-left corner of the visible
 // area after the scene. Texts change only when their values do (the frame rate at most every 0.1 s).
+#include "scene/Director.h"
+
 #include "core/FileUtils.h"
 #include "core/Log.h"
 #include "renderer/Image.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
-#include "scene/Director.h"
 #include "scene/text/AtlasNode.h"
 #include "scene/text/internal/StatsDigits.h"
 
@@ -47,14 +48,14 @@ void Director::createStatsLabel() {
         drawBatchString = _drawnBatchesLabel->getString();
         drawVerticesString = _drawnVerticesLabel->getString();
         releaseStatsLabels();
-        if (_textureCache) {
-            _textureCache->removeTextureForKey(kFPSImageKey);
+        if (_context.textureCache) {
+            _context.textureCache->removeTextureForKey(kFPSImageKey);
         }
         if (FileUtils* fileUtils = FileUtils::getInstance()) {
             fileUtils->purgeCachedEntries();
         }
     }
-    if (!_textureCache) {
+    if (!_context.textureCache) {
         return;
     }
     const Texture2D::PixelFormat savedFormat = Texture2D::getDefaultAlphaPixelFormat();
@@ -66,10 +67,10 @@ void Director::createStatsLabel() {
         Texture2D::setDefaultAlphaPixelFormat(savedFormat);
         return;
     }
-    Texture2D* texture = _textureCache->addImage(image, kFPSImageKey);
+    Texture2D* texture = _context.textureCache->addImage(image, kFPSImageKey);
     image->release();
 
-    const float scale = 1.0f / _contentScaleFactor;
+    const float scale = 1.0f / _context.contentScaleFactor;
     auto makeLabel = [&](const std::string& text) -> LabelAtlas* {
         LabelAtlas* label = LabelAtlas::create();
         label->setIgnoreContentScaleFactor(true);
@@ -88,7 +89,7 @@ void Director::createStatsLabel() {
         releaseStatsLabels();
         return;
     }
-    const float spacing = static_cast<float>(static_cast<int>(22.0f / _contentScaleFactor));
+    const float spacing = static_cast<float>(static_cast<int>(22.0f / _context.contentScaleFactor));
     const Vec2 origin = getVisibleOrigin();
     _drawnVerticesLabel->setPosition(origin + Vec2(0.0f, spacing * 2.0f));
     _drawnBatchesLabel->setPosition(origin + Vec2(0.0f, spacing));

@@ -1,4 +1,4 @@
-#include "GLRecorder.h"
+#include "support/GLRecorder.h"
 
 #include "renderer/internal/GLFunctions.h"
 
@@ -109,6 +109,20 @@ GLRecorder::GLRecorder(bool forward) : _forward(forward) {
         if (fwd()) real().drawArrays(m, first, n);
     };
     f.bindBuffer = [](GLenum t, GLuint b) { note("bindBuffer", t, b); if (fwd()) real().bindBuffer(t, b); };
+    // State reads, and the clipping state.
+    f.isEnabled = [](GLenum c) -> GLboolean { note("isEnabled", c); return fwd() ? real().isEnabled(c) : GL_FALSE; };
+    f.getBooleanv = [](GLenum p, GLboolean* d) { note("getBooleanv", p); if (fwd()) real().getBooleanv(p, d); };
+    f.getIntegerv = [](GLenum p, GLint* d) { note("getIntegerv", p); if (fwd()) real().getIntegerv(p, d); };
+    f.getFloatv = [](GLenum p, GLfloat* d) { note("getFloatv", p); if (fwd()) real().getFloatv(p, d); };
+    f.stencilFunc = [](GLenum fn, GLint r, GLuint m) { note("stencilFunc", fn, r, m); if (fwd()) real().stencilFunc(fn, r, m); };
+    f.stencilOp = [](GLenum a, GLenum b, GLenum c) { note("stencilOp", a, b, c); if (fwd()) real().stencilOp(a, b, c); };
+    f.stencilMask = [](GLuint m) { note("stencilMask", m); if (fwd()) real().stencilMask(m); };
+    f.colorMask = [](GLboolean r, GLboolean g, GLboolean b, GLboolean a) {
+        note("colorMask", r, g, b, a);
+        if (fwd()) real().colorMask(r, g, b, a);
+    };
+    f.depthMask = [](GLboolean m) { note("depthMask", m); if (fwd()) real().depthMask(m); };
+    f.scissor = [](GLint x, GLint y, GLsizei w, GLsizei h) { note("scissor", x, y, w, h); if (fwd()) real().scissor(x, y, w, h); };
     if (g_saved.mapBufferOES) {
         f.mapBufferOES = [](GLenum t, GLenum a) -> void* {
             note("mapBufferOES", t, a);
