@@ -1,12 +1,58 @@
-// SettingLayer - the settings panel; the run is paused while it is open. A stand-in until the dialogs
-// land: an empty layer over the current game.
+// SettingLayer - the settings panel, which is also the pause screen: a translucent green layer over the
+// running scene with sound, music, share, rate, contact, about, continue and help buttons. Opening it
+// pauses the game; only continue closes it and unpauses. Its shown flag follows the panel's presence
+// in the running scene (a scene pushed over it clears the flag until it is popped).
+// Depends on the scene graph, the game's services and the bridge; main thread only.
 #pragma once
 
-class SettingLayer {
+#include "scene/menu/Layer.h"
+
+namespace gale {
+class Ref;
+class Sprite;
+class SpriteFrame;
+} // namespace gale
+
+class SettingLayer : public gale::LayerColor {
 public:
-    static bool isShown();
-    /// Opens the panel over the current game and pauses it; nothing without a game or when open.
+    // The buttons' tags.
+    static constexpr int kSoundTag = 0;
+    static constexpr int kMusicTag = 1;
+    static constexpr int kShareTag = 2;
+    static constexpr int kRateTag = 3;
+    static constexpr int kContactTag = 4;
+    static constexpr int kAboutTag = 5;
+    static constexpr int kContinueTag = 6;
+    static constexpr int kHelpTag = 7;
+
+    /// A new panel (it pauses the current game); null when it cannot be made.
+    static SettingLayer* create();
+    /// Adds a new panel to the running scene and sets the shown flag. Nothing while a panel is shown,
+    /// so panels never stack.
     static void show();
-    /// Closes the panel and unpauses the game; nothing when not open.
-    static void dismiss();
+    static bool isShown() { return s_shown; }
+
+    bool init() override;
+    void onEnter() override;
+    void onExit() override;
+    /// The handler of every button; the click comes first (when sound is on at that moment).
+    void onButton(gale::Ref* sender);
+
+    /// The cached icon frame of the current sound or music setting; null when not cached.
+    static gale::SpriteFrame* soundIconFrame();
+    static gale::SpriteFrame* musicIconFrame();
+
+    gale::Sprite* getSoundIcon() const { return _soundIcon; }
+    gale::Sprite* getMusicIcon() const { return _musicIcon; }
+
+protected:
+    SettingLayer() = default;
+    ~SettingLayer() override = default;
+
+private:
+    bool createButtons();
+
+    inline static bool s_shown = false;
+    gale::Sprite* _soundIcon = nullptr; // not retained: a child of the sound button
+    gale::Sprite* _musicIcon = nullptr; // not retained: a child of the music button
 };

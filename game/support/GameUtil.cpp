@@ -1,5 +1,9 @@
 #include "support/GameUtil.h"
 
+#include "support/TextTable.h"
+
+#include "PlatformBridge.h"
+
 #include "core/FileUtils.h"
 #include "core/Log.h"
 #include "scene/Animate.h"
@@ -169,5 +173,14 @@ bool captureScreen(const CaptureCallback& done) {
 }
 
 std::string shareImagePath() { return gale::FileUtils::getInstance()->getWritablePath() + kShareImageName; }
+
+void shareApp() {
+    if (TextTable* texts = TextTable::getInstance()) {
+        const std::string image = gale::FileUtils::getInstance()->fullPathForFilename(texts->getText(25));
+        gale::bridge::PlatformBridge::share(gale::bridge::kShareSheet, texts->getText(10), texts->getText(11),
+                                            texts->getText(24), image);
+    }
+    gale::bridge::PlatformBridge::logEvent("shareApp");
+}
 
 } // namespace GameUtil

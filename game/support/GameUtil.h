@@ -65,5 +65,8 @@ bool captureNode(gale::Node* node, const CaptureCallback& done);
 bool captureScreen(const CaptureCallback& done);
 /// The writable folder's path of the snapshot.
 std::string shareImagePath();
+/// Shares the game through the share sheet (title, invitation, web page and the packaged share
+/// picture of the current language) and logs "shareApp"; without the text table only the event.
+void shareApp();
 
 } // namespace GameUtil

@@ -65,7 +65,7 @@ def board():
     rrect(cr, 10, 10, 780, 680, 50)
     fill_stroke(cr, P["brown"], INK, 6)
     rrect(cr, 40, 40, 720, 620, 36)
-    fill(cr, P["cream"])
+    fill(cr, shade(P["brown"], 0.72))  # dark enough for the white texts written on it
     for x in (60, 740):
         circle(cr, x, 60, 10)
         fill_stroke(cr, P["grey"], INK, 3)

@@ -998,7 +998,7 @@ def settings_frames():
     f = {}
     for st in ("nor", "click"):
         p = st == "click"
-        f["setting_btn_%s.png" % st] = ui.button(240, 180, "teal", p)
+        f["setting_btn_%s.png" % st] = ui.button(240, 150, "teal", p)
         f["setting_btn1_%s.png" % st] = ui.button(500, 150, "blue", p)
         f["setting_btn2_%s.png" % st] = ui.button(500, 150, "green", p)
         f["setting_btn3_%s.png" % st] = ui.button(500, 150, "purple", p)

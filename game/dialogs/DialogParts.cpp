@@ -1,0 +1,47 @@
+#include "dialogs/DialogParts.h"
+
+#include "support/GameUtil.h"
+#include "support/SoundManager.h"
+#include "support/TextTable.h"
+
+#include "core/Log.h"
+#include "scene/Sprite.h"
+#include "scene/SpriteFrameCache.h"
+#include "scene/text/Label.h"
+
+namespace DialogParts {
+
+gale::MenuItemSprite* createFrameButton(const std::string& normal, const std::string& pressed,
+                                        const gale::geMenuCallback& callback) {
+    gale::SpriteFrameCache* frames = gale::SpriteFrameCache::getInstance();
+    for (const std::string* name : {&normal, &pressed}) {
+        if (frames->getSpriteFrameByName(*name) == nullptr) {
+            gale::log("Dialogs: no sprite frame %s", name->c_str());
+            return nullptr;
+        }
+    }
+    return gale::MenuItemSprite::create(gale::Sprite::createWithSpriteFrameName(normal),
+                                        gale::Sprite::createWithSpriteFrameName(pressed), nullptr, callback);
+}
+
+std::string text(int id) {
+    TextTable* texts = TextTable::getInstance();
+    return texts != nullptr ? texts->getText(id) : std::string();
+}
+
+gale::Label* addCaption(gale::Node* parent, int id, float size, const gale::Vec2& position) {
+    gale::Label* label = GameUtil::createLabel(text(id), size);
+    if (label != nullptr) {
+        label->setPosition(position);
+        parent->addChild(label);
+    }
+    return label;
+}
+
+void playClick() {
+    if (SoundManager* sound = SoundManager::getInstance()) {
+        sound->playEffect(0);
+    }
+}
+
+} // namespace DialogParts
