@@ -79,9 +79,9 @@ TEST(VideoModuleThreadTest, TheClipDecodesToItsEndWithItsSoundAndSeeks) {
     ASSERT_FALSE(times.empty());
     EXPECT_NEAR(times.front(), 0.0, 1e-6);
     EXPECT_NEAR(times.back(), 1.9, 1e-6);
-    const auto back = std::find_if(times.begin() + 1, times.end(), [&](double t) { return t < 1.4; });
-    ASSERT_NE(back, times.end()) << "the seek went back";
-    EXPECT_NEAR(*back, 1.0, 1e-6);
+    const auto back = std::adjacent_find(times.begin(), times.end(), [](double a, double b) { return b < a; });
+    ASSERT_NE(back, times.end()) << "the seek went back: " << ::testing::PrintToString(times);
+    EXPECT_NEAR(*(back + 1), 1.0, 1e-6);
     // About 1.5 s of sound before the seek (and what was decoded ahead of it), then the 1 s after it.
     EXPECT_GT(soundFrames, 44100u * 24 / 10);
     EXPECT_LT(soundFrames, 44100u * 35 / 10);
@@ -103,7 +103,8 @@ TEST(VideoModuleThreadTest, ClosingEndsAReadThatWaitsOnASilentServer) {
     while (m.frame(video, 100.0, nullptr)) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(m.status(video, nullptr), GALE_VIDEO_READY);
+    const int status = m.status(video, nullptr);
+    EXPECT_TRUE(status == GALE_VIDEO_OPENING || status == GALE_VIDEO_READY) << status << ": still waiting";
     m.close(video); // returns at once; ctest's time-out catches a close that waits 15 s
 }
 

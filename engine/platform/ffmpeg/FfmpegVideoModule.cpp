@@ -207,6 +207,10 @@ void videoSeek(GaleVideo* video, double seconds) {
         std::lock_guard lock(video->mutex);
         video->seekPending = true;
         video->seekTarget = std::max(0.0, seconds);
+        // An ended (or cut) video plays on from the new position: the caller must not see the old end.
+        if (video->status == GALE_VIDEO_ENDED || (video->status == GALE_VIDEO_FAILED && video->info.width > 0)) {
+            video->status = GALE_VIDEO_READY;
+        }
         video->frames.clear();
         video->audio.clear();
     }
