@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds a release in build/release and starts tarrowind with the given
-# arguments: in a window when a display is there, otherwise headless.
-#   ./play.sh                                  a window (or headless without a display)
+# arguments: in a window when a display is there, otherwise headless with the built-in player for 3600
+# frames (a minute), its screenshots in out/.
+#   ./play.sh                                  a window (or the headless player without a display)
 #   ./play.sh --headless --frames 60 --screenshot out/first.png
+#   ./play.sh --headless --autoplay --frames 3600    title, run and game-over pictures in out/
 set -euo pipefail
 # Paths in the arguments (--screenshot, --resources, --data-dir) are the caller's: the program starts
 # in the caller's folder, only the build runs in the project's.
@@ -17,5 +19,11 @@ if [ ! -f build/release/CMakeCache.txt ]; then
 fi
 cmake --build build/release -j "$(nproc)" --target tarrowind
 
+args=("$@")
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    [[ " $* " == *" --autoplay "* ]] || args+=(--autoplay)
+    [[ " $* " == *" --frames "* ]] || args+=(--frames 3600)
+fi
+
 cd "$caller_dir"
-exec "$project_dir/build/release/app/tarrowind" "$@"
+exec "$project_dir/build/release/app/tarrowind" "${args[@]}"

@@ -6,9 +6,11 @@
 #include <new>
 
 std::atomic<long> gAllocations{0};
+thread_local long gThreadAllocations = 0;
 
 void* operator new(std::size_t size) {
     ++gAllocations;
+    ++gThreadAllocations;
     if (void* p = std::malloc(size ? size : 1)) {
         return p;
     }
@@ -16,6 +18,7 @@ void* operator new(std::size_t size) {
 }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     ++gAllocations;
+    ++gThreadAllocations;
     return std::malloc(size ? size : 1);
 }
 void* operator new[](std::size_t size) {

@@ -1,21 +1,26 @@
 // One steady frame of a run on the game stage in a 540 x 960 window: the game's update (figure,
-// background, rope objects, display), the scene's visit and the draw on the headless context. The
-// figure is held upright on a course of coins and gusts, so it walks for ever. Every heap allocation
-// is counted; "quiet_frame_allocs" adds up those of frames that place no rope object and change no
-// label, and is to stay 0. The budget for a frame is 1 ms of CPU.
+// background, scenery, rope objects, display), the scene's visit and the draw on the headless context.
+// The figure is held upright on a course of coins and gusts, so it walks for ever; with "rush" it
+// rushes every 6 s. Each map theme brings its own scenery. Every heap allocation is counted;
+// "quiet_frame_allocs" adds up those of frames that place no rope object, make no scenery piece (a
+// piece from the pool is fine), change no label and leave the figure in its state (a new state sets
+// a skeleton animation, whose track entry the skeleton runtime allocates), and is to stay 0. The budget for a frame is 1 ms
+// of CPU.
 #include "GameServices.h"
 #include "model/CoinWallet.h"
+#include "model/ThemeManager.h"
 #include "play/Game.h"
 #include "play/GameObjectManager.h"
 #include "play/Hud.h"
 #include "play/Strell.h"
+#include "play/scenery/CloudManager.h"
 #include "save/MapManager.h"
 #include "support/GameClock.h"
 #include "support/GameRandom.h"
 #include "support/LayoutUtil.h"
 
-#include "game/support/RecordingAudio.h"
-
+#include "audio/SimpleAudioEngine.h"
+#include "audio/SoundBackend.h"
 #include "core/FileUtils.h"
 #include "core/Services.h"
 #include "core/SettingsStorage.h"
@@ -42,6 +47,10 @@ using namespace gale;
 
 constexpr int kWidth = 540;
 constexpr int kHeight = 960;
+// A character of each map theme 0..6.
+constexpr int kCharacterOfTheme[] = {1, 7, 11, 9, 8, 15, 17};
+// Frames from one rush start to the next (the rush lasts 180).
+constexpr int kRushPeriod = 360;
 
 // Settings kept in memory: the stage needs a store, the benchmark no file.
 class MemorySettings final : public SettingsStorage {
@@ -68,6 +77,32 @@ private:
     std::map<std::string, std::string> _values;
 };
 
+// Sound that goes nowhere: the benchmark measures the frame, not a sound device.
+class SilentSound final : public galesound::SoundBackend {
+public:
+    void preloadBackgroundMusic(const std::string&) override {}
+    void playBackgroundMusic(const std::string&, bool) override {}
+    void stopBackgroundMusic() override {}
+    void pauseBackgroundMusic() override {}
+    void resumeBackgroundMusic() override {}
+    void rewindBackgroundMusic() override {}
+    bool willPlayBackgroundMusic() const override { return false; }
+    bool isBackgroundMusicPlaying() const override { return false; }
+    float backgroundMusicVolume() const override { return 1; }
+    void setBackgroundMusicVolume(float) override {}
+    float effectsVolume() const override { return 1; }
+    void setEffectsVolume(float) override {}
+    std::uint32_t playEffect(const std::string&, bool, float, float, float) override { return 1; }
+    void pauseEffect(std::uint32_t) override {}
+    void pauseAllEffects() override {}
+    void resumeEffect(std::uint32_t) override {}
+    void resumeAllEffects() override {}
+    void stopEffect(std::uint32_t) override {}
+    void stopAllEffects() override {}
+    void preloadEffect(const std::string&) override {}
+    void unloadEffect(const std::string&) override {}
+};
+
 // A course of coins on both sides and gusts of every level from both sides, a pattern every 400 px.
 class CoinsAndGusts {
 public:
@@ -90,6 +125,8 @@ private:
 };
 
 void BM_RunFrame(benchmark::State& state) {
+    const auto mapTheme = static_cast<int>(state.range(0));
+    const bool rushes = state.range(1) != 0;
     bench::BenchSurface surface(state, kWidth, kHeight);
     if (!surface.ok()) {
         return;
@@ -110,8 +147,10 @@ void BM_RunFrame(benchmark::State& state) {
         ManualClock clock{1'700'000'000};
         GameRandom random(7);
         MemorySettings settings;
-        game::test::RecordingAudio audio;
-        GameContext context{&clock, &random, &settings, &audio, 0};
+        SilentSound silent;
+        galesound::SimpleAudioEngine* audio = galesound::SimpleAudioEngine::getInstance();
+        audio->setBackend(&silent);
+        GameContext context{&clock, &random, &settings, audio, 0, {}};
         GameServices::start(context);
         // The stage's course has no archive, so the game's own manager places nothing; the benchmark's
         // manager places coins and gusts on the same run.
@@ -121,6 +160,7 @@ void BM_RunFrame(benchmark::State& state) {
         noCourse.packagedPath = std::string(folder) + "/none.dat";
         Service<MapManager>::install("MapManager", new MapManager(noCourse));
         CoinsAndGusts course;
+        ThemeManager::getInstance()->setCurrentTheme(kCharacterOfTheme[mapTheme]);
 
         Scene* scene = Scene::create();
         Game* game = Game::create(0, false, true);
@@ -133,25 +173,40 @@ void BM_RunFrame(benchmark::State& state) {
         std::int64_t quietAllocs = 0;
         std::int64_t quietFrames = 0;
         std::int64_t frames = 0;
+        CloudManager* scenery = game->getCloudManager();
         GameObjectManager* own = GameObjectManager::create(*game, [&course] { return course.next(); });
-        for (int i = 0; i < 600; ++i) { // past the entry drop and the start scenery, pools filled
+        int frame = 0;
+        // The perfect player, and a rush every kRushPeriod frames when asked for.
+        const auto play = [&] {
             strell->setRotation(0);
+            if (rushes && ++frame % kRushPeriod == 0 && strell->getState() == Strell::WALKING) {
+                game->startRush();
+            }
+            own->setRush(strell->getState() == Strell::RUSHING);
+        };
+        // Past the entry drop and the start scenery, the pools filled (several rushes with them).
+        for (int i = 0; i < 6 * kRushPeriod; ++i) {
+            play();
             own->update(1.0f / 60);
             driver.step();
         }
         for (auto _ : state) {
-            strell->setRotation(0); // the perfect player
             const std::size_t obtained = own->getObtainedCount();
+            const std::size_t made = scenery->getMadeCount();
             const int coins = CoinWallet::getInstance()->getCoins();
             const int metres = static_cast<int>(strell->getDistance() / 100);
-            const long before = gAllocations.load();
+            const int figureState = strell->getState();
+            // The frame's own allocations: those of the main thread (the save writer works beside it).
+            const long before = gThreadAllocations;
+            play();
             own->update(1.0f / 60);
             driver.step();
             glFinish();
-            const long allocs = gAllocations.load() - before;
+            const long allocs = gThreadAllocations - before;
 
             ++frames;
-            if (own->getObtainedCount() == obtained && CoinWallet::getInstance()->getCoins() == coins &&
+            if (own->getObtainedCount() == obtained && scenery->getMadeCount() == made &&
+                CoinWallet::getInstance()->getCoins() == coins && strell->getState() == figureState &&
                 static_cast<int>(strell->getDistance() / 100) == metres) {
                 quietAllocs += allocs;
                 ++quietFrames;
@@ -159,18 +214,31 @@ void BM_RunFrame(benchmark::State& state) {
         }
         state.counters["quiet_frame_allocs"] = static_cast<double>(quietAllocs);
         state.counters["quiet_frames"] = static_cast<double>(quietFrames);
-        state.counters["walking"] = strell->getState() == Strell::WALKING ? 1 : 0;
+        state.counters["walking"] = strell->getState() == Strell::WALKING || strell->getState() == Strell::RUSHING ? 1 : 0;
+        state.counters["scenery_pieces"] = static_cast<double>(scenery->getActive().size());
         own->release();
         state.SetItemsProcessed(frames);
         test::purgeDirector();
         GameServices::end();
+        audio->setBackend(nullptr);
         view->release();
         FileUtils::destroyInstance();
     }
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
 }
-BENCHMARK(BM_RunFrame)->Unit(benchmark::kMicrosecond);
+// The plain run of theme 0, then every map theme with rushes.
+BENCHMARK(BM_RunFrame)
+    ->ArgNames({"theme", "rush"})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({2, 1})
+    ->Args({3, 1})
+    ->Args({4, 1})
+    ->Args({5, 1})
+    ->Args({6, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

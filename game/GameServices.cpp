@@ -1,9 +1,15 @@
 #include "GameServices.h"
 
+#include "model/AdPacer.h"
 #include "model/CoinWallet.h"
+#include "model/GiftTimer.h"
 #include "model/ThemeManager.h"
 #include "save/MapManager.h"
 #include "save/SecureStore.h"
+#include "dialogs/QlvAd.h"
+#include "screens/GiftAnimationLayer.h"
+#include "screens/GiftTips.h"
+#include "screens/StartGiftLayer.h"
 
 #include "support/GameRandom.h"
 #include "support/GameUtil.h"
@@ -16,6 +22,8 @@
 #include "core/FileUtils.h"
 #include "core/Log.h"
 #include "core/Services.h"
+#include "scene/Director.h"
+#include "scene/Scene.h"
 
 #include <new>
 
@@ -40,6 +48,18 @@ public:
 };
 
 StoredCourseSettings s_courseSettings;
+
+// The rewarded video's reward: the gift animation over whatever scene runs.
+void openGiftOverRunningScene(int coins) {
+    gale::Scene* scene = gale::Director::getInstance()->getRunningScene();
+    if (scene == nullptr) {
+        gale::log("GameServices: no scene for a gift of %d coins", coins);
+        return;
+    }
+    if (GiftAnimationLayer* animation = GiftAnimationLayer::create(coins)) {
+        scene->addChild(animation);
+    }
+}
 
 } // namespace
 
@@ -93,8 +113,23 @@ bool start(const GameContext& context) {
     const bool chinese = context.language == 1;
     gale::Service<TextTable>::install(
         "TextTable", new (std::nothrow) TextTable([chinese] { return chinese; }, context.random->engine()));
+    TextTable* texts = TextTable::getInstance();
+    if (store != nullptr && texts != nullptr) {
+        GiftTimer::Screens screens;
+        screens.offerGift = [] { StartGiftLayer::show(); };
+        screens.showTips = [] { GiftTips::showAfterGame(); };
+        gale::Service<GiftTimer>::install(
+            "GiftTimer", new (std::nothrow) GiftTimer(*store, *context.clock, *context.random, *texts, screens));
+    }
+    gale::Service<AdPacer>::install("AdPacer",
+                                    new (std::nothrow) AdPacer(*settings, *context.clock, openGiftOverRunningScene));
+    gale::Service<CrossPromoScheduler>::install(
+        "CrossPromoScheduler", new (std::nothrow) CrossPromoScheduler(*settings, *context.clock, [](int kind) {
+            QlvAd::show(static_cast<QlvAd::Type>(kind));
+        }));
     if (store == nullptr || CoinWallet::getInstance() == nullptr || ThemeManager::getInstance() == nullptr ||
-        TextTable::getInstance() == nullptr) {
+        texts == nullptr || GiftTimer::getInstance() == nullptr || AdPacer::getInstance() == nullptr ||
+        CrossPromoScheduler::getInstance() == nullptr) {
         gale::log("GameServices: out of memory");
         end();
         return false;
@@ -112,6 +147,9 @@ bool start(const GameContext& context) {
 
 void end() {
     s_context = GameContext{};
+    gale::Service<CrossPromoScheduler>::destroy();
+    gale::Service<AdPacer>::destroy();
+    gale::Service<GiftTimer>::destroy();
     gale::Service<TextTable>::destroy();
     gale::Service<ThemeManager>::destroy();
     gale::Service<CoinWallet>::destroy();

@@ -36,6 +36,8 @@ packages=(
     libfontconfig-dev fonts-wqy-zenhei
     # platform: the video view's player decodes pictures and sound with FFmpeg's libraries (in a module loaded on the first video)
     libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
+    # platform: the web view's engine (WPE WebKit drawing into shared memory) and its page sandbox
+    libwpewebkit-1.1-dev libwpebackend-fdo-1.0-dev bubblewrap
 )
 
 missing=()

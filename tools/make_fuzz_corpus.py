@@ -266,6 +266,9 @@ def corpora():
                       "wrong_types": b"\x01" + b'{"coins":"x","lastGift":1e20,"lock_3":0,"played":[1]}',
                       "array_root": b"\x01[]", "raw": b"\x00" + bytes(range(24)),
                       "backup": b"\x02" + b'{"coins":5,"lastGift":4102444800}'},
+        "leaderboard": {"board.json": b'[{"board":"zvk.weekly","score":12,"player":"p","time":1700000000}]\n',
+                        "wrong_type": b'{"board":"zvk.weekly"}', "cut": b'[{"board":"zvk.weekly","sc',
+                        "empty": b"[]", "score_text": b'[{"board":"b","score":"9","player":"p","time":1}]'},
         "settings": {"store": b"\x00" + plist("<dict><key>sound</key><true/><key>best</key><integer>7</integer>"
                                               "<key>coins</key><integer>2</integer></dict>"),
                      "legacy": b"\x01" + b'<?xml version="1.0" encoding="UTF-8"?>\n<userDefaultRoot>'

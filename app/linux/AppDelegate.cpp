@@ -31,7 +31,7 @@ AppDelegate::AppDelegate() {
             audio->setFrameScheduler(Director::getInstance()->getScheduler());
         }
     });
-    Services::contribute(Services::Layer::BRIDGE, [] { startDeviceServices(); });
+    Services::contribute(Services::Layer::BRIDGE, [] { installDeviceServices(); });
 }
 
 AppDelegate::~AppDelegate() {
@@ -42,15 +42,17 @@ AppDelegate::~AppDelegate() {
     }
 }
 
-void AppDelegate::startDeviceServices() {
+bridge::DeviceServices* AppDelegate::installDeviceServices() {
+    if (bridge::DeviceServices* installed = bridge::DeviceServices::current()) {
+        return installed;
+    }
     const std::string folder = FileUtils::getInstance()->getWritablePath();
     auto* services = new bridge::DeviceServices(folder, bridge::DeviceSettings::load(folder + "platform.json"),
                                                 std::make_unique<bridge::SpawnOpener>(),
                                                 std::make_unique<bridge::XdgSchemeProbe>(),
                                                 Director::getInstance()->getScheduler());
     bridge::DeviceServices::installOwned(services);
-    services->startOutsideServices();
-    services->cancelAllNotifications();
+    return services;
 }
 
 bool AppDelegate::applicationDidFinishLaunching() {

@@ -2,12 +2,16 @@
 // launch (device services, the game's services over the system clock, a random source, the settings
 // store and the sound facade; design resolution 800 units wide, height from the aspect ratio, no
 // border; the game scene) and the background and foreground hooks, which pause and resume the run
-// and the sound. The launch also cancels the local notifications left from the last run.
+// and the sound.
 #pragma once
 
 #include "platform/linux/Application.h"
 #include "support/GameClock.h"
 #include "support/GameRandom.h"
+
+namespace gale::bridge {
+class DeviceServices;
+}
 
 class AppDelegate : public gale::Application {
 public:
@@ -23,9 +27,11 @@ public:
     /// Resumes the frames and the sound and refreshes the gift tips of a live game.
     void applicationWillEnterForeground() override;
 
+    /// The device services over the writable folder, installed when none are (the program's
+    /// controller makes them before its launch; a bare run gets them with the application's services).
+    static gale::bridge::DeviceServices* installDeviceServices();
+
 private:
-    /// Installs the device services over the writable folder and makes the launch's service calls.
-    static void startDeviceServices();
 
     // What the game's services are made with; they end with the director's reset, before these go.
     SystemClock _clock;

@@ -1,13 +1,20 @@
 // tarrowind - the program entry on Linux. Options stand in for what the device decided: window or
-// headless surface, window size, resource and writable folders, a frame budget and a screenshot of
-// the last frame. It checks them and hands them to the platform's frame loop, which runs the
-// application until the director has ended (exit 0).
+// headless surface, window size, resource and writable folders, a frame budget, a screenshot of the
+// last frame and the built-in player. It checks them, launches through the application controller and
+// turns the platform's frame loop until the director has ended (exit 0). A launch without a GL surface
+// or whose hook fails ends with 1.
+#include "AppController.h"
 #include "AppDelegate.h"
+#include "DesktopLaunch.h"
+#include "ScriptedInput.h"
+#include "support/AutoPlayer.h"
 
+#include "core/FileIO.h"
 #include "platform/linux/FileUtilsApple.h"
 #include "platform/linux/FrameLoop.h"
 #include "platform/linux/GaleEAGLView.h"
 #include "platform/views/PlatformViews.h"
+#include "scene/Director.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +26,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 using namespace gale;
 
@@ -26,12 +34,15 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: tarrowind [--help] [--headless] [--frames N] [--screenshot PATH] [--window WxH]\n"
-    "                 [--resources DIR] [--data-dir DIR]\n";
+    "                 [--resources DIR] [--data-dir DIR] [--autoplay] [--out DIR] [--script FILE]\n";
 
 struct Options {
     FrameLoop::Settings run;
     std::string resources;
     std::string dataDir;
+    std::string out = "out"; // the built-in player's screenshots
+    bool autoplay = false;
+    std::string script; // scripted desktop input (windowed runs)
     bool help = false;
 };
 
@@ -72,6 +83,12 @@ bool parseOptions(int argc, char** argv, Options& options) {
             options.resources = argv[++i];
         } else if (arg == "--data-dir" && hasValue) {
             options.dataDir = argv[++i];
+        } else if (arg == "--autoplay") {
+            options.autoplay = true;
+        } else if (arg == "--script" && hasValue) {
+            options.script = argv[++i];
+        } else if (arg == "--out" && hasValue) {
+            options.out = argv[++i];
         } else {
             std::fputs(kUsage, stderr);
             return false;
@@ -145,9 +162,64 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    std::vector<ScriptedInput::Action> actions;
+    if (!options.script.empty()) {
+        std::string text;
+        std::string error;
+        if (!readWholeFile(options.script, text) || !ScriptedInput::parse(text, actions, error)) {
+            std::fprintf(stderr, "tarrowind: --script %s: %s\n", options.script.c_str(),
+                         error.empty() ? "cannot be read" : error.c_str());
+            return 2;
+        }
+    }
+    if (options.autoplay || !options.script.empty()) {
+        std::error_code error;
+        std::filesystem::create_directories(options.out, error);
+        if (error || ::access(options.out.c_str(), W_OK) != 0) {
+            std::fprintf(stderr, "tarrowind: --out: cannot write into %s\n", options.out.c_str());
+            return 2;
+        }
+    }
+
     PlatformViews views; // widget names, video and web views, skeleton textures: before the application
     AppDelegate app;
-    switch (FrameLoop::run(app, options.run)) {
+    FrameLoop loop(options.run);
+    DesktopLaunch platform(loop);
+    AppController controller(app, platform, *AppDelegate::installDeviceServices());
+    loop.setActiveHandler([&controller] { controller.applicationDidBecomeActive(); });
+    if (!controller.didFinishLaunching()) {
+        return 1; // the reason is logged where it was found
+    }
+    if (!loop.isWindowed()) {
+        controller.applicationDidBecomeActive(); // a window reports its focus; headless is active at once
+    }
+    std::unique_ptr<AutoPlayer> player;
+    if (options.autoplay) {
+        GaleEAGLView* view = loop.surface();
+        const std::string out = options.out;
+        player = std::make_unique<AutoPlayer>(*Director::getInstance()->getOpenGLView(),
+                                              [view, out](const std::string& name) {
+                                                  view->captureNextFrame(out + "/" + name + ".png");
+                                              });
+        player->start();
+    }
+    std::unique_ptr<ScriptedInput> script;
+    if (!options.script.empty()) {
+        GaleEAGLView* view = loop.surface();
+        if (view->window() == nullptr) {
+            std::fprintf(stderr, "tarrowind: --script needs a window; this run is headless\n");
+        }
+        script = std::make_unique<ScriptedInput>(std::move(actions), view->window(), options.out,
+                                                 [view](const std::string& path) { view->captureNextFrame(path); });
+        loop.setTurnHandler([&script] { script->update(); });
+    }
+    const FrameLoop::Result result = loop.turn(app);
+    if (player) {
+        std::printf("tarrowind: autoplay: %d runs, %d game overs, screenshots in %s\n", player->runsStarted(),
+                    player->gameOvers(), options.out.c_str());
+        player.reset();
+    }
+    switch (result) {
     case FrameLoop::Result::ENDED:
         return 0;
     case FrameLoop::Result::NO_SURFACE:

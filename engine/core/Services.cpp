@@ -60,6 +60,9 @@ constexpr Place kPlaces[] = {
     {"CoinWallet", Layer::GAME, Stage::DIRECTOR_RESET},
     {"ThemeManager", Layer::GAME, Stage::DIRECTOR_RESET},
     {"TextTable", Layer::GAME, Stage::DIRECTOR_RESET},
+    {"GiftTimer", Layer::GAME, Stage::DIRECTOR_RESET},
+    {"AdPacer", Layer::GAME, Stage::DIRECTOR_RESET},
+    {"CrossPromoScheduler", Layer::GAME, Stage::DIRECTOR_RESET},
 };
 
 // The director's reset, once the scenes have gone: the game's services first (newest first, before
@@ -67,7 +70,7 @@ constexpr Place kPlaces[] = {
 // caches, the file utilities, the task pool and the settings store. Its destructor takes the
 // configuration.
 constexpr const char* kResetOrder[] = {
-    "TextTable", "ThemeManager", "CoinWallet", "SecureStore", "MapManager", "SoundManager", "SettingsStore", "PlatformAudioEngine", "FNTConfigurationCache", "FreeType", "AnimationCache",
+    "CrossPromoScheduler", "AdPacer", "GiftTimer", "TextTable", "ThemeManager", "CoinWallet", "SecureStore", "MapManager", "SoundManager", "SettingsStore", "PlatformAudioEngine", "FNTConfigurationCache", "FreeType", "AnimationCache",
     "SpriteFrameCache", "GLProgramCache", "GLProgramStateCache", "FileUtils", "AsyncTaskPool", "UserDefault",
 };
 

@@ -61,12 +61,7 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
 
     Entry* entry = findEntry(target);
     if (!entry) {
-        Entry& created = _entries.emplace_back();
-        created.target = target;
-        created.paused = paused;
-        target->retain();
-        _hash.emplace(target, std::prev(_entries.end()));
-        entry = &created;
+        entry = &linkEntry(target, paused);
     }
     entry->actions.push_back(action);
     action->retain();
@@ -173,12 +168,41 @@ void ActionManager::removeActionAtIndex(Entry& entry, std::size_t index) {
     action->release();
 }
 
+ActionManager::Entry& ActionManager::linkEntry(Node* target, bool paused) {
+    if (_spareEntries.empty()) {
+        _entries.emplace_back();
+    } else {
+        _entries.splice(_entries.end(), _spareEntries, _spareEntries.begin());
+    }
+    const EntryList::iterator position = std::prev(_entries.end());
+    Entry& entry = *position;
+    entry.actions.clear();
+    entry.target = target;
+    entry.actionIndex = 0;
+    entry.currentAction = nullptr;
+    entry.currentActionSalvaged = false;
+    entry.paused = paused;
+    target->retain();
+    if (_spareHashNodes.empty()) {
+        _hash.emplace(target, position);
+    } else {
+        EntryHash::node_type node = std::move(_spareHashNodes.back());
+        _spareHashNodes.pop_back();
+        node.key() = target;
+        node.mapped() = position;
+        _hash.insert(std::move(node));
+    }
+    return entry;
+}
+
 Node* ActionManager::unlinkEntry(Entry& entry) {
     Node* target = entry.target;
     auto found = _hash.find(target);
     EntryList::iterator position = found->second;
-    _hash.erase(found);
-    _entries.erase(position);
+    _spareHashNodes.push_back(_hash.extract(found));
+    // Moved, not freed: iterators to it stay valid, and it serves the next node that needs one.
+    _spareEntries.splice(_spareEntries.end(), _entries, position);
+    entry.target = nullptr;
     return target;
 }
 
@@ -187,6 +211,10 @@ void ActionManager::deleteEntry(Entry& entry) {
     actions.swap(entry.actions);
     Node* target = unlinkEntry(entry);
     releaseAll(actions);
+    // The spare entry gets its list's buffer back, unless a release has already put it to use.
+    if (entry.actions.capacity() == 0) {
+        entry.actions.swap(actions);
+    }
     target->release();
 }
 
@@ -194,6 +222,7 @@ void ActionManager::update(float dt) {
     // Nodes whose entries emptied during their own visit. Their references are given up after the
     // pass: a node's destructor could otherwise change the entries while the walk stands between them.
     std::vector<Node*> releasedNodes;
+    releasedNodes.swap(_spareReleased);
 
     for (auto it = _entries.begin(); it != _entries.end();) {
         Entry& entry = *it;
@@ -238,6 +267,8 @@ void ActionManager::update(float dt) {
     for (Node* node : releasedNodes) {
         node->release();
     }
+    releasedNodes.clear();
+    releasedNodes.swap(_spareReleased);
 }
 
 } // namespace gale

@@ -73,8 +73,19 @@ private:
     /// Unlinks the entry and hands back its node, whose reference the caller then owns.
     Node* unlinkEntry(Entry& entry);
 
+    using EntryHash = std::unordered_map<const Node*, EntryList::iterator>;
+
+    /// An entry for a node that has none: a spare one when there is one, else a new one.
+    Entry& linkEntry(Node* target, bool paused);
+
     EntryList _entries; // in insertion order
-    std::unordered_map<const Node*, EntryList::iterator> _hash;
+    EntryHash _hash;
+    // Unlinked entries and hash nodes kept for the next node that starts running actions, so a node
+    // starting and finishing actions frame after frame allocates nothing once they exist. A spare
+    // entry keeps its action list's capacity.
+    EntryList _spareEntries;
+    std::vector<EntryHash::node_type> _spareHashNodes;
+    std::vector<Node*> _spareReleased; // the buffer of update's nodes to release, between passes
     Entry* _currentTarget = nullptr; // the entry `update` is visiting, null outside it
     bool _currentTargetSalvaged = false;
 };

@@ -52,10 +52,15 @@ bool Animate::initWithAnimation(Animation* animation) {
 
 void Animate::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    _origFrame = nullptr;
     auto* sprite = dynamic_cast<Sprite*>(target);
     if (_animation->getRestoreFrame() && sprite) {
-        _origFrame = sprite->getSpriteFrame();
+        // Run again on a sprite that shows the frame this action restored, it keeps that frame
+        // rather than making a new one on every run.
+        if (!_origFrame || !sprite->isFrameDisplayed(_origFrame.get()) || _origFrame->isRotated() != sprite->isTextureRectRotated()) {
+            _origFrame = sprite->getSpriteFrame();
+        }
+    } else {
+        _origFrame = nullptr;
     }
     _nextFrame = 0;
     _executedLoops = 0;

@@ -4,16 +4,21 @@
 #include "dialogs/RateDialog.h"
 #include "dialogs/SettingLayer.h"
 #include "play/Background.h"
-#include "play/CloudManager.h"
+#include "play/GiftCoinHud.h"
 #include "play/GameObjectManager.h"
 #include "play/HelpState.h"
 #include "play/HighScoreTag.h"
 #include "play/Hud.h"
 #include "play/Strell.h"
+#include "play/scenery/CloudManager.h"
+#include "model/AdPacer.h"
 #include "model/CoinWallet.h"
+#include "model/GiftTimer.h"
 #include "model/ThemeManager.h"
 #include "save/MapManager.h"
+#include "screens/AutoSplashLayer.h"
 #include "screens/GameOverLayer.h"
+#include "screens/GiftTips.h"
 #include "screens/SplashLayer.h"
 #include "GameServices.h"
 #include "support/GameRandom.h"
@@ -21,6 +26,7 @@
 #include "support/LayoutUtil.h"
 #include "support/SettingsStore.h"
 #include "support/SoundManager.h"
+#include "tutorial/HelpHud.h"
 
 #include "PlatformBridge.h"
 
@@ -51,13 +57,13 @@ void trace(const char* part) {
 
 constexpr int kBatchCapacity = 29;
 constexpr float kStrellBelowTop = 340.0f;
-// The figure's skeleton until the character catalogue chooses it (character 1).
+// The figure's skeleton without a character catalogue (character 1).
 constexpr const char* kDefaultSkeleton = "heros/luke.json";
 constexpr const char* kDefaultAtlas = "heros/luke.atlas";
 constexpr int kDefaultCharacter = 1;
 constexpr float kAutoStartDelay = 0.7f;
 constexpr float kAdCountDelay = 0.5f;
-// The map theme's sheet until the character catalogue chooses it.
+// The scenery sheet without a character catalogue (a bare test stage).
 constexpr const char* kDefaultMapThemeSheet = "theme_default.plist";
 
 int metresOf(float pixels) { return static_cast<int>(pixels / 100.0f); }
@@ -133,11 +139,27 @@ Game::~Game() {
 
 bool Game::loadSpriteSheets() {
     SpriteFrameCache* frames = SpriteFrameCache::getInstance();
-    for (const char* sheet : {"splash.plist", "main.plist", LayoutUtil::isSmallScreen() ? "ui_small.plist" : "ui_big.plist",
-                              kDefaultMapThemeSheet, "theme.plist", "over.plist"}) {
+    for (const char* sheet :
+         {"splash.plist", "main.plist", LayoutUtil::isSmallScreen() ? "ui_small.plist" : "ui_big.plist"}) {
         frames->addSpriteFramesWithFile(sheet);
     }
+    // The scenery's sheet: its pieces draw through the decor batch on its texture.
+    if (const ThemeManager* themes = ThemeManager::getInstance()) {
+        themes->loadMapThemeSpriteSheet(*frames);
+    } else {
+        frames->addSpriteFramesWithFile(kDefaultMapThemeSheet);
+    }
     return true;
+}
+
+void Game::loadDeferredResources(float) {
+    // What the first picture does not show: the chooser's and the game-over sheets and the effects.
+    SpriteFrameCache* frames = SpriteFrameCache::getInstance();
+    frames->addSpriteFramesWithFile("theme.plist");
+    frames->addSpriteFramesWithFile("over.plist");
+    if (SoundManager* sound = SoundManager::getInstance()) {
+        sound->preloadEffects();
+    }
 }
 
 bool Game::createBatches() {
@@ -158,11 +180,14 @@ bool Game::init(int helpStep, bool autoStart, bool dailyMode) {
         return false;
     }
     current = this;
+    ThemeManager* themes = ThemeManager::getInstance();
+    if (themes != nullptr) {
+        themes->resolveCurrentTheme();
+    }
     _dailyMode = dailyMode;
     loadSpriteSheets();
-    if (SoundManager* sound = SoundManager::getInstance()) {
-        sound->preloadEffects();
-    }
+    // The rest loads once the first frame is up (a later game finds it loaded).
+    scheduleOnce(static_cast<SEL_SCHEDULE>(&Game::loadDeferredResources), 0);
     if (!createBatches()) {
         log("Game: the sprite sheets lack the batch frames");
         return false;
@@ -183,6 +208,12 @@ bool Game::init(int helpStep, bool autoStart, bool dailyMode) {
     figure.skeletonFile = kDefaultSkeleton;
     figure.atlasFile = kDefaultAtlas;
     figure.themeId = kDefaultCharacter;
+    if (themes != nullptr) {
+        const Theme& theme = themes->getCurrentTheme();
+        figure.skeletonFile = theme.getSkeletonJsonPath();
+        figure.atlasFile = theme.getAtlasPath();
+        figure.themeId = theme.id;
+    }
     const Vec2 centre = LayoutUtil::visibleCenter();
     const float left = 2 * centre.x - LayoutUtil::visibleRight();
     figure.visible = Rect(left, LayoutUtil::visibleTop() - LayoutUtil::visibleHeight(),
@@ -199,13 +230,13 @@ bool Game::init(int helpStep, bool autoStart, bool dailyMode) {
         MapManager* maps = MapManager::getInstance();
         return maps != nullptr ? maps->nextPattern() : nullptr;
     });
-    _cloudManager = CloudManager::create();
+    _cloudManager = CloudManager::create(*this);
     if (_objectManager == nullptr || _cloudManager == nullptr) {
         return false;
     }
     // The tutorial step places its own objects through Game::current, so everything above comes first.
     if (helpStep != 0) {
-        _helpState = HelpState::create(helpStep);
+        _helpState = HelpState::create(helpStep, *this);
         if (_helpState == nullptr) {
             return false;
         }
@@ -242,6 +273,7 @@ void Game::startPlay() {
         _splash->dismiss();
         _splash = nullptr;
     }
+    GiftTips::hideCurrent();
     hideGiftCoinHud();
     const bool tutorial = _helpState != nullptr && _helpState->getStep() != 0;
     if (!tutorial) {
@@ -253,6 +285,9 @@ void Game::startPlay() {
     }
     _strell->startWalking();
     _playing = true;
+    if (tutorial) {
+        HelpHud::show(*this);
+    }
     if (SoundManager* sound = SoundManager::getInstance()) {
         sound->playBackgroundMusic();
     }
@@ -383,6 +418,9 @@ void Game::onGameOver() {
             runAction(Sequence::create(DelayTime::create(kAdCountDelay),
                                        CallFunc::create([this] { countGameOverForAds(); })));
         }
+        if (GiftTimer* gifts = GiftTimer::getInstance()) {
+            gifts->onGamePlayed();
+        }
     }
     _playing = false;
     if (GameOverLayer* over = GameOverLayer::create()) {
@@ -467,17 +505,34 @@ GameRandom& Game::getRandom() {
     return unseeded;
 }
 
-void Game::showGiftCoinHud() {}
+void Game::showGiftCoinHud() {
+    // A second badge would be forgotten on screen: a gift that opens while one shows keeps it.
+    if (_giftCoinHud != nullptr) {
+        return;
+    }
+    _giftCoinHud = GiftCoinHud::create();
+    if (_giftCoinHud != nullptr) {
+        addChild(_giftCoinHud, kGiftCoinHudZ);
+    }
+}
 
-void Game::updateGiftCoinHud() {}
+void Game::updateGiftCoinHud() {
+    if (_giftCoinHud != nullptr) {
+        _giftCoinHud->update();
+    }
+}
 
 void Game::hideGiftCoinHud() {
     if (_giftCoinHud != nullptr) {
-        _giftCoinHud->removeFromParentAndCleanup(true);
+        _giftCoinHud->hide();
         _giftCoinHud = nullptr;
     }
 }
 
-void Game::refreshGiftTips() {}
+void Game::refreshGiftTips() { GiftTips::refreshCurrent(); }
 
-void Game::countGameOverForAds() {}
+void Game::countGameOverForAds() {
+    if (AdPacer* pacer = AdPacer::getInstance()) {
+        pacer->onGameOver();
+    }
+}

@@ -21,6 +21,7 @@ class Touch;
 } // namespace gale
 
 class Background;
+class GiftCoinHud;
 class CloudManager;
 class GameObjectManager;
 class HelpState;
@@ -94,10 +95,16 @@ public:
     void pause() override;
     void startRush();
     void endRush();
+    /// The coin badge over the game, showing the wallet's count now; one that is shown stays.
     void showGiftCoinHud();
+    /// The badge, when shown, shows the wallet's new count.
     void updateGiftCoinHud();
+    /// The badge, when shown, slides away; the game forgets it at once.
     void hideGiftCoinHud();
+    GiftCoinHud* getGiftCoinHud() const { return _giftCoinHud; }
+    /// The gift tips bubble, when shown, builds its content again (back in the foreground).
     void refreshGiftTips();
+    /// A game over counted for the interstitial advertisements.
     void countGameOverForAds();
 
     bool isPlaying() const { return _playing; }
@@ -109,6 +116,7 @@ public:
     Background* getBackground() const { return _background; }
     HighScoreTag* getHighScoreTag() const { return _highScoreTag; }
     GameObjectManager* getObjectManager() const { return _objectManager; }
+    CloudManager* getCloudManager() const { return _cloudManager; }
 
     // What the run's parts ask of their game.
     gale::Node* getEffectLayer() override { return this; }
@@ -137,7 +145,9 @@ private:
     gale::Node* getFlashLayer() override { return this; }
 
     void autoStart();
+    /// The sheets the title and the run show; the others wait for loadDeferredResources.
     bool loadSpriteSheets();
+    void loadDeferredResources(float dt);
     bool createBatches();
 
     bool _playing = false;
@@ -146,7 +156,7 @@ private:
     bool _dailyMode = true;
     SplashLayer* _splash = nullptr;            // not retained: a child while shown, else null
     Hud* _hud = nullptr;                       // not retained: a child
-    gale::Node* _giftCoinHud = nullptr;        // not retained: a child while shown, else null
+    GiftCoinHud* _giftCoinHud = nullptr;       // not retained: a child while shown, else null
     Background* _background = nullptr;         // not retained: a child
     CloudManager* _cloudManager = nullptr;     // owned (count one)
     GameObjectManager* _objectManager = nullptr; // owned (count one)

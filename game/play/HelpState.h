@@ -1,10 +1,14 @@
-// HelpState - one step of the tutorial, which may hold the frame, take touches and restart itself. A
-// stand-in until the tutorial lands. Made with a reference count of one for its owner, the game.
+// HelpState - one step of the tutorial, the script of a short run inside its own game: it places the
+// step's one rope object, holds the frame at the right moments with a tip on the board, decides which
+// touches reach the figure, and moves on to the next step or restarts this one. The four steps derive
+// from it (tutorial/). Made with a reference count of one for its owner, the game it scripts.
 #pragma once
 
 #include "core/Ref.h"
+#include "core/WeakRef.h"
 
-#include <new>
+class Game;
+class HelpTipsLayer;
 
 namespace gale {
 class Touch;
@@ -12,28 +16,67 @@ class Touch;
 
 class HelpState : public gale::Ref {
 public:
-    /// Owned by the caller (count one); null when out of memory.
-    static HelpState* create(int step) {
-        auto* state = new (std::nothrow) HelpState();
-        if (state != nullptr) {
-            state->_step = step;
-        }
-        return state;
-    }
-    int getStep() const { return _step; }
-    void update(float) {}
-    /// The step holds the frame: nothing of the run moves.
-    bool isBlocking() const { return _blocking; }
-    void setBlocking(bool blocking) { _blocking = blocking; }
-    /// True when the step takes the touch for itself.
-    bool onTouchBegan(gale::Touch*) { return _takesTouches; }
-    void onTouchEnded(gale::Touch*) {}
-    void setTakesTouches(bool takes) { _takesTouches = takes; }
-    /// Restarts the same step in a new game.
-    void restartStep();
+    /// The step's script: 2 the gust, 3 the electric ball, 4 the box, 1 and any other value keeping
+    /// upright. The step places its object in `game` at once, so the game's batches and figure must
+    /// exist. Owned by the caller (count one); null when out of memory or the object cannot be made.
+    static HelpState* create(int step, Game& game);
 
-private:
-    int _step = 0;
-    bool _blocking = false;
-    bool _takesTouches = false;
+    int getStep() const { return _step; }
+    /// The step holds the frame: nothing of the run moves.
+    virtual bool isBlocking() const { return _blocking; }
+    /// Hides the tip that is up and plays the same step again in a new game.
+    virtual void restartStep();
+    /// Counts the step's time; the steps then follow their script.
+    virtual void update(float dt);
+    /// True when the step takes the touch for itself (it does not reach the figure).
+    virtual bool onTouchBegan(gale::Touch* touch);
+    virtual void onTouchEnded(gale::Touch* touch);
+    /// Slides a curtain over the screen, then `nextStep`.
+    void finishStep();
+    /// The next step in a new game; after the last one an ordinary run.
+    void nextStep();
+
+    bool isPassThrough() const { return _passThrough; }
+    int getPhase() const { return _phase; }
+    float getTimer() const { return _timer; }
+    /// The tip board; null until the step first shows a tip.
+    HelpTipsLayer* getTips() const { return _tips.get(); }
+
+protected:
+    // Tip texts (ids of the text table).
+    static constexpr int kTipTapLeft = 14;
+    static constexpr int kTipTapRight = 15;
+    static constexpr int kTipWind = 16;
+    static constexpr int kTipJump = 17;
+    static constexpr int kTipBox = 18;
+    static constexpr int kTipGoOn = 19;
+    static constexpr int kTipAllDone = 20;
+    /// A tap after "tap anywhere" counts only once the tip has been up this long (s).
+    static constexpr float kTapDelay = 0.5f;
+
+    HelpState(int step, Game& game) : _step(step), _game(game) {}
+    ~HelpState() override = default;
+    /// Places the step's object; false when it cannot be made.
+    virtual bool init() { return true; }
+
+    /// The tip board, added to the game at z 999 when first needed; null when it cannot be made.
+    HelpTipsLayer* tips();
+    /// The tip on the board (made when first needed); nothing when the board cannot be made.
+    void showTip(int textId, bool leftHand = false, bool rightHand = false);
+    void hideTip();
+    /// The touch fell on the left half of the visible area.
+    static bool isLeftHalf(const gale::Touch* touch);
+    /// The figure's lean (degrees, positive leaning right).
+    float figureRotation() const;
+    float figureDistance() const;
+    /// Ends the figure's push (it lasts until its shortest push time is over).
+    void endFigureTouch();
+
+    int _step;
+    bool _passThrough = false; // touches go on to the figure
+    bool _blocking = false;    // the game stops right after the step's update
+    float _timer = 0;          // seconds, restarted at some phase changes
+    int _phase = 0;
+    gale::WeakRef<HelpTipsLayer> _tips; // a child of the game, not retained
+    Game& _game;                        // owns this step
 };

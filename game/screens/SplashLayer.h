@@ -1,37 +1,67 @@
-// SplashLayer and AutoSplashLayer - the title screen over a game that has not started, and the curtain
-// over an automatic restart. Stand-ins until the title screen lands: plain layers that leave when
-// dismissed.
+// SplashLayer - the title screen over a game that has not started: the banner, the seven buttons and
+// the curtain that lifts half a second after it is shown, when the buttons wake and the free gift is
+// offered; the cross-promotion check follows half a second later. Play starts the run, which dismisses
+// the title. Scene graph, the game's services and the device bridge; never the platform.
 #pragma once
+
+#include "screens/AutoSplashLayer.h"
 
 #include "scene/menu/Layer.h"
 
-#include <new>
+#include <functional>
+
+namespace gale {
+class Menu;
+class Ref;
+class Sprite;
+} // namespace gale
 
 class SplashLayer : public gale::Layer {
 public:
-    static SplashLayer* create() {
-        auto* layer = new (std::nothrow) SplashLayer();
-        if (layer == nullptr || !layer->init()) {
-            delete layer;
-            return nullptr;
-        }
-        layer->autorelease();
-        return layer;
-    }
-    void dismiss() { removeFromParentAndCleanup(true); }
-};
+    // Tags of the buttons; no button carries kReservedTag.
+    static constexpr int kSettingsTag = 0;
+    static constexpr int kPlayTag = 1;
+    static constexpr int kRateTag = 2;
+    static constexpr int kShareTag = 3;
+    static constexpr int kLeaderboardTag = 4;
+    static constexpr int kCharactersTag = 5;
+    static constexpr int kReservedTag = 6;
+    static constexpr int kStudioTag = 7;
+    /// Seconds from creation until the curtain lifts and the buttons wake.
+    static constexpr float kRevealDelay = 0.5f;
+    /// Seconds from the reveal until the cross-promotion check.
+    static constexpr float kCrossPromotionDelay = 0.5f;
+    /// Seconds from `dismiss` until the layer removes itself.
+    static constexpr float kDismissTime = 2.0f;
 
-class AutoSplashLayer : public gale::Layer {
-public:
-    static AutoSplashLayer* create() {
-        auto* layer = new (std::nothrow) AutoSplashLayer();
-        if (layer == nullptr || !layer->init()) {
-            delete layer;
-            return nullptr;
-        }
-        layer->autorelease();
-        return layer;
-    }
-    void slideOut() {}
-    void dismiss() {}
+    /// Null when the layer cannot be initialised.
+    static SplashLayer* create();
+
+    bool init() override;
+    /// The handler of every button.
+    void onButton(gale::Ref* sender);
+    /// Play was pressed and the run begins: the title parts, the menu drops, the banner rises and the
+    /// layer removes itself after 2 s.
+    void dismiss();
+
+    gale::Menu* getMenu() const { return _menu; }
+    AutoSplashLayer* getCurtain() const { return _curtain; }
+    gale::Sprite* getBanner() const { return _banner; }
+
+    /// Called with "crossPromotion" each time the title hands the decision to the scheduler; empty
+    /// to stop. For tests and diagnostics.
+    static void setStepObserver(std::function<void(const char* step)> observer);
+
+protected:
+    SplashLayer() = default;
+    ~SplashLayer() override;
+
+private:
+    void createMenu();
+    void reveal();
+    void offerCrossPromotion();
+
+    gale::Sprite* _banner = nullptr;         // not retained: a child
+    AutoSplashLayer* _curtain = nullptr;     // not retained: a child until dismissed
+    gale::Menu* _menu = nullptr;             // not retained: a child until it has dropped away
 };

@@ -25,6 +25,9 @@
 #include <thread>
 #include <vector>
 
+// WebKit keeps a few small allocations of its own past the end of the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libWPEWebKit-1.1.so\n"; }
+
 namespace gale {
 namespace {
 

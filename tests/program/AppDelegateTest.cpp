@@ -2,6 +2,10 @@
 // before the launch, as the platform layer does.
 #include "AppDelegate.h"
 
+#include "AdStandInLayer.h"
+#include "DeviceServices.h"
+#include "RootViewController.h"
+
 #include "dialogs/SettingLayer.h"
 #include "play/Game.h"
 #include "support/SettingsStore.h"
@@ -9,6 +13,7 @@
 #include "core/FileUtils.h"
 #include "platform/linux/FileUtilsApple.h"
 #include "scene/Director.h"
+#include "scene/Scene.h"
 #include "support/FakeGLView.h"
 #include "support/FrameDriver.h"
 #include "support/GLTestContext.h"
@@ -18,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -109,3 +115,38 @@ TEST_F(AppDelegateTest, TheBackgroundLeavesTheTitleScreenAsItWas) {
 }
 
 } // namespace
+
+// The root view controller's test advertisement over the launched game: a full-window layer that takes
+// the touches until a tap closes it, after which the rewarded video is reported completed and closed.
+TEST_F(AppDelegateTest, ATestAdvertisementCoversTheGameUntilATapClosesIt) {
+    ASSERT_TRUE(launch(540, 960));
+    gale::bridge::DeviceSettings settings;
+    settings.adsMode = "test";
+    gale::bridge::DeviceServices services(data.path().string(), settings, nullptr, nullptr, nullptr);
+    RootViewController controller(services, *app);
+    ASSERT_TRUE(controller.canShowRewardAd());
+    controller.showRewardAd();
+    driver.step();
+    gale::Scene* scene = gale::Director::getInstance()->getRunningScene();
+    auto adLayer = [scene]() -> AdStandInLayer* {
+        for (gale::Node* child : scene->getChildren()) {
+            if (auto* layer = dynamic_cast<AdStandInLayer*>(child)) {
+                return layer;
+            }
+        }
+        return nullptr;
+    };
+    ASSERT_NE(adLayer(), nullptr);
+    controller.showRewardAd(); // one at a time
+    EXPECT_EQ(std::count(controller.calls().begin(), controller.calls().end(), "reward.closed"), 0);
+
+    const intptr_t id = 1;
+    const float x = 270;
+    const float y = 480;
+    view->handleTouchesBegin(1, &id, &x, &y);
+    view->handleTouchesEnd(1, &id, &x, &y);
+    driver.step();
+    EXPECT_EQ(adLayer(), nullptr);
+    EXPECT_EQ(std::count(controller.calls().begin(), controller.calls().end(), "reward.completed"), 1);
+    EXPECT_EQ(std::count(controller.calls().begin(), controller.calls().end(), "reward.closed"), 1);
+}

@@ -68,7 +68,8 @@ TEST(CompositionRootTest, ARunMakesTheServicesAtItsLaunchAndEndsEveryOneInOrder)
                              "Director", "IMEDispatcher", "AnimationCache", "SpriteFrameCache", "SkeletonTextureHooks",
                              "MoviePlayerFactory", "WebViewFactory", "UserDefault", "GaleDirectorCaller",
                              "DeviceServices", "PlatformAudioEngine", "SimpleAudioEngine", "SettingsStore",
-                             "SoundManager", "MapManager", "SecureStore", "CoinWallet", "ThemeManager", "TextTable"}) {
+                             "SoundManager", "MapManager", "SecureStore", "CoinWallet", "ThemeManager", "TextTable",
+                             "GiftTimer", "AdPacer", "CrossPromoScheduler"}) {
         EXPECT_TRUE(live.count(name)) << name << " is not made at the launch";
     }
     EXPECT_TRUE(Services::unplacedNames().empty());
@@ -76,7 +77,8 @@ TEST(CompositionRootTest, ARunMakesTheServicesAtItsLaunchAndEndsEveryOneInOrder)
     // The director's purge (its reset, then the GL view's end takes the display link) and its
     // destructor, then the application's end in reverse construction order.
     EXPECT_EQ(gone, (std::vector<std::string>{
-                        "TextTable", "ThemeManager", "CoinWallet", "SecureStore", "MapManager", "SoundManager",
+                        "CrossPromoScheduler", "AdPacer", "GiftTimer", "TextTable", "ThemeManager", "CoinWallet",
+                        "SecureStore", "MapManager", "SoundManager",
                         "SettingsStore", "PlatformAudioEngine", "AnimationCache", "SpriteFrameCache", "GLProgramCache",
                         "GLProgramStateCache", "FileUtils",
                         "UserDefault", "GaleDirectorCaller", "LogSink", "Configuration", "Director", "Application",

@@ -15,6 +15,9 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
+#include <filesystem>
+#include <string_view>
 #include <sstream>
 #include <thread>
 
@@ -68,6 +71,25 @@ bool SpawnOpener::run(const std::vector<std::string>& argv) {
         }
     }).detach();
     return true;
+}
+
+bool SpawnOpener::available() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!(x11 && *x11) && !(wayland && *wayland)) {
+        return false;
+    }
+    const char* path = std::getenv("PATH");
+    std::string_view rest = path ? path : "";
+    while (!rest.empty()) {
+        const std::size_t colon = rest.find(':');
+        const std::string folder(rest.substr(0, colon));
+        if (!folder.empty() && ::access((folder + "/xdg-open").c_str(), X_OK) == 0) {
+            return true;
+        }
+        rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+    }
+    return false;
 }
 
 bool XdgSchemeProbe::canOpen(const std::string& schemeUrl) {
@@ -138,6 +160,13 @@ DeviceSettings DeviceSettings::load(const std::string& path) {
     str("analytics_key", settings.analyticsKey);
     str("qzone_app_id", settings.qzoneAppId);
     str("maps_server", settings.mapsServer);
+    str("ads_mode", settings.adsMode);
+    str("first_ad_app_id", settings.firstAdAppId);
+    str("first_ad_signature", settings.firstAdSignature);
+    str("second_ad_key", settings.secondAdKey);
+    str("second_ad_placement", settings.secondAdPlacement);
+    flag("twitter_account", settings.twitterAccount);
+    flag("facebook_account", settings.facebookAccount);
     flag("messaging_installed", settings.messagingInstalled);
     flag("messaging_api_supported", settings.messagingApiSupported);
     if (root["links"].isArray()) {
@@ -389,6 +418,72 @@ void DeviceServices::analyticsEndTimedEvent(const std::string& id) {
         _timedEvents.erase(it);
     }
     appendAnalytics("end", id, nullptr, seconds);
+}
+
+void DeviceServices::registerUserNotificationSettings(int types) {
+    _calls.push_back("notifications.userSettings " + std::to_string(types));
+}
+
+void DeviceServices::registerForRemoteNotifications() { _calls.push_back("notifications.remote"); }
+
+void DeviceServices::registerForRemoteNotificationTypes(int types) {
+    _calls.push_back("notifications.remoteTypes " + std::to_string(types));
+}
+
+void DeviceServices::setApplicationBadge(int number) {
+    _badge = number;
+    _calls.push_back("badge " + std::to_string(number));
+}
+
+void DeviceServices::socialLoginInit(const std::string& appId) {
+    (void)appId; // an identifier at the service: kept out of the logs
+    _calls.push_back("socialLogin.init");
+}
+
+bool DeviceServices::socialLoginHandleOpenUrl(const std::string& url) {
+    (void)url;
+    _calls.push_back("socialLogin.handleOpenUrl");
+    return false;
+}
+
+std::string DeviceServices::writeNumberedFile(const std::string& folder, const std::string& extension,
+                                              const std::string& text) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        log("DeviceServices: cannot make %s (%s)", folder.c_str(), error.message().c_str());
+        return {};
+    }
+    // Named by time and a number of this run, never by anything the caller passes.
+    const std::string path =
+        folder + std::to_string(now()) + "-" + std::to_string(::getpid()) + "-" + std::to_string(++_fileNumber) + extension;
+    if (!writeFileAtomically(path, text)) {
+        log("DeviceServices: cannot write %s", path.c_str());
+        return {};
+    }
+    return path;
+}
+
+std::string DeviceServices::recordShare(const std::map<std::string, std::string>& fields, const std::string& imagePath) {
+    Json::Value record(Json::objectValue);
+    record["time"] = Json::Int64(now());
+    for (const auto& [key, value] : fields) {
+        record[key] = value;
+    }
+    std::string copy;
+    if (!imagePath.empty()) {
+        std::string bytes;
+        if (readWholeFile(imagePath, bytes)) {
+            const std::string extension = std::filesystem::path(imagePath).extension().string();
+            copy = writeNumberedFile(sharesFolder(), extension.size() <= 8 ? extension : std::string(), bytes);
+        }
+        if (copy.empty()) {
+            log("DeviceServices: the shared image %s cannot be read", imagePath.c_str());
+        } else {
+            record["imageCopy"] = std::filesystem::path(copy).filename().string();
+        }
+    }
+    return writeNumberedFile(sharesFolder(), ".json", compactJson(record) + "\n");
 }
 
 void DeviceServices::messagingRegister(const std::string& appId) {

@@ -27,6 +27,8 @@ class UrlOpener {
 public:
     virtual ~UrlOpener() = default;
     virtual bool run(const std::vector<std::string>& argv) = 0;
+    /// True when links can be opened here at all (a desktop with an opener).
+    virtual bool available() { return true; }
 };
 
 /// Answers whether the desktop has a handler for a URL scheme ("name://").
@@ -40,6 +42,8 @@ public:
 class SpawnOpener : public UrlOpener {
 public:
     bool run(const std::vector<std::string>& argv) override;
+    /// A display (DISPLAY or WAYLAND_DISPLAY) and xdg-open on the PATH.
+    bool available() override;
 };
 
 /// Asks `xdg-mime query default x-scheme-handler/<scheme>`; a non-empty answer means yes.
@@ -60,6 +64,13 @@ struct DeviceSettings {
     bool messagingInstalled = false;
     bool messagingApiSupported = false;
     std::string mapsServer;         // the course server's base address; empty: no request
+    std::string adsMode = "none";   // "none": no fill; "test": a stand-in advertisement is shown
+    std::string firstAdAppId;       // the first advertisement network's id and signature
+    std::string firstAdSignature;
+    std::string secondAdKey;        // the second network's application key and placement
+    std::string secondAdPlacement;
+    bool twitterAccount = true;     // an account is set up for the composer of that service
+    bool facebookAccount = true;
     long connectTimeoutSeconds = 15;
     long idleTimeoutSeconds = 60;
     std::size_t maxDownloadBytes = 32u * 1024u * 1024u;
@@ -131,6 +142,29 @@ public:
     std::string analyticsLogPath() const { return _folder + "analytics.log"; }
     std::string onlineParamsPath() const { return _folder + "online_params.json"; }
 
+    // What the launch asks of the system: notification registration and the icon badge.
+    void registerUserNotificationSettings(int types);
+    void registerForRemoteNotifications();
+    void registerForRemoteNotificationTypes(int types);
+    void setApplicationBadge(int number);
+    int applicationBadge() const { return _badge; }
+
+    // The social login and sharing stand-in: no service answers URLs; shares are written as records.
+    void socialLoginInit(const std::string& appId);
+    bool socialLoginHandleOpenUrl(const std::string& url);
+
+    /// True when links (and mail) can be opened on this desktop.
+    bool canOpenLinks() { return _opener && _opener->available(); }
+    /// Writes a share record "<writable>/shares/<n>.json" holding `fields` (no keys or ids) and a copy of
+    /// the image file when one is named and readable. Answers the record's path ("" on failure).
+    std::string recordShare(const std::map<std::string, std::string>& fields, const std::string& imagePath);
+    std::string sharesFolder() const { return _folder + "shares/"; }
+    std::string outboxFolder() const { return _folder + "outbox/"; }
+    /// Writes a text file into a folder of the writable folder under a new numbered name; "" on failure.
+    std::string writeNumberedFile(const std::string& folder, const std::string& extension, const std::string& text);
+    /// Adds a call to the record of the stand-ins' calls.
+    void recordCall(std::string call) { _calls.push_back(std::move(call)); }
+
     // The social-messaging stand-in.
     void messagingRegister(const std::string& appId);
     bool messagingHandleOpenUrl(const std::string& url);
@@ -156,6 +190,8 @@ private:
     std::map<std::string, std::string> _onlineParams;
     std::map<std::string, std::chrono::steady_clock::time_point> _timedEvents;
     std::vector<std::string> _calls;
+    int _badge = 0;
+    unsigned _fileNumber = 0; // numbers the share and mail files of this run
 };
 
 } // namespace gale::bridge

@@ -88,7 +88,7 @@ private:
 };
 
 // True when the window was closed.
-bool pumpWindowEvents(GaleEAGLView& view, Lifecycle& lifecycle) {
+bool pumpWindowEvents(GaleEAGLView& view, Lifecycle& lifecycle, const std::function<void()>& onActive) {
     bool quit = false;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
@@ -105,12 +105,19 @@ bool pumpWindowEvents(GaleEAGLView& view, Lifecycle& lifecycle) {
         }
         switch (event.window.event) {
         case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
         case SDL_WINDOWEVENT_FOCUS_LOST:
             lifecycle.background();
             break;
         case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+            lifecycle.foreground();
+            break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             lifecycle.foreground();
+            if (onActive) {
+                onActive();
+            }
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             view.setNeedsLayout();
@@ -122,28 +129,98 @@ bool pumpWindowEvents(GaleEAGLView& view, Lifecycle& lifecycle) {
     return quit;
 }
 
-GaleEAGLView* makeView(const FrameLoop::Settings& settings) {
-    const Rect bounds(0, 0, static_cast<float>(settings.width), static_cast<float>(settings.height));
-    GaleEAGLView::setMainScreenBounds(bounds);
-    bool headless = settings.headless || !displayPresent();
-    std::string why;
-    if (!headless && !GaleEAGLView::windowSystemAvailable(why)) {
-        log("FrameLoop: no window (%s); going on headless", why.c_str());
-        headless = true;
+} // namespace
+
+FrameLoop::FrameLoop(Settings settings) : _settings(std::move(settings)) {}
+
+FrameLoop::~FrameLoop() {
+    if (_glview != nullptr && Services::isLive("Director")) {
+        // No loop ran (or it stopped early): the director's purge (its caches, its GL view) runs here.
+        _view->makeContextCurrent();
+        Director::getInstance()->end();
+        Director::getInstance()->mainLoop();
     }
-    GaleEAGLView::setSurfaceKind(headless ? GaleEAGLView::SurfaceKind::OFFSCREEN : GaleEAGLView::SurfaceKind::WINDOW);
+    GaleDirectorCaller::destroy();
+    if (_view != nullptr) {
+        _view->removeFromSuperview();
+    }
+    if (_glview != nullptr) {
+        _glview->release();
+    }
+    if (_view != nullptr) {
+        _view->release();
+    }
+}
+
+void FrameLoop::convertContextAttrs(Application& app) {
+    app.initGLContextAttrs();
+    GLViewImpl::convertAttrs();
+}
+
+void FrameLoop::chooseWindow() {
+    const Rect bounds(0, 0, static_cast<float>(_settings.width), static_cast<float>(_settings.height));
+    GaleEAGLView::setMainScreenBounds(bounds);
+    _headless = _settings.headless || !displayPresent();
+    std::string why;
+    if (!_headless && !GaleEAGLView::windowSystemAvailable(why)) {
+        log("FrameLoop: no window (%s); going on headless", why.c_str());
+        _headless = true;
+    }
+    GaleEAGLView::setSurfaceKind(_headless ? GaleEAGLView::SurfaceKind::OFFSCREEN : GaleEAGLView::SurfaceKind::WINDOW);
+}
+
+GaleEAGLView* FrameLoop::makeSurface() {
+    if (_view != nullptr) {
+        return _view;
+    }
+    const Rect bounds = GaleEAGLView::getMainScreenBounds();
     GaleEAGLView* view =
         GaleEAGLView::viewWithFrame(bounds, GLViewImpl::_pixelFormat, GLViewImpl::_depthFormat, false, false, 0);
-    if (!view && !headless) {
+    if (!view && !_headless) {
         log("FrameLoop: no window; going on headless");
+        _headless = true;
         GaleEAGLView::setSurfaceKind(GaleEAGLView::SurfaceKind::OFFSCREEN);
         view = GaleEAGLView::viewWithFrame(bounds, GLViewImpl::_pixelFormat, GLViewImpl::_depthFormat, false, false, 0);
+    }
+    if (view != nullptr) {
+        view->retain(); // held through the loop: the GL view's end takes it off screen
+        _view = view;
     }
     return view;
 }
 
-// Turns the loop until the director has ended. False when the screenshot could not be written.
-bool turn(GaleEAGLView& view, Application& app, const FrameLoop::Settings& settings) {
+void FrameLoop::showSurface() {
+    if (_view != nullptr) {
+        _view->addToWindow();
+    }
+}
+
+bool FrameLoop::installGLView() {
+    if (_view == nullptr) {
+        return false;
+    }
+    if (_glview == nullptr) {
+        _glview = GLViewImpl::createWithEAGLView(_view);
+        if (_glview == nullptr) {
+            return false;
+        }
+        _glview->retain();
+    }
+    _view->makeContextCurrent();
+    Director::getInstance()->setOpenGLView(_glview);
+    _view->layoutSubviews();
+    return true;
+}
+
+bool FrameLoop::launch(Application& app) { return app.run() == 0; }
+
+// Turns the loop until the director has ended.
+FrameLoop::Result FrameLoop::turn(Application& app) {
+    if (_view == nullptr) {
+        return Result::NO_SURFACE;
+    }
+    GaleEAGLView& view = *_view;
+    const FrameLoop::Settings& settings = _settings;
     Lifecycle lifecycle(app);
     const bool windowed = view.window() != nullptr;
     const bool capture = !settings.screenshot.empty();
@@ -156,7 +233,10 @@ bool turn(GaleEAGLView& view, Application& app, const FrameLoop::Settings& setti
         signals.emplace();
     }
     while (GaleDirectorCaller::exists()) {
-        const bool quit = windowed ? pumpWindowEvents(view, lifecycle) : signals->arrived();
+        if (_onTurn && !endAsked) {
+            _onTurn();
+        }
+        const bool quit = windowed ? pumpWindowEvents(view, lifecycle, _onActive) : signals->arrived();
         if (quit && !endAsked) {
             if (capture) {
                 lastFrameAsked = true; // one more frame, for the picture
@@ -197,48 +277,25 @@ bool turn(GaleEAGLView& view, Application& app, const FrameLoop::Settings& setti
             endAsked = true;
         }
     }
-    return captured;
+    return captured ? Result::ENDED : Result::CAPTURE_FAILED;
 }
 
-} // namespace
 
 FrameLoop::Result FrameLoop::run(Application& app, const Settings& settings) {
-    app.initGLContextAttrs();
-    GLViewImpl::convertAttrs();
-    GaleEAGLView* view = makeView(settings);
-    if (!view) {
+    FrameLoop loop(settings);
+    loop.convertContextAttrs(app);
+    loop.chooseWindow();
+    if (loop.makeSurface() == nullptr) {
         return Result::NO_SURFACE;
     }
-    view->retain(); // held through the loop: the GL view's end takes it off screen
-    view->addToWindow();
-    GLViewImpl* glview = GLViewImpl::createWithEAGLView(view);
-    if (!glview) {
-        view->removeFromSuperview();
-        view->release();
+    loop.showSurface();
+    if (!loop.installGLView()) {
         return Result::NO_SURFACE;
     }
-    glview->retain();
-    view->makeContextCurrent();
-    Director::getInstance()->setOpenGLView(glview);
-    view->layoutSubviews();
-
-    Result result = Result::ENDED;
-    if (app.run() != 0) {
-        result = Result::LAUNCH_FAILED;
-    } else if (!turn(*view, app, settings)) {
-        result = Result::CAPTURE_FAILED;
+    if (!loop.launch(app)) {
+        return Result::LAUNCH_FAILED;
     }
-    if (Services::isLive("Director")) {
-        // No loop ran (or it stopped early): the director's purge (its caches, its GL view) runs here.
-        view->makeContextCurrent();
-        Director::getInstance()->end();
-        Director::getInstance()->mainLoop();
-    }
-    GaleDirectorCaller::destroy();
-    view->removeFromSuperview();
-    glview->release();
-    view->release();
-    return result;
+    return loop.turn(app);
 }
 
 } // namespace gale

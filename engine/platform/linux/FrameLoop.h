@@ -5,13 +5,17 @@
 // foreground), lays the view out when its window changed, and ticks the display link. A frame budget,
 // a closed window or (headless) SIGINT or SIGTERM makes the next frame the last one: it is captured
 // when a screenshot is asked for, then the director is ended and the frame after purges it.
+// The launch comes in pieces, so the program's controller can run them among its own steps.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace gale {
 
 class Application;
+class GaleEAGLView;
+class GLViewImpl;
 
 class FrameLoop {
 public:
@@ -30,9 +34,47 @@ public:
         CAPTURE_FAILED,  // ended, but the last frame could not be written
     };
 
-    /// Runs `app` to its end. The application's GL context attributes are read before the view is
-    /// made. When a window cannot be opened the run goes on offscreen (logged).
+    explicit FrameLoop(Settings settings);
+    /// Purges a director the loop did not end, stops the display link and lets the views go.
+    ~FrameLoop();
+    FrameLoop(const FrameLoop&) = delete;
+    FrameLoop& operator=(const FrameLoop&) = delete;
+
+    // The launch, in this order.
+    /// The application's GL context attributes, turned into the surface's formats.
+    void convertContextAttrs(Application& app);
+    /// Decides between a window and an offscreen surface for the main screen's bounds.
+    void chooseWindow();
+    /// The surface in the chosen kind (falling back to offscreen); null when none can be made.
+    GaleEAGLView* makeSurface();
+    /// Puts the surface on screen (a window is shown).
+    void showSurface();
+    /// Wraps the surface in the engine's GL view and gives it to the director; false without one.
+    bool installGLView();
+    /// Runs the application's launch; false when its hook answered false.
+    bool launch(Application& app);
+    /// Turns the frames until the director has ended.
+    Result turn(Application& app);
+
+    /// Called whenever the window gains the focus (the application became active); may be empty.
+    void setActiveHandler(std::function<void()> handler) { _onActive = std::move(handler); }
+    /// Called once per turn of the loop, before its display refresh, also while the director skips
+    /// its frames (in the background); may be empty.
+    void setTurnHandler(std::function<void()> handler) { _onTurn = std::move(handler); }
+    bool isWindowed() const { return !_headless; }
+    GaleEAGLView* surface() const { return _view; }
+
+    /// The whole launch and loop for `app`. When a window cannot be opened the run goes on
+    /// offscreen (logged).
     static Result run(Application& app, const Settings& settings);
+
+private:
+    Settings _settings;
+    bool _headless = false;
+    GaleEAGLView* _view = nullptr; // retained while the loop lives
+    GLViewImpl* _glview = nullptr; // retained while the loop lives
+    std::function<void()> _onActive;
+    std::function<void()> _onTurn;
 };
 
 } // namespace gale

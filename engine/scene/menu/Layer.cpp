@@ -171,7 +171,9 @@ void Layer::setKeyboardEnabled(bool enabled) {
 
 // ---- LayerColor ----
 
-LayerColor::LayerColor() = default;
+LayerColor::LayerColor() {
+    _customCommand.func = [this] { onDraw(_drawRenderer, _drawTransform, _drawFlags); };
+}
 
 LayerColor* LayerColor::create() {
     return autoreleasedIf(new (std::nothrow) LayerColor(), [](LayerColor* l) { return l->init(); });
@@ -236,7 +238,9 @@ void LayerColor::draw(Renderer* renderer, const Mat4& transform, std::uint32_t f
         return;
     }
     _customCommand.init(_globalZOrder, transform, flags);
-    _customCommand.func = [this, renderer, transform, flags] { onDraw(renderer, transform, flags); };
+    _drawRenderer = renderer;
+    _drawTransform = transform;
+    _drawFlags = flags;
     renderer->addCommand(&_customCommand);
 
     for (int i = 0; i < 4; ++i) {

@@ -127,7 +127,12 @@ protected:
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     Vec2 _squareVertices[4];
     Color4F _squareColors[4];
+    // Its callback is set once, at construction, and draws with what `draw` stored, so queuing the
+    // layer each frame allocates nothing.
     CustomCommand _customCommand;
+    Renderer* _drawRenderer = nullptr; // the renderer of the last draw; borrowed for that frame
+    Mat4 _drawTransform;
+    std::uint32_t _drawFlags = 0;
     Vec3 _noMVPVertices[4];
 };
 

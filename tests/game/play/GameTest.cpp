@@ -72,23 +72,22 @@ TEST_F(GameTest, StepsThePartsOfARunOnceAFrameInOrder) {
         const char* name;
         int helpStep;
         bool paused;
-        bool blocking;
+        float walk; // seconds played before the frame looked at
         Parts expected;
     };
     const Case cases[] = {
-        {"run", 0, false, false, {"background", "figure", "clouds", "objects", "hud"}},
-        {"run paused", 0, true, false, {}},
-        {"tutorial: its own object, no course", 2, false, false, {"help", "background", "figure", "clouds", "hud"}},
-        {"tutorial paused", 2, true, false, {"help"}},
-        {"tutorial holding the frame", 2, false, true, {"help"}},
+        {"run", 0, false, 0, {"background", "figure", "clouds", "objects", "hud"}},
+        {"run paused", 0, true, 0, {}},
+        {"tutorial: its own object, no course", 2, false, 0, {"help", "background", "figure", "clouds", "hud"}},
+        {"tutorial paused", 2, true, 0, {"help"}},
+        {"tutorial holding the frame (the wind warning)", 2, false, 2.1f, {"help"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Game* game = playing(c.helpStep);
+        stepSeconds(c.walk);
         game->setPaused(c.paused);
-        if (game->getHelpState() != nullptr) {
-            game->getHelpState()->setBlocking(c.blocking);
-        }
+        parts.clear();
         step();
         EXPECT_EQ(parts, c.expected);
     }
@@ -119,26 +118,27 @@ TEST_F(GameTest, RoutesTouchesByState) {
         const char* name;
         int helpStep;
         bool paused;
-        bool helpTakes;
+        float walk; // seconds played before the touch
+        float x;    // window pixels; the left half ends at 270
         Parts expected;
     };
     const Case cases[] = {
-        {"playing", 0, false, false, {"figure.touchBegan", "figure.touchEnded"}},
-        {"paused: the figure gets nothing", 0, true, false, {}},
-        {"tutorial step passes it on", 1, false, false,
+        {"playing", 0, false, 0, 100, {"figure.touchBegan", "figure.touchEnded"}},
+        {"paused: the figure gets nothing", 0, true, 0, 100, {}},
+        {"tutorial step passes it on (step 1 held, left half)", 1, false, 2.1f, 100,
          {"help.touchBegan", "figure.touchBegan", "help.touchEnded", "figure.touchEnded"}},
-        {"tutorial step takes it", 1, false, true, {"help.touchBegan", "help.touchEnded", "figure.touchEnded"}},
-        {"paused tutorial: the step only", 1, true, false, {"help.touchBegan"}},
+        {"tutorial step takes it (step 1 walking)", 1, false, 0, 100,
+         {"help.touchBegan", "help.touchEnded", "figure.touchEnded"}},
+        {"paused tutorial: the step only", 1, true, 2.1f, 400, {"help.touchBegan"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Game* game = playing(c.helpStep);
+        stepSeconds(c.walk);
         game->setPaused(c.paused);
-        if (game->getHelpState() != nullptr) {
-            game->getHelpState()->setTakesTouches(c.helpTakes);
-        }
-        touchDown(100, 500);
-        touchUp(100, 500);
+        parts.clear();
+        touchDown(c.x, 500);
+        touchUp(c.x, 500);
         EXPECT_EQ(parts, c.expected);
     }
 }

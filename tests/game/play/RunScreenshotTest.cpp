@@ -23,7 +23,7 @@ protected:
     void shootRun(const char* name) {
         CoinWallet::getInstance()->add(60); // the rush offer shows
         Game* game = freshRun();
-        stepSeconds(0.5f); // the mode switch and the score board slide in
+        stepSeconds(0.75f); // the mode switch and the score board slide in; the title's curtain has gone
         GameObjectManager* objects = game->getObjectManager();
         struct Placed {
             kGameObjectType type;

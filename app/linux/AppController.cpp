@@ -1,0 +1,151 @@
+#include "AppController.h"
+
+#include "DeviceServices.h"
+#include "PlatformBridge.h"
+#include "RootViewController.h"
+
+#include "core/Log.h"
+#include "platform/linux/Application.h"
+
+#include <SDL2/SDL.h>
+
+#include <cctype>
+#include <cstdio>
+
+using namespace gale;
+
+namespace {
+
+// Badge, sound and alert.
+constexpr int kNotificationTypes = 7;
+
+// The next number of a version text from `i` on: its digits, up to the next '.'.
+long nextVersionNumber(const std::string& text, std::size_t& i) {
+    long value = 0;
+    bool digits = true;
+    for (; i < text.size() && text[i] != '.'; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (!std::isdigit(c)) {
+            digits = false;
+        } else if (digits && value < 1'000'000'000) {
+            value = value * 10 + (c - '0');
+        }
+    }
+    if (i < text.size()) {
+        ++i; // the dot
+    }
+    return value;
+}
+
+} // namespace
+
+int compareVersions(const std::string& a, const std::string& b) {
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < a.size() || j < b.size()) {
+        const long x = nextVersionNumber(a, i);
+        const long y = nextVersionNumber(b, j);
+        if (x != y) {
+            return x < y ? -1 : 1;
+        }
+    }
+    return 0;
+}
+
+AppController::AppController(Application& app, LaunchPlatform& platform, bridge::DeviceServices& services,
+                             std::string systemVersion)
+    : _app(app), _platform(platform), _services(services), _systemVersion(std::move(systemVersion)) {}
+
+AppController::~AppController() {
+    if (_viewController) {
+        bridge::PlatformBridge::setViewController(nullptr);
+    }
+}
+
+void AppController::registerNotifications() {
+    if (compareVersions(_systemVersion, "8.0") >= 0) {
+        _services.registerUserNotificationSettings(kNotificationTypes);
+        _services.registerForRemoteNotifications();
+    } else {
+        _services.registerForRemoteNotificationTypes(kNotificationTypes);
+    }
+}
+
+bool AppController::didFinishLaunching() {
+    step("registerNotifications");
+    registerNotifications();
+
+    step("cancelAllLocalNotifications");
+    _services.cancelAllNotifications();
+
+    step("analytics");
+    _services.analyticsStart(_services.settings().analyticsKey, 1, "Apple");
+    _services.analyticsEnableCrashReports(true);
+    _services.analyticsRefreshOnlineConfig();
+
+    step("socialLogin");
+    _services.socialLoginInit(_services.settings().qzoneAppId);
+
+    step("messaging");
+    _services.messagingRegister(_services.settings().messagingAppId);
+
+    step("glContextAttrs");
+    _platform.convertContextAttrs(_app);
+
+    step("window");
+    _platform.makeWindow();
+
+    step("surface");
+    if (!_platform.makeSurface()) {
+        _failure = Failure::NO_SURFACE;
+        log("OpenGL ES 2.O is required.");
+        return false;
+    }
+
+    step("rootViewController");
+    _viewController = std::make_unique<RootViewController>(_services, _app);
+    if (_platform.isWindowed()) {
+        _viewController->setAlertPresenter([](const std::string& title, const std::string& message) {
+            if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), message.c_str(), nullptr) != 0) {
+                log("Alert: %s: %s", title.c_str(), message.c_str());
+            }
+        });
+    }
+    bridge::PlatformBridge::setViewController(_viewController.get());
+
+    step("viewPlacement");
+    _viewPlacement = compareVersions(_systemVersion, "6.0") < 0 ? "subview" : "rootViewController";
+
+    step("makeKeyAndVisible");
+    _platform.showWindow();
+
+    step("glView");
+    if (!_platform.installGLView()) {
+        _failure = Failure::NO_SURFACE;
+        log("OpenGL ES 2.O is required.");
+        return false;
+    }
+
+    step("run");
+    if (!_platform.runApplication(_app)) {
+        _failure = Failure::LAUNCH_HOOK;
+        log("AppController: the application's launch failed");
+        return false;
+    }
+
+    step("launched");
+    return true;
+}
+
+void AppController::applicationDidBecomeActive() { _services.setApplicationBadge(0); }
+
+void AppController::applicationDidEnterBackground() { _app.applicationDidEnterBackground(); }
+
+void AppController::applicationWillEnterForeground() { _app.applicationWillEnterForeground(); }
+
+bool AppController::handleOpenURL(const std::string& url) {
+    if (_services.socialLoginHandleOpenUrl(url)) {
+        return true;
+    }
+    return _services.messagingHandleOpenUrl(url);
+}

@@ -1,0 +1,184 @@
+#include "ScriptedInput.h"
+
+#include "dialogs/ExitDialog.h"
+#include "dialogs/SettingLayer.h"
+#include "play/Game.h"
+#include "play/HelpState.h"
+#include "play/Strell.h"
+
+#include "core/Log.h"
+#include "scene/Director.h"
+#include "scene/GLView.h"
+
+#include <SDL2/SDL.h>
+
+#include <charconv>
+#include <cstdio>
+#include <sstream>
+#include <string>
+
+using namespace gale;
+
+namespace {
+
+SDL_Keycode keyNamed(const std::string& name) {
+    if (name == "left") return SDLK_LEFT;
+    if (name == "right") return SDLK_RIGHT;
+    if (name == "a") return SDLK_a;
+    if (name == "d") return SDLK_d;
+    if (name == "space") return SDLK_SPACE;
+    if (name == "escape") return SDLK_ESCAPE;
+    return SDLK_UNKNOWN;
+}
+
+} // namespace
+
+bool ScriptedInput::parse(const std::string& text, std::vector<Action>& out, std::string& error) {
+    out.clear();
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(lines, line)) {
+        ++number;
+        std::istringstream words(line);
+        std::string frame;
+        Action action;
+        if (!(words >> frame) || frame[0] == '#') {
+            continue;
+        }
+        words >> action.verb >> action.arg1 >> action.arg2;
+        const auto [end, failed] = std::from_chars(frame.data(), frame.data() + frame.size(), action.frame);
+        bool ok = failed == std::errc() && end == frame.data() + frame.size() && action.frame >= 0;
+        if (action.verb == "key") {
+            ok = ok && keyNamed(action.arg1) != SDLK_UNKNOWN && (action.arg2 == "down" || action.arg2 == "up");
+        } else if (action.verb == "tap") {
+            float x = 0;
+            float y = 0;
+            ok = ok && std::from_chars(action.arg1.data(), action.arg1.data() + action.arg1.size(), x).ec == std::errc() &&
+                 std::from_chars(action.arg2.data(), action.arg2.data() + action.arg2.size(), y).ec == std::errc();
+        } else if (action.verb == "shot") {
+            ok = ok && !action.arg1.empty() && action.arg1.find('/') == std::string::npos && action.arg1[0] != '.';
+        } else if (action.verb == "await") {
+            ok = ok && (action.arg1 == "title" || action.arg1 == "run" || action.arg1 == "gameover" ||
+                        action.arg1 == "tutorial");
+        } else {
+            ok = ok && (action.verb == "minimise" || action.verb == "restore" || action.verb == "focus" ||
+                        action.verb == "close" || action.verb == "state");
+        }
+        // Frames count from the last await, so they must not go back within a stretch.
+        const bool afterAwait = !out.empty() && out.back().verb == "await";
+        ok = ok && (out.empty() || afterAwait || action.frame >= out.back().frame);
+        if (!ok) {
+            error = "line " + std::to_string(number) + ": " + line;
+            return false;
+        }
+        out.push_back(std::move(action));
+    }
+    return true;
+}
+
+ScriptedInput::ScriptedInput(std::vector<Action> actions, SDL_Window* window, std::string out,
+                             std::function<void(const std::string& path)> capture)
+    : _actions(std::move(actions)), _window(window), _out(std::move(out)), _capture(std::move(capture)) {}
+
+ScriptedInput::~ScriptedInput() = default;
+
+void ScriptedInput::update() {
+    while (_next < _actions.size() && _actions[_next].frame <= _frame - _base) {
+        const Action& action = _actions[_next];
+        if (action.verb == "await") {
+            if (stateLine().rfind("screen=" + action.arg1 + " ", 0) != 0) {
+                break; // not there yet: the next turn looks again
+            }
+            _base = _frame;
+        } else {
+            perform(action);
+        }
+        ++_next;
+    }
+    ++_frame;
+}
+
+std::string ScriptedInput::stateLine() {
+    Game* game = Game::current.get();
+    std::string screen = "none";
+    if (game != nullptr) {
+        const HelpState* help = game->getHelpState();
+        const Strell* strell = game->getStrell();
+        if (help != nullptr && help->getStep() != 0) {
+            screen = "tutorial";
+        } else if (game->isPlaying()) {
+            screen = "run";
+        } else {
+            screen = strell != nullptr && strell->getState() != Strell::STOPPED ? "gameover" : "title";
+        }
+    }
+    const int playing = game != nullptr && game->isPlaying() ? 1 : 0;
+    const int paused = game != nullptr && game->isPaused() ? 1 : 0;
+    return "screen=" + screen + " playing=" + std::to_string(playing) + " paused=" + std::to_string(paused) +
+           " settings=" + std::to_string(SettingLayer::isShown() ? 1 : 0) +
+           " exit=" + std::to_string(ExitDialog::isShown() ? 1 : 0);
+}
+
+void ScriptedInput::perform(const Action& action) {
+    SDL_Event event{};
+    const Uint32 windowId = _window != nullptr ? SDL_GetWindowID(_window) : 0;
+    if (action.verb == "key") {
+        event.type = action.arg2 == "down" ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.windowID = windowId;
+        event.key.state = action.arg2 == "down" ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.sym = keyNamed(action.arg1);
+        event.key.keysym.scancode = SDL_GetScancodeFromKey(event.key.keysym.sym);
+        SDL_PushEvent(&event);
+    } else if (action.verb == "minimise" || action.verb == "restore" || action.verb == "focus") {
+        event.type = SDL_WINDOWEVENT;
+        event.window.windowID = windowId;
+        event.window.event = action.verb == "minimise"  ? SDL_WINDOWEVENT_MINIMIZED
+                             : action.verb == "restore" ? SDL_WINDOWEVENT_RESTORED
+                                                        : SDL_WINDOWEVENT_FOCUS_GAINED;
+        SDL_PushEvent(&event);
+    } else if (action.verb == "tap") {
+        // Design units (origin lower left) to the window's points (origin upper left).
+        float dx = 0;
+        float dy = 0;
+        std::from_chars(action.arg1.data(), action.arg1.data() + action.arg1.size(), dx); // checked by parse
+        std::from_chars(action.arg2.data(), action.arg2.data() + action.arg2.size(), dy);
+        GLView* glview = Director::getInstance()->getOpenGLView();
+        if (glview == nullptr || _window == nullptr) {
+            return;
+        }
+        int pointsW = 0;
+        int pointsH = 0;
+        int pixelsW = 0;
+        int pixelsH = 0;
+        SDL_GetWindowSize(_window, &pointsW, &pointsH);
+        SDL_GL_GetDrawableSize(_window, &pixelsW, &pixelsH);
+        const float pointsPerPixel = pixelsW > 0 ? static_cast<float>(pointsW) / pixelsW : 1.0f;
+        const Rect& port = glview->getViewPortRect();
+        const float height = Director::getInstance()->getWinSize().height;
+        const int x = static_cast<int>((dx * glview->getScaleX() + port.origin.x) * pointsPerPixel);
+        const int y = static_cast<int>(((height - dy) * glview->getScaleY() + port.origin.y) * pointsPerPixel);
+        for (const Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+            event = SDL_Event{};
+            event.type = type;
+            event.button.windowID = windowId;
+            event.button.which = 0;
+            event.button.button = SDL_BUTTON_LEFT;
+            event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            event.button.clicks = 1;
+            event.button.x = x;
+            event.button.y = y;
+            SDL_PushEvent(&event);
+        }
+    } else if (action.verb == "close") {
+        event.type = SDL_QUIT;
+        SDL_PushEvent(&event);
+    } else if (action.verb == "shot") {
+        if (_capture) {
+            _capture(_out + "/" + action.arg1 + ".png");
+        }
+    } else if (action.verb == "state") {
+        std::printf("script: frame %ld: %s\n", _frame, stateLine().c_str());
+        std::fflush(stdout);
+    }
+}

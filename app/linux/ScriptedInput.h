@@ -1,0 +1,55 @@
+// ScriptedInput - replays a script of desktop input into a windowed run, turn by turn of the frame loop (frames go
+// on being counted while a minimised run draws none), through SDL's
+// own event queue, so the keys and window events take the path a person's do. One line per action:
+//   FRAME key left|right|a|d|space|escape down|up
+//   FRAME tap X Y          (a mouse click at design point X, Y)
+//   FRAME minimise | restore | focus | close
+//   FRAME shot NAME        (the next frame as OUT/NAME.png)
+//   FRAME state            (prints "script: frame F: screen=S playing=P paused=P settings=S exit=E")
+//   FRAME await SCREEN     (waits until the screen is title, run, gameover or tutorial)
+// Frames count turns from the start, or from the last await once it was met; within a stretch they
+// do not go back.
+// Blank lines and lines starting with '#' are skipped. Main thread only.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct SDL_Window;
+
+class ScriptedInput {
+public:
+    struct Action {
+        long frame = 0;
+        std::string verb;
+        std::string arg1;
+        std::string arg2;
+    };
+
+    /// Reads a script; false with a message naming the line when a line does not read.
+    static bool parse(const std::string& text, std::vector<Action>& out, std::string& error);
+
+    /// `window` is borrowed; `capture` writes the next frame to a path.
+    ScriptedInput(std::vector<Action> actions, SDL_Window* window, std::string out,
+                  std::function<void(const std::string& path)> capture);
+    ~ScriptedInput();
+    ScriptedInput(const ScriptedInput&) = delete;
+    ScriptedInput& operator=(const ScriptedInput&) = delete;
+
+    /// One turn of the frame loop: performs the actions due at this turn.
+    void update();
+    /// The state line of the live game.
+    static std::string stateLine();
+
+private:
+    void perform(const Action& action);
+
+    std::vector<Action> _actions;
+    std::size_t _next = 0;
+    long _frame = 0;
+    long _base = 0; // the turn at which the last await was met
+    SDL_Window* _window;
+    std::string _out;
+    std::function<void(const std::string&)> _capture;
+};

@@ -1,0 +1,121 @@
+// Start-up: the time from the program's start to the title's first presented frame, headless, paired
+// in each iteration with the floor, a bare EGL program that makes a context and presents one cleared
+// frame. Each program runs as a child process; it prints the monotonic time of its presented frame,
+// which is measured from just before the child is spawned. The iteration time is the title's; the
+// counters give both means and their ratio.
+#include <benchmark/benchmark.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+long long monotonicNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec;
+}
+
+struct Launch {
+    double frame = -1; // seconds from the spawn to the presented frame; negative when the child failed
+    double main = 0;   // seconds from the spawn to main, when the child says ("started")
+};
+
+Launch launch(const std::vector<std::string>& argv) {
+    int out[2];
+    if (pipe(out) != 0) {
+        return {};
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", 0, 0);
+    std::vector<char*> args;
+    for (const std::string& arg : argv) {
+        args.push_back(const_cast<char*>(arg.c_str()));
+    }
+    args.push_back(nullptr);
+    pid_t child = 0;
+    const long long spawned = monotonicNs();
+    const int error = posix_spawn(&child, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (error != 0) {
+        close(out[0]);
+        return {};
+    }
+    long long started = 0;
+    long long presented = 0;
+    if (FILE* lines = fdopen(out[0], "r")) {
+        char line[128];
+        while (std::fgets(line, sizeof line, lines) != nullptr) {
+            std::sscanf(line, "started %lld", &started);
+            if (std::sscanf(line, "presented %lld", &presented) == 1) {
+                break;
+            }
+        }
+        while (std::fgets(line, sizeof line, lines) != nullptr) {
+        }
+        std::fclose(lines);
+    } else {
+        close(out[0]);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (presented == 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return {};
+    }
+    return {static_cast<double>(presented - spawned) / 1e9,
+            started != 0 ? static_cast<double>(started - spawned) / 1e9 : 0};
+}
+
+void BM_StartupToTitleFrame(benchmark::State& state) {
+    const std::filesystem::path data = std::filesystem::temp_directory_path() / ("title_startup." + std::to_string(getpid()));
+    std::filesystem::create_directories(data);
+    const std::vector<std::string> floor{BARE_EGL_FRAME};
+    const std::vector<std::string> title{TITLE_STARTUP, GALE_RESOURCE_DIR, data.string() + "/"};
+    // One launch first: the writable folder gets its files, as on every launch after the first.
+    if (launch(title).frame < 0 || launch(floor).frame < 0) {
+        state.SkipWithError("a child program failed (no headless EGL?)");
+    }
+    double floorTotal = 0;
+    double titleTotal = 0;
+    double mainTotal = 0;
+    for (auto _ : state) {
+        const Launch bare = launch(floor);
+        const Launch game = launch(title);
+        if (bare.frame < 0 || game.frame < 0) {
+            state.SkipWithError("a child program failed");
+            break;
+        }
+        floorTotal += bare.frame;
+        titleTotal += game.frame;
+        mainTotal += game.main;
+        state.SetIterationTime(game.frame);
+    }
+    const double n = static_cast<double>(state.iterations());
+    if (n > 0 && floorTotal > 0) {
+        state.counters["floor_ms"] = floorTotal / n * 1e3;
+        state.counters["title_ms"] = titleTotal / n * 1e3;
+        state.counters["title_to_main_ms"] = mainTotal / n * 1e3; // loading the program and its libraries
+        state.counters["ratio"] = titleTotal / floorTotal;
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(data, ignored);
+}
+BENCHMARK(BM_StartupToTitleFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,67 @@
+// title_startup - the program as it starts, headless, measured to the title's first frame: the same
+// entry as tarrowind (platform views, the application delegate, the frame loop on an offscreen
+// surface) over a writable folder whose tutorial is done, so the launch shows the title. When the
+// first frame has been drawn and finished it prints the monotonic time (ns), as it does on entering
+// main; the run then ends.
+// Usage: title_startup RESOURCES DATA_DIR
+#include "AppDelegate.h"
+
+#include "play/Game.h"
+
+#include "platform/linux/FileUtilsApple.h"
+#include "platform/linux/FrameLoop.h"
+#include "platform/linux/UserDefault.h"
+#include "platform/views/PlatformViews.h"
+#include "scene/Director.h"
+#include "scene/EventDispatcher.h"
+#include "scene/EventListener.h"
+#include "scene/Scene.h"
+
+#include <GLES2/gl2.h>
+
+#include <cstdio>
+#include <ctime>
+
+using namespace gale;
+
+namespace {
+
+long long monotonicNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: title_startup RESOURCES DATA_DIR\n");
+        return 2;
+    }
+    std::printf("started %lld\n", monotonicNs()); // the process image is loaded and initialised
+    std::fflush(stdout);
+    FileUtilsApple::setResourceRoot(argv[1]);
+    FileUtilsApple::setDataDirectory(argv[2]);
+    UserDefault::getInstance()->setBoolForKey("help", false); // the title, not the tutorial
+    UserDefault::getInstance()->flush();
+
+    PlatformViews views;
+    AppDelegate app;
+    bool first = true;
+    Director::getInstance()->getEventDispatcher()->addCustomEventListener("director_after_draw", [&first](EventCustom*) {
+        // The first frame that draws the game's scene (the launch may draw an empty one before it).
+        const Game* game = Game::current.get();
+        if (!first || game == nullptr || game->getParent() != Director::getInstance()->getRunningScene()) {
+            return;
+        }
+        first = false;
+        glFinish(); // the frame's drawing is done, as the present that follows finds it
+        std::printf("presented %lld\n", monotonicNs());
+        std::fflush(stdout);
+    });
+    FrameLoop::Settings run;
+    run.headless = true;
+    run.frames = 3; // the title's frame comes within the first few
+    return FrameLoop::run(app, run) == FrameLoop::Result::ENDED ? 0 : 1;
+}

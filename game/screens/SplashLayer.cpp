@@ -1,0 +1,235 @@
+#include "screens/SplashLayer.h"
+
+#include "dialogs/RateDialog.h"
+#include "dialogs/SettingLayer.h"
+#include "model/AdPacer.h"
+#include "model/GiftTimer.h"
+#include "play/Game.h"
+#include "play/Strell.h"
+#include "screens/ThemeChooser.h"
+#include "support/GameUtil.h"
+#include "support/LayoutUtil.h"
+#include "support/SoundManager.h"
+
+#include "PlatformBridge.h"
+
+#include "core/Log.h"
+#include "scene/Action.h"
+#include "scene/ActionInterval.h"
+#include "scene/ActionNodeProperties.h"
+#include "scene/Director.h"
+#include "scene/Sprite.h"
+#include "scene/menu/Menu.h"
+#include "scene/menu/MenuItem.h"
+#include "scene/text/Label.h"
+
+#include <new>
+#include <utility>
+
+using namespace gale;
+
+namespace {
+
+std::function<void(const char*)> s_stepObserver;
+
+constexpr int kClickSound = 0;
+constexpr int kStudioLink = 0;
+constexpr float kStudioCaptionSize = 32;
+constexpr float kMenuDrop = 300.0f;
+constexpr float kMenuDropTime = 0.2f;
+constexpr float kBannerRise = 220.0f;
+// The figure's states from which no run is in progress (electrocuted, falling, gone).
+constexpr int kStrellRunOverState = 4;
+
+struct Button {
+    int tag;
+    const char* normal;
+    const char* pressed;
+    Vec2 offset;      // from the window's bottom centre (x from the centre, y from the bottom)
+    Vec2 smallOffset; // the same on a small screen
+};
+
+// In the order they are added; the settings button is placed from the top right corner instead.
+constexpr Button kButtons[] = {
+    {SplashLayer::kPlayTag, "btn_play_nor.png", "btn_play_click.png", {0, 496}, {0, 390}},
+    {SplashLayer::kCharactersTag, "btn_theme_nor.png", "btn_theme_click.png", {-291, 240}, {-291, 216}},
+    {SplashLayer::kShareTag, "btn_share_nor.png", "btn_share_click.png", {-97, 240}, {-97, 216}},
+    {SplashLayer::kLeaderboardTag, "btn_ranking_nor.png", "btn_ranking_click.png", {97, 240}, {97, 216}},
+    {SplashLayer::kRateTag, "btn_rate_nor.png", "btn_rate_click.png", {291, 240}, {291, 216}},
+    {SplashLayer::kStudioTag, "contact_bg_nor.png", "contact_bg_click.png", {0, 80}, {0, 74}},
+};
+
+MenuItemSprite* createItem(const char* normal, const char* pressed, int tag, const geMenuCallback& callback) {
+    Sprite* normalImage = Sprite::createWithSpriteFrameName(normal);
+    Sprite* pressedImage = Sprite::createWithSpriteFrameName(pressed);
+    if (normalImage == nullptr || pressedImage == nullptr) {
+        return nullptr;
+    }
+    MenuItemSprite* item = MenuItemSprite::create(normalImage, pressedImage, nullptr, callback);
+    if (item != nullptr) {
+        item->setTag(tag);
+    }
+    return item;
+}
+
+} // namespace
+
+void SplashLayer::setStepObserver(std::function<void(const char*)> observer) { s_stepObserver = std::move(observer); }
+
+SplashLayer* SplashLayer::create() {
+    auto* layer = new (std::nothrow) SplashLayer();
+    if (layer == nullptr || !layer->init()) {
+        delete layer;
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+SplashLayer::~SplashLayer() { log("~SplashLayer"); }
+
+bool SplashLayer::init() {
+    if (!Layer::init()) {
+        return false;
+    }
+    _banner = Sprite::createWithSpriteFrameName("splash_top.png");
+    if (_banner != nullptr) {
+        _banner->setPosition(LayoutUtil::visibleCenter().x,
+                             LayoutUtil::visibleTop() - _banner->getContentSize().height / 2);
+        addChild(_banner);
+    }
+    createMenu();
+    _curtain = AutoSplashLayer::create();
+    if (_curtain != nullptr) {
+        addChild(_curtain);
+    }
+    runAction(Sequence::create(DelayTime::create(kRevealDelay), CallFunc::create([this] { reveal(); })));
+    if (SoundManager* sound = SoundManager::getInstance()) {
+        sound->playBackgroundMusic();
+    }
+    return true;
+}
+
+void SplashLayer::createMenu() {
+    _menu = Menu::create();
+    if (_menu == nullptr) {
+        return;
+    }
+    addChild(_menu);
+    const Size win = Director::getInstance()->getWinSize();
+    const bool small = LayoutUtil::isSmallScreen();
+    const auto callback = [this](Ref* sender) { onButton(sender); };
+    if (MenuItemSprite* settings = createItem("btn_setting_nor.png", "btn_setting_click.png", kSettingsTag, callback)) {
+        settings->setPosition(win.width / 2 - 60, win.height / 2 - 100);
+        _menu->addChild(settings);
+    }
+    for (const Button& button : kButtons) {
+        MenuItemSprite* item = createItem(button.normal, button.pressed, button.tag, callback);
+        if (item == nullptr) {
+            continue;
+        }
+        const Vec2 offset = small ? button.smallOffset : button.offset;
+        item->setPosition(offset.x, offset.y - win.height / 2);
+        _menu->addChild(item);
+        if (button.tag == kStudioTag) {
+            if (Label* caption = GameUtil::createTTFLabel("QLV STUDIO", kStudioCaptionSize)) {
+                const Size& size = item->getContentSize();
+                caption->setPosition(size.width / 2, size.height / 2 - 8);
+                item->addChild(caption);
+            }
+        }
+    }
+    _menu->setEnabled(false);
+}
+
+void SplashLayer::reveal() {
+    if (_curtain != nullptr) {
+        _curtain->slideOut();
+    }
+    if (_menu != nullptr) {
+        _menu->setEnabled(true);
+    }
+    if (GiftTimer* gifts = GiftTimer::getInstance()) {
+        gifts->onTitleShown();
+    }
+    runAction(Sequence::create(DelayTime::create(kCrossPromotionDelay),
+                               CallFunc::create([this] { offerCrossPromotion(); })));
+}
+
+void SplashLayer::offerCrossPromotion() {
+    const Game* game = Game::current.get();
+    const bool runInProgress = game != nullptr && game->isPlaying() && !game->isPaused() &&
+                               game->getStrell() != nullptr && game->getStrell()->getState() < kStrellRunOverState;
+    if (runInProgress) {
+        return;
+    }
+    if (s_stepObserver) {
+        s_stepObserver("crossPromotion");
+    }
+    CrossPromoScheduler::maybeShow();
+}
+
+void SplashLayer::onButton(Ref* sender) {
+    if (RateDialog::isShown() || SettingLayer::isShown()) {
+        return;
+    }
+    if (SoundManager* sound = SoundManager::getInstance()) {
+        sound->playEffect(kClickSound);
+    }
+    auto* item = dynamic_cast<Node*>(sender);
+    switch (item != nullptr ? item->getTag() : -1) {
+    case kSettingsTag:
+        SettingLayer::show();
+        break;
+    case kPlayTag:
+        if (Game* game = Game::current.get()) {
+            game->startPlay();
+        }
+        break;
+    case kRateTag:
+        RateDialog::show();
+        break;
+    case kShareTag:
+        GameUtil::shareApp();
+        break;
+    case kLeaderboardTag:
+        gale::bridge::PlatformBridge::showLeaderboard();
+        break;
+    case kCharactersTag:
+        if (Scene* chooser = ThemeChooser::createScene()) {
+            Director::getInstance()->pushScene(chooser);
+        }
+        break;
+    case kReservedTag:
+        gale::bridge::PlatformBridge::reservedAction();
+        break;
+    case kStudioTag:
+        gale::bridge::PlatformBridge::openLink(kStudioLink);
+        break;
+    default:
+        break;
+    }
+}
+
+void SplashLayer::dismiss() {
+    if (_curtain != nullptr) {
+        _curtain->dismiss();
+        _curtain = nullptr; // it removes itself
+    }
+    if (_menu != nullptr) {
+        for (int tag : {kPlayTag, kSettingsTag}) {
+            if (Node* item = _menu->getChildByTag(tag)) {
+                item->setVisible(false);
+            }
+        }
+        // Until it is gone the sliding buttons still answer.
+        _menu->runAction(Sequence::create(MoveBy::create(kMenuDropTime, Vec2(0, -kMenuDrop)), CallFunc::create([this] {
+                                              Menu* menu = std::exchange(_menu, nullptr);
+                                              menu->removeFromParentAndCleanup(true);
+                                          })));
+    }
+    if (_banner != nullptr) {
+        _banner->runAction(MoveBy::create(kDismissTime, Vec2(0, kBannerRise)));
+    }
+    runAction(Sequence::create(DelayTime::create(kDismissTime), RemoveSelf::create(true)));
+}

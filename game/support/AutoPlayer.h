@@ -1,0 +1,77 @@
+// AutoPlayer - a built-in player for runs without a person: it presses the screen through the GL view
+// as a finger would. It skips the tutorial, presses Play on the title, holds the half of the screen
+// against the figure's lean, presses both halves just before an electric ball (boxes are left to
+// chance), and replays after each game over. It asks for a screenshot of the title, of a run and of
+// each game over. Reads the live game; never the platform. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace gale {
+class GLView;
+class Vec2;
+} // namespace gale
+
+class Game;
+
+class AutoPlayer {
+public:
+    /// Asked to write the next frame as a picture named "title", "run" or "gameover-N".
+    using Capture = std::function<void(const std::string& name)>;
+
+    // Seconds the player waits on a screen before pressing, and after a press that changed nothing
+    // before doing what the button does (a screen without its buttons yet).
+    static constexpr float kSettleTime = 1.0f;
+    static constexpr float kFallbackTime = 1.5f;
+    /// Seconds into a run before its picture is taken.
+    static constexpr float kRunShotTime = 3.0f;
+    /// Degrees of lean from which the half against it is held.
+    static constexpr float kLeanDeadZone = 4.0f;
+    /// Seconds between the end of one push and the next press, beyond the shortest push.
+    static constexpr float kPushGap = 0.05f;
+    /// Design units below the foot at which an electric ball is jumped.
+    static constexpr float kJumpDistance = 95.0f;
+
+    /// `view` is borrowed and outlives the player; `capture` may be empty.
+    AutoPlayer(gale::GLView& view, Capture capture);
+    ~AutoPlayer();
+    AutoPlayer(const AutoPlayer&) = delete;
+    AutoPlayer& operator=(const AutoPlayer&) = delete;
+
+    /// Steps with the director's frames until stop() or the player's end.
+    void start();
+    void stop();
+    /// One decision; `dt` in seconds.
+    void update(float dt);
+
+    int gameOvers() const { return _gameOvers; }
+    int runsStarted() const { return _runs; }
+
+private:
+    enum class Phase { NONE, TUTORIAL, TITLE, PLAYING, GAME_OVER };
+    enum Half : unsigned { kLeft = 1, kRight = 2 };
+
+    Phase phaseOf(const Game& game) const;
+    void enter(Phase phase);
+    void play(Game& game, float dt);
+    /// Holds exactly the halves in `halves`; both together begin in one batch.
+    void hold(unsigned halves);
+    void tap(const gale::Vec2& design);
+    void touch(int phase, std::intptr_t id, const gale::Vec2& design);
+
+    gale::GLView& _view;
+    Capture _capture;
+    const Game* _game = nullptr; // the game last seen, compared only (never dereferenced)
+    Phase _phase = Phase::NONE;
+    float _time = 0;     // seconds in the phase
+    bool _pressed = false; // the phase's button was pressed
+    bool _shot = false;    // the phase's picture was asked for
+    unsigned _held = 0;    // the halves held now
+    float _sincePress = 0; // seconds since a half was last pressed
+    int _gameOvers = 0;
+    int _runs = 0;
+    bool _titleShot = false;
+    bool _scheduled = false;
+};

@@ -1,0 +1,18 @@
+// QuorimHelpState - tutorial step 1, keeping upright: the figure starts leaning slightly right; after
+// two seconds the run stops with a tip to tap the left half, and only that tap goes on to the figure.
+// Once the figure leans back the step is done.
+#pragma once
+
+#include "play/HelpState.h"
+
+class QuorimHelpState : public HelpState {
+public:
+    /// Owned by the caller (count one); null when out of memory.
+    static QuorimHelpState* create(Game& game);
+
+    void update(float dt) override;
+    bool onTouchBegan(gale::Touch* touch) override;
+
+protected:
+    explicit QuorimHelpState(Game& game) : HelpState(1, game) {}
+};

@@ -1,0 +1,73 @@
+// The built-in player on the game's test stage: from a fresh folder it gets past the tutorial, presses
+// Play, plays runs to their game overs with touches through the GL view, replays, and asks for the
+// title, run and game-over pictures.
+#include "support/GameHarness.h"
+
+#include "support/AutoPlayer.h"
+
+#include "play/Game.h"
+#include "play/Strell.h"
+#include "support/SettingsStore.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace game::test {
+namespace {
+
+using AutoPlayerTest = GameHarness;
+
+TEST_F(AutoPlayerTest, FromAFreshFolderItPlaysRunsToGameOversAndReplays) {
+    launch();
+    std::vector<std::string> pictures;
+    AutoPlayer player(*_view, [&pictures](const std::string& name) { pictures.push_back(name); });
+    player.start();
+    float balanceChecked = 0;
+    int upright = 0;
+    for (int frame = 0; frame < 240 * 60 && std::count(pictures.begin(), pictures.end(), "gameover-2") == 0; ++frame) {
+        step();
+        Game* game = Game::current.get();
+        if (game != nullptr && game->isPlaying() && game->getStrell()->getState() == Strell::WALKING) {
+            balanceChecked += 1;
+            upright += std::abs(game->getStrell()->getTilt().rotation()) < 30 ? 1 : 0;
+        }
+    }
+    player.stop();
+    EXPECT_FALSE(SettingsStore::getInstance()->isHelpNeeded()); // the tutorial was skipped
+    EXPECT_GE(player.gameOvers(), 2);
+    EXPECT_GE(player.runsStarted(), 2); // replayed after the first game over
+    // While walking it keeps the figure near upright.
+    ASSERT_GT(balanceChecked, 0);
+    EXPECT_GT(upright / balanceChecked, 0.9f);
+    for (const char* name : {"title", "run", "gameover-1", "gameover-2"}) {
+        EXPECT_NE(std::find(pictures.begin(), pictures.end(), name), pictures.end()) << name;
+    }
+}
+
+TEST_F(AutoPlayerTest, ItHoldsTheHalfAgainstTheLean) {
+    SettingsStore::getInstance()->setHelpDone();
+    Game* game = launch();
+    game->startPlay();
+    AutoPlayer player(*_view, {});
+    step(30);
+    Strell* strell = game->getStrell();
+    ASSERT_EQ(strell->getState(), Strell::WALKING);
+    // Leaning right: the left half is held, which turns the figure back to the left.
+    const_cast<TiltModel&>(strell->getTilt()).setRotation(20);
+    player.update(1.0f / 60);
+    EXPECT_LT(strell->getTilt().tapOmega(), 0);
+    // Upright it lets go; once the left push has run out, leaning left holds the right half.
+    const_cast<TiltModel&>(strell->getTilt()).setRotation(0);
+    player.update(1.0f / 60);
+    step(30);
+    player.update(0.5f);
+    const_cast<TiltModel&>(strell->getTilt()).setRotation(-20);
+    player.update(1.0f / 60);
+    EXPECT_GT(strell->getTilt().tapOmega(), 0);
+}
+
+} // namespace
+} // namespace game::test

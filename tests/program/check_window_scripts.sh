@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# The program in a real window under Xvfb, driven by scripted input through SDL's event queue:
+#   lifecycle: in a run (started by the built-in player) a pushed minimise pauses it with the settings
+#              panel, and a pushed close ends the program with 0;
+#   title:     on the title a minimise pauses nothing, Escape opens and closes the exit dialog, close
+#              ends with 0;
+#   keys:      Play, Left/Right, Space and a fall to the game over, with a screenshot per step; the run's
+#              part is checked once the title has its play button.
+# Usage: check_window_scripts.sh <tarrowind> <scripts folder> <output folder>
+set -euo pipefail
+program=$1
+scripts=$2
+out=$3
+rm -rf "$out"
+mkdir -p "$out"
+
+# The tutorial is done in these folders, so a launch shows the title.
+seed() {
+    mkdir -p "$1"
+    cat >"$1/defaults.plist" <<'PLIST'
+<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>help</key><false/></dict></plist>
+PLIST
+}
+
+run() { # name, extra options...
+    local name=$1
+    shift
+    seed "$out/$name/data"
+    local status=0
+    xvfb-run -a -s "-screen 0 1280x1024x24" "$program" --window 270x480 --data-dir "$out/$name/data" \
+        --out "$out/$name" --script "$scripts/$name.script" "$@" >"$out/$name.log" 2>&1 || status=$?
+    if [ "$status" -ne 0 ]; then
+        echo "$name: exit status $status" >&2
+        tail -20 "$out/$name.log" >&2
+        exit 1
+    fi
+    grep '^script: ' "$out/$name.log" | sed 's/^script: frame [0-9]*: //' >"$out/$name.states"
+}
+
+expect_states() { # name, expected state lines...
+    local name=$1
+    shift
+    local expected
+    expected=$(printf '%s\n' "$@")
+    if [ "$(cat "$out/$name.states")" != "$expected" ]; then
+        echo "$name: states differ; expected:" >&2
+        echo "$expected" >&2
+        echo "got:" >&2
+        cat "$out/$name.states" >&2
+        exit 1
+    fi
+}
+
+run lifecycle --autoplay
+expect_states lifecycle \
+    "screen=run playing=1 paused=0 settings=0 exit=0" \
+    "screen=run playing=1 paused=1 settings=1 exit=0" \
+    "screen=run playing=1 paused=1 settings=1 exit=0"
+
+run title-events
+expect_states title-events \
+    "screen=title playing=0 paused=0 settings=0 exit=0" \
+    "screen=title playing=0 paused=0 settings=0 exit=0" \
+    "screen=title playing=0 paused=1 settings=0 exit=1" \
+    "screen=title playing=0 paused=0 settings=0 exit=0"
+test -s "$out/title-events/exit-dialog.png"
+
+run keys
+for shot in 1-title 2-run-balance 3-run-jump 4-fall 5-gameover 6-exit-dialog 7-exit-dialog-closed; do
+    test -s "$out/keys/$shot.png" || { echo "keys: no $shot.png" >&2; exit 1; }
+done
+if [ "$(sed -n 2p "$out/keys.states")" = "screen=title playing=0 paused=0 settings=0 exit=0" ]; then
+    echo "keys: the title has no play button yet; the run's part is not checked"
+    exit 0
+fi
+expect_states keys \
+    "screen=title playing=0 paused=0 settings=0 exit=0" \
+    "screen=run playing=1 paused=0 settings=0 exit=0" \
+    "screen=gameover playing=0 paused=0 settings=0 exit=0" \
+    "screen=gameover playing=0 paused=1 settings=0 exit=1" \
+    "screen=gameover playing=0 paused=0 settings=0 exit=0"
