@@ -34,8 +34,8 @@ packages=(
     python3-cairo python3-numpy python3-pil lame
     # platform: system-font text found by fontconfig, with a CJK font for Chinese text
     libfontconfig-dev fonts-wqy-zenhei
-    # platform: the video view's player decodes with FFmpeg's libraries
-    libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
+    # platform: the video view's player decodes pictures and sound with FFmpeg's libraries (in a module loaded on the first video)
+    libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
     # platform: the web view's engine (WPE WebKit drawing into shared memory) and its page sandbox
     libwpewebkit-1.1-dev libwpebackend-fdo-1.0-dev bubblewrap
 )

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Makes the video fixtures under tests/fixtures/video: clip.avi (20 frames, 64 x 48, 10 fps, made by
-tools/video_encode.cpp on FFmpeg's libraries), a truncated copy, and a file that is not a video."""
+tools/video_encode.cpp on FFmpeg's libraries), the same pictures with a 440 Hz tone as sound
+(clip_sound.avi), a truncated copy, and a file that is not a video."""
 import os
 import subprocess
 import tempfile
@@ -18,6 +19,7 @@ def main():
                               check=True, capture_output=True, text=True).stdout.split()
         subprocess.run(["c++", "-O1", "-o", tool, os.path.join(ROOT, "tools", "video_encode.cpp")] + libs, check=True)
         subprocess.run([tool, clip], check=True)
+        subprocess.run([tool, os.path.join(OUT, "clip_sound.avi"), "--sound"], check=True)
     with open(clip, "rb") as f:
         data = f.read()
     with open(os.path.join(OUT, "truncated.avi"), "wb") as f:

@@ -1,14 +1,17 @@
 // Writes the video fixture: 20 frames of 64 x 48 at 10 frames per second, MPEG-4 part 2 in AVI.
 // Top half: red on the left, blue on the right. Bottom half: black with a white bar 8 pixels wide
 // that moves 2 pixels right per frame, so later frames differ from earlier ones. Bit-exact flags
-// keep the output the same on every run.
-// Usage: video_encode <out.avi>
+// keep the output the same on every run. With --sound the file also has a sound track: a 440 Hz tone
+// at half scale, 16-bit stereo PCM at 44100 Hz, interleaved with the pictures a tenth of a second at a time.
+// Usage: video_encode <out.avi> [--sound]
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 }
 
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -60,11 +63,25 @@ int drain(AVCodecContext* codec, AVFormatContext* format, AVStream* stream, AVPa
     return 0;
 }
 
+constexpr int kRate = 44100;
+
+// A 0.1 s piece of the tone starting at frame `index` of the pictures.
+void tone(AVFrame* frame, int index) {
+    auto* samples = reinterpret_cast<int16_t*>(frame->data[0]);
+    for (int i = 0; i < frame->nb_samples; ++i) {
+        const double t = static_cast<double>(index * frame->nb_samples + i) / kRate;
+        const auto value = static_cast<int16_t>(std::lround(16384.0 * std::sin(2.0 * M_PI * 440.0 * t)));
+        samples[2 * i] = value;
+        samples[2 * i + 1] = value;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        return fail("usage: video_encode <out.avi>");
+    const bool sound = argc == 3 && std::strcmp(argv[2], "--sound") == 0;
+    if (argc != 2 && !sound) {
+        return fail("usage: video_encode <out.avi> [--sound]");
     }
     AVFormatContext* format = nullptr;
     if (avformat_alloc_output_context2(&format, nullptr, "avi", argv[1]) < 0) {
@@ -94,6 +111,26 @@ int main(int argc, char** argv) {
         return fail("cannot open the encoder");
     }
     stream->time_base = codec->time_base;
+    AVStream* soundStream = nullptr;
+    AVCodecContext* soundCodec = nullptr;
+    if (sound) {
+        const AVCodec* pcm = avcodec_find_encoder(AV_CODEC_ID_PCM_S16LE);
+        soundStream = avformat_new_stream(format, nullptr);
+        soundCodec = pcm ? avcodec_alloc_context3(pcm) : nullptr;
+        if (!soundCodec) {
+            return fail("no PCM encoder");
+        }
+        soundCodec->sample_fmt = AV_SAMPLE_FMT_S16;
+        soundCodec->sample_rate = kRate;
+        soundCodec->ch_layout = AV_CHANNEL_LAYOUT_STEREO;
+        soundCodec->time_base = AVRational{1, kRate};
+        soundCodec->flags |= AV_CODEC_FLAG_BITEXACT;
+        if (avcodec_open2(soundCodec, pcm, nullptr) < 0 ||
+            avcodec_parameters_from_context(soundStream->codecpar, soundCodec) < 0) {
+            return fail("cannot open the PCM encoder");
+        }
+        soundStream->time_base = soundCodec->time_base;
+    }
     if (avio_open(&format->pb, argv[1], AVIO_FLAG_WRITE) < 0 || avformat_write_header(format, nullptr) < 0) {
         return fail("cannot write the file");
     }
@@ -103,6 +140,15 @@ int main(int argc, char** argv) {
     frame->height = kHeight;
     av_frame_get_buffer(frame, 0);
     AVPacket* packet = av_packet_alloc();
+    AVFrame* piece = nullptr;
+    if (sound) {
+        piece = av_frame_alloc();
+        piece->format = AV_SAMPLE_FMT_S16;
+        piece->sample_rate = kRate;
+        piece->ch_layout = AV_CHANNEL_LAYOUT_STEREO;
+        piece->nb_samples = kRate / kFps;
+        av_frame_get_buffer(piece, 0);
+    }
     for (int i = 0; i < kFrames; ++i) {
         av_frame_make_writable(frame);
         paint(frame, i);
@@ -110,6 +156,20 @@ int main(int argc, char** argv) {
         if (avcodec_send_frame(codec, frame) < 0 || drain(codec, format, stream, packet) < 0) {
             return fail("encoding failed");
         }
+        if (sound) {
+            av_frame_make_writable(piece);
+            tone(piece, i);
+            piece->pts = static_cast<int64_t>(i) * piece->nb_samples;
+            if (avcodec_send_frame(soundCodec, piece) < 0 || drain(soundCodec, format, soundStream, packet) < 0) {
+                return fail("encoding the sound failed");
+            }
+        }
+    }
+    if (sound) {
+        avcodec_send_frame(soundCodec, nullptr);
+        drain(soundCodec, format, soundStream, packet);
+        av_frame_free(&piece);
+        avcodec_free_context(&soundCodec);
     }
     avcodec_send_frame(codec, nullptr);
     if (drain(codec, format, stream, packet) < 0 || av_write_trailer(format) < 0) {

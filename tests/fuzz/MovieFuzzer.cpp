@@ -1,6 +1,6 @@
 // Video files through the picture decoder: the input is written as a file, opened, decoded through to
 // its end (bounded), seeked back and decoded a little again.
-#include "platform/views/MovieDecoder.h"
+#include "platform/ffmpeg/MovieDecoder.h"
 
 #include "FuzzSupport.h"
 

@@ -1,6 +1,6 @@
 // The FFmpeg video decoder on the generated clip: colours of the first frame, frames moving forward
 // with time, seeking, the end of the stream, and broken files refused or ended without a crash.
-#include "platform/views/MovieDecoder.h"
+#include "platform/ffmpeg/MovieDecoder.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

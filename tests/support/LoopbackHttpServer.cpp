@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace gale::test {
@@ -53,8 +54,9 @@ LoopbackHttpServer::~LoopbackHttpServer() {
     }
 }
 
-void LoopbackHttpServer::add(const std::string& path, const std::string& contentType, const std::string& body) {
-    _routes[path] = Route{contentType, body};
+void LoopbackHttpServer::add(const std::string& path, const std::string& contentType, const std::string& body,
+                             Cut cut, std::size_t cutAt) {
+    _routes[path] = Route{contentType, body, cut, std::min(cutAt, body.size())};
 }
 
 bool LoopbackHttpServer::start() {
@@ -117,9 +119,17 @@ void LoopbackHttpServer::serve() {
         if (route == _routes.end()) {
             sendAll(client, "HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
         } else {
-            sendAll(client, "HTTP/1.0 200 OK\r\nContent-Type: " + route->second.contentType +
-                                "\r\nContent-Length: " + std::to_string(route->second.body.size()) +
-                                "\r\nConnection: close\r\n\r\n" + route->second.body);
+            const Route& answer = route->second;
+            const std::string sent = answer.cut == Cut::NONE ? answer.body : answer.body.substr(0, answer.cutAt);
+            sendAll(client, "HTTP/1.0 200 OK\r\nContent-Type: " + answer.contentType +
+                                "\r\nContent-Length: " + std::to_string(answer.body.size()) +
+                                "\r\nConnection: close\r\n\r\n" + sent);
+            if (answer.cut == Cut::STALL) {
+                ++_stalled;
+                while (!_stopping) {
+                    ::usleep(20000); // silent, with the connection open, until the server stops
+                }
+            }
         }
         ::shutdown(client, SHUT_WR);
         ::close(client);

@@ -19,19 +19,8 @@ namespace gale {
 
 namespace {
 
-std::string programFolder() {
-    char path[PATH_MAX];
-    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof(path) - 1);
-    if (length <= 0) {
-        return std::string();
-    }
-    std::string result(path, static_cast<std::size_t>(length));
-    const std::size_t slash = result.rfind('/');
-    return slash == std::string::npos ? std::string() : result.substr(0, slash);
-}
-
 const GaleWebModule* openWebModule() {
-    const std::string folder = programFolder();
+    const std::string folder = views::programFolder();
     const std::string candidates[] = {folder + "/../lib/gale/" GALE_WEB_MODULE_NAME, GALE_WEB_MODULE_BUILD_PATH};
     std::string errors;
     for (const std::string& path : candidates) {

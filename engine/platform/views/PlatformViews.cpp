@@ -1,5 +1,6 @@
 #include "platform/views/PlatformViews.h"
 
+#include "audio/GSAudioManager.h"
 #include "core/Services.h"
 #include "platform/views/LinuxMoviePlayer.h"
 #include "platform/views/LinuxWebView.h"
@@ -17,7 +18,11 @@ PlatformViews::PlatformViews() {
     Services::contribute(Services::Layer::UI, [] {
         // Stateless players for the video and web view wrappers.
         if (!ui::MoviePlayerFactory::getInstance()) {
-            ui::MoviePlayerFactory::install(new LinuxMoviePlayerFactory());
+            // A video's sound plays on the effects' device, once the audio owner has made it.
+            ui::MoviePlayerFactory::install(new LinuxMoviePlayerFactory([]() -> std::shared_ptr<GSSoundEngine> {
+                return GSAudioManager::sharedManagerState() == 2 ? GSAudioManager::sharedManager()->sharedSoundEngine()
+                                                                 : nullptr;
+            }));
         }
         if (!ui::WebViewFactory::getInstance()) {
             ui::WebViewFactory::install(new LinuxWebViewFactory());

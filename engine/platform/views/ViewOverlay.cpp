@@ -5,6 +5,10 @@
 #include "scene/GLView.h"
 #include "scene/Sprite.h"
 
+#include <unistd.h>
+
+#include <climits>
+
 namespace gale::views {
 
 Rect sceneRectForViewFrame(const Rect& frame, bool fullscreen) {
@@ -43,6 +47,17 @@ void drawOverlay(Sprite* sprite) {
     Renderer* renderer = Director::getInstance()->getRenderer();
     sprite->visit(renderer, Mat4::IDENTITY, 0); // the sprite marks its own moves dirty
     renderer->render();
+}
+
+std::string programFolder() {
+    char path[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof(path) - 1);
+    if (length <= 0) {
+        return std::string();
+    }
+    std::string result(path, static_cast<std::size_t>(length));
+    const std::size_t slash = result.rfind('/');
+    return slash == std::string::npos ? std::string() : result.substr(0, slash);
 }
 
 } // namespace gale::views

@@ -6,6 +6,8 @@
 #include "core/Geometry.h"
 #include "core/Vec2.h"
 
+#include <string>
+
 namespace gale {
 
 class Sprite;
@@ -21,6 +23,8 @@ Vec2 scenePointToViewPixels(const Vec2& point);
 float viewPixelsPerPoint();
 /// Draws the sprite over everything drawn this frame.
 void drawOverlay(Sprite* sprite);
+/// The folder of the running program ("" when it cannot be read): modules are looked up beside it.
+std::string programFolder();
 
 } // namespace views
 } // namespace gale
