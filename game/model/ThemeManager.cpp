@@ -141,10 +141,14 @@ void ThemeManager::resolveCurrentTheme() {
 }
 
 void ThemeManager::setCurrentTheme(ThemeType id) {
-    if (id == _current || id < 0 || id >= kThemeCount) {
+    if (id < 0 || id >= kThemeCount) {
         return;
     }
-    _store.setInt(kThemeKey, id);
+    // Compared with what is stored, not with the character in play: the random character's pick can
+    // be the one chosen, and the choice must still be kept.
+    if (id != getStoredThemeType()) {
+        _store.setInt(kThemeKey, id);
+    }
     _current = id;
 }
 

@@ -149,14 +149,16 @@ bool Game::loadSpriteSheets() {
     } else {
         frames->addSpriteFramesWithFile(kDefaultMapThemeSheet);
     }
+    // The chooser's and the game-over sheets: the screens opened over the game take their frames from
+    // them at once.
+    for (const char* sheet : {"theme.plist", "over.plist"}) {
+        frames->addSpriteFramesWithFile(sheet);
+    }
     return true;
 }
 
 void Game::loadDeferredResources(float) {
-    // What the first picture does not show: the chooser's and the game-over sheets and the effects.
-    SpriteFrameCache* frames = SpriteFrameCache::getInstance();
-    frames->addSpriteFramesWithFile("theme.plist");
-    frames->addSpriteFramesWithFile("over.plist");
+    // What the first picture does not need: the sound effects.
     if (SoundManager* sound = SoundManager::getInstance()) {
         sound->preloadEffects();
     }

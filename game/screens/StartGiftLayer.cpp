@@ -39,6 +39,12 @@ void StartGiftLayer::show() {
     if (scene == nullptr) {
         return;
     }
+    // One card at a time: a second title visit while the card is up adds none.
+    for (Node* child : scene->getChildren()) {
+        if (dynamic_cast<StartGiftLayer*>(child) != nullptr) {
+            return;
+        }
+    }
     if (StartGiftLayer* layer = create()) {
         scene->addChild(layer);
     }

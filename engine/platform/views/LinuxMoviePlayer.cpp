@@ -13,7 +13,6 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <set>
@@ -39,27 +38,15 @@ std::set<LinuxMoviePlayer*>& livePlayers() {
 void logFromModule(const char* line) { log("%s", line); }
 
 const GaleVideoModule* openVideoModule() {
-    const std::string candidates[] = {views::programFolder() + "/../lib/gale/" GALE_VIDEO_MODULE_NAME,
-                                      GALE_VIDEO_MODULE_BUILD_PATH};
     std::string errors;
-    for (const std::string& path : candidates) {
-        void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (handle == nullptr) {
-            const char* why = ::dlerror();
-            errors += "\n  " + path + ": " + (why != nullptr ? why : "cannot be opened");
-            continue;
-        }
-        using Entry = const GaleVideoModule* (*)();
-        auto entry = reinterpret_cast<Entry>(::dlsym(handle, "gale_video_module"));
-        const GaleVideoModule* module = entry != nullptr ? entry() : nullptr;
-        if (module != nullptr && module->version == GALE_VIDEO_MODULE_VERSION) {
-            return module; // kept loaded: players made later use it too
-        }
-        errors += "\n  " + path + ": not a video module of this version";
-        ::dlclose(handle);
+    const void* entry = views::openModule(
+        GALE_VIDEO_MODULE_NAME, GALE_VIDEO_MODULE_BUILD_PATH, "gale_video_module",
+        [](const void* m) { return static_cast<const GaleVideoModule*>(m)->version == GALE_VIDEO_MODULE_VERSION; },
+        &errors);
+    if (entry == nullptr) {
+        log("LinuxMoviePlayer: no video module, so no video plays:%s", errors.c_str());
     }
-    log("LinuxMoviePlayer: no video module, so no video plays:%s", errors.c_str());
-    return nullptr;
+    return static_cast<const GaleVideoModule*>(entry); // kept loaded: players made later use it too
 }
 
 // Makes the sound engine's context current for the scope (OpenAL's current context is process-wide).

@@ -9,38 +9,23 @@
 #include "scene/Sprite.h"
 #include "scene/Touch.h"
 
-#include <dlfcn.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <climits>
 
 namespace gale {
 
 namespace {
 
 const GaleWebModule* openWebModule() {
-    const std::string folder = views::programFolder();
-    const std::string candidates[] = {folder + "/../lib/gale/" GALE_WEB_MODULE_NAME, GALE_WEB_MODULE_BUILD_PATH};
     std::string errors;
-    for (const std::string& path : candidates) {
-        void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (handle == nullptr) {
-            const char* why = ::dlerror();
-            errors += "\n  " + path + ": " + (why != nullptr ? why : "cannot be opened");
-            continue;
-        }
-        using Entry = const GaleWebModule* (*)();
-        auto entry = reinterpret_cast<Entry>(::dlsym(handle, "gale_web_module"));
-        const GaleWebModule* module = entry != nullptr ? entry() : nullptr;
-        if (module != nullptr && module->version == GALE_WEB_MODULE_VERSION) {
-            return module; // kept loaded: the web engine cannot be unloaded
-        }
-        errors += "\n  " + path + ": not a web engine module of this version";
-        ::dlclose(handle);
+    const void* entry = views::openModule(
+        GALE_WEB_MODULE_NAME, GALE_WEB_MODULE_BUILD_PATH, "gale_web_module",
+        [](const void* m) { return static_cast<const GaleWebModule*>(m)->version == GALE_WEB_MODULE_VERSION; },
+        &errors);
+    if (entry == nullptr) {
+        log("LinuxWebView: no web engine module, so no page is shown:%s", errors.c_str());
     }
-    log("LinuxWebView: no web engine module, so no page is shown:%s", errors.c_str());
-    return nullptr;
+    return static_cast<const GaleWebModule*>(entry); // kept loaded: the web engine cannot be unloaded
 }
 
 // Pages are told of touches in their own pixels, from the frame's top-left corner.

@@ -5,6 +5,7 @@
 #include "scene/GLView.h"
 #include "scene/Sprite.h"
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <climits>
@@ -49,6 +50,8 @@ void drawOverlay(Sprite* sprite) {
     renderer->render();
 }
 
+namespace {
+
 std::string programFolder() {
     char path[PATH_MAX];
     const ssize_t length = ::readlink("/proc/self/exe", path, sizeof(path) - 1);
@@ -58,6 +61,30 @@ std::string programFolder() {
     std::string result(path, static_cast<std::size_t>(length));
     const std::size_t slash = result.rfind('/');
     return slash == std::string::npos ? std::string() : result.substr(0, slash);
+}
+
+} // namespace
+
+const void* openModule(const std::string& fileName, const std::string& buildPath, const char* entrySymbol,
+                       bool (*accepts)(const void* entry), std::string* errors) {
+    const std::string candidates[] = {programFolder() + "/../lib/gale/" + fileName, buildPath};
+    for (const std::string& path : candidates) {
+        void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr) {
+            const char* why = ::dlerror();
+            *errors += "\n  " + path + ": " + (why != nullptr ? why : "cannot be opened");
+            continue;
+        }
+        using Entry = const void* (*)();
+        auto entry = reinterpret_cast<Entry>(::dlsym(handle, entrySymbol));
+        const void* answer = entry != nullptr ? entry() : nullptr;
+        if (answer != nullptr && accepts(answer)) {
+            return answer;
+        }
+        *errors += "\n  " + path + ": not a module of this version";
+        ::dlclose(handle);
+    }
+    return nullptr;
 }
 
 } // namespace gale::views

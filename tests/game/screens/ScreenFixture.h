@@ -6,6 +6,7 @@
 #include "support/GameHarness.h"
 
 #include "dialogs/SettingLayer.h"
+#include "model/GiftTimer.h"
 #include "play/Game.h"
 #include "support/SettingsStore.h"
 #include "support/SoundManager.h"
@@ -52,6 +53,8 @@ protected:
         GameHarness::SetUp();
         if (!IsSkipped()) {
             gale::bridge::PlatformBridge::setViewController(&_controller);
+            // No free gift due: its card would hold every touch on the title.
+            GiftTimer::getInstance()->takeGift();
         }
     }
     void TearDown() override {

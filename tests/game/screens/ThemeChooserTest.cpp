@@ -148,7 +148,7 @@ TEST_F(ThemeChooserTest, SelectStoresTheCharacterAndRestartsWithItsSkeleton) {
         }
         Game* before = game();
         tapItem(c->getSelectButton());
-        step(2);
+        stepSeconds(1.5f); // the restart runs behind the curtain
         EXPECT_EQ(ThemeManager::getInstance()->getStoredThemeType(), k.stored);
         ASSERT_NE(game(), nullptr);
         EXPECT_NE(game(), before);
