@@ -13,15 +13,7 @@ namespace DialogParts {
 
 gale::MenuItemSprite* createFrameButton(const std::string& normal, const std::string& pressed,
                                         const gale::geMenuCallback& callback) {
-    gale::SpriteFrameCache* frames = gale::SpriteFrameCache::getInstance();
-    for (const std::string* name : {&normal, &pressed}) {
-        if (frames->getSpriteFrameByName(*name) == nullptr) {
-            gale::log("Dialogs: no sprite frame %s", name->c_str());
-            return nullptr;
-        }
-    }
-    return gale::MenuItemSprite::create(gale::Sprite::createWithSpriteFrameName(normal),
-                                        gale::Sprite::createWithSpriteFrameName(pressed), nullptr, callback);
+    return GameUtil::createFrameButton(normal.c_str(), pressed.c_str(), nullptr, 0, callback);
 }
 
 std::string text(int id) {

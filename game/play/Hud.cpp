@@ -31,22 +31,13 @@ constexpr unsigned int kMetresColor = 0xFF6A2609;
 constexpr unsigned int kCoinShadow = 0xFFB43149;
 constexpr int kButtonSound = 0;
 
-MenuItemSprite* createItem(const char* normal, const char* selected, int tag, const geMenuCallback& callback) {
-    Sprite* normalImage = Sprite::createWithSpriteFrameName(normal);
-    Sprite* selectedImage = Sprite::createWithSpriteFrameName(selected);
-    if (normalImage == nullptr || selectedImage == nullptr) {
-        return nullptr;
-    }
-    MenuItemSprite* item = MenuItemSprite::create(normalImage, selectedImage, nullptr, callback);
-    if (item != nullptr) {
-        item->setTag(tag);
-    }
-    return item;
+Size visibleSize() {
+    return Size(LayoutUtil::visibleRight(), LayoutUtil::visibleHeight());
 }
 
-Size visibleSize() { return Size(LayoutUtil::visibleRight(), LayoutUtil::visibleHeight()); }
-
-void placeLeft(Label* label, float left) { label->setPositionX(label->getContentSize().width / 2 + left); }
+void placeLeft(Label* label, float left) {
+    label->setPositionX(label->getContentSize().width / 2 + left);
+}
 } // namespace
 
 Hud* Hud::create(Game& game, CoinWallet* wallet) {
@@ -106,8 +97,8 @@ void Hud::createPauseButton() {
     }
     addChild(_menu);
     const Size v = visibleSize();
-    if (MenuItemSprite* pause = createItem("btn_pause_nor.png", "btn_pause_click.png", kPauseTag,
-                                           [this](Ref* sender) { onButton(sender); })) {
+    if (MenuItemSprite* pause = GameUtil::createFrameButton("btn_pause_nor.png", "btn_pause_click.png", nullptr,
+                                                            kPauseTag, [this](Ref* sender) { onButton(sender); })) {
         pause->setPosition(v.width / 2 - 60, v.height / 2 - 100);
         _menu->addChild(pause);
     }
@@ -116,10 +107,10 @@ void Hud::createPauseButton() {
 
 void Hud::createModeButton() {
     const bool daily = _game.isDailyMode();
-    _modeItem = daily ? createItem("btn_daily_nor.png", "btn_daily_click.png", kDailyTag,
-                                   [this](Ref* sender) { onButton(sender); })
-                      : createItem("btn_random_nor.png", "btn_random_click.png", kRandomTag,
-                                   [this](Ref* sender) { onButton(sender); });
+    _modeItem = daily ? GameUtil::createFrameButton("btn_daily_nor.png", "btn_daily_click.png", nullptr, kDailyTag,
+                                                    [this](Ref* sender) { onButton(sender); })
+                      : GameUtil::createFrameButton("btn_random_nor.png", "btn_random_click.png", nullptr, kRandomTag,
+                                                    [this](Ref* sender) { onButton(sender); });
     if (_modeItem == nullptr) {
         return;
     }
@@ -130,7 +121,9 @@ void Hud::createModeButton() {
     _menu->addChild(_modeItem);
 }
 
-bool Hud::isRushAvailable() const { return !isTutorial() && _wallet != nullptr && _wallet->canAffordRush(); }
+bool Hud::isRushAvailable() const {
+    return !isTutorial() && _wallet != nullptr && _wallet->canAffordRush();
+}
 
 void Hud::showRushButton() {
     if (_menu == nullptr) {
@@ -144,8 +137,8 @@ void Hud::showRushButton() {
             glow->runAction(RepeatForever::create(pulse));
         }
     }
-    MenuItemSprite* rush =
-        createItem("btn_rush_nor.png", "btn_rush_click.png", kRushTag, [this](Ref* sender) { onButton(sender); });
+    MenuItemSprite* rush = GameUtil::createFrameButton("btn_rush_nor.png", "btn_rush_click.png", nullptr, kRushTag,
+                                                       [this](Ref* sender) { onButton(sender); });
     if (rush != nullptr) {
         rush->setPosition(p - _menu->getPosition());
         _menu->addChild(rush);
@@ -162,8 +155,8 @@ void Hud::showRushButton() {
                 rush->getNormalImage()->runAction(RepeatForever::create(animate));
             }
         }
-        if (Sprite* tip = Sprite::createWithSpriteFrameName(GameUtil::isChinese() ? "rush_tip_cn.png"
-                                                                                  : "rush_tip_en.png")) {
+        if (Sprite* tip =
+                Sprite::createWithSpriteFrameName(GameUtil::isChinese() ? "rush_tip_cn.png" : "rush_tip_en.png")) {
             const Vec2 half = LayoutUtil::halfSizeOf(rush);
             tip->setPosition(half.x, half.y + 140);
             rush->addChild(tip);
@@ -172,7 +165,9 @@ void Hud::showRushButton() {
     scheduleOnce(static_cast<SEL_SCHEDULE>(&Hud::onRushOfferOver), kRushOfferTime);
 }
 
-void Hud::onRushOfferOver(float) { hideRushButton(); }
+void Hud::onRushOfferOver(float) {
+    hideRushButton();
+}
 
 void Hud::hideRushButton() {
     if (getChildByTag(kRushGlowTag) != nullptr) {
@@ -183,7 +178,9 @@ void Hud::hideRushButton() {
     }
 }
 
-Node* Hud::getRushButton() const { return _menu != nullptr ? _menu->getChildByTag(kRushTag) : nullptr; }
+Node* Hud::getRushButton() const {
+    return _menu != nullptr ? _menu->getChildByTag(kRushTag) : nullptr;
+}
 
 void Hud::update(float) {
     const Strell* strell = _game.getStrell();
@@ -270,8 +267,7 @@ void Hud::showModeTips() {
     const float w = _modeItem->getContentSize().width;
     _modeItem->runAction(Sequence::create(MoveBy::create(0.2f, Vec2(w, 0)), DelayTime::create(5.0f),
                                           MoveBy::create(0.2f, Vec2(-w, 0)),
-                                          CallFunc::create([this] { _modeItem = nullptr; }),
-                                          RemoveSelf::create(true)));
+                                          CallFunc::create([this] { _modeItem = nullptr; }), RemoveSelf::create(true)));
     if (_scoreBoard != nullptr) {
         _scoreBoard->setPositionX(_scoreBoard->getPositionX() - w);
         _scoreBoard->runAction(Sequence::create(MoveBy::create(0.2f, Vec2(w, 0)), DelayTime::create(5.0f),
@@ -292,9 +288,9 @@ void Hud::showModeArrow() {
     arrow->setPosition(start);
     arrow->setOpacity(0);
     addChild(arrow);
-    Sequence* once = Sequence::create(Spawn::create(FadeIn::create(0.1f), MoveBy::create(0.5f, Vec2(-100, 50))),
-                                      DelayTime::create(0.2f), FadeOut::create(0.2f), DelayTime::create(0.5f),
-                                      Place::create(start));
+    Sequence* once =
+        Sequence::create(Spawn::create(FadeIn::create(0.1f), MoveBy::create(0.5f, Vec2(-100, 50))),
+                         DelayTime::create(0.2f), FadeOut::create(0.2f), DelayTime::create(0.5f), Place::create(start));
     if (once != nullptr) {
         arrow->runAction(Sequence::create(Repeat::create(once, 3), RemoveSelf::create(true)));
     }

@@ -42,22 +42,6 @@ void playSound(int id) {
     }
 }
 
-MenuItemSprite* createItem(const char* normal, const char* pressed, const char* disabled, int tag,
-                           const geMenuCallback& callback) {
-    Sprite* normalImage = Sprite::createWithSpriteFrameName(normal);
-    Sprite* pressedImage = Sprite::createWithSpriteFrameName(pressed);
-    Sprite* disabledImage = disabled != nullptr ? Sprite::createWithSpriteFrameName(disabled) : nullptr;
-    if (normalImage == nullptr || pressedImage == nullptr) {
-        log("DollLayer: [%s] no button", normal);
-        return nullptr;
-    }
-    MenuItemSprite* item = MenuItemSprite::create(normalImage, pressedImage, disabledImage, callback);
-    if (item != nullptr) {
-        item->setTag(tag);
-    }
-    return item;
-}
-
 void addAt(Node* parent, Node* child, const Vec2& position) {
     if (child != nullptr) {
         child->setPosition(position);
@@ -134,14 +118,16 @@ void DollLayer::createMenu() {
     addChild(_menu);
     const bool small = LayoutUtil::isSmallScreen();
     const geMenuCallback callback = [this](Ref* sender) { onButton(sender); };
-    _backButton = createItem("theme_back_nor.png", "theme_back_click.png", nullptr, kBackTag, callback);
+    _backButton =
+        GameUtil::createFrameButton("theme_back_nor.png", "theme_back_click.png", nullptr, kBackTag, callback);
     if (_backButton != nullptr) {
         if (small) {
             _backButton->setScale(kSmallScale);
         }
         addAt(_menu, _backButton, small ? Vec2(-236, -420) : Vec2(-296, -520));
     }
-    _playButton = createItem("doll_btn_nor.png", "doll_btn_click.png", "doll_btn_dis.png", kPlayTag, callback);
+    _playButton =
+        GameUtil::createFrameButton("doll_btn_nor.png", "doll_btn_click.png", "doll_btn_dis.png", kPlayTag, callback);
     if (_playButton == nullptr) {
         return;
     }

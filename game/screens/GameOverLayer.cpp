@@ -60,9 +60,9 @@ constexpr float kRowX = 225.0f;
 constexpr float kCurtainSlide = 0.2f;
 constexpr float kRestartDelay = 0.2f;
 
-constexpr unsigned int kScoreColor = 0xFF624904;     // red 98 green 73 blue 4
-constexpr unsigned int kBestShadow = 0xFF8A1717;     // red 138 green 23 blue 23
-constexpr unsigned int kNewBestShadow = 0xFF910000;  // red 145
+constexpr unsigned int kScoreColor = 0xFF624904;    // red 98 green 73 blue 4
+constexpr unsigned int kBestShadow = 0xFF8A1717;    // red 138 green 23 blue 23
+constexpr unsigned int kNewBestShadow = 0xFF910000; // red 145
 const Size kShadowOffset(0, -3);
 
 // The metres of the current game's run.
@@ -72,19 +72,8 @@ int runMetres() {
     return strell != nullptr ? static_cast<int>(strell->getDistance() / 100.0f) : 0;
 }
 
-Size visibleSize() { return Director::getInstance()->getVisibleSize(); }
-
-MenuItemSprite* createItem(const char* normal, const char* pressed, int tag, const geMenuCallback& callback) {
-    Sprite* normalImage = Sprite::createWithSpriteFrameName(normal);
-    Sprite* pressedImage = Sprite::createWithSpriteFrameName(pressed);
-    if (normalImage == nullptr || pressedImage == nullptr) {
-        return nullptr;
-    }
-    MenuItemSprite* item = MenuItemSprite::create(normalImage, pressedImage, nullptr, callback);
-    if (item != nullptr) {
-        item->setTag(tag);
-    }
-    return item;
+Size visibleSize() {
+    return Director::getInstance()->getVisibleSize();
 }
 
 // A label on `board`, placed at the board's centre plus `offset`.
@@ -169,10 +158,10 @@ void GameOverLayer::showNewBestBoard() {
     if (board != nullptr) {
         SettingsStore* settings = SettingsStore::getInstance();
         const Color4B shadow = GameUtil::colorFromARGB(kNewBestShadow);
-        for (Label* label : {addLabel(board, "amazing!!!", 48, Vec2(0, 32)),
-                             addLabel(board, GameUtil::format("%dM", settings != nullptr ? settings->getBest() : 0), 90,
-                                      Vec2(0, -60)),
-                             addLabel(board, "NEW SCORE", 32, Vec2(0, -112))}) {
+        for (Label* label :
+             {addLabel(board, "amazing!!!", 48, Vec2(0, 32)),
+              addLabel(board, GameUtil::format("%dM", settings != nullptr ? settings->getBest() : 0), 90, Vec2(0, -60)),
+              addLabel(board, "NEW SCORE", 32, Vec2(0, -112))}) {
             if (label != nullptr) {
                 label->enableShadow(shadow, kShadowOffset, 0);
             }
@@ -220,15 +209,20 @@ Menu* GameOverLayer::createMenu(bool newBest) {
         {kCharactersTag, "gv_theme_nor.png", "gv_theme_click.png", {-kRowX, row2}},
         {kReplayTag, "btn_replay_nor.png", "btn_replay_click.png", {0, row2 - replayDrop}},
         {kLeaderboardTag, "gv_ranking_nor.png", "gv_ranking_click.png", {kRowX, row2}},
-        {kSettingsTag, "btn_setting_nor.png", "btn_setting_click.png",
+        {kSettingsTag,
+         "btn_setting_nor.png",
+         "btn_setting_click.png",
          {visible.width / 2 - kCornerInset, visible.height / 2 - kCornerBelowTop}},
-        {kRateTag, "gv_rate_nor.png", "gv_rate_click.png",
+        {kRateTag,
+         "gv_rate_nor.png",
+         "gv_rate_click.png",
          {-visible.width / 2 + kCornerInset, visible.height / 2 - kCornerBelowTop}},
     };
     const auto callback = [this](Ref* sender) { onButton(sender); };
     int index = 0;
     for (const Button& button : buttons) {
-        MenuItemSprite* item = createItem(button.normal, button.pressed, button.tag, callback);
+        MenuItemSprite* item =
+            GameUtil::createFrameButton(button.normal, button.pressed, nullptr, button.tag, callback);
         if (item != nullptr) {
             item->setPosition(button.place);
             menu->addChild(item);
@@ -246,10 +240,10 @@ void GameOverLayer::wiggle(float delay, Node* node) {
     if (node == nullptr) {
         return;
     }
-    Sequence* swing = Sequence::create(DelayTime::create(delay), RotateBy::create(0.1f, 20), RotateBy::create(0.1f, -40),
-                                       RotateBy::create(0.1f, 40), RotateBy::create(0.1f, -40),
-                                       RotateBy::create(0.1f, 40), RotateBy::create(0.1f, -20),
-                                       DelayTime::create(3.0f - delay));
+    Sequence* swing =
+        Sequence::create(DelayTime::create(delay), RotateBy::create(0.1f, 20), RotateBy::create(0.1f, -40),
+                         RotateBy::create(0.1f, 40), RotateBy::create(0.1f, -40), RotateBy::create(0.1f, 40),
+                         RotateBy::create(0.1f, -20), DelayTime::create(3.0f - delay));
     if (swing != nullptr) {
         node->runAction(RepeatForever::create(swing));
     }
@@ -354,12 +348,13 @@ void GameOverLayer::shareWithSnapshot(int platform) {
     }
     // The layer may leave the scene before the picture is written.
     WeakRef<GameOverLayer> self(this);
-    const bool accepted = GameUtil::captureNode(Game::current.get(), [self, platform](RenderTexture*, const std::string&) {
-        if (GameOverLayer* layer = self.get()) {
-            layer->removeChildByTag(kStripTag, true);
-        }
-        postScoreShare(platform);
-    });
+    const bool accepted =
+        GameUtil::captureNode(Game::current.get(), [self, platform](RenderTexture*, const std::string&) {
+            if (GameOverLayer* layer = self.get()) {
+                layer->removeChildByTag(kStripTag, true);
+            }
+            postScoreShare(platform);
+        });
     if (!accepted) {
         log("GameOverLayer: no snapshot to share");
         removeChildByTag(kStripTag, true);
@@ -373,8 +368,8 @@ void GameOverLayer::postScoreShare(int platform) {
     }
     const std::string text = GameUtil::formatUnbounded(texts->getText(kBoastText).c_str(), runMetres());
     const bool packaged = platform == gale::bridge::kWeChatTimeline || platform == gale::bridge::kQZone;
-    const std::string image = packaged ? FileUtils::getInstance()->fullPathForFilename(kSmallShareImage)
-                                       : GameUtil::shareImagePath();
+    const std::string image =
+        packaged ? FileUtils::getInstance()->fullPathForFilename(kSmallShareImage) : GameUtil::shareImagePath();
     gale::bridge::PlatformBridge::share(platform, texts->getText(kTitleText), text, texts->getText(kLinkText), image);
 }
 

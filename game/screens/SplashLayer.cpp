@@ -59,22 +59,11 @@ constexpr Button kButtons[] = {
     {SplashLayer::kStudioTag, "contact_bg_nor.png", "contact_bg_click.png", {0, 80}, {0, 74}},
 };
 
-MenuItemSprite* createItem(const char* normal, const char* pressed, int tag, const geMenuCallback& callback) {
-    Sprite* normalImage = Sprite::createWithSpriteFrameName(normal);
-    Sprite* pressedImage = Sprite::createWithSpriteFrameName(pressed);
-    if (normalImage == nullptr || pressedImage == nullptr) {
-        return nullptr;
-    }
-    MenuItemSprite* item = MenuItemSprite::create(normalImage, pressedImage, nullptr, callback);
-    if (item != nullptr) {
-        item->setTag(tag);
-    }
-    return item;
-}
-
 } // namespace
 
-void SplashLayer::setStepObserver(std::function<void(const char*)> observer) { s_stepObserver = std::move(observer); }
+void SplashLayer::setStepObserver(std::function<void(const char*)> observer) {
+    s_stepObserver = std::move(observer);
+}
 
 SplashLayer* SplashLayer::create() {
     auto* layer = new (std::nothrow) SplashLayer();
@@ -86,7 +75,9 @@ SplashLayer* SplashLayer::create() {
     return layer;
 }
 
-SplashLayer::~SplashLayer() { log("~SplashLayer"); }
+SplashLayer::~SplashLayer() {
+    log("~SplashLayer");
+}
 
 bool SplashLayer::init() {
     if (!Layer::init()) {
@@ -119,12 +110,14 @@ void SplashLayer::createMenu() {
     const Size win = Director::getInstance()->getWinSize();
     const bool small = LayoutUtil::isSmallScreen();
     const auto callback = [this](Ref* sender) { onButton(sender); };
-    if (MenuItemSprite* settings = createItem("btn_setting_nor.png", "btn_setting_click.png", kSettingsTag, callback)) {
+    if (MenuItemSprite* settings = GameUtil::createFrameButton("btn_setting_nor.png", "btn_setting_click.png", nullptr,
+                                                               kSettingsTag, callback)) {
         settings->setPosition(win.width / 2 - 60, win.height / 2 - 100);
         _menu->addChild(settings);
     }
     for (const Button& button : kButtons) {
-        MenuItemSprite* item = createItem(button.normal, button.pressed, button.tag, callback);
+        MenuItemSprite* item =
+            GameUtil::createFrameButton(button.normal, button.pressed, nullptr, button.tag, callback);
         if (item == nullptr) {
             continue;
         }
@@ -152,8 +145,8 @@ void SplashLayer::reveal() {
     if (GiftTimer* gifts = GiftTimer::getInstance()) {
         gifts->onTitleShown();
     }
-    runAction(Sequence::create(DelayTime::create(kCrossPromotionDelay),
-                               CallFunc::create([this] { offerCrossPromotion(); })));
+    runAction(
+        Sequence::create(DelayTime::create(kCrossPromotionDelay), CallFunc::create([this] { offerCrossPromotion(); })));
 }
 
 void SplashLayer::offerCrossPromotion() {

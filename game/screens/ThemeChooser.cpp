@@ -44,21 +44,6 @@ void playClick() {
     }
 }
 
-MenuItemSprite* createItem(const char* normal, const char* pressed, const char* disabled, int tag,
-                           const geMenuCallback& callback) {
-    Sprite* normalImage = Sprite::createWithSpriteFrameName(normal);
-    Sprite* pressedImage = Sprite::createWithSpriteFrameName(pressed);
-    Sprite* disabledImage = disabled != nullptr ? Sprite::createWithSpriteFrameName(disabled) : nullptr;
-    if (normalImage == nullptr || pressedImage == nullptr) {
-        return nullptr;
-    }
-    MenuItemSprite* item = MenuItemSprite::create(normalImage, pressedImage, disabledImage, callback);
-    if (item != nullptr) {
-        item->setTag(tag);
-    }
-    return item;
-}
-
 void addAt(Node* parent, Node* child, const Vec2& position, int z) {
     if (child != nullptr) {
         child->setPosition(position);
@@ -121,7 +106,8 @@ bool ThemeChooser::init() {
         addAt(this, shadow, centre, 2);
     }
     const float top = LayoutUtil::visibleTop();
-    for (const auto& [frame, x] : {std::pair{"splash_top_left.png", 200.0f}, std::pair{"splash_top_right.png", 600.0f}}) {
+    for (const auto& [frame, x] :
+         {std::pair{"splash_top_left.png", 200.0f}, std::pair{"splash_top_right.png", 600.0f}}) {
         if (Sprite* decoration = Sprite::createWithSpriteFrameName(frame)) {
             addAt(this, decoration, Vec2(x, top - LayoutUtil::halfSizeOf(decoration).y), 3);
         }
@@ -176,7 +162,7 @@ void ThemeChooser::createMenu() {
         {kMachineTag, "theme_doll_nor.png", "theme_doll_click.png", nullptr, Vec2(296, -460 + lift)},
     };
     for (const Button& b : buttons) {
-        MenuItemSprite* item = createItem(b.normal, b.pressed, b.disabled, b.tag, callback);
+        MenuItemSprite* item = GameUtil::createFrameButton(b.normal, b.pressed, b.disabled, b.tag, callback);
         if (item == nullptr) {
             log("ThemeChooser: [%s] no button", b.normal);
             continue;
@@ -199,8 +185,7 @@ void ThemeChooser::createPages() {
     for (std::size_t i = 0; i < _pageThemes.size(); ++i) {
         const Theme& theme = themes->getTheme(_pageThemes[i]);
         const bool locked = themes->isLocked(theme.id);
-        Sprite* page =
-            Sprite::createWithSpriteFrameName(locked ? theme.getLockedImagePath() : theme.getImagePath());
+        Sprite* page = Sprite::createWithSpriteFrameName(locked ? theme.getLockedImagePath() : theme.getImagePath());
         if (page == nullptr) {
             page = Sprite::create(); // an empty page keeps the row's indices
             if (page == nullptr) {
@@ -221,7 +206,9 @@ void ThemeChooser::createPages() {
     _pageThemes.resize(static_cast<std::size_t>(_pages.size()));
 }
 
-Sprite* ThemeChooser::getPage(int index) const { return _pages.at(index); }
+Sprite* ThemeChooser::getPage(int index) const {
+    return _pages.at(index);
+}
 
 ThemeType ThemeChooser::getPageTheme(int index) const {
     return index >= 0 && index < getPageCount() ? _pageThemes[static_cast<std::size_t>(index)] : -1;
@@ -436,4 +423,6 @@ void ThemeChooser::onTouchEnded(Touch* touch, Event*) {
     updateSelectButton();
 }
 
-void ThemeChooser::onTouchCancelled(Touch* touch, Event* event) { onTouchEnded(touch, event); }
+void ThemeChooser::onTouchCancelled(Touch* touch, Event* event) {
+    onTouchEnded(touch, event);
+}

@@ -10,10 +10,12 @@
 #include "scene/Animation.h"
 #include "scene/Director.h"
 #include "scene/Scene.h"
+#include "scene/Sprite.h"
 #include "scene/SpriteBatchNode.h"
 #include "scene/SpriteFrame.h"
 #include "scene/SpriteFrameCache.h"
 #include "scene/draw/RenderTexture.h"
+#include "scene/menu/MenuItem.h"
 #include "scene/text/Label.h"
 
 #include <cstdarg>
@@ -65,9 +67,13 @@ std::string formatList(const char* pattern, va_list args) {
 
 } // namespace
 
-void setLanguage(int language) { s_language = language; }
+void setLanguage(int language) {
+    s_language = language;
+}
 
-bool isChinese() { return s_language == kLanguageChinese; }
+bool isChinese() {
+    return s_language == kLanguageChinese;
+}
 
 gale::Color4B colorFromARGB(unsigned int argb) {
     return gale::Color4B(static_cast<std::uint8_t>(argb >> 16), static_cast<std::uint8_t>(argb >> 8),
@@ -99,7 +105,9 @@ std::string formatUnbounded(const char* pattern, ...) {
     return text;
 }
 
-std::string intToString(int value) { return format("%d", value); }
+std::string intToString(int value) {
+    return format("%d", value);
+}
 
 std::string formatHms(int seconds) {
     return format("%d:%.2d:%.2d", (seconds / 3600) % 24, (seconds / 60) % 60, seconds % 60);
@@ -172,7 +180,25 @@ bool captureScreen(const CaptureCallback& done) {
     return captureNode(gale::Director::getInstance()->getRunningScene(), done);
 }
 
-std::string shareImagePath() { return gale::FileUtils::getInstance()->getWritablePath() + kShareImageName; }
+std::string shareImagePath() {
+    return gale::FileUtils::getInstance()->getWritablePath() + kShareImageName;
+}
+
+gale::MenuItemSprite* createFrameButton(const char* normal, const char* pressed, const char* disabled, int tag,
+                                        const std::function<void(gale::Ref*)>& callback) {
+    gale::Sprite* normalImage = gale::Sprite::createWithSpriteFrameName(normal);
+    gale::Sprite* pressedImage = gale::Sprite::createWithSpriteFrameName(pressed);
+    gale::Sprite* disabledImage = disabled != nullptr ? gale::Sprite::createWithSpriteFrameName(disabled) : nullptr;
+    if (normalImage == nullptr || pressedImage == nullptr) {
+        gale::log("GameUtil: no button of the frame %s", normal);
+        return nullptr;
+    }
+    gale::MenuItemSprite* item = gale::MenuItemSprite::create(normalImage, pressedImage, disabledImage, callback);
+    if (item != nullptr) {
+        item->setTag(tag);
+    }
+    return item;
+}
 
 void shareApp() {
     if (TextTable* texts = TextTable::getInstance()) {

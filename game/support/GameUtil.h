@@ -13,7 +13,9 @@ namespace gale {
 class Animate;
 class Animation;
 class Label;
+class MenuItemSprite;
 class Node;
+class Ref;
 class RenderTexture;
 class SpriteBatchNode;
 } // namespace gale
@@ -63,6 +65,10 @@ using CaptureCallback = std::function<void(gale::RenderTexture*, const std::stri
 bool captureNode(gale::Node* node, const CaptureCallback& done);
 /// `captureNode` of the running scene.
 bool captureScreen(const CaptureCallback& done);
+/// A button of two sprite frames (and a third while disabled, when named) with its tag and press
+/// callback; null, logged, when the normal or pressed frame is not loaded.
+gale::MenuItemSprite* createFrameButton(const char* normal, const char* pressed, const char* disabled, int tag,
+                                        const std::function<void(gale::Ref*)>& callback);
 /// The writable folder's path of the snapshot.
 std::string shareImagePath();
 /// Shares the game through the share sheet (title, invitation, web page and the packaged share
