@@ -19,6 +19,7 @@
 #include "scene/Scene.h"
 #include "scene/SpriteFrameCache.h"
 #include "scene/menu/MenuItem.h"
+#include "game/support/MemorySettings.h"
 #include "support/FakeGLView.h"
 #include "support/FrameDriver.h"
 #include "support/RecordingSoundBackend.h"
@@ -42,29 +43,7 @@ constexpr int kWidth = 540;
 constexpr int kHeight = 960;
 
 // Settings kept in memory: the stage needs a store, the benchmark no file.
-class MemorySettings final : public SettingsStorage {
-public:
-    bool readBool(const char* key, bool fallback) override { return readInt(key, fallback ? 1 : 0) != 0; }
-    int readInt(const char* key, int fallback) override {
-        const auto it = _values.find(key);
-        return it != _values.end() ? std::atoi(it->second.c_str()) : fallback;
-    }
-    std::int64_t readInt64(const char* key, std::int64_t fallback) override {
-        return readInt(key, static_cast<int>(fallback));
-    }
-    std::string readString(const char* key, const std::string& fallback) override {
-        const auto it = _values.find(key);
-        return it != _values.end() ? it->second : fallback;
-    }
-    void writeBool(const char* key, bool value) override { writeInt(key, value ? 1 : 0); }
-    void writeInt(const char* key, int value) override { _values[key] = std::to_string(value); }
-    void writeInt64(const char* key, std::int64_t value) override { _values[key] = std::to_string(value); }
-    void writeString(const char* key, const std::string& value) override { _values[key] = value; }
-    bool save() override { return true; }
-
-private:
-    std::map<std::string, std::string> _values;
-};
+using game::test::MemorySettings;
 
 // Forgets the pictures so that the next opening reads them again.
 void forget(std::initializer_list<const char*> sheets, std::initializer_list<const char*> images) {

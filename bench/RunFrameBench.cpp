@@ -27,6 +27,7 @@
 #include "scene/Director.h"
 #include "scene/Scene.h"
 #include "scene/text/Label.h"
+#include "game/support/MemorySettings.h"
 #include "support/FakeGLView.h"
 #include "support/FrameDriver.h"
 #include "support/SpriteScenes.h"
@@ -53,29 +54,7 @@ constexpr int kCharacterOfTheme[] = {1, 7, 11, 9, 8, 15, 17};
 constexpr int kRushPeriod = 360;
 
 // Settings kept in memory: the stage needs a store, the benchmark no file.
-class MemorySettings final : public SettingsStorage {
-public:
-    bool readBool(const char* key, bool fallback) override { return readInt(key, fallback ? 1 : 0) != 0; }
-    int readInt(const char* key, int fallback) override {
-        const auto it = _values.find(key);
-        return it != _values.end() ? std::atoi(it->second.c_str()) : fallback;
-    }
-    std::int64_t readInt64(const char* key, std::int64_t fallback) override {
-        return readInt(key, static_cast<int>(fallback));
-    }
-    std::string readString(const char* key, const std::string& fallback) override {
-        const auto it = _values.find(key);
-        return it != _values.end() ? it->second : fallback;
-    }
-    void writeBool(const char* key, bool value) override { writeInt(key, value ? 1 : 0); }
-    void writeInt(const char* key, int value) override { _values[key] = std::to_string(value); }
-    void writeInt64(const char* key, std::int64_t value) override { _values[key] = std::to_string(value); }
-    void writeString(const char* key, const std::string& value) override { _values[key] = value; }
-    bool save() override { return true; }
-
-private:
-    std::map<std::string, std::string> _values;
-};
+using game::test::MemorySettings;
 
 // Sound that goes nowhere: the benchmark measures the frame, not a sound device.
 class SilentSound final : public galesound::SoundBackend {
