@@ -1,18 +1,27 @@
 #!/usr/bin/env bash
-# check_include_cycles.sh FOLDER... - fails when the units of a source tree include each other in a loop.
+# check_include_cycles.sh [--known FILE] FOLDER... - fails when the units of a source tree include each
+# other in a loop.
 # A unit is a header with its sources: X.h, X.cpp, and a source with no header of its own that includes
 # its class's header first (NodeHooks.cpp with Node.h). Unit A depends on unit B when a file of A
 # includes B's header, by its path from the tree's parent ("scene/Node.h") or from the including file.
 # Prints every strongly connected component of that graph (its units, then the includes inside it).
+# FILE lists loops still to break, one a line as printed here ("scene/A scene/B"; # starts a comment):
+# those are reported without failing, and a listed loop that no longer exists fails until its line goes.
 set -euo pipefail
 export LC_ALL=C
 
+known=()
+if [ "${1:-}" = "--known" ] && [ $# -ge 2 ]; then
+    mapfile -t known < <(sed 's/#.*//; s/[[:space:]]*$//; s/^[[:space:]]*//; /^$/d' "$2")
+    shift 2
+fi
 if [ $# -lt 1 ]; then
-    echo "usage: $0 folder ..." >&2
+    echo "usage: $0 [--known file] folder ..." >&2
     exit 2
 fi
 
 status=0
+declare -A seen=()
 for tree in "$@"; do
     tree=${tree%/}
     if [ ! -d "$tree" ]; then
@@ -98,11 +107,33 @@ for tree in "$@"; do
             }
         }' - "${files[@]}")
 
-    if [ -n "$report" ]; then
-        printf '%s\n' "$report" | sed "/^ /!s|^|check_include_cycles: $tree: |"
-        status=1
-    else
+    if [ -z "$report" ]; then
         echo "check_include_cycles: $tree: no include loop among its units"
+        continue
+    fi
+    while IFS= read -r line; do
+        if [[ $line == "    "* ]]; then
+            printf '%s\n' "$line"
+            continue
+        fi
+        units=${line#*units: }
+        listed=0
+        for loop in "${known[@]}"; do
+            [ "$loop" = "$units" ] && listed=1
+        done
+        if [ "$listed" -eq 1 ]; then
+            seen[$units]=1
+            echo "check_include_cycles: $tree: known $line"
+        else
+            echo "check_include_cycles: $tree: $line"
+            status=1
+        fi
+    done <<<"$report"
+done
+for loop in "${known[@]}"; do
+    if [ -z "${seen[$loop]:-}" ]; then
+        echo "check_include_cycles: no longer a loop, take it off the list: $loop"
+        status=1
     fi
 done
 exit "$status"

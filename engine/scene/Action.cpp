@@ -1,7 +1,6 @@
 #include "scene/Action.h"
 
 #include "core/StringUtils.h"
-#include "scene/Node.h"
 #include "scene/internal/Autoreleased.h"
 
 #include <new>
@@ -66,42 +65,6 @@ CallFunc* CallFunc::clone() const {
 }
 
 CallFunc* CallFunc::reverse() const {
-    return clone();
-}
-
-Place* Place::create(const Vec2& position) {
-    return autoreleased(new (std::nothrow) Place(position));
-}
-
-void Place::update(float) {
-    if (_target) {
-        _target->setPosition(_position);
-    }
-}
-
-Place* Place::clone() const {
-    return create(_position);
-}
-
-Place* Place::reverse() const {
-    return clone();
-}
-
-RemoveSelf* RemoveSelf::create(bool cleanup) {
-    return autoreleased(new (std::nothrow) RemoveSelf(cleanup));
-}
-
-void RemoveSelf::update(float) {
-    if (_target) {
-        _target->removeFromParentAndCleanup(_isNeedCleanUp);
-    }
-}
-
-RemoveSelf* RemoveSelf::clone() const {
-    return create(_isNeedCleanUp);
-}
-
-RemoveSelf* RemoveSelf::reverse() const {
     return clone();
 }
 

@@ -1,7 +1,8 @@
 // Action - the contract every action keeps with the action manager and with composite actions:
 // started once on a target node, stepped once per frame with the frame's delta time, asked whether
-// it is done, then stopped. Also the instant actions, which act in their first step.
-// Actions know nodes only by pointer and never retain them; the manager keeps nodes alive.
+// it is done, then stopped. Also the instant actions, which act in their first step (those that change
+// their node, Place and RemoveSelf, are with the node-property actions). Actions here know nodes only
+// by pointer and never retain them; the manager keeps nodes alive.
 #pragma once
 
 #include "core/Ref.h"
@@ -96,36 +97,6 @@ private:
     explicit CallFunc(const std::function<void()>& function) : _function(function) {}
 
     std::function<void()> _function;
-};
-
-/// Moves the target to a position.
-class Place : public ActionInstant {
-public:
-    static Place* create(const Vec2& position);
-
-    void update(float progress) override;
-    Place* clone() const override;
-    Place* reverse() const override;
-
-private:
-    explicit Place(const Vec2& position) : _position(position) {}
-
-    Vec2 _position;
-};
-
-/// Takes the target out of its parent and, when `cleanup` is set, removes its actions and timers.
-class RemoveSelf : public ActionInstant {
-public:
-    static RemoveSelf* create(bool cleanup);
-
-    void update(float progress) override;
-    RemoveSelf* clone() const override;
-    RemoveSelf* reverse() const override;
-
-private:
-    explicit RemoveSelf(bool cleanup) : _isNeedCleanUp(cleanup) {}
-
-    bool _isNeedCleanUp;
 };
 
 } // namespace gale

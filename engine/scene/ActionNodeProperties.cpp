@@ -266,4 +266,42 @@ FadeTo* FadeOut::reverse() const {
     return action;
 }
 
+// --- Place, RemoveSelf ---
+
+Place* Place::create(const Vec2& position) {
+    return autoreleased(new (std::nothrow) Place(position));
+}
+
+void Place::update(float) {
+    if (_target) {
+        _target->setPosition(_position);
+    }
+}
+
+Place* Place::clone() const {
+    return create(_position);
+}
+
+Place* Place::reverse() const {
+    return clone();
+}
+
+RemoveSelf* RemoveSelf::create(bool cleanup) {
+    return autoreleased(new (std::nothrow) RemoveSelf(cleanup));
+}
+
+void RemoveSelf::update(float) {
+    if (_target) {
+        _target->removeFromParentAndCleanup(_isNeedCleanUp);
+    }
+}
+
+RemoveSelf* RemoveSelf::clone() const {
+    return create(_isNeedCleanUp);
+}
+
+RemoveSelf* RemoveSelf::reverse() const {
+    return clone();
+}
+
 } // namespace gale

@@ -1,7 +1,8 @@
-// ActionNodeProperties - interval actions that drive one property of their target node over their
-// duration: rotation, position, scale and opacity. Each reads its start value from the node when it
-// is started, so one action object can run again from wherever the node then is, and changes the
-// node only through its virtual setters, so node subclasses see every change.
+// ActionNodeProperties - the actions that change their target node: interval actions that drive one
+// property over their duration (rotation, position, scale and opacity), and the instant ones that
+// place the node or take it out of its parent. The interval ones read their start value from the
+// node when started, so one action object can run again from wherever the node then is; all change
+// the node only through its virtual members, so node subclasses see every change.
 #pragma once
 
 #include "core/RefPtr.h"
@@ -168,6 +169,36 @@ private:
     void setReverseAction(FadeTo* action);
 
     RefPtr<FadeTo> _reverseAction; // the action this one undoes, or null
+};
+
+/// Moves the target to a position.
+class Place : public ActionInstant {
+public:
+    static Place* create(const Vec2& position);
+
+    void update(float progress) override;
+    Place* clone() const override;
+    Place* reverse() const override;
+
+private:
+    explicit Place(const Vec2& position) : _position(position) {}
+
+    Vec2 _position;
+};
+
+/// Takes the target out of its parent and, when `cleanup` is set, removes its actions and timers.
+class RemoveSelf : public ActionInstant {
+public:
+    static RemoveSelf* create(bool cleanup);
+
+    void update(float progress) override;
+    RemoveSelf* clone() const override;
+    RemoveSelf* reverse() const override;
+
+private:
+    explicit RemoveSelf(bool cleanup) : _isNeedCleanUp(cleanup) {}
+
+    bool _isNeedCleanUp;
 };
 
 } // namespace gale

@@ -3,7 +3,6 @@
 #include "core/Log.h"
 #include "scene/Event.h"
 #include "scene/Node.h"
-#include "scene/Scene.h"
 #include "scene/Touch.h"
 #include "scene/internal/DrawOrder.h"
 

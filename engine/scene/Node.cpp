@@ -7,7 +7,6 @@
 #include "scene/ActionManager.h"
 #include "scene/Component.h"
 #include "scene/EventDispatcher.h"
-#include "scene/Scene.h"
 #include "scene/SceneContext.h"
 
 #include <algorithm>
@@ -421,7 +420,7 @@ Scene* Node::getScene() const {
     while (root->_parent) {
         root = root->_parent;
     }
-    return dynamic_cast<Scene*>(const_cast<Node*>(root));
+    return root->asScene();
 }
 
 } // namespace gale

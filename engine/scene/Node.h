@@ -398,8 +398,11 @@ protected:
     /// Refreshes the normalized position and the model-view transform from the parent's; returns the
     /// flags for the children.
     std::uint32_t processParentFlags(const Mat4& parentTransform, std::uint32_t parentFlags);
-    /// True unless a camera is being visited that this node is hidden from.
+    /// True unless a camera is being visited that this node is hidden from (the published context's
+    /// renderer says which); true without one.
     bool isVisitableByVisitingCamera() const;
+    /// This node as a scene, for getScene: null but in a scene.
+    virtual Scene* asScene() const { return nullptr; }
     /// The same for the pass the renderer is drawing (its visit state's camera); true without a renderer.
     bool isVisitableInPass(const Renderer* renderer) const;
     /// Pushes this node's model-view transform on the renderer's visit state for the rest of its visit

@@ -5,7 +5,6 @@
 #include "core/Log.h"
 #include "renderer/GLProgramState.h"
 #include "scene/EventDispatcher.h"
-#include "scene/Action.h"
 #include "scene/ActionManager.h"
 #include "scene/Component.h"
 

@@ -3,7 +3,6 @@
 #include "scene/Node.h"
 
 #include "core/MathBase.h"
-#include "scene/Camera.h"
 #include "renderer/Renderer.h"
 #include "scene/SceneContext.h"
 #include "scene/internal/DrawOrder.h"
@@ -534,8 +533,9 @@ std::uint32_t Node::processParentFlags(const Mat4& parentTransform, std::uint32_
 }
 
 bool Node::isVisitableByVisitingCamera() const {
-    const Camera* camera = Camera::getVisitingCamera();
-    return !camera || (_cameraMask & camera->getCameraFlag()) != 0;
+    // The scene puts each visiting camera's flag on the renderer's visit state for its pass.
+    const SceneContext* context = SceneContext::current();
+    return isVisitableInPass(context ? context->renderer : nullptr);
 }
 
 bool Node::isVisitableInPass(const Renderer* renderer) const {

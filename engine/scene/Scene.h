@@ -38,6 +38,7 @@ public:
     void onProjectionChanged();
 
 protected:
+    Scene* asScene() const override { return const_cast<Scene*>(this); }
     /// Places the scene by its lower-left corner, with the anchor in its middle, and adds the default
     /// camera.
     Scene();

@@ -3,6 +3,7 @@
 #include "ActionProbe.h"
 #include "core/Scheduler.h"
 #include "scene/ActionInterval.h"
+#include "scene/ActionNodeProperties.h"
 #include "scene/Node.h"
 #include "support/PrintTo.h"
 

@@ -1,9 +1,9 @@
 // The drawing order of a node and its children, written once for every walk that follows it:
-// visiting, the protected children's visit, and the event dispatcher's touch priorities.
+// visiting, the protected children's visit, and the event dispatcher's touch priorities. Written for
+// any node class, so it needs no node header of its own.
 #pragma once
 
 #include "core/Vector.h"
-#include "scene/Node.h"
 
 #include <cstddef>
 
@@ -12,11 +12,11 @@ namespace gale::detail {
 /// Walks a sorted child list around its owner: `visitChild` for each child with a negative local Z,
 /// then `visitSelf`, then `visitChild` for the rest. The list is indexed with a bounds check at every
 /// step, so a visit may add or remove children without leaving the walk on a dead element.
-template <class VisitChild, class VisitSelf>
-void visitInDrawOrder(const Vector<Node*>& children, VisitChild&& visitChild, VisitSelf&& visitSelf) {
+template <class Child, class VisitChild, class VisitSelf>
+void visitInDrawOrder(const Vector<Child*>& children, VisitChild&& visitChild, VisitSelf&& visitSelf) {
     std::ptrdiff_t i = 0;
     for (; i < children.size(); ++i) {
-        Node* child = children.at(i);
+        Child* child = children.at(i);
         if (child->getLocalZOrder() >= 0) {
             break;
         }

@@ -3,7 +3,6 @@
 #include "core/Geometry.h"
 #include "core/Log.h"
 #include "renderer/Texture2D.h"
-#include "scene/text/FontFreeType.h"
 #include "scene/text/internal/TextSupport.h"
 
 #include <algorithm>
@@ -13,14 +12,14 @@ namespace gale {
 
 FontAtlas::FontAtlas(Font& font) : _font(&font) {
     _font->retain();
-    _fontFreeType = dynamic_cast<FontFreeType*>(_font);
+    _fontFreeType = dynamic_cast<GlyphSource*>(_font);
     if (!_fontFreeType) {
         return; // the back end sets the line height and adds its pages itself
     }
-    _commonLineHeight = static_cast<float>(_fontFreeType->getFontMaxHeight());
+    _commonLineHeight = static_cast<float>(_font->getFontMaxHeight());
     _fontAscender = _fontFreeType->getFontAscender();
     if (_fontFreeType->isDistanceFieldEnabled()) {
-        _letterPadding = 2.0f * FontFreeType::kDistanceMapSpread;
+        _letterPadding = 2.0f * GlyphSource::kDistanceMapSpread;
     }
     const bool outlined = _fontFreeType->getOutlineSize() > 0.0f;
     if (outlined) {

@@ -4,6 +4,7 @@
 // band of rows it touched. Main thread only. Depends on core and the renderer's textures.
 #pragma once
 
+#include "core/Geometry.h"
 #include "core/Ref.h"
 #include "scene/text/Font.h"
 
@@ -14,13 +15,35 @@
 
 namespace gale {
 
-class FontFreeType;
 class Texture2D;
 
 class FontAtlas : public Ref {
 public:
     static constexpr int kPageWidth = 512;
     static constexpr int kPageHeight = 512;
+
+    /// What the atlas asks of a font that draws its own letters into the pages (the TrueType font,
+    /// which implements it): metrics for the page layout and one letter image at a time.
+    class GlyphSource {
+    public:
+        /// Distance-field letters grow by this many pixels on every side.
+        static constexpr int kDistanceMapSpread = 3;
+
+        virtual int getFontAscender() const = 0;
+        virtual bool isDistanceFieldEnabled() const = 0;
+        /// Pixels; 0 without an outline (pages then hold one byte a pixel, two with one).
+        virtual float getOutlineSize() const = 0;
+        virtual const std::string& getFontName() const = 0;
+        /// The letter's image, valid until the next call; null for a letter without a glyph.
+        virtual const unsigned char* getGlyphBitmap(char16_t ch, long& outWidth, long& outHeight, Rect& outRect,
+                                                    int& xAdvance) = 0;
+        /// Writes an image from getGlyphBitmap into a page buffer at (x, y).
+        virtual void renderCharAt(unsigned char* dest, int posX, int posY, const unsigned char* bitmap,
+                                  long bitmapWidth, long bitmapHeight) = 0;
+
+    protected:
+        ~GlyphSource() = default;
+    };
 
     /// Retains the font. For a TrueType font also makes page 0 from a cleared buffer. Only the back
     /// ends' createFontAtlas call this.
@@ -61,7 +84,7 @@ private:
     std::unordered_map<char16_t, FontLetterDefinition> _letterDefinitions;
     float _commonLineHeight = 0.0f;
     Font* _font = nullptr; // retained
-    FontFreeType* _fontFreeType = nullptr; // the same font when it is a TrueType one; borrowed
+    GlyphSource* _fontFreeType = nullptr; // the same font when it is a TrueType one; borrowed
     int _currentPage = 0;
     std::unique_ptr<unsigned char[]> _currentPageData; // TrueType only
     int _currentPageDataSize = 0;

@@ -6,6 +6,7 @@
 
 #include "core/Geometry.h"
 #include "scene/text/Font.h"
+#include "scene/text/FontAtlas.h"
 
 #include <memory>
 #include <string>
@@ -13,9 +14,8 @@
 
 namespace gale {
 
-class FontFreeType : public Font {
+class FontFreeType : public Font, public FontAtlas::GlyphSource {
 public:
-    static constexpr int kDistanceMapSpread = 3;
     /// Distance-field fonts are rasterised at this size divided by the content scale factor.
     static constexpr int kDistanceFieldFontSize = 50;
 
@@ -37,21 +37,21 @@ public:
     void computeHorizontalKerning(const std::u16string& text, std::vector<int>& out) const override;
     int getHorizontalKerningForChars(char16_t firstChar, char16_t secondChar) const;
     int getFontMaxHeight() const override;
-    virtual int getFontAscender() const;
+    int getFontAscender() const override;
 
     /// The letter's image (tightly packed rows; one byte a pixel, two with an outline), valid until
     /// the next call on this font; null for a letter without a glyph, with zero width, height and
     /// advance. outRect is the image's box relative to the pen and the baseline.
-    virtual const unsigned char* getGlyphBitmap(char16_t ch, long& outWidth, long& outHeight, Rect& outRect,
-                                                int& xAdvance);
+    const unsigned char* getGlyphBitmap(char16_t ch, long& outWidth, long& outHeight, Rect& outRect,
+                                        int& xAdvance) override;
     /// Writes an image from getGlyphBitmap into a 512 x 512 page buffer at (x, y), clipped to the
     /// page; distance-field fonts write the field of (width + 6) x (height + 6) bytes.
-    virtual void renderCharAt(unsigned char* dest, int posX, int posY, const unsigned char* bitmap, long bitmapWidth,
-                              long bitmapHeight);
+    void renderCharAt(unsigned char* dest, int posX, int posY, const unsigned char* bitmap, long bitmapWidth,
+                      long bitmapHeight) override;
 
-    bool isDistanceFieldEnabled() const { return _distanceFieldEnabled; }
-    float getOutlineSize() const { return _outlineSize; }
-    const std::string& getFontName() const { return _fontName; }
+    bool isDistanceFieldEnabled() const override { return _distanceFieldEnabled; }
+    float getOutlineSize() const override { return _outlineSize; }
+    const std::string& getFontName() const override { return _fontName; }
 
     /// The distance field of an 8-bit coverage image: (width + 6) x (height + 6) bytes, 128 on the
     /// edge, 16 levels a pixel, inside above 128.

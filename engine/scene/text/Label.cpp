@@ -1,5 +1,5 @@
 // Label - sources, text and shape, letter quads, letter sprites and drawing. Effects and the
-// system-font path are in LabelEffects.cpp; the layout is LabelTextFormatter.
+// system-font path are in LabelEffects.cpp; the layout (LabelTextFormatter) in LabelTextFormatter.cpp.
 #include "scene/text/Label.h"
 
 #include "core/FileUtils.h"
@@ -16,7 +16,6 @@
 #include "scene/text/FontAtlas.h"
 #include "scene/text/FontAtlasCache.h"
 #include "scene/text/FontFreeType.h"
-#include "scene/text/LabelTextFormatter.h"
 #include "scene/text/internal/QuadColor.h"
 #include "scene/text/internal/TextSupport.h"
 #include "scene/text/internal/Utf8Decode.h"

@@ -1,9 +1,9 @@
-#include "scene/text/LabelTextFormatter.h"
+// Label text layout: the three steps of LabelTextFormatter (declared in Label.h).
+#include "scene/text/Label.h"
 
 #include "core/Log.h"
 #include "core/StringUtils.h"
 #include "scene/text/FontAtlas.h"
-#include "scene/text/Label.h"
 #include "scene/text/internal/TextSupport.h"
 
 #include <algorithm>
