@@ -31,6 +31,61 @@ bool isKnownDirection(Widget::FocusDirection direction) {
     return value >= 0 && value <= 3;
 }
 
+/// The nearest or the farthest search over a layout's children.
+struct DistanceSearch {
+    float worst; // beaten by any distance
+    bool (*beats)(float candidate, float best);
+    float (Layout::*nestedDistance)(Widget* base); // the same search inside a child layout
+};
+
+constexpr DistanceSearch kNearest{std::numeric_limits<float>::max(), [](float a, float b) { return a < b; },
+                                  &Layout::calculateNearestDistance};
+constexpr DistanceSearch kFarthest{std::numeric_limits<float>::lowest(), [](float a, float b) { return a > b; },
+                                   &Layout::calculateFarthestDistance};
+
+// Both walks take a layout's own child list: a scroll view answers getChildren with its inner
+// container's.
+
+/// The best child distance to `base`: a child layout's own, or a focusable widget's centre distance,
+/// each truncated to whole points; `search.worst` with no candidate.
+float bestChildDistance(const Vector<Node*>& children, Widget* base, const DistanceSearch& search) {
+    float best = search.worst;
+    for (Node* child : children) {
+        float candidate = 0.0f;
+        if (auto* nested = dynamic_cast<Layout*>(child)) {
+            candidate = std::trunc((nested->*search.nestedDistance)(base));
+        } else if (auto* widget = dynamic_cast<Widget*>(child); isFocusable(widget)) {
+            candidate = std::trunc(centreDistance(widget, base));
+        } else {
+            continue;
+        }
+        if (search.beats(candidate, best)) {
+            best = candidate;
+        }
+    }
+    return best;
+}
+
+/// The index of the focusable child at the best distance to `base` (a child layout by its own
+/// search, not truncated); the first on ties, 0 when none is focusable.
+int bestChildIndex(const Vector<Node*>& children, Widget* base, const DistanceSearch& search) {
+    int found = 0;
+    float best = search.worst;
+    for (std::ptrdiff_t i = 0; i < children.size(); ++i) {
+        auto* widget = dynamic_cast<Widget*>(children.at(i));
+        if (!isFocusable(widget)) {
+            continue;
+        }
+        auto* nested = dynamic_cast<Layout*>(widget);
+        const float distance = nested ? (nested->*search.nestedDistance)(base) : centreDistance(widget, base);
+        if (search.beats(distance, best)) {
+            best = distance;
+            found = static_cast<int>(i);
+        }
+    }
+    return found;
+}
+
 } // namespace
 
 // ---- Sizes and distances ----
@@ -64,37 +119,9 @@ Size Layout::getLayoutAccumulatedSize() const {
     return size;
 }
 
-float Layout::calculateNearestDistance(Widget* base) {
-    float distance = std::numeric_limits<float>::max();
-    for (Node* child : _children) {
-        float candidate = 0.0f;
-        if (auto* layout = dynamic_cast<Layout*>(child)) {
-            candidate = std::trunc(layout->calculateNearestDistance(base));
-        } else if (auto* widget = dynamic_cast<Widget*>(child); isFocusable(widget)) {
-            candidate = std::trunc(centreDistance(widget, base));
-        } else {
-            continue;
-        }
-        distance = std::min(distance, candidate);
-    }
-    return distance;
-}
+float Layout::calculateNearestDistance(Widget* base) { return bestChildDistance(_children, base, kNearest); }
 
-float Layout::calculateFarthestDistance(Widget* base) {
-    float distance = std::numeric_limits<float>::lowest();
-    for (Node* child : _children) {
-        float candidate = 0.0f;
-        if (auto* layout = dynamic_cast<Layout*>(child)) {
-            candidate = std::trunc(layout->calculateFarthestDistance(base));
-        } else if (auto* widget = dynamic_cast<Widget*>(child); isFocusable(widget)) {
-            candidate = std::trunc(centreDistance(widget, base));
-        } else {
-            continue;
-        }
-        distance = std::max(distance, candidate);
-    }
-    return distance;
-}
+float Layout::calculateFarthestDistance(Widget* base) { return bestChildDistance(_children, base, kFarthest); }
 
 // ---- Choosing a child ----
 
@@ -111,48 +138,14 @@ int Layout::findNearestChildWidgetIndex(FocusDirection direction, Widget* base) 
     if (!base || base == this) {
         return findFirstFocusEnabledWidgetIndex();
     }
-    if (!isKnownDirection(direction)) {
-        return 0;
-    }
-    int found = 0;
-    float best = std::numeric_limits<float>::max();
-    for (std::ptrdiff_t i = 0; i < _children.size(); ++i) {
-        auto* widget = dynamic_cast<Widget*>(_children.at(i));
-        if (!isFocusable(widget)) {
-            continue;
-        }
-        auto* layout = dynamic_cast<Layout*>(widget);
-        const float distance = layout ? layout->calculateNearestDistance(base) : centreDistance(widget, base);
-        if (distance < best) {
-            best = distance;
-            found = static_cast<int>(i);
-        }
-    }
-    return found;
+    return isKnownDirection(direction) ? bestChildIndex(_children, base, kNearest) : 0;
 }
 
 int Layout::findFarthestChildWidgetIndex(FocusDirection direction, Widget* base) {
     if (!base || base == this) {
         return findFirstFocusEnabledWidgetIndex();
     }
-    if (!isKnownDirection(direction)) {
-        return 0;
-    }
-    int found = 0;
-    float best = std::numeric_limits<float>::lowest();
-    for (std::ptrdiff_t i = 0; i < _children.size(); ++i) {
-        auto* widget = dynamic_cast<Widget*>(_children.at(i));
-        if (!isFocusable(widget)) {
-            continue;
-        }
-        auto* layout = dynamic_cast<Layout*>(widget);
-        const float distance = layout ? layout->calculateFarthestDistance(base) : centreDistance(widget, base);
-        if (distance > best) {
-            best = distance;
-            found = static_cast<int>(i);
-        }
-    }
-    return found;
+    return isKnownDirection(direction) ? bestChildIndex(_children, base, kFarthest) : 0;
 }
 
 Widget* Layout::findFirstNonLayoutWidget() {

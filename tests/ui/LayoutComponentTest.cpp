@@ -33,6 +33,12 @@ public:
         _topMargin = top;
     }
     void stretch(bool on) { _usingStretchWidth = _usingStretchHeight = on; }
+    /// The percent sizes without resizing the owner now (as setPercentWidth would).
+    void percentSize(float width, float height) {
+        _usingPercentWidth = _usingPercentHeight = true;
+        _percentWidth = width;
+        _percentHeight = height;
+    }
     void percentOnly(bool on) { _percentOnly = on; }
     void positionPercent(float x, float y) {
         _usingPositionPercentX = _usingPositionPercentY = true;
@@ -110,6 +116,43 @@ TEST_F(LayoutComponentTest, EdgeRulesPinCentreAndStretchWithinTheParent) {
         component->edges(c.h, c.v);
         component->margins(10, 30, 5, 15);
         component->positionPercent(0.25f, 0.5f);
+        component->stretch(c.stretch);
+        component->percentOnly(c.percentOnly);
+        component->refreshLayout();
+        EXPECT_EQ(owner->getPosition(), c.expectedPosition);
+        EXPECT_EQ(owner->getContentSize(), c.expectedSize);
+    }
+}
+
+TEST_F(LayoutComponentTest, PercentSizesFollowTheParentPerAxis) {
+    using H = LayoutComponent::HorizontalEdge;
+    using V = LayoutComponent::VerticalEdge;
+    struct Case {
+        const char* name;
+        H h;
+        V v;
+        bool stretch;
+        bool percentOnly;
+        Vec2 expectedPosition;
+        Size expectedSize;
+    };
+    // As above, with sizes of 50 % of the width and 20 % of the height: 200 x 60.
+    const Case cases[] = {
+        {"no edge, stretched from the near margins", H::None, V::None, true, false, {110, 35}, {200, 60}},
+        {"no edge, at the position percent", H::None, V::None, false, false, {100, 150}, {200, 60}},
+        {"no edge, percent only", H::None, V::None, true, true, {100, 150}, {200, 60}},
+        {"right and top", H::Right, V::Top, false, false, {270, 255}, {200, 60}},
+        {"centred", H::Center, V::Center, false, false, {100, 150}, {200, 60}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Node* parent = nullptr;
+        Node* owner = ownerIn(parent, Size(40, 20), Vec2(100, 100));
+        RuleComponent* component = RuleComponent::attach(owner);
+        component->edges(c.h, c.v);
+        component->margins(10, 30, 5, 15);
+        component->positionPercent(0.25f, 0.5f);
+        component->percentSize(0.5f, 0.2f);
         component->stretch(c.stretch);
         component->percentOnly(c.percentOnly);
         component->refreshLayout();
