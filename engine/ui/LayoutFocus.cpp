@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace gale::ui {
 
@@ -29,6 +30,25 @@ float centreDistance(Widget* a, Widget* b) {
 bool isKnownDirection(Widget::FocusDirection direction) {
     const auto value = static_cast<std::int32_t>(direction);
     return value >= 0 && value <= 3;
+}
+
+/// The two directions that step along a layout's children: left and right in a horizontal layout, up
+/// and down in a vertical one. None for a layout of another type.
+struct StackingDirections {
+    Widget::FocusDirection back;
+    Widget::FocusDirection forward;
+};
+
+std::optional<StackingDirections> stackingDirectionsOf(Layout::Type type) {
+    using Direction = Widget::FocusDirection;
+    switch (type) {
+    case Layout::Type::HORIZONTAL:
+        return StackingDirections{Direction::LEFT, Direction::RIGHT};
+    case Layout::Type::VERTICAL:
+        return StackingDirections{Direction::UP, Direction::DOWN};
+    default:
+        return std::nullopt;
+    }
 }
 
 /// The nearest or the farthest search over a layout's children.
@@ -257,20 +277,12 @@ bool Layout::isLastWidgetInContainer(Widget* widget, FocusDirection direction) c
             return true;
         }
         const Vector<Node*>& siblings = parent->_children;
-        const bool first = siblings.front() == level;
-        const bool last = siblings.back() == level;
-        switch (parent->getLayoutType()) {
-        case Type::HORIZONTAL:
-            if ((direction == FocusDirection::LEFT && !first) || (direction == FocusDirection::RIGHT && !last)) {
-                return false;
-            }
-            break;
-        case Type::VERTICAL:
-            if ((direction == FocusDirection::UP && !first) || (direction == FocusDirection::DOWN && !last)) {
-                return false;
-            }
-            break;
-        default:
+        const auto along = stackingDirectionsOf(parent->getLayoutType());
+        if (!along) {
+            return false;
+        }
+        if ((direction == along->back && siblings.front() != level) ||
+            (direction == along->forward && siblings.back() != level)) {
             return false;
         }
         level = parent;
@@ -285,19 +297,12 @@ bool Layout::isWidgetAncestorSupportLoopFocus(Widget* widget, FocusDirection dir
             return false;
         }
         if (parent->isLoopFocus()) {
-            switch (parent->getLayoutType()) {
-            case Type::HORIZONTAL:
-                if (direction == FocusDirection::LEFT || direction == FocusDirection::RIGHT) {
-                    return true;
-                }
-                break;
-            case Type::VERTICAL:
-                if (direction == FocusDirection::UP || direction == FocusDirection::DOWN) {
-                    return true;
-                }
-                break;
-            default:
+            const auto along = stackingDirectionsOf(parent->getLayoutType());
+            if (!along) {
                 return false;
+            }
+            if (direction == along->back || direction == along->forward) {
+                return true;
             }
         }
         level = parent;
@@ -393,41 +398,21 @@ Widget* Layout::findNextFocusedWidget(FocusDirection direction, Widget* current)
     if (!current || !(current->isFocused() || dynamic_cast<Layout*>(current))) {
         return current;
     }
-    // Across the stacking direction focus leaves the layout, unless this is an end nothing wraps.
-    auto across = [&]() -> Widget* {
-        if (isLastWidgetInContainer(this, direction) && !isWidgetAncestorSupportLoopFocus(current, direction)) {
-            return current;
-        }
-        return Widget::findNextFocusedWidget(direction, this);
-    };
-    switch (getLayoutType()) {
-    case Type::HORIZONTAL:
-        switch (direction) {
-        case FocusDirection::LEFT:
-            return getPreviousFocusedWidget(direction, current);
-        case FocusDirection::RIGHT:
-            return getNextFocusedWidget(direction, current);
-        case FocusDirection::UP:
-        case FocusDirection::DOWN:
-            return across();
-        default:
-            return current;
-        }
-    case Type::VERTICAL:
-        switch (direction) {
-        case FocusDirection::UP:
-            return getPreviousFocusedWidget(direction, current);
-        case FocusDirection::DOWN:
-            return getNextFocusedWidget(direction, current);
-        case FocusDirection::LEFT:
-        case FocusDirection::RIGHT:
-            return across();
-        default:
-            return current;
-        }
-    default:
+    const auto along = stackingDirectionsOf(getLayoutType());
+    if (!along || !isKnownDirection(direction)) {
         return current;
     }
+    if (direction == along->back) {
+        return getPreviousFocusedWidget(direction, current);
+    }
+    if (direction == along->forward) {
+        return getNextFocusedWidget(direction, current);
+    }
+    // Across the stacking direction focus leaves the layout, unless this is an end nothing wraps.
+    if (isLastWidgetInContainer(this, direction) && !isWidgetAncestorSupportLoopFocus(current, direction)) {
+        return current;
+    }
+    return Widget::findNextFocusedWidget(direction, this);
 }
 
 } // namespace gale::ui

@@ -27,9 +27,10 @@ RelativeLayoutParameter* relativeParameterOf(Widget* widget) {
     return widget ? dynamic_cast<RelativeLayoutParameter*>(widget->getLayoutParameter()) : nullptr;
 }
 
-/// Where a relatively laid-out widget goes along one axis. "Start" is the left or bottom side, "end"
-/// the right or top. With (a, e) the widget's anchor and extent along the axis, P the layout's
-/// extent, and (S, E, se) the sibling's start and end boundaries and its extent:
+/// Where a laid-out widget goes along one axis: a relative widget along both, a linear one across the
+/// stacking direction by its gravity. "Start" is the left or bottom side, "end" the right or top.
+/// With (a, e) the widget's anchor and extent along the axis, P the layout's extent, and (S, E, se)
+/// the sibling's start and end boundaries and its extent:
 enum class Place : std::uint8_t {
     ParentStart,         // a·e
     ParentCentre,        // P/2 − e·(0.5 − a)
@@ -155,18 +156,12 @@ void LinearVerticalLayoutManager::doLayout(LayoutProtocol* layout) {
         const Vec2 anchor = element->getAnchorPoint();
         const Size size = element->getContentSize();
         top -= (1 - anchor.y) * size.height;
-        float x = anchor.x * size.width;
+        const Gravity gravity = parameter->getGravity();
+        const Place across = gravity == Gravity::RIGHT               ? Place::ParentEnd
+                             : gravity == Gravity::CENTER_HORIZONTAL ? Place::ParentCentre
+                                                                     : Place::ParentStart;
+        float x = placeAlong(across, {anchor.x, size.width, layoutSize.width, 0, 0, 0});
         float y = top;
-        switch (parameter->getGravity()) {
-        case Gravity::RIGHT:
-            x = layoutSize.width - (1 - anchor.x) * size.width;
-            break;
-        case Gravity::CENTER_HORIZONTAL:
-            x = layoutSize.width / 2 - size.width * (0.5f - anchor.x);
-            break;
-        default:
-            break;
-        }
         const Margin& margin = parameter->getMargin();
         x += margin.left;
         y -= margin.top;
@@ -193,17 +188,11 @@ void LinearHorizontalLayoutManager::doLayout(LayoutProtocol* layout) {
         const Vec2 anchor = widget->getAnchorPoint();
         const Size size = widget->getContentSize();
         float x = left + anchor.x * size.width;
-        float y = layoutSize.height - (1 - anchor.y) * size.height;
-        switch (parameter->getGravity()) {
-        case Gravity::BOTTOM:
-            y = anchor.y * size.height;
-            break;
-        case Gravity::CENTER_VERTICAL:
-            y = layoutSize.height / 2 - size.height * (0.5f - anchor.y);
-            break;
-        default:
-            break;
-        }
+        const Gravity gravity = parameter->getGravity();
+        const Place across = gravity == Gravity::BOTTOM            ? Place::ParentStart
+                             : gravity == Gravity::CENTER_VERTICAL ? Place::ParentCentre
+                                                                   : Place::ParentEnd;
+        float y = placeAlong(across, {anchor.y, size.height, layoutSize.height, 0, 0, 0});
         const Margin& margin = parameter->getMargin();
         x += margin.left;
         y -= margin.top;
