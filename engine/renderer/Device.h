@@ -34,11 +34,11 @@ struct FontStroke {
 struct FontDefinition {
     std::string _fontName;
     int _fontSize = 0;
-    TextHAlignment _alignment = TextHAlignment::CENTER;
-    TextVAlignment _vertAlignment = TextVAlignment::TOP;
+    TextHAlignment _horizontalAlignment = TextHAlignment::CENTER;
+    TextVAlignment _verticalAlignment = TextVAlignment::TOP;
     Size _dimensions;
-    Color3B _fontFillColor = Color3B(255, 255, 255);
-    std::uint8_t _fontAlpha = 255;
+    Color3B _fillColor = Color3B(255, 255, 255);
+    std::uint8_t _fillAlpha = 255;
     FontShadow _shadow;
     FontStroke _stroke;
 };

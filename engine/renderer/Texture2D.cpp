@@ -297,16 +297,16 @@ bool Texture2D::initWithString(const char* text, const FontDefinition& definitio
         return false;
     }
     int vertical = 0;
-    switch (definition._vertAlignment) {
+    switch (definition._verticalAlignment) {
     case TextVAlignment::TOP: vertical = 0x10; break;
     case TextVAlignment::CENTER: vertical = 0x30; break;
     case TextVAlignment::BOTTOM: vertical = 0x20; break;
     default: return false;
     }
     int horizontal = 0x02;
-    if (definition._alignment == TextHAlignment::LEFT) {
+    if (definition._horizontalAlignment == TextHAlignment::LEFT) {
         horizontal = 0x01;
-    } else if (definition._alignment == TextHAlignment::CENTER) {
+    } else if (definition._horizontalAlignment == TextHAlignment::CENTER) {
         horizontal = 0x03;
     }
     const auto align = static_cast<Device::TextAlign>(vertical | horizontal);

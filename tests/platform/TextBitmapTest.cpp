@@ -179,8 +179,8 @@ TEST_F(TextBitmapTest, AlignmentPlacesTheInkInTheBox) {
 
 TEST_F(TextBitmapTest, PixelsArePremultipliedWithTheStrokeUnderTheFill) {
     FontDefinition definition = font("", 24);
-    definition._fontFillColor = Color3B(255, 0, 0);
-    definition._fontAlpha = 128;
+    definition._fillColor = Color3B(255, 0, 0);
+    definition._fillAlpha = 128;
     Drawn drawn = drawChecked("O", definition);
     int maxAlpha = 0;
     for (int y = 0; y < drawn.height; ++y) {

@@ -572,8 +572,8 @@ Data TextBitmap::draw(const char* text, const FontDefinition& definition, int al
                            FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
         }
     }
-    const Colour fill{definition._fontFillColor.r, definition._fontFillColor.g, definition._fontFillColor.b,
-                      definition._fontAlpha};
+    const Colour fill{definition._fillColor.r, definition._fillColor.g, definition._fillColor.b,
+                      definition._fillAlpha};
     const Colour strokeColour{stroke._strokeColor.r, stroke._strokeColor.g, stroke._strokeColor.b,
                               stroke._strokeAlpha};
     const int horizontal = align & 0x0F;

@@ -147,8 +147,8 @@ BMFontConfiguration* BMFontConfiguration::create(const std::string& fntFile) {
 }
 
 const BMFontDef* BMFontConfiguration::findFontDef(std::uint32_t charID) const {
-    const auto found = _fontDefIndex.find(charID);
-    return found == _fontDefIndex.end() ? nullptr : &_fontDefs[found->second];
+    const auto found = _characterIndex.find(charID);
+    return found == _characterIndex.end() ? nullptr : &_characterDictionary[found->second];
 }
 
 void BMFontConfiguration::addFontDef(const BMFontDef& def) {
@@ -156,11 +156,11 @@ void BMFontConfiguration::addFontDef(const BMFontDef& def) {
     if (def.charID > 0xFFFF) {
         return;
     }
-    const auto [it, inserted] = _fontDefIndex.emplace(def.charID, _fontDefs.size());
+    const auto [it, inserted] = _characterIndex.emplace(def.charID, _characterDictionary.size());
     if (inserted) {
-        _fontDefs.push_back(def);
+        _characterDictionary.push_back(def);
     } else {
-        _fontDefs[it->second] = def;
+        _characterDictionary[it->second] = def;
     }
     _characterSet.insert(def.charID);
 }
@@ -209,10 +209,10 @@ void BMFontConfiguration::parseTextLine(const std::string& line, const std::stri
     if (startsWith(line, "info face")) {
         int values[4];
         if (reader.readFour("padding=", values)) {
-            _padding.top = values[0];
-            _padding.right = values[1];
-            _padding.bottom = values[2];
-            _padding.left = values[3];
+            _margins.top = values[0];
+            _margins.right = values[1];
+            _margins.bottom = values[2];
+            _margins.left = values[3];
         }
     } else if (startsWith(line, "common lineHeight")) {
         reader.readInt("lineHeight=", _commonHeight);
@@ -264,10 +264,10 @@ void BMFontConfiguration::parseBinaryConfigData(const unsigned char* data, std::
         switch (type) {
         case 1: // info: the margins
             if (blockSize >= 11) {
-                _padding.top = block[7];
-                _padding.right = block[8];
-                _padding.bottom = block[9];
-                _padding.left = block[10];
+                _margins.top = block[7];
+                _margins.right = block[8];
+                _margins.bottom = block[9];
+                _margins.left = block[10];
             }
             break;
         case 2: // common: the line height
@@ -395,7 +395,7 @@ FontAtlas* FontFNT::createFontAtlas() {
         letter.offsetX = def.xOffset;
         letter.offsetY = def.yOffset;
         letter.textureID = 0;
-        letter.validDefinition = true;
+        letter.valid = true;
         letter.xAdvance = def.xAdvance;
         atlas->addLetterDefinition(letter);
     }
