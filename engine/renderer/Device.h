@@ -17,17 +17,17 @@ enum class TextHAlignment { LEFT = 0, CENTER = 1, RIGHT = 2 };
 enum class TextVAlignment { TOP = 0, CENTER = 1, BOTTOM = 2 };
 
 struct FontShadow {
-    bool _shadowEnabled = false;
-    Size _shadowOffset;
-    float _shadowBlur = 0.0f;
-    float _shadowOpacity = 0.0f;
+    bool _enabled = false;
+    Size _offset;
+    float _blur = 0.0f;
+    float _opacity = 0.0f;
 };
 
 struct FontStroke {
-    bool _strokeEnabled = false;
-    Color3B _strokeColor = Color3B(0, 0, 0);
-    std::uint8_t _strokeAlpha = 255;
-    float _strokeSize = 0.0f;
+    bool _enabled = false;
+    Color3B _color = Color3B(0, 0, 0);
+    std::uint8_t _alpha = 255;
+    float _size = 0.0f;
 };
 
 /// How a system-font text is described to the platform's text drawing.

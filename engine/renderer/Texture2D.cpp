@@ -315,8 +315,8 @@ bool Texture2D::initWithString(const char* text, const FontDefinition& definitio
     const float scale = _contentScaleFactor;
     scaled._fontSize = static_cast<int>(static_cast<float>(definition._fontSize) * scale);
     scaled._dimensions = Size(definition._dimensions.width * scale, definition._dimensions.height * scale);
-    scaled._stroke._strokeSize = definition._stroke._strokeSize * scale;
-    scaled._shadow._shadowEnabled = false;
+    scaled._stroke._size = definition._stroke._size * scale;
+    scaled._shadow._enabled = false;
 
     int width = 0;
     int height = 0;

@@ -19,7 +19,7 @@ namespace gale {
 
 /// One character of a description, in image pixels.
 struct BMFontDef {
-    std::uint32_t charID = 0;
+    std::uint32_t characterID = 0;
     Rect rect;
     std::int16_t xOffset = 0;
     std::int16_t yOffset = 0;
@@ -50,7 +50,7 @@ public:
 
     /// Characters in the order they were first defined.
     const std::vector<BMFontDef>& getFontDefs() const { return _characterDictionary; }
-    const BMFontDef* findFontDef(std::uint32_t charID) const;
+    const BMFontDef* findFontDef(std::uint32_t characterID) const;
     const std::unordered_map<std::uint32_t, int>& getKerningDictionary() const { return _kerningDictionary; }
     const std::set<unsigned int>& getCharacterSet() const { return _characterSet; }
     int getCommonHeight() const { return _commonHeight; }
@@ -68,7 +68,7 @@ private:
     void addKerning(std::uint32_t first, std::uint32_t second, int amount);
 
     std::vector<BMFontDef> _characterDictionary;
-    std::unordered_map<std::uint32_t, std::size_t> _characterIndex; // charID -> index in _characterDictionary
+    std::unordered_map<std::uint32_t, std::size_t> _characterIndex; // characterID -> index in _characterDictionary
     int _commonHeight = 0;
     BMFontPadding _margins;
     std::string _atlasName;

@@ -141,10 +141,10 @@ void Label::disableEffect() {
 void Label::setFontDefinition(const FontDefinition& textDefinition) {
     _fontDefinition = textDefinition;
     _compatibleMode = true;
-    if (_fontDefinition._shadow._shadowEnabled) {
-        _fontDefinition._shadow._shadowEnabled = false;
-        enableShadow(Color4B(0, 0, 0, static_cast<std::uint8_t>(_fontDefinition._shadow._shadowOpacity * 255)),
-                     _fontDefinition._shadow._shadowOffset, static_cast<int>(_fontDefinition._shadow._shadowBlur));
+    if (_fontDefinition._shadow._enabled) {
+        _fontDefinition._shadow._enabled = false;
+        enableShadow(Color4B(0, 0, 0, static_cast<std::uint8_t>(_fontDefinition._shadow._opacity * 255)),
+                     _fontDefinition._shadow._offset, static_cast<int>(_fontDefinition._shadow._blur));
     }
 }
 
@@ -191,14 +191,14 @@ void Label::updateFontDefinitionFromLabel() {
     _fontDefinition._dimensions = Size(_labelWidth, _labelHeight);
     _fontDefinition._fillColor = Color3B(_textColor.r, _textColor.g, _textColor.b);
     _fontDefinition._fillAlpha = _textColor.a;
-    _fontDefinition._shadow._shadowEnabled = false;
+    _fontDefinition._shadow._enabled = false;
     if (_currentEffect == LabelEffect::OUTLINE && _outlineSize > 0) {
-        _fontDefinition._stroke._strokeEnabled = true;
-        _fontDefinition._stroke._strokeSize = static_cast<float>(_outlineSize);
-        _fontDefinition._stroke._strokeColor = Color3B(_effectColor.r, _effectColor.g, _effectColor.b);
-        _fontDefinition._stroke._strokeAlpha = _effectColor.a;
+        _fontDefinition._stroke._enabled = true;
+        _fontDefinition._stroke._size = static_cast<float>(_outlineSize);
+        _fontDefinition._stroke._color = Color3B(_effectColor.r, _effectColor.g, _effectColor.b);
+        _fontDefinition._stroke._alpha = _effectColor.a;
     } else {
-        _fontDefinition._stroke._strokeEnabled = false;
+        _fontDefinition._stroke._enabled = false;
     }
 }
 

@@ -173,12 +173,12 @@ TEST_F(LabelEffectsTest, ExplicitFontDefinitionTakesANewTextColourOnce) {
     definition._fontName = "Sans";
     definition._fontSize = 16;
     definition._fillColor = Color3B(0, 255, 0);
-    definition._shadow._shadowEnabled = true;
-    definition._shadow._shadowOpacity = 0.5f;
-    definition._shadow._shadowOffset = Size(3, -3);
+    definition._shadow._enabled = true;
+    definition._shadow._opacity = 0.5f;
+    definition._shadow._offset = Size(3, -3);
     label->setFontDefinition(definition);
     EXPECT_TRUE(label->isShadowEnabled());
-    EXPECT_FALSE(label->getFontDefinition()._shadow._shadowEnabled);
+    EXPECT_FALSE(label->getFontDefinition()._shadow._enabled);
 
     label->setTextColor(Color4B(0, 255, 0, 255));
     show(label, Vec2(8, 8));
@@ -195,9 +195,9 @@ TEST_F(LabelEffectsTest, SystemFontOutlineBecomesAStroke) {
     Label* label = Label::createWithSystemFont("Hi", "Helvetica", 20);
     label->enableOutline(Color4B(10, 20, 30, 255), 3);
     label->getContentSize();
-    EXPECT_TRUE(_backend.last._stroke._strokeEnabled);
-    EXPECT_EQ(_backend.last._stroke._strokeSize, 3.0f);
-    EXPECT_EQ(_backend.last._stroke._strokeColor, Color3B(10, 20, 30));
+    EXPECT_TRUE(_backend.last._stroke._enabled);
+    EXPECT_EQ(_backend.last._stroke._size, 3.0f);
+    EXPECT_EQ(_backend.last._stroke._color, Color3B(10, 20, 30));
 }
 
 TEST_F(LabelEffectsTest, SystemFontWithoutABackendShowsNothing) {
