@@ -225,10 +225,10 @@ TEST_F(TextInputTest, ViewPointsAndRectsBecomeSurfacePixels) {
     const Case cases[] = {
         {"one to one", Rect(0, 0, 320, 480), Size(320, 480), Vec2(10, 20), Vec2(10, 20), Rect(10, 20, 30, 40),
          Rect(10, 20, 30, 40)},
-        {"twice as many pixels", Rect(0, 0, 320, 480), Size(640, 960), Vec2(10, 20), Vec2(20, 40),
-         Rect(10, 20, 30, 40), Rect(20, 40, 60, 80)},
-        {"offset bounds, other scale per axis", Rect(40, -60, 320, 480), Size(640, 240), Vec2(50, 60),
-         Vec2(20, 60), Rect(40, -60, 160, 240), Rect(0, 0, 320, 120)},
+        {"twice as many pixels", Rect(0, 0, 320, 480), Size(640, 960), Vec2(10, 20), Vec2(20, 40), Rect(10, 20, 30, 40),
+         Rect(20, 40, 60, 80)},
+        {"offset bounds, other scale per axis", Rect(40, -60, 320, 480), Size(640, 240), Vec2(50, 60), Vec2(20, 60),
+         Rect(40, -60, 160, 240), Rect(0, 0, 320, 120)},
         {"empty bounds", Rect(5, 5, 0, 0), Size(640, 960), Vec2(10, 20), Vec2(0, 0), Rect(10, 20, 30, 40),
          Rect(0, 0, 0, 0)},
     };

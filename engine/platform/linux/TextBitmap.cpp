@@ -572,10 +572,8 @@ Data TextBitmap::draw(const char* text, const FontDefinition& definition, int al
                            FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
         }
     }
-    const Colour fill{definition._fillColor.r, definition._fillColor.g, definition._fillColor.b,
-                      definition._fillAlpha};
-    const Colour strokeColour{stroke._color.r, stroke._color.g, stroke._color.b,
-                              stroke._alpha};
+    const Colour fill{definition._fillColor.r, definition._fillColor.g, definition._fillColor.b, definition._fillAlpha};
+    const Colour strokeColour{stroke._color.r, stroke._color.g, stroke._color.b, stroke._alpha};
     const int horizontal = align & 0x0F;
 
     // The stroke goes under the fill: every outline first, then every glyph's body.

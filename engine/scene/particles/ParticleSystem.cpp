@@ -91,11 +91,11 @@ bool ParticleSystem::initWithDictionary(const ValueMap& dict, const std::string&
     _startColor = {floatFor(dict, "startColorRed"), floatFor(dict, "startColorGreen"), floatFor(dict, "startColorBlue"),
                    floatFor(dict, "startColorAlpha")};
     _startColorVariance = {floatFor(dict, "startColorVarianceRed"), floatFor(dict, "startColorVarianceGreen"),
-                      floatFor(dict, "startColorVarianceBlue"), floatFor(dict, "startColorVarianceAlpha")};
+                           floatFor(dict, "startColorVarianceBlue"), floatFor(dict, "startColorVarianceAlpha")};
     _endColor = {floatFor(dict, "finishColorRed"), floatFor(dict, "finishColorGreen"), floatFor(dict, "finishColorBlue"),
                  floatFor(dict, "finishColorAlpha")};
     _endColorVariance = {floatFor(dict, "finishColorVarianceRed"), floatFor(dict, "finishColorVarianceGreen"),
-                    floatFor(dict, "finishColorVarianceBlue"), floatFor(dict, "finishColorVarianceAlpha")};
+                         floatFor(dict, "finishColorVarianceBlue"), floatFor(dict, "finishColorVarianceAlpha")};
     _startSize = floatFor(dict, "startParticleSize");
     _startSizeVariance = floatFor(dict, "startParticleSizeVariance");
     _endSize = floatFor(dict, "finishParticleSize");
