@@ -8,6 +8,7 @@
 #include "play/Game.h"
 #include "support/LayoutUtil.h"
 
+#include "audio/GSMusicPlayer.h"
 #include "audio/PlatformAudioEngine.h"
 #include "audio/SimpleAudioEngine.h"
 #include "core/SettingsStorage.h"
@@ -21,9 +22,20 @@
 
 using namespace gale;
 
-void AppDelegate::initGLContextAttrs() { GLView::setGLContextAttrs(GLContextAttrs{8, 8, 8, 8, 24, 8}); }
+void AppDelegate::initGLContextAttrs() {
+    GLView::setGLContextAttrs(GLContextAttrs{8, 8, 8, 8, 24, 8});
+    // The launch's first hook: the surface and the GL context come next and take a while, in which
+    // the title's pictures decode and the music's output opens on other threads.
+    GSMusicPlayer::openOutputAhead();
+    const Rect screen = GaleEAGLView::getMainScreenBounds();
+    if (screen.size.width > 0 && screen.size.height > 0) {
+        const float height = LayoutUtil::designSizeForFrame(screen.size).height;
+        _prefetch.start(Game::launchPictures(LayoutUtil::isSmallScreenHeight(height)));
+    }
+}
 
 AppDelegate::AppDelegate() {
+    ImagePrefetch::install(&_prefetch);
     // The audio owner is made at launch, so the music players' ends reach the main thread with the
     // director's frames; the director's reset ends it.
     Services::contribute(Services::Layer::AUDIO, [] {
@@ -35,6 +47,7 @@ AppDelegate::AppDelegate() {
 }
 
 AppDelegate::~AppDelegate() {
+    ImagePrefetch::install(nullptr);
     GameServices::end(); // already gone with the director's reset when it ran
     // The transfers end before the device services do, with the application's stage.
     if (bridge::DeviceServices::current()) {
@@ -86,7 +99,9 @@ bool AppDelegate::applicationDidFinishLaunching() {
     if (!GameServices::start(context)) {
         return false;
     }
+    _prefetch.start(Game::characterPictures()); // decodes while the other pages upload
     Scene* scene = Game::createScene();
+    _prefetch.clear(); // what the scene did not take (a tutorial launch shows other pictures)
     if (!scene) {
         return false;
     }

@@ -2,10 +2,12 @@
 // launch (device services, the game's services over the system clock, a random source, the settings
 // store and the sound facade; design resolution 800 units wide, height from the aspect ratio, no
 // border; the game scene) and the background and foreground hooks, which pause and resume the run
-// and the sound.
+// and the sound. The title's pictures decode and the music's output opens on worker threads from the
+// first hook on, while the surface is made.
 #pragma once
 
 #include "platform/linux/Application.h"
+#include "renderer/ImagePrefetch.h"
 #include "support/GameClock.h"
 #include "support/GameRandom.h"
 
@@ -19,6 +21,8 @@ public:
     AppDelegate();
     ~AppDelegate() override;
 
+    /// Also starts decoding the title's pictures for the main screen's size (known by then) and
+    /// opening the music's output.
     void initGLContextAttrs() override;
     /// False when there is no GL view, it has no size, or the game's services cannot be made.
     bool applicationDidFinishLaunching() override;
@@ -32,8 +36,9 @@ public:
     static gale::bridge::DeviceServices* installDeviceServices();
 
 private:
-
     // What the game's services are made with; they end with the director's reset, before these go.
     SystemClock _clock;
     GameRandom _random;
+    // Installed for the texture cache while this lives; emptied once the first scene is built.
+    gale::ImagePrefetch _prefetch;
 };
