@@ -17,7 +17,7 @@
 #include "renderer/TextureCache.h"
 #include "scene/Director.h"
 #include "scene/Scene.h"
-#include "scene/SpriteFrameCache.h"
+#include "scene/sprites/SpriteFrameCache.h"
 #include "scene/menu/MenuItem.h"
 #include "game/support/MemorySettings.h"
 #include "support/FakeGLView.h"

@@ -9,7 +9,7 @@
 #include "core/RefPtr.h"
 #include "renderer/Image.h"
 #include "scene/Scene.h"
-#include "scene/Sprite.h"
+#include "scene/sprites/Sprite.h"
 #include "scene/draw/RenderTexture.h"
 #include "support/FrameDriver.h"
 #include "support/SpriteScenes.h"

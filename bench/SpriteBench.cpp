@@ -5,7 +5,7 @@
 #include "core/Ref.h"
 #include "renderer/Renderer.h"
 #include "scene/Scene.h"
-#include "scene/Sprite.h"
+#include "scene/sprites/Sprite.h"
 #include "support/FrameDriver.h"
 #include "support/SpriteScenes.h"
 #include "BenchSurface.h"

@@ -2,7 +2,7 @@
 // a "Close" mark over the running scene. It takes every touch; a tap closes it and calls its closer.
 #pragma once
 
-#include "scene/menu/Layer.h"
+#include "scene/layers/Layer.h"
 
 #include <functional>
 

@@ -3,7 +3,7 @@
 #include "core/Log.h"
 #include "scene/draw/DrawNode.h"
 #include "scene/internal/Autoreleased.h"
-#include "scene/menu/Layer.h"
+#include "scene/layers/Layer.h"
 #include "ui/LayoutManager.h"
 #include "ui/Scale9Sprite.h"
 

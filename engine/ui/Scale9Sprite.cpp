@@ -2,10 +2,10 @@
 
 #include "core/Log.h"
 #include "renderer/Texture2D.h"
-#include "scene/Sprite.h"
-#include "scene/SpriteBatchNode.h"
-#include "scene/SpriteFrame.h"
-#include "scene/SpriteFrameCache.h"
+#include "scene/sprites/Sprite.h"
+#include "scene/sprites/SpriteBatchNode.h"
+#include "scene/sprites/SpriteFrame.h"
+#include "scene/sprites/SpriteFrameCache.h"
 #include "scene/internal/Autoreleased.h"
 #include "scene/internal/DrawOrder.h"
 

@@ -5,8 +5,8 @@
 #include "support/TextTable.h"
 
 #include "core/Log.h"
-#include "scene/Sprite.h"
-#include "scene/SpriteFrameCache.h"
+#include "scene/sprites/Sprite.h"
+#include "scene/sprites/SpriteFrameCache.h"
 #include "scene/text/Label.h"
 
 namespace DialogParts {

@@ -11,7 +11,7 @@
 #include "core/RefPtr.h"
 #include "scene/Director.h"
 #include "scene/Scene.h"
-#include "scene/SpriteFrameCache.h"
+#include "scene/sprites/SpriteFrameCache.h"
 #include "scene/menu/MenuItem.h"
 #include "scene/text/Label.h"
 

@@ -4,7 +4,7 @@
 // dialog exists at a time. Depends on the scene graph, the game's services and the bridge.
 #pragma once
 
-#include "scene/menu/Layer.h"
+#include "scene/layers/Layer.h"
 
 #include <string>
 

@@ -14,7 +14,7 @@
 #include "scene/ActionNodeProperties.h"
 #include "scene/Director.h"
 #include "scene/Scene.h"
-#include "scene/Sprite.h"
+#include "scene/sprites/Sprite.h"
 #include "scene/menu/MenuItem.h"
 
 #include <new>

@@ -5,7 +5,7 @@
 // Depends on the scene graph, the game's services and the bridge.
 #pragma once
 
-#include "scene/menu/Layer.h"
+#include "scene/layers/Layer.h"
 
 #include <string>
 

@@ -6,7 +6,7 @@
 // buttons while it is shown. Depends on the scene graph, the game's services and the bridge.
 #pragma once
 
-#include "scene/menu/Layer.h"
+#include "scene/layers/Layer.h"
 
 namespace gale {
 class Menu;

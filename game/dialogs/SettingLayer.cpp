@@ -12,8 +12,8 @@
 #include "core/RefPtr.h"
 #include "scene/Director.h"
 #include "scene/Scene.h"
-#include "scene/Sprite.h"
-#include "scene/SpriteFrameCache.h"
+#include "scene/sprites/Sprite.h"
+#include "scene/sprites/SpriteFrameCache.h"
 #include "scene/menu/Menu.h"
 #include "scene/text/Label.h"
 

@@ -5,7 +5,7 @@
 // Depends on the scene graph, the game's services and the bridge; main thread only.
 #pragma once
 
-#include "scene/menu/Layer.h"
+#include "scene/layers/Layer.h"
 
 namespace gale {
 class Ref;

@@ -5,9 +5,9 @@
 #include "support/GameUtil.h"
 #include "support/LayoutUtil.h"
 
-#include "scene/Sprite.h"
-#include "scene/SpriteBatchNode.h"
-#include "scene/menu/Layer.h"
+#include "scene/sprites/Sprite.h"
+#include "scene/sprites/SpriteBatchNode.h"
+#include "scene/layers/Layer.h"
 
 #include <algorithm>
 #include <new>

@@ -9,7 +9,7 @@
 #include "scene/Action.h"
 #include "scene/ActionInterval.h"
 #include "scene/ActionNodeProperties.h"
-#include "scene/Animate.h"
+#include "scene/sprites/Animate.h"
 
 #include <cmath>
 #include <new>

@@ -7,7 +7,7 @@
 
 #include "scene/Action.h"
 #include "scene/ActionInterval.h"
-#include "scene/Animate.h"
+#include "scene/sprites/Animate.h"
 
 #include <new>
 

@@ -6,7 +6,7 @@
 #include "support/LayoutUtil.h"
 
 #include "scene/ActionInterval.h"
-#include "scene/Animate.h"
+#include "scene/sprites/Animate.h"
 
 #include <new>
 

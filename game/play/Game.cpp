@@ -39,8 +39,8 @@
 #include "scene/EventDispatcher.h"
 #include "scene/EventListener.h"
 #include "scene/Scene.h"
-#include "scene/SpriteBatchNode.h"
-#include "scene/SpriteFrameCache.h"
+#include "scene/sprites/SpriteBatchNode.h"
+#include "scene/sprites/SpriteFrameCache.h"
 
 #include <new>
 #include <utility>

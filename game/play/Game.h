@@ -10,7 +10,7 @@
 #include "play/Strell.h"
 
 #include "scene/Event.h"
-#include "scene/menu/Layer.h"
+#include "scene/layers/Layer.h"
 
 #include <functional>
 #include <string>

@@ -7,7 +7,7 @@
 #include "model/CoursePatterns.h"
 
 #include "core/Vec2.h"
-#include "scene/Sprite.h"
+#include "scene/sprites/Sprite.h"
 
 class RunHost;
 

@@ -5,7 +5,7 @@
 #include "play/Strell.h"
 
 #include "core/Log.h"
-#include "scene/SpriteBatchNode.h"
+#include "scene/sprites/SpriteBatchNode.h"
 
 #include <new>
 #include <utility>

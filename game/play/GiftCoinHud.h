@@ -3,7 +3,7 @@
 // slides away when hidden. The game owns at most one (Game::showGiftCoinHud). Main thread only.
 #pragma once
 
-#include "scene/Sprite.h"
+#include "scene/sprites/Sprite.h"
 
 namespace gale {
 class Label;

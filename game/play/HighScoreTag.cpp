@@ -5,7 +5,7 @@
 #include "support/GameUtil.h"
 #include "support/LayoutUtil.h"
 
-#include "scene/menu/Layer.h"
+#include "scene/layers/Layer.h"
 #include "scene/text/Label.h"
 
 #include <new>

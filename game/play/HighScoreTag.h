@@ -3,7 +3,7 @@
 // reports that it has passed once it is above the top (the game then removes it).
 #pragma once
 
-#include "scene/Sprite.h"
+#include "scene/sprites/Sprite.h"
 
 class RunHost;
 

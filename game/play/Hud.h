@@ -5,7 +5,7 @@
 // figure. Created hidden by the game; the game shows and steps it.
 #pragma once
 
-#include "scene/menu/Layer.h"
+#include "scene/layers/Layer.h"
 
 class CoinWallet;
 class Game;

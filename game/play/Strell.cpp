@@ -7,7 +7,7 @@
 #include "scene/ActionInterval.h"
 #include "scene/ActionNodeProperties.h"
 #include "scene/Touch.h"
-#include "scene/menu/Layer.h"
+#include "scene/layers/Layer.h"
 #include "scene/particles/ParticleSystemQuad.h"
 #include "skeleton/SkeletonAnimation.h"
 

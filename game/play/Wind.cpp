@@ -7,8 +7,8 @@
 
 #include "scene/Action.h"
 #include "scene/ActionInterval.h"
-#include "scene/Animate.h"
-#include "scene/Animation.h"
+#include "scene/sprites/Animate.h"
+#include "scene/sprites/Animation.h"
 
 #include <cmath>
 #include <new>

@@ -10,8 +10,8 @@
 #include "scene/EventDispatcher.h"
 #include "scene/EventListener.h"
 #include "scene/Scene.h"
-#include "scene/Sprite.h"
-#include "scene/SpriteFrameCache.h"
+#include "scene/sprites/Sprite.h"
+#include "scene/sprites/SpriteFrameCache.h"
 #include "scene/menu/Menu.h"
 
 #include <new>

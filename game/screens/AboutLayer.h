@@ -5,7 +5,7 @@
 #pragma once
 
 #include "scene/Event.h"
-#include "scene/menu/Layer.h"
+#include "scene/layers/Layer.h"
 
 namespace gale {
 class Ref;

@@ -7,8 +7,8 @@
 #include "scene/Action.h"
 #include "scene/ActionInterval.h"
 #include "scene/ActionNodeProperties.h"
-#include "scene/Sprite.h"
-#include "scene/SpriteFrameCache.h"
+#include "scene/sprites/Sprite.h"
+#include "scene/sprites/SpriteFrameCache.h"
 
 #include <new>
 

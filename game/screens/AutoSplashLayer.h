@@ -4,7 +4,7 @@
 // transition. Scene graph and the game's layout helpers only.
 #pragma once
 
-#include "scene/menu/Layer.h"
+#include "scene/layers/Layer.h"
 
 namespace gale {
 class Sprite;

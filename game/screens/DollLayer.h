@@ -5,7 +5,7 @@
 // and the game's services.
 #pragma once
 
-#include "scene/menu/Layer.h"
+#include "scene/layers/Layer.h"
 
 namespace gale {
 class Label;

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "core/Vector.h"
-#include "scene/menu/Layer.h"
+#include "scene/layers/Layer.h"
 
 namespace gale {
 class Menu;

@@ -5,7 +5,7 @@
 // swallowed while it runs. Main thread only; the game scene owns the badge (Game::current).
 #pragma once
 
-#include "scene/menu/Layer.h"
+#include "scene/layers/Layer.h"
 
 class GiftAnimationLayer : public gale::LayerColor {
 public:

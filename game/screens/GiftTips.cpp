@@ -18,7 +18,7 @@
 #include "scene/ActionNodeProperties.h"
 #include "scene/Director.h"
 #include "scene/Scene.h"
-#include "scene/Sprite.h"
+#include "scene/sprites/Sprite.h"
 #include "scene/menu/Menu.h"
 #include "scene/text/Label.h"
 

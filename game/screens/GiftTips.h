@@ -5,7 +5,7 @@
 // only; it asks the wallet, the catalogue, the gift timer and the advertisement pacing afresh.
 #pragma once
 
-#include "scene/menu/Layer.h"
+#include "scene/layers/Layer.h"
 
 namespace gale {
 class Label;

@@ -8,7 +8,7 @@
 
 #include "model/ThemeManager.h"
 
-#include "scene/menu/Layer.h"
+#include "scene/layers/Layer.h"
 
 #include <string>
 

@@ -18,7 +18,7 @@
 #include "scene/ActionInterval.h"
 #include "scene/ActionNodeProperties.h"
 #include "scene/Director.h"
-#include "scene/Sprite.h"
+#include "scene/sprites/Sprite.h"
 #include "scene/menu/Menu.h"
 #include "scene/menu/MenuItem.h"
 #include "scene/text/Label.h"

@@ -6,7 +6,7 @@
 
 #include "screens/AutoSplashLayer.h"
 
-#include "scene/menu/Layer.h"
+#include "scene/layers/Layer.h"
 
 #include <functional>
 

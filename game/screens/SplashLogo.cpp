@@ -8,10 +8,10 @@
 #include "scene/Action.h"
 #include "scene/ActionInterval.h"
 #include "scene/ActionNodeProperties.h"
-#include "scene/Animate.h"
-#include "scene/Animation.h"
-#include "scene/Sprite.h"
-#include "scene/SpriteFrameCache.h"
+#include "scene/sprites/Animate.h"
+#include "scene/sprites/Animation.h"
+#include "scene/sprites/Sprite.h"
+#include "scene/sprites/SpriteFrameCache.h"
 
 #include <climits>
 #include <new>

@@ -3,7 +3,7 @@
 // swallowed. Main thread only.
 #pragma once
 
-#include "scene/menu/Layer.h"
+#include "scene/layers/Layer.h"
 
 namespace gale {
 class Ref;

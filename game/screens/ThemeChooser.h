@@ -9,7 +9,7 @@
 
 #include "core/Vec2.h"
 #include "core/Vector.h"
-#include "scene/menu/Layer.h"
+#include "scene/layers/Layer.h"
 
 #include <vector>
 

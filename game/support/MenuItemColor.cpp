@@ -1,6 +1,6 @@
 #include "support/MenuItemColor.h"
 
-#include "scene/menu/Layer.h"
+#include "scene/layers/Layer.h"
 
 #include <new>
 

@@ -2,7 +2,7 @@
 // sprite-frame cache.
 #include "model/ThemeManager.h"
 
-#include "scene/SpriteFrameCache.h"
+#include "scene/sprites/SpriteFrameCache.h"
 
 void ThemeManager::loadMapThemeSpriteSheet(gale::SpriteFrameCache& cache) const {
     // Every theme's frames go first, shared sheets included, so no frame of another theme lingers

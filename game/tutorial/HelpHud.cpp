@@ -8,7 +8,7 @@
 
 #include "scene/Director.h"
 #include "scene/Scene.h"
-#include "scene/Sprite.h"
+#include "scene/sprites/Sprite.h"
 #include "scene/menu/Menu.h"
 #include "scene/menu/MenuItem.h"
 #include "scene/text/Label.h"

@@ -2,7 +2,7 @@
 // tutorial for good and goes to the title screen.
 #pragma once
 
-#include "scene/menu/Layer.h"
+#include "scene/layers/Layer.h"
 
 class Game;
 

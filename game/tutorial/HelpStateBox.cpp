@@ -4,7 +4,7 @@
 #include "play/Game.h"
 #include "support/SettingsStore.h"
 
-#include "scene/SpriteBatchNode.h"
+#include "scene/sprites/SpriteBatchNode.h"
 
 #include <new>
 

@@ -4,7 +4,7 @@
 #include "play/Game.h"
 #include "play/Strell.h"
 
-#include "scene/SpriteBatchNode.h"
+#include "scene/sprites/SpriteBatchNode.h"
 
 #include <new>
 

@@ -7,7 +7,7 @@
 #include "scene/Action.h"
 #include "scene/ActionInterval.h"
 #include "scene/ActionNodeProperties.h"
-#include "scene/Sprite.h"
+#include "scene/sprites/Sprite.h"
 #include "scene/text/Label.h"
 
 #include <new>

@@ -3,7 +3,7 @@
 // when the tip is done. One tip at a time. Added to the game over everything else of the run.
 #pragma once
 
-#include "scene/menu/Layer.h"
+#include "scene/layers/Layer.h"
 
 #include <string>
 

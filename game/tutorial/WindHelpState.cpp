@@ -3,7 +3,7 @@
 #include "play/Game.h"
 #include "play/Wind.h"
 
-#include "scene/SpriteBatchNode.h"
+#include "scene/sprites/SpriteBatchNode.h"
 
 #include <new>
 

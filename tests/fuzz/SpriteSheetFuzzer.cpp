@@ -4,7 +4,7 @@
 #include "core/Ref.h"
 #include "core/Value.h"
 #include "renderer/Texture2D.h"
-#include "scene/SpriteFrameCache.h"
+#include "scene/sprites/SpriteFrameCache.h"
 
 #include <cstddef>
 #include <cstdint>

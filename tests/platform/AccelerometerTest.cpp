@@ -7,7 +7,7 @@
 #include "scene/Event.h"
 #include "scene/EventDispatcher.h"
 #include "scene/Scene.h"
-#include "scene/menu/Layer.h"
+#include "scene/layers/Layer.h"
 #include "support/FrameDriver.h"
 #include "support/GLTestContext.h"
 #include "support/SpriteScenes.h"

@@ -12,10 +12,10 @@
 #include "platform/views/PlatformViews.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
-#include "scene/Animation.h"
+#include "scene/sprites/Animation.h"
 #include "scene/Director.h"
 #include "scene/Scene.h"
-#include "scene/SpriteFrameCache.h"
+#include "scene/sprites/SpriteFrameCache.h"
 #include "support/GLTestContext.h"
 #include "support/TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "scene/Animate.h"
+#include "scene/sprites/Animate.h"
 
 #include "core/FileUtils.h"
 #include "renderer/Configuration.h"
@@ -10,9 +10,9 @@
 #include "scene/EventDispatcher.h"
 #include "scene/EventListener.h"
 #include "scene/Scene.h"
-#include "scene/Sprite.h"
-#include "scene/SpriteFrame.h"
-#include "scene/SpriteFrameCache.h"
+#include "scene/sprites/Sprite.h"
+#include "scene/sprites/SpriteFrame.h"
+#include "scene/sprites/SpriteFrameCache.h"
 #include "support/DirectorGLTest.h"
 #include "support/TestSupport.h"
 

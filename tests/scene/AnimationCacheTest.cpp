@@ -1,7 +1,7 @@
-#include "scene/Animation.h"
+#include "scene/sprites/Animation.h"
 
 #include "scene/Director.h"
-#include "scene/SpriteFrame.h"
+#include "scene/sprites/SpriteFrame.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "scene/SpriteFrameCache.h"
+#include "scene/sprites/SpriteFrameCache.h"
 
 #include "core/FileUtils.h"
 #include "renderer/Configuration.h"
@@ -7,7 +7,7 @@
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "scene/Director.h"
-#include "scene/SpriteFrame.h"
+#include "scene/sprites/SpriteFrame.h"
 #include "support/DirectorGLTest.h"
 #include "support/PrintTo.h"
 #include "support/TestSupport.h"

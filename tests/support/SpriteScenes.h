@@ -14,9 +14,9 @@
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "scene/Director.h"
-#include "scene/Sprite.h"
-#include "scene/SpriteBatchNode.h"
-#include "scene/SpriteFrameCache.h"
+#include "scene/sprites/Sprite.h"
+#include "scene/sprites/SpriteBatchNode.h"
+#include "scene/sprites/SpriteFrameCache.h"
 #include "support/DirectorTestHook.h"
 
 #include <cstdint>

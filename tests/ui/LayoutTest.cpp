@@ -9,7 +9,7 @@
 #include "renderer/Image.h"
 #include "renderer/Renderer.h"
 #include "scene/ObjectFactory.h"
-#include "scene/menu/Layer.h"
+#include "scene/layers/Layer.h"
 #include "support/GLRecorder.h"
 #include "support/PrintTo.h"
 #include "support/TestSupport.h"

@@ -3,8 +3,8 @@
 // width; slicing switched off; missing images.
 #include "ui/Scale9Sprite.h"
 
-#include "scene/Sprite.h"
-#include "scene/SpriteFrame.h"
+#include "scene/sprites/Sprite.h"
+#include "scene/sprites/SpriteFrame.h"
 #include "support/PrintTo.h"
 #include "ui/UIScene.h"
 

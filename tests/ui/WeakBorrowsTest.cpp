@@ -4,7 +4,7 @@
 #include "core/Scheduler.h"
 #include "core/WeakRef.h"
 #include "scene/EventListener.h"
-#include "scene/menu/Layer.h"
+#include "scene/layers/Layer.h"
 #include "scene/menu/Menu.h"
 #include "scene/menu/MenuItem.h"
 #include "ui/Widget.h"

@@ -11,11 +11,11 @@
 #include "renderer/Configuration.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
-#include "scene/Animation.h"
+#include "scene/sprites/Animation.h"
 #include "scene/Director.h"
 #include "scene/IMEDispatcher.h"
 #include "scene/ObjectFactory.h"
-#include "scene/SpriteFrameCache.h"
+#include "scene/sprites/SpriteFrameCache.h"
 
 #include <spawn.h>
 #include <sys/wait.h>

@@ -9,7 +9,7 @@
 #include "scene/EventDispatcher.h"
 #include "scene/EventListener.h"
 #include "scene/GLView.h"
-#include "scene/Sprite.h"
+#include "scene/sprites/Sprite.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>

@@ -6,7 +6,7 @@
 #include "scene/Director.h"
 #include "scene/EventDispatcher.h"
 #include "scene/EventListener.h"
-#include "scene/Sprite.h"
+#include "scene/sprites/Sprite.h"
 #include "scene/Touch.h"
 
 

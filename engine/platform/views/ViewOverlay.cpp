@@ -3,7 +3,7 @@
 #include "renderer/Renderer.h"
 #include "scene/Director.h"
 #include "scene/GLView.h"
-#include "scene/Sprite.h"
+#include "scene/sprites/Sprite.h"
 
 #include <dlfcn.h>
 #include <unistd.h>

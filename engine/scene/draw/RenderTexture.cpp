@@ -7,7 +7,7 @@
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "scene/SceneContext.h"
-#include "scene/Sprite.h"
+#include "scene/sprites/Sprite.h"
 
 #include <GLES2/gl2.h> // constants only: GL is called through the renderer
 

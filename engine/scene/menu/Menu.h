@@ -7,7 +7,7 @@
 
 #include "core/Vector.h"
 #include "core/WeakRef.h"
-#include "scene/menu/Layer.h"
+#include "scene/layers/Layer.h"
 #include "scene/menu/MenuItem.h"
 
 #include <cstdint>

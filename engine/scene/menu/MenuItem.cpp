@@ -4,7 +4,7 @@
 #include "core/Log.h"
 #include "core/RefPtr.h"
 #include "scene/ActionNodeProperties.h"
-#include "scene/Sprite.h"
+#include "scene/sprites/Sprite.h"
 #include "scene/text/Label.h"
 
 #include <new>

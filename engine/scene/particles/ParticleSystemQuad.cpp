@@ -10,7 +10,7 @@
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "scene/SceneContext.h"
-#include "scene/Sprite.h"
+#include "scene/sprites/Sprite.h"
 
 #include <algorithm>
 #include <cmath>

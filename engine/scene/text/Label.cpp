@@ -12,7 +12,7 @@
 #include "renderer/TextureAtlas.h"
 #include "scene/EventDispatcher.h"
 #include "scene/EventListener.h"
-#include "scene/Sprite.h"
+#include "scene/sprites/Sprite.h"
 #include "scene/text/FontAtlas.h"
 #include "scene/text/FontAtlasCache.h"
 #include "scene/text/FontFreeType.h"

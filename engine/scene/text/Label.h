@@ -8,7 +8,7 @@
 // sprite it reuses to build letter quads. Letter sprites handed out by getLetter are its children.
 #pragma once
 
-#include "scene/SpriteBatchNode.h"
+#include "scene/sprites/SpriteBatchNode.h"
 #include "scene/text/AtlasNode.h"
 #include "scene/text/Font.h"
 

@@ -7,7 +7,7 @@
 #include "support/LayoutUtil.h"
 
 #include "core/Log.h"
-#include "scene/SpriteBatchNode.h"
+#include "scene/sprites/SpriteBatchNode.h"
 
 #include <new>
 

@@ -7,7 +7,7 @@
 
 #include "play/scenery/DecorTable.h"
 
-#include "scene/Sprite.h"
+#include "scene/sprites/Sprite.h"
 
 #include <new>
 

@@ -7,8 +7,8 @@
 
 #include "scene/EventDispatcher.h"
 #include "scene/EventListener.h"
-#include "scene/Sprite.h"
-#include "scene/menu/Layer.h"
+#include "scene/sprites/Sprite.h"
+#include "scene/layers/Layer.h"
 
 #include <gtest/gtest.h>
 

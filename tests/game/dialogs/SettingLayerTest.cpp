@@ -9,9 +9,9 @@
 #include "screens/AboutLayer.h"
 #include "support/SoundManager.h"
 
-#include "scene/Sprite.h"
-#include "scene/SpriteFrame.h"
-#include "scene/SpriteFrameCache.h"
+#include "scene/sprites/Sprite.h"
+#include "scene/sprites/SpriteFrame.h"
+#include "scene/sprites/SpriteFrameCache.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "play/Background.h"
 #include "support/LayoutUtil.h"
 
-#include "scene/Sprite.h"
+#include "scene/sprites/Sprite.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "play/GameObject.h"
 #include "play/GameObjectManager.h"
 
-#include "scene/SpriteBatchNode.h"
+#include "scene/sprites/SpriteBatchNode.h"
 
 #include <gtest/gtest.h>
 

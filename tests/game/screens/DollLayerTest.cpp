@@ -3,7 +3,7 @@
 #include "screens/ChooserFixture.h"
 #include "support/SoundCalls.h"
 
-#include "scene/Sprite.h"
+#include "scene/sprites/Sprite.h"
 #include "scene/menu/Menu.h"
 #include "scene/text/Label.h"
 #include "skeleton/AnimationState.h"

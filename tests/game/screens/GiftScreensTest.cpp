@@ -24,8 +24,8 @@
 #include "scene/EventDispatcher.h"
 #include "scene/EventListener.h"
 #include "scene/Scene.h"
-#include "scene/Sprite.h"
-#include "scene/menu/Layer.h"
+#include "scene/sprites/Sprite.h"
+#include "scene/layers/Layer.h"
 #include "scene/menu/MenuItem.h"
 #include "scene/text/Label.h"
 

@@ -11,9 +11,9 @@
 #include "core/FileUtils.h"
 #include "core/Value.h"
 #include "renderer/Image.h"
-#include "scene/Sprite.h"
-#include "scene/SpriteFrame.h"
-#include "scene/SpriteFrameCache.h"
+#include "scene/sprites/Sprite.h"
+#include "scene/sprites/SpriteFrame.h"
+#include "scene/sprites/SpriteFrameCache.h"
 #include "scene/particles/ParticleSystemQuad.h"
 
 #include <gtest/gtest.h>

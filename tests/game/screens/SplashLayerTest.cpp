@@ -11,7 +11,7 @@
 #include "support/LayoutUtil.h"
 
 #include "core/WeakRef.h"
-#include "scene/Sprite.h"
+#include "scene/sprites/Sprite.h"
 #include "scene/menu/Menu.h"
 
 #include <gtest/gtest.h>

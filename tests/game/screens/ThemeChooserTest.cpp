@@ -5,8 +5,8 @@
 
 #include "play/Strell.h"
 
-#include "scene/Sprite.h"
-#include "scene/SpriteFrameCache.h"
+#include "scene/sprites/Sprite.h"
+#include "scene/sprites/SpriteFrameCache.h"
 #include "scene/menu/Menu.h"
 #include "scene/text/Label.h"
 #include "skeleton/SkeletonAnimation.h"

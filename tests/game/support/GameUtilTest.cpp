@@ -3,8 +3,8 @@
 #include "support/GameUtil.h"
 
 #include "renderer/Image.h"
-#include "scene/Animation.h"
-#include "scene/SpriteFrameCache.h"
+#include "scene/sprites/Animation.h"
+#include "scene/sprites/SpriteFrameCache.h"
 #include "scene/text/Label.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include "scene/EventDispatcher.h"
 #include "scene/EventListener.h"
 #include "scene/Scene.h"
-#include "scene/menu/Layer.h"
+#include "scene/layers/Layer.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "support/LayoutUtil.h"
 
-#include "scene/SpriteFrameCache.h"
+#include "scene/sprites/SpriteFrameCache.h"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@
 
 #include "scene/Director.h"
 #include "scene/Scene.h"
-#include "scene/Sprite.h"
+#include "scene/sprites/Sprite.h"
 #include "scene/text/Label.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "platform/linux/FileUtilsApple.h"
 #include "scene/Director.h"
 #include "scene/Scene.h"
-#include "scene/menu/Layer.h"
+#include "scene/layers/Layer.h"
 
 #include <cstdio>
 

@@ -14,7 +14,7 @@
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "renderer/internal/GPUFacts.h"
-#include "scene/Sprite.h"
+#include "scene/sprites/Sprite.h"
 #include "scene/menu/MenuScene.h"
 #include "support/DirectorTestHook.h"
 #include "support/PrintTo.h"

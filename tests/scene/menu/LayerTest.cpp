@@ -1,6 +1,6 @@
 // Layers: input listeners switched by their flags, touch modes and swallowing, and the colour and
 // gradient rectangles as corner colours and as pixels.
-#include "scene/menu/Layer.h"
+#include "scene/layers/Layer.h"
 
 #include "renderer/Renderer.h"
 #include "scene/EventListener.h"

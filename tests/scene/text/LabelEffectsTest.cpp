@@ -4,7 +4,7 @@
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
 #include "scene/Scene.h"
-#include "scene/Sprite.h"
+#include "scene/sprites/Sprite.h"
 #include "scene/menu/MenuItem.h"
 #include "scene/text/FontAtlasCache.h"
 #include "scene/text/LabelTestSupport.h"

@@ -5,7 +5,7 @@
 #include "scene/Event.h"
 #include "scene/EventDispatcher.h"
 #include "scene/Scene.h"
-#include "scene/Sprite.h"
+#include "scene/sprites/Sprite.h"
 #include "scene/text/FontAtlas.h"
 #include "scene/text/LabelTestSupport.h"
 #include "scene/text/internal/Utf8Decode.h"

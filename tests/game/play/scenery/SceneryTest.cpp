@@ -11,7 +11,7 @@
 #include "support/GameRandom.h"
 #include "support/LayoutUtil.h"
 
-#include "scene/SpriteBatchNode.h"
+#include "scene/sprites/SpriteBatchNode.h"
 
 #include <gtest/gtest.h>
 

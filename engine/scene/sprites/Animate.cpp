@@ -1,9 +1,9 @@
-#include "scene/Animate.h"
+#include "scene/sprites/Animate.h"
 
 #include "scene/Event.h"
 #include "scene/EventDispatcher.h"
-#include "scene/Sprite.h"
-#include "scene/SpriteFrame.h"
+#include "scene/sprites/Sprite.h"
+#include "scene/sprites/SpriteFrame.h"
 
 #include <cmath>
 #include <new>

@@ -1,7 +1,7 @@
-#include "scene/Animation.h"
+#include "scene/sprites/Animation.h"
 
 #include "core/Services.h"
-#include "scene/SpriteFrame.h"
+#include "scene/sprites/SpriteFrame.h"
 
 #include <new>
 

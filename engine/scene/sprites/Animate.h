@@ -6,7 +6,7 @@
 
 #include "core/RefPtr.h"
 #include "scene/ActionInterval.h"
-#include "scene/Animation.h"
+#include "scene/sprites/Animation.h"
 
 #include <vector>
 

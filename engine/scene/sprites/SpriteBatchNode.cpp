@@ -1,5 +1,5 @@
 // SpriteBatchNode - atlas bookkeeping (append, remove, sort into drawing order) and the one-command draw.
-#include "scene/SpriteBatchNode.h"
+#include "scene/sprites/SpriteBatchNode.h"
 
 #include "core/Log.h"
 #include "renderer/GLProgramCache.h"
@@ -7,7 +7,7 @@
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
-#include "scene/Sprite.h"
+#include "scene/sprites/Sprite.h"
 
 #include <algorithm>
 #include <cstdio>

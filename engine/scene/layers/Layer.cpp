@@ -1,4 +1,4 @@
-#include "scene/menu/Layer.h"
+#include "scene/layers/Layer.h"
 #include "scene/internal/Autoreleased.h"
 
 #include "core/Mat4.h"

@@ -1,5 +1,5 @@
 // Sprite - quad geometry, texture choice, colours, dirty tracking and batch membership.
-#include "scene/Sprite.h"
+#include "scene/sprites/Sprite.h"
 
 #include "scene/internal/WhiteTexture.h"
 
@@ -11,11 +11,11 @@
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
 #include "renderer/TextureCache.h"
-#include "scene/Animation.h"
+#include "scene/sprites/Animation.h"
 #include "scene/SceneContext.h"
-#include "scene/SpriteBatchNode.h"
-#include "scene/SpriteFrame.h"
-#include "scene/SpriteFrameCache.h"
+#include "scene/sprites/SpriteBatchNode.h"
+#include "scene/sprites/SpriteFrame.h"
+#include "scene/sprites/SpriteFrameCache.h"
 
 #include <algorithm>
 #include <cstdio>

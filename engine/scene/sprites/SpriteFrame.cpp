@@ -1,4 +1,4 @@
-#include "scene/SpriteFrame.h"
+#include "scene/sprites/SpriteFrame.h"
 
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"

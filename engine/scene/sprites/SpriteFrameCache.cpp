@@ -1,4 +1,4 @@
-#include "scene/SpriteFrameCache.h"
+#include "scene/sprites/SpriteFrameCache.h"
 
 #include "core/FileUtils.h"
 #include "core/Geometry.h"
@@ -6,7 +6,7 @@
 #include "core/Services.h"
 #include "renderer/TextureCache.h"
 #include "scene/SceneContext.h"
-#include "scene/SpriteFrame.h"
+#include "scene/sprites/SpriteFrame.h"
 
 #include <cmath>
 #include <new>
