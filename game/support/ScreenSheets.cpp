@@ -1,6 +1,6 @@
 #include "support/ScreenSheets.h"
 
-#include "scene/SpriteFrameCache.h"
+#include "scene/sprites/SpriteFrameCache.h"
 
 namespace ScreenSheets {
 

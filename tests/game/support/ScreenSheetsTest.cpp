@@ -6,7 +6,7 @@
 #include "screens/GameOverLayer.h"
 #include "support/ScreenSheets.h"
 
-#include "scene/SpriteFrameCache.h"
+#include "scene/sprites/SpriteFrameCache.h"
 
 #include <gtest/gtest.h>
 
