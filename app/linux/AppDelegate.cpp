@@ -8,7 +8,6 @@
 #include "play/Game.h"
 #include "support/LayoutUtil.h"
 
-#include "audio/GSMusicPlayer.h"
 #include "audio/PlatformAudioEngine.h"
 #include "audio/SimpleAudioEngine.h"
 #include "core/SettingsStorage.h"
@@ -25,8 +24,7 @@ using namespace gale;
 void AppDelegate::initGLContextAttrs() {
     GLView::setGLContextAttrs(GLContextAttrs{8, 8, 8, 8, 24, 8});
     // The launch's first hook: the surface and the GL context come next and take a while, in which
-    // the title's pictures decode and the music's output opens on other threads.
-    GSMusicPlayer::openOutputAhead();
+    // the title's pictures decode on other threads.
     const Rect screen = GaleEAGLView::getMainScreenBounds();
     if (screen.size.width > 0 && screen.size.height > 0) {
         const float height = LayoutUtil::designSizeForFrame(screen.size).height;

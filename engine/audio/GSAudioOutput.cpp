@@ -71,7 +71,5 @@ GSAudioOutput GSAudioOutput::systemDefault() {
         const ALCint attributes[] = {ALC_FREQUENCY, mixerRate, 0};
         return alcCreateContext(device, attributes);
     };
-    // The backend choice may set the environment, which is no work for a second thread.
-    output.prepare = [] { chooseBackendOnce(); };
     return output;
 }

@@ -16,8 +16,6 @@ struct GSAudioOutput {
     /// True when nothing renders the device by itself (a loopback device): its owner renders the
     /// samples, and music is refilled by GSMusicPlayer::pump rather than by a streaming thread.
     bool renderedByCaller = false;
-    /// Called on the main thread before the device is opened on another one; may be empty.
-    std::function<void()> prepare;
 
     /// The system's default output. When no output device can be opened (headless, CI) the device
     /// comes from OpenAL Soft's null backend, said once in the log, and everything plays silent.

@@ -212,30 +212,7 @@ std::vector<GSMusicPlayer*>& livePlayers() {
     return players;
 }
 
-// The thread that opens the output ahead of the first player; joined before anything else touches the
-// output or its settings, and at the latest when the process ends.
-struct AheadOpener {
-    std::thread thread;
-    bool unclaimed = false; // an output it opened that no player has taken yet
-    ~AheadOpener() {
-        if (thread.joinable()) {
-            thread.join();
-        }
-    }
-};
-
-AheadOpener& aheadOpener() {
-    static AheadOpener opener;
-    return opener;
-}
-
-void joinAheadOpener() {
-    if (aheadOpener().thread.joinable()) {
-        aheadOpener().thread.join();
-    }
-}
-
-std::shared_ptr<GSMusicPlayer::Output> openOutputNow() {
+std::shared_ptr<GSMusicPlayer::Output> openOutput() {
     auto& shared = sharedOutput();
     if (shared) {
         return shared;
@@ -265,50 +242,17 @@ std::shared_ptr<GSMusicPlayer::Output> openOutputNow() {
     return output;
 }
 
-std::shared_ptr<GSMusicPlayer::Output> openOutput() {
-    joinAheadOpener();
-    aheadOpener().unclaimed = false;
-    return openOutputNow();
-}
-
 } // namespace
 
-void GSMusicPlayer::openOutputAhead() {
-    // The statics the opener touches are made first, so that they outlive it at the process's end.
-    outputSettings();
-    sharedOutput();
-    AheadOpener& opener = aheadOpener();
-    if (opener.thread.joinable() || sharedOutput()) {
-        return;
-    }
-    if (!outputSettings()) {
-        outputSettings() = GSAudioOutput::systemDefault();
-    }
-    if (outputSettings()->prepare) {
-        outputSettings()->prepare();
-    }
-    opener.unclaimed = true;
-    opener.thread = std::thread([] { openOutputNow(); });
-}
-
 void GSMusicPlayer::setOutput(GSAudioOutput output) {
-    joinAheadOpener();
-    if (aheadOpener().unclaimed) {
-        // Opened ahead with the settings this replaces, and taken by no player yet.
-        aheadOpener().unclaimed = false;
-        sharedOutput().reset();
-    }
     outputSettings() = std::move(output);
 }
 
 void GSMusicPlayer::releaseOutput() {
-    joinAheadOpener();
-    aheadOpener().unclaimed = false;
     sharedOutput().reset();
 }
 
 ALCdevice* GSMusicPlayer::outputDevice() {
-    joinAheadOpener();
     return sharedOutput() ? sharedOutput()->device.get() : nullptr;
 }
 

@@ -22,12 +22,7 @@ public:
     GSMusicPlayer& operator=(const GSMusicPlayer&) = delete;
 
     /// The device and context the next music output opens (default: GSAudioOutput::systemDefault()).
-    /// An output opened ahead that no player has taken yet is closed.
     static void setOutput(GSAudioOutput output);
-    /// Opens the shared music output on a worker thread, so that the first player finds it open
-    /// instead of waiting for the device and its context; that player (or any call above) joins the
-    /// worker. Nothing when an output is open or opening. A failure is logged as for any player.
-    static void openOutputAhead();
     /// Lets go of the shared music output; it closes when the last player goes.
     static void releaseOutput();
     /// The open music device, null when none is open (a loopback owner renders it).
