@@ -7,6 +7,7 @@
 #include "core/Geometry.h"
 #include "core/Ref.h"
 #include "core/RefPtr.h"
+#include "core/Types.h"
 #include "renderer/Device.h"
 #include "renderer/GLHandle.h"
 #include "renderer/Image.h"
@@ -128,5 +129,13 @@ private:
     RefPtr<GLProgram> _shaderProgram;
     bool _antialiasEnabled = true;
 };
+
+/// How quads of `texture` blend: (ONE, ONE_MINUS_SRC_ALPHA) when its colours are premultiplied by
+/// alpha, (SRC_ALPHA, ONE_MINUS_SRC_ALPHA) otherwise and with no texture. A node drawing it
+/// premultiplies its own colours by its opacity exactly in the first case.
+inline BlendFunc blendFuncForTexture(const Texture2D* texture) {
+    return texture && texture->hasPremultipliedAlpha() ? BlendFunc::ALPHA_PREMULTIPLIED
+                                                       : BlendFunc::ALPHA_NON_PREMULTIPLIED;
+}
 
 } // namespace gale

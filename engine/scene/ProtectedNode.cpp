@@ -3,7 +3,46 @@
 #include "core/Log.h"
 #include "scene/internal/DrawOrder.h"
 
+#include <algorithm>
+
 namespace gale {
+
+// ---- The list ----
+
+ProtectedChildren::~ProtectedChildren() {
+    for (Node* child : nodes) {
+        child->setParent(nullptr);
+    }
+}
+
+void ProtectedChildren::append(Node* child) {
+    if (nodes.empty()) {
+        nodes.reserve(4);
+    }
+    reorderDirty = true;
+    nodes.pushBack(child);
+}
+
+void ProtectedChildren::sort() {
+    if (reorderDirty) {
+        std::stable_sort(nodes.begin(), nodes.end(), nodeComparisonLess);
+        reorderDirty = false;
+    }
+}
+
+void ProtectedChildren::updateDisplayedOpacity(std::uint8_t opacity) const {
+    for (Node* child : nodes) {
+        child->updateDisplayedOpacity(opacity);
+    }
+}
+
+void ProtectedChildren::updateDisplayedColor(const Color3B& color) const {
+    for (Node* child : nodes) {
+        child->updateDisplayedColor(color);
+    }
+}
+
+// ---- ProtectedNode ----
 
 ProtectedNode* ProtectedNode::create() {
     auto* node = new ProtectedNode();
@@ -16,13 +55,6 @@ ProtectedNode* ProtectedNode::create() {
 }
 
 ProtectedNode::ProtectedNode() = default;
-
-ProtectedNode::~ProtectedNode() {
-    // A protected child retained elsewhere must not keep a link to this dying node.
-    for (Node* child : _protectedChildren) {
-        child->setParent(nullptr);
-    }
-}
 
 // ---- Children ----
 
@@ -47,11 +79,7 @@ void ProtectedNode::addProtectedChild(Node* child, int localZOrder, int tag) {
         return;
     }
 
-    if (_protectedChildren.empty()) {
-        _protectedChildren.reserve(4);
-    }
-    _reorderProtectedChildDirty = true;
-    _protectedChildren.pushBack(child);
+    _protectedChildren.append(child);
     child->setLocalZOrder(localZOrder);
     child->setTag(tag);
     child->setParent(this);
@@ -60,7 +88,7 @@ void ProtectedNode::addProtectedChild(Node* child, int localZOrder, int tag) {
 }
 
 Node* ProtectedNode::getProtectedChildByTag(int tag) const {
-    for (Node* child : _protectedChildren) {
+    for (Node* child : _protectedChildren.nodes) {
         if (child->getTag() == tag) {
             return child;
         }
@@ -69,10 +97,10 @@ Node* ProtectedNode::getProtectedChildByTag(int tag) const {
 }
 
 void ProtectedNode::removeProtectedChild(Node* child, bool cleanup) {
-    if (!child || !_protectedChildren.contains(child)) {
+    if (!child || !_protectedChildren.nodes.contains(child)) {
         return;
     }
-    removeFromChildList(_protectedChildren, child, cleanup);
+    removeFromChildList(_protectedChildren.nodes, child, cleanup);
 }
 
 void ProtectedNode::removeProtectedChildByTag(int tag, bool cleanup) {
@@ -86,42 +114,42 @@ void ProtectedNode::removeAllProtectedChildren() {
 }
 
 void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool cleanup) {
-    removeAllFromChildList(_protectedChildren, cleanup);
+    removeAllFromChildList(_protectedChildren.nodes, cleanup);
 }
 
 void ProtectedNode::reorderProtectedChild(Node* child, int localZOrder) {
     // Through setLocalZOrder, which also tells the event dispatcher the drawing order changed.
-    reorderInList(child, localZOrder, _reorderProtectedChildDirty, &Node::setLocalZOrder);
+    reorderInList(child, localZOrder, _protectedChildren.reorderDirty, &Node::setLocalZOrder);
 }
 
-void ProtectedNode::sortAllProtectedChildren() { sortChildList(_protectedChildren, _reorderProtectedChildDirty); }
+void ProtectedNode::sortAllProtectedChildren() { _protectedChildren.sort(); }
 
 // ---- Lifecycle ----
 // Each step runs on the ordinary children first, then on the protected ones.
 
 void ProtectedNode::onEnter() {
     Node::onEnter();
-    forEachAttachedChild(_protectedChildren, &Node::onEnter);
+    forEachAttachedChild(_protectedChildren.nodes, &Node::onEnter);
 }
 
 void ProtectedNode::onEnterTransitionDidFinish() {
     Node::onEnterTransitionDidFinish();
-    forEachAttachedChild(_protectedChildren, &Node::onEnterTransitionDidFinish);
+    forEachAttachedChild(_protectedChildren.nodes, &Node::onEnterTransitionDidFinish);
 }
 
 void ProtectedNode::onExitTransitionDidStart() {
     Node::onExitTransitionDidStart();
-    forEachAttachedChild(_protectedChildren, &Node::onExitTransitionDidStart);
+    forEachAttachedChild(_protectedChildren.nodes, &Node::onExitTransitionDidStart);
 }
 
 void ProtectedNode::onExit() {
     Node::onExit();
-    forEachAttachedChild(_protectedChildren, &Node::onExit);
+    forEachAttachedChild(_protectedChildren.nodes, &Node::onExit);
 }
 
 void ProtectedNode::cleanup() {
     Node::cleanup();
-    forEachAttachedChild(_protectedChildren, &Node::cleanup);
+    forEachAttachedChild(_protectedChildren.nodes, &Node::cleanup);
 }
 
 // ---- Visiting ----
@@ -139,45 +167,35 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, std::
 void ProtectedNode::visitAllChildren(Renderer* renderer, std::uint32_t flags) {
     sortAllChildren();
     sortAllProtectedChildren();
-    // The protected list is drawn in the place of this node's own draw within the ordinary list.
-    auto visitChild = [&](Node* child) { child->visit(renderer, _modelViewTransform, flags); };
-    detail::visitInDrawOrder(_children, visitChild, [&] {
-        detail::visitInDrawOrder(_protectedChildren, visitChild, [&] {
+    detail::visitWithProtected(
+        _children, _protectedChildren.nodes, [&](Node* child) { child->visit(renderer, _modelViewTransform, flags); },
+        [&] {
             if (isVisitableInPass(renderer)) {
                 draw(renderer, _modelViewTransform, flags);
             }
         });
-    });
 }
 
 // ---- Colour and opacity ----
 
 void ProtectedNode::updateDisplayedOpacity(std::uint8_t parentOpacity) {
     Node::updateDisplayedOpacity(parentOpacity);
-    for (Node* child : _protectedChildren) {
-        child->updateDisplayedOpacity(_displayedOpacity);
-    }
+    _protectedChildren.updateDisplayedOpacity(_displayedOpacity);
 }
 
 void ProtectedNode::updateDisplayedColor(const Color3B& parentColor) {
     Node::updateDisplayedColor(parentColor);
-    for (Node* child : _protectedChildren) {
-        child->updateDisplayedColor(_displayedColor);
-    }
+    _protectedChildren.updateDisplayedColor(_displayedColor);
 }
 
 void ProtectedNode::disableCascadeOpacity() {
     Node::disableCascadeOpacity();
-    for (Node* child : _protectedChildren) {
-        child->updateDisplayedOpacity(255);
-    }
+    _protectedChildren.updateDisplayedOpacity(255);
 }
 
 void ProtectedNode::disableCascadeColor() {
     Node::disableCascadeColor();
-    for (Node* child : _protectedChildren) {
-        child->updateDisplayedColor(Color3B::WHITE);
-    }
+    _protectedChildren.updateDisplayedColor(Color3B::WHITE);
 }
 
 } // namespace gale

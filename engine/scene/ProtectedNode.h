@@ -9,6 +9,29 @@
 
 namespace gale {
 
+/// A node's protected children: a retaining list kept apart from its ordinary children, sorted by
+/// (local Z, order of arrival) before a visit and given the node's displayed colour and opacity
+/// whether or not the node cascades. ProtectedNode and the nine-slice sprite each keep one; the
+/// owner sets each child's parent, Z and arrival and runs its lifecycle.
+struct ProtectedChildren {
+    Vector<Node*> nodes;       // retained; insertion order until sorted
+    bool reorderDirty = false; // sort before the next visit
+
+    ProtectedChildren() = default;
+    /// Clears every child's parent link before the list releases them: a child retained elsewhere
+    /// must not keep a link to its dying owner.
+    ~ProtectedChildren();
+    ProtectedChildren(const ProtectedChildren&) = delete;
+    ProtectedChildren& operator=(const ProtectedChildren&) = delete;
+
+    /// Appends `child` (retained) and marks the list for sorting.
+    void append(Node* child);
+    /// Sorts when marked and clears the mark. Children of equal (Z, arrival) keep their order.
+    void sort();
+    void updateDisplayedOpacity(std::uint8_t opacity) const;
+    void updateDisplayedColor(const Color3B& color) const;
+};
+
 class ProtectedNode : public Node {
 public:
     static ProtectedNode* create();
@@ -31,7 +54,7 @@ public:
     virtual void reorderProtectedChild(Node* child, int localZOrder);
     /// Sorts the protected children by (local Z, order of arrival) when an add or reorder asked for it.
     virtual void sortAllProtectedChildren();
-    const Vector<Node*>& getProtectedChildren() const { return _protectedChildren; }
+    const Vector<Node*>& getProtectedChildren() const { return _protectedChildren.nodes; }
 
     void onEnter() override;
     void onEnterTransitionDidFinish() override;
@@ -49,8 +72,6 @@ public:
 
 protected:
     ProtectedNode();
-    /// Clears every protected child's parent link, then releases them.
-    ~ProtectedNode() override;
 
     void disableCascadeOpacity() override;
     void disableCascadeColor() override;
@@ -60,8 +81,7 @@ protected:
     /// in the place between. Clipping and sliced nodes visit their children through it.
     void visitAllChildren(Renderer* renderer, std::uint32_t flags);
 
-    Vector<Node*> _protectedChildren;
-    bool _reorderProtectedChildDirty = false;
+    ProtectedChildren _protectedChildren; // with its reorder mark
 };
 
 } // namespace gale

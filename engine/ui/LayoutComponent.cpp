@@ -5,13 +5,98 @@
 #include "scene/internal/Autoreleased.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 
 namespace gale::ui {
 
 namespace {
+
 constexpr const char* kComponentName = "__ui_layout";
+
+/// One axis of the rules, x or y. The edge codes are shared by both edge enumerations (0 none, 1 left
+/// or bottom, 2 right or top, 3 centre); "near" is the left or bottom side, "far" the right or top.
+struct AxisRules {
+    std::int32_t edge;
+    float nearMargin;
+    float farMargin;
+    bool usingPositionPercent;
+    float positionPercent;
+    bool usingStretch;
+    bool usingPercent;
+    float percent;
+    bool stretchFromFarMargin; // the stretched extent takes the far margin off first (as y does)
+};
+
+/// Places the owner along one axis: `position` and `extent` are its own along it, `parentExtent` its
+/// parent's.
+void placeAlongAxis(const AxisRules& rules, bool percentOnly, float parentExtent, float anchor, float& position,
+                    float& extent) {
+    enum : std::int32_t { None = 0, Near = 1, Far = 2, Centre = 3 };
+    if (rules.edge != None && percentOnly) {
+        return; // only the percent rules apply, and the edges are not one
+    }
+    switch (rules.edge) {
+    case None:
+        if (rules.usingStretch && !percentOnly) {
+            extent = parentExtent * rules.percent;
+            position = rules.nearMargin + anchor * extent;
+        } else {
+            if (rules.usingPositionPercent) {
+                position = parentExtent * rules.positionPercent;
+            }
+            if (rules.usingPercent) {
+                extent = parentExtent * rules.percent;
+            }
+        }
+        break;
+    case Near:
+    case Far:
+        if (rules.usingPercent || rules.usingStretch) {
+            extent = parentExtent * rules.percent;
+        }
+        position = rules.edge == Near ? rules.nearMargin + anchor * extent
+                                      : parentExtent - (rules.farMargin + (1 - anchor) * extent);
+        break;
+    case Centre:
+        if (rules.usingStretch) {
+            const float stretched = rules.stretchFromFarMargin ? parentExtent - rules.farMargin - rules.nearMargin
+                                                               : parentExtent - rules.nearMargin - rules.farMargin;
+            extent = std::max(0.0f, stretched);
+            position = rules.nearMargin + anchor * extent;
+        } else {
+            if (rules.usingPercent) {
+                extent = parentExtent * rules.percent;
+            }
+            position = parentExtent * rules.positionPercent;
+        }
+        break;
+    default:
+        break;
+    }
 }
+
+/// Sets the owner's width, or its height when `vertical`, to `percent` of its parent's; false (and
+/// nothing done) without a parent.
+bool resizeToParentPercent(Node* owner, float percent, bool vertical) {
+    if (!owner || !owner->getParent()) {
+        return false;
+    }
+    Size size = owner->getContentSize();
+    const Size parentSize = owner->getParent()->getContentSize();
+    (vertical ? size.height : size.width) = (vertical ? parentSize.height : parentSize.width) * percent;
+    owner->setContentSize(size);
+    return true;
+}
+
+/// The owner's margins along one axis from where it stands.
+void marginsAlongAxis(float position, float anchor, float extent, float parentExtent, float& nearMargin,
+                      float& farMargin) {
+    nearMargin = position - anchor * extent;
+    farMargin = parentExtent - (position + (1 - anchor) * extent);
+}
+
+} // namespace
 
 bool LayoutRefresher::layoutActive = true;
 
@@ -38,46 +123,30 @@ void LayoutComponent::setPercentContentSize(const Vec2& percent) {
 
 void LayoutComponent::setPercentWidth(float percent) {
     _percentWidth = percent;
-    if (_owner && _owner->getParent()) {
-        Size size = _owner->getContentSize();
-        size.width = _owner->getParent()->getContentSize().width * percent;
-        _owner->setContentSize(size);
+    if (resizeToParentPercent(_owner, percent, false)) {
         refreshHorizontalMargin();
     }
 }
 
 void LayoutComponent::setPercentHeight(float percent) {
     _percentHeight = percent;
-    if (_owner && _owner->getParent()) {
-        Size size = _owner->getContentSize();
-        size.height = _owner->getParent()->getContentSize().height * percent;
-        _owner->setContentSize(size);
+    if (resizeToParentPercent(_owner, percent, true)) {
         refreshVerticalMargin();
     }
 }
 
 void LayoutComponent::refreshHorizontalMargin() {
-    if (!_owner || !_owner->getParent()) {
-        return;
+    if (_owner && _owner->getParent()) {
+        marginsAlongAxis(_owner->getPosition().x, _owner->getAnchorPoint().x, _owner->getContentSize().width,
+                         _owner->getParent()->getContentSize().width, _leftMargin, _rightMargin);
     }
-    const float x = _owner->getPosition().x;
-    const float ax = _owner->getAnchorPoint().x;
-    const float w = _owner->getContentSize().width;
-    const float parentWidth = _owner->getParent()->getContentSize().width;
-    _leftMargin = x - ax * w;
-    _rightMargin = parentWidth - (x + (1 - ax) * w);
 }
 
 void LayoutComponent::refreshVerticalMargin() {
-    if (!_owner || !_owner->getParent()) {
-        return;
+    if (_owner && _owner->getParent()) {
+        marginsAlongAxis(_owner->getPosition().y, _owner->getAnchorPoint().y, _owner->getContentSize().height,
+                         _owner->getParent()->getContentSize().height, _bottomMargin, _topMargin);
     }
-    const float y = _owner->getPosition().y;
-    const float ay = _owner->getAnchorPoint().y;
-    const float h = _owner->getContentSize().height;
-    const float parentHeight = _owner->getParent()->getContentSize().height;
-    _bottomMargin = y - ay * h;
-    _topMargin = parentHeight - (y + (1 - ay) * h);
 }
 
 void LayoutComponent::refreshLayout() {
@@ -90,101 +159,26 @@ void LayoutComponent::refreshLayout() {
     Size size = owner->getContentSize();
     Vec2 position = owner->getPosition();
 
-    switch (_horizontalEdge) {
-    case HorizontalEdge::None:
-        if (_usingStretchWidth && !_percentOnly) {
-            size.width = parentSize.width * _percentWidth;
-            position.x = _leftMargin + anchor.x * size.width;
-        } else {
-            if (_usingPositionPercentX) {
-                position.x = parentSize.width * _positionPercentX;
-            }
-            if (_usingPercentWidth) {
-                size.width = parentSize.width * _percentWidth;
-            }
-        }
-        break;
-    case HorizontalEdge::Left:
-        if (_percentOnly) {
-            break;
-        }
-        if (_usingPercentWidth || _usingStretchWidth) {
-            size.width = parentSize.width * _percentWidth;
-        }
-        position.x = _leftMargin + anchor.x * size.width;
-        break;
-    case HorizontalEdge::Right:
-        if (_percentOnly) {
-            break;
-        }
-        if (_usingPercentWidth || _usingStretchWidth) {
-            size.width = parentSize.width * _percentWidth;
-        }
-        position.x = parentSize.width - (_rightMargin + (1 - anchor.x) * size.width);
-        break;
-    case HorizontalEdge::Center:
-        if (_percentOnly) {
-            break;
-        }
-        if (_usingStretchWidth) {
-            size.width = std::max(0.0f, parentSize.width - _leftMargin - _rightMargin);
-            position.x = _leftMargin + anchor.x * size.width;
-        } else {
-            if (_usingPercentWidth) {
-                size.width = parentSize.width * _percentWidth;
-            }
-            position.x = parentSize.width * _positionPercentX;
-        }
-        break;
-    }
-
-    switch (_verticalEdge) {
-    case VerticalEdge::None:
-        if (_usingStretchHeight && !_percentOnly) {
-            size.height = parentSize.height * _percentHeight;
-            position.y = _bottomMargin + anchor.y * size.height;
-        } else {
-            if (_usingPositionPercentY) {
-                position.y = parentSize.height * _positionPercentY;
-            }
-            if (_usingPercentHeight) {
-                size.height = parentSize.height * _percentHeight;
-            }
-        }
-        break;
-    case VerticalEdge::Bottom:
-        if (_percentOnly) {
-            break;
-        }
-        if (_usingPercentHeight || _usingStretchHeight) {
-            size.height = parentSize.height * _percentHeight;
-        }
-        position.y = _bottomMargin + anchor.y * size.height;
-        break;
-    case VerticalEdge::Top:
-        if (_percentOnly) {
-            break;
-        }
-        if (_usingPercentHeight || _usingStretchHeight) {
-            size.height = parentSize.height * _percentHeight;
-        }
-        position.y = parentSize.height - (_topMargin + (1 - anchor.y) * size.height);
-        break;
-    case VerticalEdge::Center:
-        if (_percentOnly) {
-            break;
-        }
-        if (_usingStretchHeight) {
-            size.height = std::max(0.0f, parentSize.height - _topMargin - _bottomMargin);
-            position.y = _bottomMargin + anchor.y * size.height;
-        } else {
-            if (_usingPercentHeight) {
-                size.height = parentSize.height * _percentHeight;
-            }
-            position.y = parentSize.height * _positionPercentY;
-        }
-        break;
-    }
+    const AxisRules horizontal{.edge = static_cast<std::int32_t>(_horizontalEdge),
+                               .nearMargin = _leftMargin,
+                               .farMargin = _rightMargin,
+                               .usingPositionPercent = _usingPositionPercentX,
+                               .positionPercent = _positionPercentX,
+                               .usingStretch = _usingStretchWidth,
+                               .usingPercent = _usingPercentWidth,
+                               .percent = _percentWidth,
+                               .stretchFromFarMargin = false};
+    const AxisRules vertical{.edge = static_cast<std::int32_t>(_verticalEdge),
+                             .nearMargin = _bottomMargin,
+                             .farMargin = _topMargin,
+                             .usingPositionPercent = _usingPositionPercentY,
+                             .positionPercent = _positionPercentY,
+                             .usingStretch = _usingStretchHeight,
+                             .usingPercent = _usingPercentHeight,
+                             .percent = _percentHeight,
+                             .stretchFromFarMargin = true};
+    placeAlongAxis(horizontal, _percentOnly, parentSize.width, anchor.x, position.x, size.width);
+    placeAlongAxis(vertical, _percentOnly, parentSize.height, anchor.y, position.y, size.height);
 
     owner->setPosition(position);
     owner->setContentSize(size);

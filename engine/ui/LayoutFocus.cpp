@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace gale::ui {
 
@@ -29,6 +30,80 @@ float centreDistance(Widget* a, Widget* b) {
 bool isKnownDirection(Widget::FocusDirection direction) {
     const auto value = static_cast<std::int32_t>(direction);
     return value >= 0 && value <= 3;
+}
+
+/// The two directions that step along a layout's children: left and right in a horizontal layout, up
+/// and down in a vertical one. None for a layout of another type.
+struct StackingDirections {
+    Widget::FocusDirection back;
+    Widget::FocusDirection forward;
+};
+
+std::optional<StackingDirections> stackingDirectionsOf(Layout::Type type) {
+    using Direction = Widget::FocusDirection;
+    switch (type) {
+    case Layout::Type::HORIZONTAL:
+        return StackingDirections{Direction::LEFT, Direction::RIGHT};
+    case Layout::Type::VERTICAL:
+        return StackingDirections{Direction::UP, Direction::DOWN};
+    default:
+        return std::nullopt;
+    }
+}
+
+/// The nearest or the farthest search over a layout's children.
+struct DistanceSearch {
+    float worst; // beaten by any distance
+    bool (*beats)(float candidate, float best);
+    float (Layout::*nestedDistance)(Widget* base); // the same search inside a child layout
+};
+
+constexpr DistanceSearch kNearest{std::numeric_limits<float>::max(), [](float a, float b) { return a < b; },
+                                  &Layout::calculateNearestDistance};
+constexpr DistanceSearch kFarthest{std::numeric_limits<float>::lowest(), [](float a, float b) { return a > b; },
+                                   &Layout::calculateFarthestDistance};
+
+// Both walks take a layout's own child list: a scroll view answers getChildren with its inner
+// container's.
+
+/// The best child distance to `base`: a child layout's own, or a focusable widget's centre distance,
+/// each truncated to whole points; `search.worst` with no candidate.
+float bestChildDistance(const Vector<Node*>& children, Widget* base, const DistanceSearch& search) {
+    float best = search.worst;
+    for (Node* child : children) {
+        float candidate = 0.0f;
+        if (auto* nested = dynamic_cast<Layout*>(child)) {
+            candidate = std::trunc((nested->*search.nestedDistance)(base));
+        } else if (auto* widget = dynamic_cast<Widget*>(child); isFocusable(widget)) {
+            candidate = std::trunc(centreDistance(widget, base));
+        } else {
+            continue;
+        }
+        if (search.beats(candidate, best)) {
+            best = candidate;
+        }
+    }
+    return best;
+}
+
+/// The index of the focusable child at the best distance to `base` (a child layout by its own
+/// search, not truncated); the first on ties, 0 when none is focusable.
+int bestChildIndex(const Vector<Node*>& children, Widget* base, const DistanceSearch& search) {
+    int found = 0;
+    float best = search.worst;
+    for (std::ptrdiff_t i = 0; i < children.size(); ++i) {
+        auto* widget = dynamic_cast<Widget*>(children.at(i));
+        if (!isFocusable(widget)) {
+            continue;
+        }
+        auto* nested = dynamic_cast<Layout*>(widget);
+        const float distance = nested ? (nested->*search.nestedDistance)(base) : centreDistance(widget, base);
+        if (search.beats(distance, best)) {
+            best = distance;
+            found = static_cast<int>(i);
+        }
+    }
+    return found;
 }
 
 } // namespace
@@ -64,37 +139,9 @@ Size Layout::getLayoutAccumulatedSize() const {
     return size;
 }
 
-float Layout::calculateNearestDistance(Widget* base) {
-    float distance = std::numeric_limits<float>::max();
-    for (Node* child : _children) {
-        float candidate = 0.0f;
-        if (auto* layout = dynamic_cast<Layout*>(child)) {
-            candidate = std::trunc(layout->calculateNearestDistance(base));
-        } else if (auto* widget = dynamic_cast<Widget*>(child); isFocusable(widget)) {
-            candidate = std::trunc(centreDistance(widget, base));
-        } else {
-            continue;
-        }
-        distance = std::min(distance, candidate);
-    }
-    return distance;
-}
+float Layout::calculateNearestDistance(Widget* base) { return bestChildDistance(_children, base, kNearest); }
 
-float Layout::calculateFarthestDistance(Widget* base) {
-    float distance = std::numeric_limits<float>::lowest();
-    for (Node* child : _children) {
-        float candidate = 0.0f;
-        if (auto* layout = dynamic_cast<Layout*>(child)) {
-            candidate = std::trunc(layout->calculateFarthestDistance(base));
-        } else if (auto* widget = dynamic_cast<Widget*>(child); isFocusable(widget)) {
-            candidate = std::trunc(centreDistance(widget, base));
-        } else {
-            continue;
-        }
-        distance = std::max(distance, candidate);
-    }
-    return distance;
-}
+float Layout::calculateFarthestDistance(Widget* base) { return bestChildDistance(_children, base, kFarthest); }
 
 // ---- Choosing a child ----
 
@@ -111,48 +158,14 @@ int Layout::findNearestChildWidgetIndex(FocusDirection direction, Widget* base) 
     if (!base || base == this) {
         return findFirstFocusEnabledWidgetIndex();
     }
-    if (!isKnownDirection(direction)) {
-        return 0;
-    }
-    int found = 0;
-    float best = std::numeric_limits<float>::max();
-    for (std::ptrdiff_t i = 0; i < _children.size(); ++i) {
-        auto* widget = dynamic_cast<Widget*>(_children.at(i));
-        if (!isFocusable(widget)) {
-            continue;
-        }
-        auto* layout = dynamic_cast<Layout*>(widget);
-        const float distance = layout ? layout->calculateNearestDistance(base) : centreDistance(widget, base);
-        if (distance < best) {
-            best = distance;
-            found = static_cast<int>(i);
-        }
-    }
-    return found;
+    return isKnownDirection(direction) ? bestChildIndex(_children, base, kNearest) : 0;
 }
 
 int Layout::findFarthestChildWidgetIndex(FocusDirection direction, Widget* base) {
     if (!base || base == this) {
         return findFirstFocusEnabledWidgetIndex();
     }
-    if (!isKnownDirection(direction)) {
-        return 0;
-    }
-    int found = 0;
-    float best = std::numeric_limits<float>::lowest();
-    for (std::ptrdiff_t i = 0; i < _children.size(); ++i) {
-        auto* widget = dynamic_cast<Widget*>(_children.at(i));
-        if (!isFocusable(widget)) {
-            continue;
-        }
-        auto* layout = dynamic_cast<Layout*>(widget);
-        const float distance = layout ? layout->calculateFarthestDistance(base) : centreDistance(widget, base);
-        if (distance > best) {
-            best = distance;
-            found = static_cast<int>(i);
-        }
-    }
-    return found;
+    return isKnownDirection(direction) ? bestChildIndex(_children, base, kFarthest) : 0;
 }
 
 Widget* Layout::findFirstNonLayoutWidget() {
@@ -264,20 +277,12 @@ bool Layout::isLastWidgetInContainer(Widget* widget, FocusDirection direction) c
             return true;
         }
         const Vector<Node*>& siblings = parent->_children;
-        const bool first = siblings.front() == level;
-        const bool last = siblings.back() == level;
-        switch (parent->getLayoutType()) {
-        case Type::HORIZONTAL:
-            if ((direction == FocusDirection::LEFT && !first) || (direction == FocusDirection::RIGHT && !last)) {
-                return false;
-            }
-            break;
-        case Type::VERTICAL:
-            if ((direction == FocusDirection::UP && !first) || (direction == FocusDirection::DOWN && !last)) {
-                return false;
-            }
-            break;
-        default:
+        const auto along = stackingDirectionsOf(parent->getLayoutType());
+        if (!along) {
+            return false;
+        }
+        if ((direction == along->back && siblings.front() != level) ||
+            (direction == along->forward && siblings.back() != level)) {
             return false;
         }
         level = parent;
@@ -292,19 +297,12 @@ bool Layout::isWidgetAncestorSupportLoopFocus(Widget* widget, FocusDirection dir
             return false;
         }
         if (parent->isLoopFocus()) {
-            switch (parent->getLayoutType()) {
-            case Type::HORIZONTAL:
-                if (direction == FocusDirection::LEFT || direction == FocusDirection::RIGHT) {
-                    return true;
-                }
-                break;
-            case Type::VERTICAL:
-                if (direction == FocusDirection::UP || direction == FocusDirection::DOWN) {
-                    return true;
-                }
-                break;
-            default:
+            const auto along = stackingDirectionsOf(parent->getLayoutType());
+            if (!along) {
                 return false;
+            }
+            if (direction == along->back || direction == along->forward) {
+                return true;
             }
         }
         level = parent;
@@ -400,41 +398,21 @@ Widget* Layout::findNextFocusedWidget(FocusDirection direction, Widget* current)
     if (!current || !(current->isFocused() || dynamic_cast<Layout*>(current))) {
         return current;
     }
-    // Across the stacking direction focus leaves the layout, unless this is an end nothing wraps.
-    auto across = [&]() -> Widget* {
-        if (isLastWidgetInContainer(this, direction) && !isWidgetAncestorSupportLoopFocus(current, direction)) {
-            return current;
-        }
-        return Widget::findNextFocusedWidget(direction, this);
-    };
-    switch (getLayoutType()) {
-    case Type::HORIZONTAL:
-        switch (direction) {
-        case FocusDirection::LEFT:
-            return getPreviousFocusedWidget(direction, current);
-        case FocusDirection::RIGHT:
-            return getNextFocusedWidget(direction, current);
-        case FocusDirection::UP:
-        case FocusDirection::DOWN:
-            return across();
-        default:
-            return current;
-        }
-    case Type::VERTICAL:
-        switch (direction) {
-        case FocusDirection::UP:
-            return getPreviousFocusedWidget(direction, current);
-        case FocusDirection::DOWN:
-            return getNextFocusedWidget(direction, current);
-        case FocusDirection::LEFT:
-        case FocusDirection::RIGHT:
-            return across();
-        default:
-            return current;
-        }
-    default:
+    const auto along = stackingDirectionsOf(getLayoutType());
+    if (!along || !isKnownDirection(direction)) {
         return current;
     }
+    if (direction == along->back) {
+        return getPreviousFocusedWidget(direction, current);
+    }
+    if (direction == along->forward) {
+        return getNextFocusedWidget(direction, current);
+    }
+    // Across the stacking direction focus leaves the layout, unless this is an end nothing wraps.
+    if (isLastWidgetInContainer(this, direction) && !isWidgetAncestorSupportLoopFocus(current, direction)) {
+        return current;
+    }
+    return Widget::findNextFocusedWidget(direction, this);
 }
 
 } // namespace gale::ui

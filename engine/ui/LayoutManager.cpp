@@ -5,6 +5,9 @@
 #include "ui/LayoutParameter.h"
 #include "ui/Widget.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
 #include <new>
 
 namespace gale::ui {
@@ -23,6 +26,116 @@ LinearLayoutParameter* linearParameterOf(Node* element) {
 RelativeLayoutParameter* relativeParameterOf(Widget* widget) {
     return widget ? dynamic_cast<RelativeLayoutParameter*>(widget->getLayoutParameter()) : nullptr;
 }
+
+/// Where a laid-out widget goes along one axis: a relative widget along both, a linear one across the
+/// stacking direction by its gravity. "Start" is the left or bottom side, "end" the right or top.
+/// With (a, e) the widget's anchor and extent along the axis, P the layout's extent, and (S, E, se)
+/// the sibling's start and end boundaries and its extent:
+enum class Place : std::uint8_t {
+    ParentStart,         // a·e
+    ParentCentre,        // P/2 − e·(0.5 − a)
+    ParentEnd,           // P − (1 − a)·e
+    StartOnSiblingStart, // S + a·e: start edges aligned
+    StartOnSiblingEnd,   // E + a·e: just past the sibling
+    EndOnSiblingStart,   // S − (1 − a)·e: just before the sibling
+    EndOnSiblingEnd,     // E − (1 − a)·e: end edges aligned
+    CentreOnSibling,     // S + se/2 + a·e − e/2
+};
+
+struct AxisSpan {
+    float anchor;
+    float extent;
+    float layoutExtent;
+    float siblingStart;
+    float siblingEnd;
+    float siblingExtent;
+};
+
+float placeAlong(Place place, const AxisSpan& s) {
+    const float a = s.anchor;
+    const float e = s.extent;
+    switch (place) {
+    case Place::ParentStart:
+        return a * e;
+    case Place::ParentCentre:
+        return s.layoutExtent / 2 - e * (0.5f - a);
+    case Place::ParentEnd:
+        return s.layoutExtent - (1 - a) * e;
+    case Place::StartOnSiblingStart:
+        return s.siblingStart + a * e;
+    case Place::StartOnSiblingEnd:
+        return s.siblingEnd + a * e;
+    case Place::EndOnSiblingStart:
+        return s.siblingStart - (1 - a) * e;
+    case Place::EndOnSiblingEnd:
+        return s.siblingEnd - (1 - a) * e;
+    case Place::CentreOnSibling:
+        return s.siblingStart + s.siblingExtent / 2 + a * e - e / 2;
+    }
+    return 0.0f;
+}
+
+/// The margin follows the side the widget is placed by: placed by its start it moves away from that
+/// side by the start margin (left, bottom), placed by its end by the end margin (right, top); a
+/// centred widget takes none.
+void applyMargin(Place place, float startMargin, float endMargin, float& position) {
+    switch (place) {
+    case Place::ParentStart:
+    case Place::StartOnSiblingStart:
+    case Place::StartOnSiblingEnd:
+        position += startMargin;
+        break;
+    case Place::ParentEnd:
+    case Place::EndOnSiblingStart:
+    case Place::EndOnSiblingEnd:
+        position -= endMargin;
+        break;
+    case Place::ParentCentre:
+    case Place::CentreOnSibling:
+        break;
+    }
+}
+
+struct AlignPlaces {
+    Place x;
+    Place y;
+};
+
+/// Each align's placement, indexed by its code.
+constexpr AlignPlaces kAlignPlaces[] = {
+    {Place::ParentStart, Place::ParentEnd},                 // none
+    {Place::ParentStart, Place::ParentEnd},                 // parent top left
+    {Place::ParentCentre, Place::ParentEnd},                // parent top, centred horizontally
+    {Place::ParentEnd, Place::ParentEnd},                   // parent top right
+    {Place::ParentStart, Place::ParentCentre},              // parent left, centred vertically
+    {Place::ParentCentre, Place::ParentCentre},             // centre of parent
+    {Place::ParentEnd, Place::ParentCentre},                // parent right, centred vertically
+    {Place::ParentStart, Place::ParentStart},               // parent bottom left
+    {Place::ParentCentre, Place::ParentStart},              // parent bottom, centred horizontally
+    {Place::ParentEnd, Place::ParentStart},                 // parent bottom right
+    {Place::StartOnSiblingStart, Place::StartOnSiblingEnd}, // above, left edges aligned
+    {Place::CentreOnSibling, Place::StartOnSiblingEnd},     // above, centred
+    {Place::EndOnSiblingEnd, Place::StartOnSiblingEnd},     // above, right edges aligned
+    {Place::EndOnSiblingStart, Place::EndOnSiblingEnd},     // left of, top edges aligned
+    {Place::EndOnSiblingStart, Place::CentreOnSibling},     // left of, centred
+    {Place::EndOnSiblingStart, Place::StartOnSiblingStart}, // left of, bottom edges aligned
+    {Place::StartOnSiblingEnd, Place::EndOnSiblingEnd},     // right of, top edges aligned
+    {Place::StartOnSiblingEnd, Place::CentreOnSibling},     // right of, centred
+    {Place::StartOnSiblingEnd, Place::StartOnSiblingStart}, // right of, bottom edges aligned
+    {Place::StartOnSiblingStart, Place::EndOnSiblingStart}, // below, left edges aligned
+    {Place::CentreOnSibling, Place::EndOnSiblingStart},     // below, centred
+    {Place::EndOnSiblingEnd, Place::EndOnSiblingStart},     // below, right edges aligned
+};
+static_assert(std::size(kAlignPlaces) == static_cast<std::size_t>(Align::LOCATION_BELOW_RIGHTALIGN) + 1);
+
+/// The align's row, or null for a code outside the table (placed at the origin, no margin).
+const AlignPlaces* placesOf(Align align) {
+    const auto code = static_cast<std::int32_t>(align);
+    return code >= 0 && code < static_cast<std::int32_t>(std::size(kAlignPlaces)) ? &kAlignPlaces[code] : nullptr;
+}
+
+/// Aligns from this code on place the widget against a sibling.
+constexpr std::int32_t kFirstSiblingAlign = static_cast<std::int32_t>(Align::LOCATION_ABOVE_LEFTALIGN);
 
 } // namespace
 
@@ -43,18 +156,12 @@ void LinearVerticalLayoutManager::doLayout(LayoutProtocol* layout) {
         const Vec2 anchor = element->getAnchorPoint();
         const Size size = element->getContentSize();
         top -= (1 - anchor.y) * size.height;
-        float x = anchor.x * size.width;
+        const Gravity gravity = parameter->getGravity();
+        const Place across = gravity == Gravity::RIGHT               ? Place::ParentEnd
+                             : gravity == Gravity::CENTER_HORIZONTAL ? Place::ParentCentre
+                                                                     : Place::ParentStart;
+        float x = placeAlong(across, {anchor.x, size.width, layoutSize.width, 0, 0, 0});
         float y = top;
-        switch (parameter->getGravity()) {
-        case Gravity::RIGHT:
-            x = layoutSize.width - (1 - anchor.x) * size.width;
-            break;
-        case Gravity::CENTER_HORIZONTAL:
-            x = layoutSize.width / 2 - size.width * (0.5f - anchor.x);
-            break;
-        default:
-            break;
-        }
         const Margin& margin = parameter->getMargin();
         x += margin.left;
         y -= margin.top;
@@ -81,17 +188,11 @@ void LinearHorizontalLayoutManager::doLayout(LayoutProtocol* layout) {
         const Vec2 anchor = widget->getAnchorPoint();
         const Size size = widget->getContentSize();
         float x = left + anchor.x * size.width;
-        float y = layoutSize.height - (1 - anchor.y) * size.height;
-        switch (parameter->getGravity()) {
-        case Gravity::BOTTOM:
-            y = anchor.y * size.height;
-            break;
-        case Gravity::CENTER_VERTICAL:
-            y = layoutSize.height / 2 - size.height * (0.5f - anchor.y);
-            break;
-        default:
-            break;
-        }
+        const Gravity gravity = parameter->getGravity();
+        const Place across = gravity == Gravity::BOTTOM            ? Place::ParentStart
+                             : gravity == Gravity::CENTER_VERTICAL ? Place::ParentCentre
+                                                                   : Place::ParentEnd;
+        float y = placeAlong(across, {anchor.y, size.height, layoutSize.height, 0, 0, 0});
         const Margin& margin = parameter->getMargin();
         x += margin.left;
         y -= margin.top;
@@ -136,23 +237,15 @@ Widget* RelativeLayoutManager::getRelativeWidget(Widget* widget) {
 
 bool RelativeLayoutManager::calculateFinalPositionWithRelativeWidget(LayoutProtocol* layout) {
     Widget* widget = _currentWidget;
-    const Vec2 anchor = widget->getAnchorPoint();
-    const Size size = widget->getContentSize();
-    const float ax = anchor.x;
-    const float ay = anchor.y;
-    const float w = size.width;
-    const float h = size.height;
-    const Size layoutSize = layout->getLayoutContentSize();
-    const float W = layoutSize.width;
-    const float H = layoutSize.height;
-
     _finalPositionX = 0.0f;
     _finalPositionY = 0.0f;
     Widget* relative = getRelativeWidget(widget);
     const Align align = relativeParameterOf(widget)->getAlign();
-    const int code = static_cast<int>(align);
-
-    if (code >= 10 && code <= 21) {
+    const AlignPlaces* places = placesOf(align);
+    if (!places) {
+        return true; // an unknown align stays at the origin
+    }
+    if (static_cast<std::int32_t>(align) >= kFirstSiblingAlign) {
         if (!relative) {
             return true; // no sibling: stays at the origin, moved by the margin only
         }
@@ -160,179 +253,31 @@ bool RelativeLayoutManager::calculateFinalPositionWithRelativeWidget(LayoutProto
             return false;
         }
     }
-    float L = 0, R = 0, T = 0, B = 0, rw = 0, rh = 0;
-    if (relative) {
-        L = relative->getLeftBoundary();
-        R = relative->getRightBoundary();
-        T = relative->getTopBoundary();
-        B = relative->getBottomBoundary();
-        rw = relative->getContentSize().width;
-        rh = relative->getContentSize().height;
-    }
 
-    const float left = ax * w;
-    const float centreX = W / 2 - w * (0.5f - ax);
-    const float right = W - (1 - ax) * w;
-    const float top = H - (1 - ay) * h;
-    const float centreY = H / 2 - h * (0.5f - ay);
-    const float bottom = ay * h;
-    float& x = _finalPositionX;
-    float& y = _finalPositionY;
-    switch (align) {
-    case Align::NONE:
-    case Align::PARENT_TOP_LEFT:
-        x = left;
-        y = top;
-        break;
-    case Align::PARENT_TOP_CENTER_HORIZONTAL:
-        x = centreX;
-        y = top;
-        break;
-    case Align::PARENT_TOP_RIGHT:
-        x = right;
-        y = top;
-        break;
-    case Align::PARENT_LEFT_CENTER_VERTICAL:
-        x = left;
-        y = centreY;
-        break;
-    case Align::CENTER_IN_PARENT:
-        x = centreX;
-        y = centreY;
-        break;
-    case Align::PARENT_RIGHT_CENTER_VERTICAL:
-        x = right;
-        y = centreY;
-        break;
-    case Align::PARENT_LEFT_BOTTOM:
-        x = left;
-        y = bottom;
-        break;
-    case Align::PARENT_BOTTOM_CENTER_HORIZONTAL:
-        x = centreX;
-        y = bottom;
-        break;
-    case Align::PARENT_RIGHT_BOTTOM:
-        x = right;
-        y = bottom;
-        break;
-    case Align::LOCATION_ABOVE_LEFTALIGN:
-        x = L + ax * w;
-        y = T + ay * h;
-        break;
-    case Align::LOCATION_ABOVE_CENTER:
-        x = L + rw / 2 + ax * w - w / 2;
-        y = T + ay * h;
-        break;
-    case Align::LOCATION_ABOVE_RIGHTALIGN:
-        x = R - (1 - ax) * w;
-        y = T + ay * h;
-        break;
-    case Align::LOCATION_LEFT_OF_TOPALIGN:
-        x = L - (1 - ax) * w;
-        y = T - (1 - ay) * h;
-        break;
-    case Align::LOCATION_LEFT_OF_CENTER:
-        x = L - (1 - ax) * w;
-        y = B + rh / 2 + ay * h - h / 2;
-        break;
-    case Align::LOCATION_LEFT_OF_BOTTOMALIGN:
-        x = L - (1 - ax) * w;
-        y = B + ay * h;
-        break;
-    case Align::LOCATION_RIGHT_OF_TOPALIGN:
-        x = R + ax * w;
-        y = T - (1 - ay) * h;
-        break;
-    case Align::LOCATION_RIGHT_OF_CENTER:
-        x = R + ax * w;
-        y = B + rh / 2 + ay * h - h / 2;
-        break;
-    case Align::LOCATION_RIGHT_OF_BOTTOMALIGN:
-        x = R + ax * w;
-        y = B + ay * h;
-        break;
-    case Align::LOCATION_BELOW_LEFTALIGN:
-        x = L + ax * w;
-        y = B - (1 - ay) * h;
-        break;
-    case Align::LOCATION_BELOW_CENTER:
-        x = L + rw / 2 + ax * w - w / 2;
-        y = B - (1 - ay) * h;
-        break;
-    case Align::LOCATION_BELOW_RIGHTALIGN:
-        x = R - (1 - ax) * w;
-        y = B - (1 - ay) * h;
-        break;
-    default:
-        break; // an unknown align stays at the origin
+    const Vec2 anchor = widget->getAnchorPoint();
+    const Size size = widget->getContentSize();
+    const Size layoutSize = layout->getLayoutContentSize();
+    AxisSpan x{anchor.x, size.width, layoutSize.width, 0, 0, 0};
+    AxisSpan y{anchor.y, size.height, layoutSize.height, 0, 0, 0};
+    if (relative) {
+        x.siblingStart = relative->getLeftBoundary();
+        x.siblingEnd = relative->getRightBoundary();
+        x.siblingExtent = relative->getContentSize().width;
+        y.siblingStart = relative->getBottomBoundary();
+        y.siblingEnd = relative->getTopBoundary();
+        y.siblingExtent = relative->getContentSize().height;
     }
+    _finalPositionX = placeAlong(places->x, x);
+    _finalPositionY = placeAlong(places->y, y);
     return true;
 }
 
 void RelativeLayoutManager::calculateFinalPositionWithRelativeAlign() {
     RelativeLayoutParameter* parameter = relativeParameterOf(_currentWidget);
-    const Margin& m = parameter->getMargin();
-    float& x = _finalPositionX;
-    float& y = _finalPositionY;
-    switch (parameter->getAlign()) {
-    case Align::NONE:
-    case Align::PARENT_TOP_LEFT:
-    case Align::LOCATION_RIGHT_OF_TOPALIGN:
-        x += m.left;
-        y -= m.top;
-        break;
-    case Align::PARENT_TOP_CENTER_HORIZONTAL:
-    case Align::LOCATION_BELOW_CENTER:
-        y -= m.top;
-        break;
-    case Align::PARENT_TOP_RIGHT:
-    case Align::LOCATION_LEFT_OF_TOPALIGN:
-        x -= m.right;
-        y -= m.top;
-        break;
-    case Align::PARENT_LEFT_CENTER_VERTICAL:
-    case Align::LOCATION_RIGHT_OF_CENTER:
-        x += m.left;
-        break;
-    case Align::CENTER_IN_PARENT:
-        break;
-    case Align::PARENT_RIGHT_CENTER_VERTICAL:
-    case Align::LOCATION_LEFT_OF_CENTER:
-        x -= m.right;
-        break;
-    case Align::PARENT_LEFT_BOTTOM:
-    case Align::LOCATION_RIGHT_OF_BOTTOMALIGN:
-        x += m.left;
-        y += m.bottom;
-        break;
-    case Align::PARENT_BOTTOM_CENTER_HORIZONTAL:
-    case Align::LOCATION_ABOVE_CENTER:
-        y += m.bottom;
-        break;
-    case Align::PARENT_RIGHT_BOTTOM:
-    case Align::LOCATION_LEFT_OF_BOTTOMALIGN:
-        x -= m.right;
-        y += m.bottom;
-        break;
-    case Align::LOCATION_ABOVE_LEFTALIGN:
-        x += m.left;
-        y += m.bottom;
-        break;
-    case Align::LOCATION_ABOVE_RIGHTALIGN:
-        x -= m.right;
-        y += m.bottom;
-        break;
-    case Align::LOCATION_BELOW_LEFTALIGN:
-        x += m.left;
-        y -= m.top;
-        break;
-    case Align::LOCATION_BELOW_RIGHTALIGN:
-        x -= m.right;
-        y -= m.top;
-        break;
-    default:
-        break;
+    if (const AlignPlaces* places = placesOf(parameter->getAlign())) {
+        const Margin& m = parameter->getMargin();
+        applyMargin(places->x, m.left, m.right, _finalPositionX);
+        applyMargin(places->y, m.bottom, m.top, _finalPositionY);
     }
 }
 

@@ -217,7 +217,7 @@ void Scale9Sprite::cleanupSlicedSprites() {
             *slice = nullptr;
         }
     }
-    _protectedChildren.clear();
+    _protectedChildren.nodes.clear();
 }
 
 void Scale9Sprite::createSlicedSprites() {
@@ -307,8 +307,7 @@ void Scale9Sprite::createSlicedSprites() {
         }
         slice = sprite;
         sprite->setParent(this);
-        _protectedChildren.pushBack(sprite);
-        _reorderProtectedChildDirty = true;
+        _protectedChildren.append(sprite);
     };
     make(_centre, bounds[1][1]);
     make(_top, bounds[0][1]);
@@ -320,7 +319,7 @@ void Scale9Sprite::createSlicedSprites() {
     make(_bottomLeft, bounds[2][0]);
     make(_bottomRight, bounds[2][2]);
     if (_running) {
-        forEachSlice(&Node::onEnter);
+        forEachAttachedChild(_protectedChildren.nodes, &Node::onEnter);
     }
 }
 
@@ -367,10 +366,8 @@ void Scale9Sprite::sortAllProtectedChildren() {
         updatePositions();
         _positionsAreDirty = false;
     }
-    if (_reorderProtectedChildDirty) {
-        std::stable_sort(_protectedChildren.begin(), _protectedChildren.end(), nodeComparisonLess);
-        _reorderProtectedChildDirty = false;
-    }
+    // Slices take no order of arrival: equal ones keep the order they were made in.
+    _protectedChildren.sort();
 }
 
 // ---- Settings ----
@@ -416,80 +413,31 @@ void Scale9Sprite::setAnchorPoint(const Vec2& anchorPoint) {
     }
 }
 
-// ---- Flips ----
-
-void Scale9Sprite::setFlippedX(bool flippedX) {
-    const float scale = getScaleX();
-    _flippedX = flippedX;
-    setScaleX(scale);
-}
-
-void Scale9Sprite::setFlippedY(bool flippedY) {
-    const float scale = getScaleY();
-    _flippedY = flippedY;
-    setScaleY(scale);
-}
-
-void Scale9Sprite::setScaleX(float scaleX) {
-    Node::setScaleX(_flippedX ? -scaleX : scaleX);
-}
-float Scale9Sprite::getScaleX() const {
-    return _flippedX ? -Node::getScaleX() : Node::getScaleX();
-}
-void Scale9Sprite::setScaleY(float scaleY) {
-    Node::setScaleY(_flippedY ? -scaleY : scaleY);
-}
-float Scale9Sprite::getScaleY() const {
-    return _flippedY ? -Node::getScaleY() : Node::getScaleY();
-}
-
-void Scale9Sprite::setScale(float scale) {
-    setScaleX(scale);
-    setScaleY(scale);
-    setScaleZ(scale);
-}
-
-void Scale9Sprite::setScale(float scaleX, float scaleY) {
-    setScaleX(scaleX);
-    setScaleY(scaleY);
-}
-
-float Scale9Sprite::getScale() const {
-    return getScaleX();
-}
-
 // ---- Lifecycle ----
-
-void Scale9Sprite::forEachSlice(void (Node::*step)()) {
-    const Vector<Node*> slices = _protectedChildren; // a step may re-slice
-    for (Node* slice : slices) {
-        (slice->*step)();
-    }
-}
 
 void Scale9Sprite::onEnter() {
     Node::onEnter();
-    forEachSlice(&Node::onEnter);
+    forEachAttachedChild(_protectedChildren.nodes, &Node::onEnter);
 }
 
 void Scale9Sprite::onEnterTransitionDidFinish() {
     Node::onEnterTransitionDidFinish();
-    forEachSlice(&Node::onEnterTransitionDidFinish);
+    forEachAttachedChild(_protectedChildren.nodes, &Node::onEnterTransitionDidFinish);
 }
 
 void Scale9Sprite::onExit() {
     Node::onExit();
-    forEachSlice(&Node::onExit);
+    forEachAttachedChild(_protectedChildren.nodes, &Node::onExit);
 }
 
 void Scale9Sprite::onExitTransitionDidStart() {
     Node::onExitTransitionDidStart();
-    forEachSlice(&Node::onExitTransitionDidStart);
+    forEachAttachedChild(_protectedChildren.nodes, &Node::onExitTransitionDidStart);
 }
 
 void Scale9Sprite::cleanup() {
     Node::cleanup();
-    forEachSlice(&Node::cleanup);
+    forEachAttachedChild(_protectedChildren.nodes, &Node::cleanup);
 }
 
 // ---- Drawing ----
@@ -505,22 +453,19 @@ void Scale9Sprite::visit(Renderer* renderer, const Mat4& parentTransform, std::u
     sortAllProtectedChildren();
 
     auto visitChild = [&](Node* child) { child->visit(renderer, _modelViewTransform, flags); };
-    auto drawSelf = [&] {
+    // With slicing off there are no slices: the whole image takes their place, on its side of the
+    // node's own draw.
+    Sprite* image = _scale9Enabled ? nullptr : _scale9Image.get();
+    const bool imageBehind = image && image->getLocalZOrder() < 0;
+    detail::visitWithProtected(_children, _protectedChildren.nodes, visitChild, [&] {
+        if (imageBehind) {
+            visitChild(image);
+        }
         if (isVisitableInPass(renderer)) {
             draw(renderer, _modelViewTransform, flags);
         }
-    };
-    detail::visitInDrawOrder(_children, visitChild, [&] {
-        if (_scale9Enabled) {
-            detail::visitInDrawOrder(_protectedChildren, visitChild, drawSelf);
-        } else if (_scale9Image && _scale9Image->getLocalZOrder() < 0) {
-            visitChild(_scale9Image.get());
-            drawSelf();
-        } else {
-            drawSelf();
-            if (_scale9Image) {
-                visitChild(_scale9Image.get());
-            }
+        if (image && !imageBehind) {
+            visitChild(image);
         }
     });
 
@@ -534,9 +479,7 @@ void Scale9Sprite::updateDisplayedOpacity(std::uint8_t parentOpacity) {
     if (_scale9Image) {
         _scale9Image->updateDisplayedOpacity(_displayedOpacity);
     }
-    for (Node* slice : _protectedChildren) {
-        slice->updateDisplayedOpacity(_displayedOpacity);
-    }
+    _protectedChildren.updateDisplayedOpacity(_displayedOpacity);
 }
 
 void Scale9Sprite::updateDisplayedColor(const Color3B& parentColor) {
@@ -544,23 +487,17 @@ void Scale9Sprite::updateDisplayedColor(const Color3B& parentColor) {
     if (_scale9Image) {
         _scale9Image->updateDisplayedColor(_displayedColor);
     }
-    for (Node* slice : _protectedChildren) {
-        slice->updateDisplayedColor(_displayedColor);
-    }
+    _protectedChildren.updateDisplayedColor(_displayedColor);
 }
 
 void Scale9Sprite::disableCascadeOpacity() {
     Node::disableCascadeOpacity();
-    for (Node* slice : _protectedChildren) {
-        slice->updateDisplayedOpacity(255);
-    }
+    _protectedChildren.updateDisplayedOpacity(255);
 }
 
 void Scale9Sprite::disableCascadeColor() {
     Node::disableCascadeColor();
-    for (Node* slice : _protectedChildren) {
-        slice->updateDisplayedColor(Color3B::WHITE);
-    }
+    _protectedChildren.updateDisplayedColor(Color3B::WHITE);
     if (_scale9Image) {
         _scale9Image->updateDisplayedColor(Color3B::WHITE);
     }

@@ -10,6 +10,8 @@
 #include "core/Vec2.h"
 #include "core/Vector.h"
 #include "scene/Node.h"
+#include "scene/ProtectedNode.h"
+#include "ui/FlippedByScale.h"
 
 #include <string>
 
@@ -21,7 +23,8 @@ class SpriteFrame;
 
 namespace gale::ui {
 
-class Scale9Sprite : public Node {
+/// Flips are carried as the sign of the node's scale (FlippedByScale).
+class Scale9Sprite : public FlippedByScale<Node> {
 public:
     /// An empty node, autoreleased; null on failure.
     static Scale9Sprite* create();
@@ -66,19 +69,7 @@ public:
     /// The whole image (borrowed), or null before one is set.
     Sprite* getSprite() const { return _scale9Image.get(); }
     /// The slices in drawing order (borrowed).
-    const Vector<Node*>& getProtectedChildren() const { return _protectedChildren; }
-
-    virtual void setFlippedX(bool flippedX);
-    virtual bool isFlippedX() const { return _flippedX; }
-    virtual void setFlippedY(bool flippedY);
-    virtual bool isFlippedY() const { return _flippedY; }
-    void setScaleX(float scaleX) override;
-    float getScaleX() const override;
-    void setScaleY(float scaleY) override;
-    float getScaleY() const override;
-    void setScale(float scale) override;
-    void setScale(float scaleX, float scaleY) override;
-    float getScale() const override;
+    const Vector<Node*>& getProtectedChildren() const { return _protectedChildren.nodes; }
 
     void setAnchorPoint(const Vec2& anchorPoint) override;
     void setContentSize(const Size& size) override;
@@ -106,8 +97,6 @@ private:
     void createSlicedSprites();
     void cleanupSlicedSprites();
     void updatePositions();
-    /// Runs a lifecycle step on every slice.
-    void forEachSlice(void (Node::*step)());
 
     bool _spritesGenerated = false;
     Rect _spriteRect; // the image's rectangle in its texture (points)
@@ -137,10 +126,7 @@ private:
     float _insetTop = 0.0f;
     float _insetRight = 0.0f;
     float _insetBottom = 0.0f;
-    Vector<Node*> _protectedChildren; // the slices, retained
-    bool _reorderProtectedChildDirty = false;
-    bool _flippedX = false;
-    bool _flippedY = false;
+    ProtectedChildren _protectedChildren; // the slices, with their reorder mark
 };
 
 } // namespace gale::ui

@@ -164,48 +164,6 @@ bool Widget::isSwallowTouches() const {
     return _touchListener && _touchListener->isSwallowTouches();
 }
 
-// ---- Flips ----
-
-void Widget::setFlippedX(bool flippedX) {
-    const float scale = getScaleX();
-    _flippedX = flippedX;
-    setScaleX(scale);
-}
-
-void Widget::setFlippedY(bool flippedY) {
-    const float scale = getScaleY();
-    _flippedY = flippedY;
-    setScaleY(scale);
-}
-
-void Widget::setScaleX(float scaleX) {
-    ProtectedNode::setScaleX(_flippedX ? -scaleX : scaleX);
-}
-float Widget::getScaleX() const {
-    return _flippedX ? -ProtectedNode::getScaleX() : ProtectedNode::getScaleX();
-}
-void Widget::setScaleY(float scaleY) {
-    ProtectedNode::setScaleY(_flippedY ? -scaleY : scaleY);
-}
-float Widget::getScaleY() const {
-    return _flippedY ? -ProtectedNode::getScaleY() : ProtectedNode::getScaleY();
-}
-
-void Widget::setScale(float scale) {
-    setScaleX(scale);
-    setScaleY(scale);
-    setScaleZ(scale);
-}
-
-void Widget::setScale(float scaleX, float scaleY) {
-    setScaleX(scaleX);
-    setScaleY(scaleY);
-}
-
-float Widget::getScale() const {
-    return getScaleX();
-}
-
 // ---- Size and position ----
 
 Size Widget::getParentContentSize() const {

@@ -11,6 +11,7 @@
 #include "core/WeakRef.h"
 #include "core/Vec2.h"
 #include "scene/ProtectedNode.h"
+#include "ui/FlippedByScale.h"
 #include "ui/LayoutParameter.h"
 
 #include <cstdint>
@@ -51,7 +52,9 @@ private:
     WeakRef<Widget> _firstFocusedWidget;
 };
 
-class Widget : public ProtectedNode, public LayoutParameterProtocol {
+/// Flips are carried as the sign of the node's scale (FlippedByScale); the getters answer the
+/// unflipped scale.
+class Widget : public FlippedByScale<ProtectedNode>, public LayoutParameterProtocol {
 public:
     enum class TouchEventType : std::int32_t { BEGAN = 0, MOVED = 1, ENDED = 2, CANCELED = 3 };
     enum class FocusDirection : std::int32_t { LEFT = 0, RIGHT = 1, UP = 2, DOWN = 3 };
@@ -110,19 +113,6 @@ public:
     }
     void addClickEventListener(const ClickEventCallback& callback) { _clickEventCallback = callback; }
     virtual void addGenericEventListener(const GenericEventCallback& callback) { _genericEventCallback = callback; }
-
-    // Flips, carried as the sign of the node's scale; the getters answer the unflipped scale.
-    virtual void setFlippedX(bool flippedX);
-    virtual bool isFlippedX() const { return _flippedX; }
-    virtual void setFlippedY(bool flippedY);
-    virtual bool isFlippedY() const { return _flippedY; }
-    void setScaleX(float scaleX) override;
-    float getScaleX() const override;
-    void setScaleY(float scaleY) override;
-    float getScaleY() const override;
-    void setScale(float scale) override;
-    void setScale(float scaleX, float scaleY) override;
-    float getScale() const override;
 
     // Size and position.
     /// The node's content size; the custom size; the renderer's size when ignoring the custom size;
@@ -252,8 +242,6 @@ protected:
     Vec2 _touchBeganPosition; // world (GL) points
     Vec2 _touchMovePosition;
     Vec2 _touchEndPosition;
-    bool _flippedX = false;
-    bool _flippedY = false;
     Map<int, LayoutParameter*> _layoutParameters; // retained, keyed by LayoutParameter::Type
     LayoutParameter::Type _layoutParameterType = LayoutParameter::Type::NONE;
     bool _focused = false;

@@ -33,6 +33,12 @@ public:
         _topMargin = top;
     }
     void stretch(bool on) { _usingStretchWidth = _usingStretchHeight = on; }
+    /// The percent sizes without resizing the owner now (as setPercentWidth would).
+    void percentSize(float width, float height) {
+        _usingPercentWidth = _usingPercentHeight = true;
+        _percentWidth = width;
+        _percentHeight = height;
+    }
     void percentOnly(bool on) { _percentOnly = on; }
     void positionPercent(float x, float y) {
         _usingPositionPercentX = _usingPositionPercentY = true;
@@ -90,17 +96,23 @@ TEST_F(LayoutComponentTest, EdgeRulesPinCentreAndStretchWithinTheParent) {
         V v;
         bool stretch;
         bool percentOnly;
+        bool percentSize; // 50 % of the parent's width and 20 % of its height: 200 x 60
         Vec2 expectedPosition;
         Size expectedSize;
     };
     // Owner 40 x 20 at (100, 100); margins left 10, right 30, bottom 5, top 15; parent 400 x 300.
     const Case cases[] = {
-        {"left and bottom", H::Left, V::Bottom, false, false, {30, 15}, {40, 20}},
-        {"right and top", H::Right, V::Top, false, false, {350, 275}, {40, 20}},
-        {"centred by position percent", H::Center, V::Center, false, false, {100, 150}, {40, 20}},
-        {"stretched between the margins", H::Center, V::Center, true, false, {190, 145}, {360, 280}},
-        {"percent only keeps the edge rules off", H::Left, V::Top, false, true, {100, 100}, {40, 20}},
-        {"percent only, centred", H::Center, V::Center, true, true, {100, 100}, {40, 20}},
+        {"left and bottom", H::Left, V::Bottom, false, false, false, {30, 15}, {40, 20}},
+        {"right and top", H::Right, V::Top, false, false, false, {350, 275}, {40, 20}},
+        {"centred by position percent", H::Center, V::Center, false, false, false, {100, 150}, {40, 20}},
+        {"stretched between the margins", H::Center, V::Center, true, false, false, {190, 145}, {360, 280}},
+        {"percent only keeps the edge rules off", H::Left, V::Top, false, true, false, {100, 100}, {40, 20}},
+        {"percent only, centred", H::Center, V::Center, true, true, false, {100, 100}, {40, 20}},
+        {"no edge, stretched from the near margins", H::None, V::None, true, false, true, {110, 35}, {200, 60}},
+        {"no edge, at the position percent", H::None, V::None, false, false, true, {100, 150}, {200, 60}},
+        {"no edge, percent only", H::None, V::None, true, true, true, {100, 150}, {200, 60}},
+        {"right and top, percent sized", H::Right, V::Top, false, false, true, {270, 255}, {200, 60}},
+        {"centred, percent sized", H::Center, V::Center, false, false, true, {100, 150}, {200, 60}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -112,6 +124,9 @@ TEST_F(LayoutComponentTest, EdgeRulesPinCentreAndStretchWithinTheParent) {
         component->positionPercent(0.25f, 0.5f);
         component->stretch(c.stretch);
         component->percentOnly(c.percentOnly);
+        if (c.percentSize) {
+            component->percentSize(0.5f, 0.2f);
+        }
         component->refreshLayout();
         EXPECT_EQ(owner->getPosition(), c.expectedPosition);
         EXPECT_EQ(owner->getContentSize(), c.expectedSize);

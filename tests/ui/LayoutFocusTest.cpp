@@ -147,6 +147,14 @@ TEST_F(LayoutFocusTest, ANestedLayoutCountsItsNearestDistanceInWholePoints) {
     EXPECT_FLOAT_EQ(nested->calculateNearestDistance(base), 10);
     EXPECT_EQ(row->findNearestChildWidgetIndex(Dir::RIGHT, base), 1);
     EXPECT_EQ(row->findFarthestChildWidgetIndex(Dir::RIGHT, base), 0);
+
+    // A farther child in the nested layout: its farthest distance (30.7, counted 30) now wins the
+    // farthest search, while the nearest search still sees 10.
+    nested->addChild(Item::create(30.7f, 0));
+    EXPECT_FLOAT_EQ(nested->calculateFarthestDistance(base), 30);
+    EXPECT_FLOAT_EQ(nested->calculateNearestDistance(base), 10);
+    EXPECT_EQ(row->findFarthestChildWidgetIndex(Dir::RIGHT, base), 1);
+    EXPECT_EQ(row->findNearestChildWidgetIndex(Dir::RIGHT, base), 1);
 }
 
 TEST_F(LayoutFocusTest, AccumulatedSizesTakeOffTheSharedExtentOnlyWithPlainWidgets) {

@@ -140,45 +140,49 @@ TEST_F(LayoutManagerTest, RelativePlacesAgainstTheEdgesAndTheSiblings) {
     struct Case {
         const char* name;
         Align align;
-        Vec2 expected;
+        Vec2 expected;         // anchor (0, 0)
+        Vec2 expectedAnchored; // anchor (1, 0.5): each axis reads its own anchor component
     };
     // Layout 200 x 100. The sibling "s" (40 x 20, anchor (0.5, 0.5)) sits at (100, 50): its edges are
-    // L 80, R 120, B 40, T 60. The widget is 20 x 10 with anchor (0, 0) and margins (1, 2, 3, 4).
+    // L 80, R 120, B 40, T 60. The widget is 20 x 10 with margins (1, 2, 3, 4).
     const Case cases[] = {
-        {"none", Align::NONE, {1, 88}},
-        {"top left", Align::PARENT_TOP_LEFT, {1, 88}},
-        {"top centre", Align::PARENT_TOP_CENTER_HORIZONTAL, {90, 88}},
-        {"top right", Align::PARENT_TOP_RIGHT, {177, 88}},
-        {"left centre", Align::PARENT_LEFT_CENTER_VERTICAL, {1, 45}},
-        {"centre", Align::CENTER_IN_PARENT, {90, 45}},
-        {"right centre", Align::PARENT_RIGHT_CENTER_VERTICAL, {177, 45}},
-        {"bottom left", Align::PARENT_LEFT_BOTTOM, {1, 4}},
-        {"bottom centre", Align::PARENT_BOTTOM_CENTER_HORIZONTAL, {90, 4}},
-        {"bottom right", Align::PARENT_RIGHT_BOTTOM, {177, 4}},
-        {"above, left edges", Align::LOCATION_ABOVE_LEFTALIGN, {81, 64}},
-        {"above, centred", Align::LOCATION_ABOVE_CENTER, {90, 64}},
-        {"above, right edges", Align::LOCATION_ABOVE_RIGHTALIGN, {97, 64}},
-        {"left of, top edges", Align::LOCATION_LEFT_OF_TOPALIGN, {57, 48}},
-        {"left of, centred", Align::LOCATION_LEFT_OF_CENTER, {57, 45}},
-        {"left of, bottom edges", Align::LOCATION_LEFT_OF_BOTTOMALIGN, {57, 44}},
-        {"right of, top edges", Align::LOCATION_RIGHT_OF_TOPALIGN, {121, 48}},
-        {"right of, centred", Align::LOCATION_RIGHT_OF_CENTER, {121, 45}},
-        {"right of, bottom edges", Align::LOCATION_RIGHT_OF_BOTTOMALIGN, {121, 44}},
-        {"below, left edges", Align::LOCATION_BELOW_LEFTALIGN, {81, 28}},
-        {"below, centred", Align::LOCATION_BELOW_CENTER, {90, 28}},
-        {"below, right edges", Align::LOCATION_BELOW_RIGHTALIGN, {97, 28}},
-        {"unknown align", static_cast<Align>(22), {0, 0}},
+        {"none", Align::NONE, {1, 88}, {21, 93}},
+        {"top left", Align::PARENT_TOP_LEFT, {1, 88}, {21, 93}},
+        {"top centre", Align::PARENT_TOP_CENTER_HORIZONTAL, {90, 88}, {110, 93}},
+        {"top right", Align::PARENT_TOP_RIGHT, {177, 88}, {197, 93}},
+        {"left centre", Align::PARENT_LEFT_CENTER_VERTICAL, {1, 45}, {21, 50}},
+        {"centre", Align::CENTER_IN_PARENT, {90, 45}, {110, 50}},
+        {"right centre", Align::PARENT_RIGHT_CENTER_VERTICAL, {177, 45}, {197, 50}},
+        {"bottom left", Align::PARENT_LEFT_BOTTOM, {1, 4}, {21, 9}},
+        {"bottom centre", Align::PARENT_BOTTOM_CENTER_HORIZONTAL, {90, 4}, {110, 9}},
+        {"bottom right", Align::PARENT_RIGHT_BOTTOM, {177, 4}, {197, 9}},
+        {"above, left edges", Align::LOCATION_ABOVE_LEFTALIGN, {81, 64}, {101, 69}},
+        {"above, centred", Align::LOCATION_ABOVE_CENTER, {90, 64}, {110, 69}},
+        {"above, right edges", Align::LOCATION_ABOVE_RIGHTALIGN, {97, 64}, {117, 69}},
+        {"left of, top edges", Align::LOCATION_LEFT_OF_TOPALIGN, {57, 48}, {77, 53}},
+        {"left of, centred", Align::LOCATION_LEFT_OF_CENTER, {57, 45}, {77, 50}},
+        {"left of, bottom edges", Align::LOCATION_LEFT_OF_BOTTOMALIGN, {57, 44}, {77, 49}},
+        {"right of, top edges", Align::LOCATION_RIGHT_OF_TOPALIGN, {121, 48}, {141, 53}},
+        {"right of, centred", Align::LOCATION_RIGHT_OF_CENTER, {121, 45}, {141, 50}},
+        {"right of, bottom edges", Align::LOCATION_RIGHT_OF_BOTTOMALIGN, {121, 44}, {141, 49}},
+        {"below, left edges", Align::LOCATION_BELOW_LEFTALIGN, {81, 28}, {101, 33}},
+        {"below, centred", Align::LOCATION_BELOW_CENTER, {90, 28}, {110, 33}},
+        {"below, right edges", Align::LOCATION_BELOW_RIGHTALIGN, {97, 28}, {117, 33}},
+        {"unknown align", static_cast<Align>(22), {0, 0}, {0, 0}},
+        {"negative align", static_cast<Align>(-1), {0, 0}, {0, 0}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Layout* layout = layoutOf(Layout::Type::RELATIVE, Size(200, 100));
-        ProbeWidget* sibling = childOf(layout, Size(40, 20), Vec2(0.5f, 0.5f));
-        sibling->setLayoutParameter(RelativeRule::create(Align::CENTER_IN_PARENT, "s"));
-        ProbeWidget* widget = childOf(layout, Size(20, 10), Vec2(0, 0));
-        widget->setLayoutParameter(RelativeRule::create(c.align, "w", "s", Margin(1, 2, 3, 4)));
-        layout->forceDoLayout();
-        EXPECT_EQ(sibling->getPosition(), Vec2(100, 50));
-        EXPECT_EQ(widget->getPosition(), c.expected);
+        for (const Vec2 anchor : {Vec2(0, 0), Vec2(1, 0.5f)}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", anchor " << anchor.x << "," << anchor.y);
+            Layout* layout = layoutOf(Layout::Type::RELATIVE, Size(200, 100));
+            ProbeWidget* sibling = childOf(layout, Size(40, 20), Vec2(0.5f, 0.5f));
+            sibling->setLayoutParameter(RelativeRule::create(Align::CENTER_IN_PARENT, "s"));
+            ProbeWidget* widget = childOf(layout, Size(20, 10), anchor);
+            widget->setLayoutParameter(RelativeRule::create(c.align, "w", "s", Margin(1, 2, 3, 4)));
+            layout->forceDoLayout();
+            EXPECT_EQ(sibling->getPosition(), Vec2(100, 50));
+            EXPECT_EQ(widget->getPosition(), anchor.x == 0 ? c.expected : c.expectedAnchored);
+        }
     }
 }
 

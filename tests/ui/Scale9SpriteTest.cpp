@@ -1,6 +1,6 @@
 // The nine-slice sprite: slices cut from a generated 30 x 30 image of nine coloured cells, laid out
 // at any size with unscaled corners, from a frame stored rotated too; no NaN from a centre of zero
-// width; slicing switched off; missing images.
+// width; slicing switched off; ordinary children on either side of the image; missing images.
 #include "ui/Scale9Sprite.h"
 
 #include "scene/sprites/Sprite.h"
@@ -199,6 +199,33 @@ TEST_F(Scale9SpriteTest, WithSlicingOffTheWholeImageIsDrawnAtTheAnchor) {
 
     sprite->setScale9Enabled(true); // sliced again
     EXPECT_EQ(sprite->getProtectedChildren().size(), 9);
+}
+
+TEST_F(Scale9SpriteTest, OrdinaryChildrenDrawBehindOrInFrontOfTheImageByTheirZ) {
+    constexpr Rgba kGrey{90, 90, 90, 255};
+    struct Case {
+        const char* name;
+        bool sliced;
+        int z;
+        Rgba expected;
+    };
+    const Case cases[] = {
+        {"behind the slices", true, -1, kCells[1][1]},
+        {"in front of the slices", true, 1, kGrey},
+        {"behind the whole image", false, -1, kCells[1][1]},
+        {"in front of the whole image", false, 1, kGrey},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scale9Sprite* sprite = stretched(false);
+        sprite->setScale9Enabled(c.sliced);
+        Sprite* child = Sprite::createWithTexture(solidTexture("grey", 20, 20, kGrey));
+        child->setPosition(50, 20); // the middle of the node: window (60, 70), the image's centre cell
+        sprite->addChild(child, c.z);
+        _driver.step();
+        EXPECT_PRED2(test::nearPixel, at(60, 70), c.expected);
+        sprite->removeFromParent();
+    }
 }
 
 TEST_F(Scale9SpriteTest, NewInsetsKeepTheSizeChosenBefore) {

@@ -1,5 +1,5 @@
 // The drawing order of a node and its children, written once for every walk that follows it:
-// visiting, the protected children's visit, and the event dispatcher's touch priorities.
+// visiting, the visit of a node with protected children, and the event dispatcher's touch priorities.
 #pragma once
 
 #include "core/Vector.h"
@@ -26,6 +26,15 @@ void visitInDrawOrder(const Vector<Node*>& children, VisitChild&& visitChild, Vi
     for (; i < children.size(); ++i) {
         visitChild(children.at(i));
     }
+}
+
+/// The walk of a node that keeps protected children beside its ordinary ones, both lists sorted: the
+/// ordinary children with negative Z, the protected ones with negative Z, `visitSelf`, the remaining
+/// protected children, the remaining ordinary ones.
+template <class VisitChild, class VisitSelf>
+void visitWithProtected(const Vector<Node*>& children, const Vector<Node*>& protectedChildren, VisitChild&& visitChild,
+                        VisitSelf&& visitSelf) {
+    visitInDrawOrder(children, visitChild, [&] { visitInDrawOrder(protectedChildren, visitChild, visitSelf); });
 }
 
 } // namespace gale::detail

@@ -223,13 +223,8 @@ void Sprite::setTexture(Texture2D* texture) {
 }
 
 void Sprite::updateBlendFunc() {
-    if (_texture && _texture->hasPremultipliedAlpha()) {
-        _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
-        setOpacityModifyRGB(true);
-    } else {
-        _blendFunc = BlendFunc::ALPHA_NON_PREMULTIPLIED;
-        setOpacityModifyRGB(false);
-    }
+    _blendFunc = blendFuncForTexture(_texture.get());
+    setOpacityModifyRGB(_blendFunc == BlendFunc::ALPHA_PREMULTIPLIED);
 }
 
 // ---- rect, coordinates and positions ----

@@ -65,14 +65,8 @@ void AtlasNode::calculateMaxItems() {
 }
 
 void AtlasNode::updateBlendFunc() {
-    const Texture2D* texture = _textureAtlas->getTexture();
-    if (texture && texture->hasPremultipliedAlpha()) {
-        _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
-        setOpacityModifyRGB(true);
-    } else {
-        _blendFunc = BlendFunc::ALPHA_NON_PREMULTIPLIED;
-        setOpacityModifyRGB(false);
-    }
+    _blendFunc = blendFuncForTexture(_textureAtlas->getTexture());
+    setOpacityModifyRGB(_blendFunc == BlendFunc::ALPHA_PREMULTIPLIED);
 }
 
 Texture2D* AtlasNode::getTexture() const { return _textureAtlas ? _textureAtlas->getTexture() : nullptr; }
