@@ -21,16 +21,7 @@
 
 using namespace gale;
 
-void AppDelegate::initGLContextAttrs() {
-    GLView::setGLContextAttrs(GLContextAttrs{8, 8, 8, 8, 24, 8});
-    // The launch's first hook: the surface and the GL context come next and take a while, in which
-    // the title's pictures decode on other threads.
-    const Rect screen = GaleEAGLView::getMainScreenBounds();
-    if (screen.size.width > 0 && screen.size.height > 0) {
-        const float height = LayoutUtil::designSizeForFrame(screen.size).height;
-        _prefetch.start(Game::launchPictures(LayoutUtil::isSmallScreenHeight(height)));
-    }
-}
+void AppDelegate::initGLContextAttrs() { GLView::setGLContextAttrs(GLContextAttrs{8, 8, 8, 8, 24, 8}); }
 
 AppDelegate::AppDelegate() {
     ImagePrefetch::install(&_prefetch);
@@ -87,6 +78,9 @@ bool AppDelegate::applicationDidFinishLaunching() {
         return false;
     }
     glview->setDesignResolutionSize(design.width, design.height, ResolutionPolicy::NO_BORDER);
+    // The title's pictures decode on other threads while the game's services start and the first
+    // sheets upload.
+    _prefetch.start(Game::launchPictures(LayoutUtil::isSmallScreen()));
     GameContext context;
     context.clock = &_clock;
     context.random = &_random;
@@ -97,7 +91,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     if (!GameServices::start(context)) {
         return false;
     }
-    _prefetch.start(Game::characterPictures()); // decodes while the other pages upload
+    _prefetch.start(Game::characterPictures());
     Scene* scene = Game::createScene();
     _prefetch.clear(); // what the scene did not take (a tutorial launch shows other pictures)
     if (!scene) {

@@ -2,8 +2,7 @@
 // launch (device services, the game's services over the system clock, a random source, the settings
 // store and the sound facade; design resolution 800 units wide, height from the aspect ratio, no
 // border; the game scene) and the background and foreground hooks, which pause and resume the run
-// and the sound. The title's pictures decode on worker threads from the first hook on, while the
-// surface is made.
+// and the sound. The title's pictures decode on worker threads while the launch goes on.
 #pragma once
 
 #include "platform/linux/Application.h"
@@ -21,7 +20,6 @@ public:
     AppDelegate();
     ~AppDelegate() override;
 
-    /// Also starts decoding the title's pictures for the main screen's size (known by then).
     void initGLContextAttrs() override;
     /// False when there is no GL view, it has no size, or the game's services cannot be made.
     bool applicationDidFinishLaunching() override;

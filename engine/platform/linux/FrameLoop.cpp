@@ -131,11 +131,7 @@ bool pumpWindowEvents(GaleEAGLView& view, Lifecycle& lifecycle, const std::funct
 
 } // namespace
 
-FrameLoop::FrameLoop(Settings settings) : _settings(std::move(settings)) {
-    // The screen is known from the start, as on the device: the application's first hook may ask.
-    GaleEAGLView::setMainScreenBounds(
-        Rect(0, 0, static_cast<float>(_settings.width), static_cast<float>(_settings.height)));
-}
+FrameLoop::FrameLoop(Settings settings) : _settings(std::move(settings)) {}
 
 FrameLoop::~FrameLoop() {
     if (_glview != nullptr && Services::isLive("Director")) {

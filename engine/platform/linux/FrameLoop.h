@@ -34,7 +34,6 @@ public:
         CAPTURE_FAILED,  // ended, but the last frame could not be written
     };
 
-    /// Sets the main screen's bounds from the settings' size.
     explicit FrameLoop(Settings settings);
     /// Purges a director the loop did not end, stops the display link and lets the views go.
     ~FrameLoop();
