@@ -90,9 +90,9 @@ GSAudioManager::GSAudioManager(int mode) {
     });
     setMode(mode);
     _soundEngine = GSSoundEngine::create();
-    _channels[0] = std::make_unique<GSLongAudioSource>(true);
-    _channels[1] = std::make_unique<GSLongAudioSource>(false);
-    _channels[0]->setDelegate(this);
+    _audioSourceChannels[0] = std::make_unique<GSLongAudioSource>(true);
+    _audioSourceChannels[1] = std::make_unique<GSLongAudioSource>(false);
+    _audioSourceChannels[0]->setDelegate(this);
     _observerTokens.push_back(
         GSNotificationCenter::defaultCenter().addObserver(kGSN_BadAlContext, [this] { badAlContextHandler(); }));
 }
@@ -105,8 +105,8 @@ GSAudioManager::~GSAudioManager() {
     GSAudioSession::sharedInstance().removeInterruptionListener(_interruptionToken);
     _soundEngine.reset();
     audioSessionSetActive(false);
-    _channels[0].reset();
-    _channels[1].reset();
+    _audioSourceChannels[0].reset();
+    _audioSourceChannels[1].reset();
     GSMusicPlayer::releaseOutput();
 }
 
@@ -168,8 +168,8 @@ void GSAudioManager::setMute(bool mute) {
     }
     _mute = mute;
     _soundEngine->setMute(mute);
-    _channels[0]->setMute(mute);
-    _channels[1]->setMute(mute);
+    _audioSourceChannels[0]->setMute(mute);
+    _audioSourceChannels[1]->setMute(mute);
 }
 
 void GSAudioManager::setEnabled(bool enabled) {
@@ -178,12 +178,12 @@ void GSAudioManager::setEnabled(bool enabled) {
     }
     _enabled = enabled;
     _soundEngine->setEnabled(enabled);
-    _channels[0]->setEnabled(enabled);
-    _channels[1]->setEnabled(enabled);
+    _audioSourceChannels[0]->setEnabled(enabled);
+    _audioSourceChannels[1]->setEnabled(enabled);
 }
 
 GSLongAudioSource* GSAudioManager::audioSourceForChannel(int channel) const {
-    return channel == 0 || channel == 1 ? _channels[channel].get() : nullptr;
+    return channel == 0 || channel == 1 ? _audioSourceChannels[channel].get() : nullptr;
 }
 
 GSLongAudioSource* GSAudioManager::audioSourceLoad(const std::string& path, int channel) {
@@ -227,8 +227,8 @@ bool GSAudioManager::isBackgroundMusicPlaying() const {
 }
 
 void GSAudioManager::cdAudioSourceDidFinishPlaying(GSLongAudioSource*) {
-    if (_completion) {
-        _completion();
+    if (_backgroundMusicCompletion) {
+        _backgroundMusicCompletion();
     }
 }
 
@@ -250,17 +250,17 @@ void GSAudioManager::applicationWillResignActive() {
     _resigned = true;
     audioSessionSetCategory("AVAudioSessionCategoryAmbient");
     if (_resignBehavior == 1) {
-        for (auto& channel : _channels) {
+        for (auto& channel : _audioSourceChannels) {
             if (channel->isPlaying()) {
-                channel->systemPaused = true;
-                channel->systemPauseLocation = channel->audioSourcePlayer()->currentTime();
+                channel->setSystemPaused(true);
+                channel->setSystemPauseLocation(channel->audioSourcePlayer()->currentTime());
             } else {
-                channel->systemPaused = false;
+                channel->setSystemPaused(false);
             }
             channel->stop();
         }
     } else if (_resignBehavior == 2) {
-        for (auto& channel : _channels) {
+        for (auto& channel : _audioSourceChannels) {
             channel->stop();
         }
     }
@@ -273,11 +273,11 @@ void GSAudioManager::applicationDidBecomeActive() {
     _resigned = false;
     setMode(_mode);
     if (_resignBehavior == 1 && _willPlayBackgroundMusic) {
-        for (auto& channel : _channels) {
-            if (channel->systemPaused) {
+        for (auto& channel : _audioSourceChannels) {
+            if (channel->systemPaused()) {
                 // The sources were stopped on resign, and resume refuses a stopped source: play them.
                 channel->play();
-                channel->systemPaused = false;
+                channel->setSystemPaused(false);
             }
         }
     }

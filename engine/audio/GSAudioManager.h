@@ -48,7 +48,7 @@ public:
 
     GSSoundEngine* soundEngine() const { return _soundEngine.get(); }
     const std::shared_ptr<GSSoundEngine>& sharedSoundEngine() const { return _soundEngine; }
-    GSLongAudioSource* backgroundMusic() const { return _channels[0].get(); }
+    GSLongAudioSource* backgroundMusic() const { return _audioSourceChannels[0].get(); }
     bool willPlayBackgroundMusic() const { return _willPlayBackgroundMusic; }
     /// Null for a channel other than 0 or 1.
     GSLongAudioSource* audioSourceForChannel(int channel) const;
@@ -63,7 +63,9 @@ public:
     /// Only a paused background music, and only where music is allowed and not muted.
     void resumeBackgroundMusic();
     bool isBackgroundMusicPlaying() const;
-    void setBackgroundMusicCompletionListener(std::function<void()> listener) { _completion = std::move(listener); }
+    void setBackgroundMusicCompletionListener(std::function<void()> listener) {
+        _backgroundMusicCompletion = std::move(listener);
+    }
 
     /// 0 do nothing, 1 stop and resume, 2 stop; with autoHandle, listens (once) for the application's
     /// resign, become-active and terminate notifications.
@@ -86,10 +88,10 @@ private:
     explicit GSAudioManager(int mode);
 
     std::shared_ptr<GSSoundEngine> _soundEngine;
-    std::unique_ptr<GSLongAudioSource> _channels[2];
+    std::unique_ptr<GSLongAudioSource> _audioSourceChannels[2];
     std::string _audioSessionCategory;
     int _mode = 2;
-    std::function<void()> _completion;
+    std::function<void()> _backgroundMusicCompletion;
     bool _willPlayBackgroundMusic = false;
     bool _mute = false;
     bool _resigned = false;

@@ -15,30 +15,30 @@ bool GSLongAudioSource::mayStartPlaying() const {
 }
 
 void GSLongAudioSource::load(const std::string& path) {
-    if (_state == 1 && _player && path == _filePath) {
+    if (_state == 1 && _audioSourcePlayer && path == _audioSourceFilePath) {
         pause();
         if (mayStartPlaying()) {
             rewind();
         } else {
-            _player->setCurrentTime(0.0); // wait at the start: no music while it may not sound
+            _audioSourcePlayer->setCurrentTime(0.0); // wait at the start: no music while it may not sound
         }
     } else {
-        _player.reset();
+        _audioSourcePlayer.reset();
         _state = 0;
-        _filePath = path;
-        _player = GSMusicPlayer::create(GSUtilities::fullPathFromRelativePath(path));
-        if (!_player) {
+        _audioSourceFilePath = path;
+        _audioSourcePlayer = GSMusicPlayer::create(GSUtilities::fullPathFromRelativePath(path));
+        if (!_audioSourcePlayer) {
             return; // stays unloaded; the next load tries the file again
         }
-        _player->prepareToPlay();
-        _player->setFinishedCallback([this] { audioPlayerDidFinishPlaying(); });
-        _player->setInterruptionEndCallback([this] { audioPlayerEndInterruption(); });
+        _audioSourcePlayer->prepareToPlay();
+        _audioSourcePlayer->setFinishedCallback([this] { audioPlayerDidFinishPlaying(); });
+        _audioSourcePlayer->setInterruptionEndCallback([this] { audioPlayerEndInterruption(); });
         if (_delegate) {
             _delegate->cdAudioSourceFileDidChange(this);
         }
     }
-    _player->setVolume(_mute ? 0.0f : _volume);
-    _player->setNumberOfLoops(_numberOfLoops);
+    _audioSourcePlayer->setVolume(_mute ? 0.0f : _volume);
+    _audioSourcePlayer->setNumberOfLoops(_numberOfLoops);
     _state = 1;
 }
 
@@ -46,34 +46,34 @@ void GSLongAudioSource::play() {
     if (!_enabled) {
         return;
     }
-    systemPaused = false;
+    _systemPaused = false;
     _paused = false;
     _stopped = false;
-    if (_player) {
-        _player->play();
+    if (_audioSourcePlayer) {
+        _audioSourcePlayer->play();
     }
 }
 
 void GSLongAudioSource::stop() {
     _paused = false;
     _stopped = true;
-    if (_player) {
-        _player->stop();
+    if (_audioSourcePlayer) {
+        _audioSourcePlayer->stop();
     }
 }
 
 void GSLongAudioSource::pause() {
     _paused = true;
-    if (_player) {
-        _player->pause();
+    if (_audioSourcePlayer) {
+        _audioSourcePlayer->pause();
     }
 }
 
 void GSLongAudioSource::rewind() {
     _paused = false;
-    if (_player) {
-        _player->setCurrentTime(0.0);
-        _player->play();
+    if (_audioSourcePlayer) {
+        _audioSourcePlayer->setCurrentTime(0.0);
+        _audioSourcePlayer->play();
     }
     _stopped = false;
 }
@@ -83,19 +83,19 @@ void GSLongAudioSource::resume() {
         return;
     }
     _paused = false;
-    if (_player) {
-        _player->play();
+    if (_audioSourcePlayer) {
+        _audioSourcePlayer->play();
     }
 }
 
 bool GSLongAudioSource::isPlaying() const {
-    return _state == 1 && _player && _player->isPlaying();
+    return _state == 1 && _audioSourcePlayer && _audioSourcePlayer->isPlaying();
 }
 
 void GSLongAudioSource::setVolume(float volume) {
     _volume = volume;
-    if (_state == 1 && _player && !_mute) {
-        _player->setVolume(volume);
+    if (_state == 1 && _audioSourcePlayer && !_mute) {
+        _audioSourcePlayer->setVolume(volume);
     }
 }
 
@@ -103,8 +103,8 @@ void GSLongAudioSource::setMute(bool mute) {
     if (mute == _mute) {
         return;
     }
-    if (_player) {
-        _player->setVolume(mute ? 0.0f : _volume);
+    if (_audioSourcePlayer) {
+        _audioSourcePlayer->setVolume(mute ? 0.0f : _volume);
     }
     _mute = mute;
 }
@@ -116,15 +116,15 @@ void GSLongAudioSource::setEnabled(bool enabled) {
     _enabled = enabled;
     if (!enabled) {
         pause();
-        if (_player) {
-            _player->setCurrentTime(0.0);
+        if (_audioSourcePlayer) {
+            _audioSourcePlayer->setCurrentTime(0.0);
         }
     }
 }
 
 void GSLongAudioSource::setNumberOfLoops(std::int64_t loops) {
-    if (_player) {
-        _player->setNumberOfLoops(loops);
+    if (_audioSourcePlayer) {
+        _audioSourcePlayer->setNumberOfLoops(loops);
     }
     _numberOfLoops = loops;
 }
@@ -139,7 +139,7 @@ void GSLongAudioSource::audioPlayerEndInterruption() {
     if (_backgroundMusic && _delegate && !_delegate->cdAudioSourceWillPlayBackgroundMusic()) {
         return;
     }
-    if (_player) {
-        _player->play();
+    if (_audioSourcePlayer) {
+        _audioSourcePlayer->play();
     }
 }

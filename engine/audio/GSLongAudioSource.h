@@ -58,8 +58,8 @@ public:
     /// Background music goes on only where the mode allows music; any other source always does.
     void audioPlayerEndInterruption();
 
-    GSMusicPlayer* audioSourcePlayer() const { return _player.get(); } // null when nothing loaded
-    const std::string& audioSourceFilePath() const { return _filePath; }
+    GSMusicPlayer* audioSourcePlayer() const { return _audioSourcePlayer.get(); } // null when nothing loaded
+    const std::string& audioSourceFilePath() const { return _audioSourceFilePath; }
     GSLongAudioSourceDelegate* delegate() const { return _delegate; }
     void setDelegate(GSLongAudioSourceDelegate* delegate) { _delegate = delegate; }
     bool backgroundMusic() const { return _backgroundMusic; }
@@ -68,15 +68,17 @@ public:
     bool stopped() const { return _stopped; }
     int state() const { return _state; }
 
-    // Resign handling (the audio manager).
-    bool systemPaused = false;
-    double systemPauseLocation = 0.0; // seconds
+    // Resign handling (the audio manager): stopped while playing, and where (seconds; recorded only).
+    bool systemPaused() const { return _systemPaused; }
+    void setSystemPaused(bool paused) { _systemPaused = paused; }
+    double systemPauseLocation() const { return _systemPauseLocation; }
+    void setSystemPauseLocation(double seconds) { _systemPauseLocation = seconds; }
 
 private:
     bool mayStartPlaying() const;
 
-    std::unique_ptr<GSMusicPlayer> _player;
-    std::string _filePath;
+    std::unique_ptr<GSMusicPlayer> _audioSourcePlayer;
+    std::string _audioSourceFilePath;
     std::int64_t _numberOfLoops = 0;
     float _volume = 1.0f;
     GSLongAudioSourceDelegate* _delegate = nullptr; // not owned
@@ -85,5 +87,7 @@ private:
     bool _backgroundMusic;
     bool _paused = false;
     bool _stopped = false;
-    int _state = 0; // 0 nothing loaded, 1 loaded
+    bool _systemPaused = false;
+    double _systemPauseLocation = 0.0; // seconds
+    int _state = 0;                    // 0 nothing loaded, 1 loaded
 };

@@ -219,7 +219,7 @@ std::uint32_t GSSoundEngine::playSound(int soundId, int sourceGroupId, float pit
     if (sourceGroupId < 0 || sourceGroupId >= sourceGroupTotal()) {
         return kGSPlayNoSource;
     }
-    if (_sourceGroups[static_cast<std::size_t>(sourceGroupId)].blocked) {
+    if (_sourceGroups[static_cast<std::size_t>(sourceGroupId)].enabled) {
         return kGSPlayRefused;
     }
     int index = sourceIndexForSourceGroup(sourceGroupId);
@@ -563,7 +563,7 @@ void GSSoundEngine::setSourceGroupEnabled(int sourceGroupId, bool blocked) {
     if (sourceGroupId < 0 || sourceGroupId >= sourceGroupTotal()) {
         return;
     }
-    _sourceGroups[static_cast<std::size_t>(sourceGroupId)].blocked = blocked;
+    _sourceGroups[static_cast<std::size_t>(sourceGroupId)].enabled = blocked;
     if (blocked) {
         stopSourceGroup(sourceGroupId);
     }
@@ -571,7 +571,7 @@ void GSSoundEngine::setSourceGroupEnabled(int sourceGroupId, bool blocked) {
 
 bool GSSoundEngine::sourceGroupEnabled(int sourceGroupId) const {
     return sourceGroupId >= 0 && sourceGroupId < sourceGroupTotal() &&
-           _sourceGroups[static_cast<std::size_t>(sourceGroupId)].blocked;
+           _sourceGroups[static_cast<std::size_t>(sourceGroupId)].enabled;
 }
 
 void GSSoundEngine::clearError() const {

@@ -116,7 +116,7 @@ private:
     struct SourceGroup {
         int nextIndex = 0;
         int scanIndex = 0;
-        bool blocked = false; // the group's "enabled" flag: set, plays in it are refused
+        bool enabled = false; // despite the name: while set the group is blocked and plays in it are refused
         bool nonInterruptible = false;
         std::vector<int> slots; // source index << 1 | lock bit
     };

@@ -17,28 +17,28 @@ enum class TextHAlignment { LEFT = 0, CENTER = 1, RIGHT = 2 };
 enum class TextVAlignment { TOP = 0, CENTER = 1, BOTTOM = 2 };
 
 struct FontShadow {
-    bool _shadowEnabled = false;
-    Size _shadowOffset;
-    float _shadowBlur = 0.0f;
-    float _shadowOpacity = 0.0f;
+    bool _enabled = false;
+    Size _offset;
+    float _blur = 0.0f;
+    float _opacity = 0.0f;
 };
 
 struct FontStroke {
-    bool _strokeEnabled = false;
-    Color3B _strokeColor = Color3B(0, 0, 0);
-    std::uint8_t _strokeAlpha = 255;
-    float _strokeSize = 0.0f;
+    bool _enabled = false;
+    Color3B _color = Color3B(0, 0, 0);
+    std::uint8_t _alpha = 255;
+    float _size = 0.0f;
 };
 
 /// How a system-font text is described to the platform's text drawing.
 struct FontDefinition {
     std::string _fontName;
     int _fontSize = 0;
-    TextHAlignment _alignment = TextHAlignment::CENTER;
-    TextVAlignment _vertAlignment = TextVAlignment::TOP;
+    TextHAlignment _horizontalAlignment = TextHAlignment::CENTER;
+    TextVAlignment _verticalAlignment = TextVAlignment::TOP;
     Size _dimensions;
-    Color3B _fontFillColor = Color3B(255, 255, 255);
-    std::uint8_t _fontAlpha = 255;
+    Color3B _fillColor = Color3B(255, 255, 255);
+    std::uint8_t _fillAlpha = 255;
     FontShadow _shadow;
     FontStroke _stroke;
 };

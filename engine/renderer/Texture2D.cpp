@@ -297,16 +297,16 @@ bool Texture2D::initWithString(const char* text, const FontDefinition& definitio
         return false;
     }
     int vertical = 0;
-    switch (definition._vertAlignment) {
+    switch (definition._verticalAlignment) {
     case TextVAlignment::TOP: vertical = 0x10; break;
     case TextVAlignment::CENTER: vertical = 0x30; break;
     case TextVAlignment::BOTTOM: vertical = 0x20; break;
     default: return false;
     }
     int horizontal = 0x02;
-    if (definition._alignment == TextHAlignment::LEFT) {
+    if (definition._horizontalAlignment == TextHAlignment::LEFT) {
         horizontal = 0x01;
-    } else if (definition._alignment == TextHAlignment::CENTER) {
+    } else if (definition._horizontalAlignment == TextHAlignment::CENTER) {
         horizontal = 0x03;
     }
     const auto align = static_cast<Device::TextAlign>(vertical | horizontal);
@@ -315,8 +315,8 @@ bool Texture2D::initWithString(const char* text, const FontDefinition& definitio
     const float scale = _contentScaleFactor;
     scaled._fontSize = static_cast<int>(static_cast<float>(definition._fontSize) * scale);
     scaled._dimensions = Size(definition._dimensions.width * scale, definition._dimensions.height * scale);
-    scaled._stroke._strokeSize = definition._stroke._strokeSize * scale;
-    scaled._shadow._shadowEnabled = false;
+    scaled._stroke._size = definition._stroke._size * scale;
+    scaled._shadow._enabled = false;
 
     int width = 0;
     int height = 0;

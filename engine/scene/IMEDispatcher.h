@@ -38,6 +38,18 @@ protected:
     IMEDelegate() = default;
 };
 
+/// A text field laid over the game view while the user types. It is on the view while it is registered
+/// with the relay; while the keyboard is up, a touch that begins on the game view makes the first
+/// registered field that is first responder resign, which ends its editing.
+class IMETextField : public IMEDelegate {
+public:
+    virtual bool isFirstResponder() const = 0;
+    virtual bool resignFirstResponder() = 0;
+
+protected:
+    IMETextField() = default;
+};
+
 class IMEDispatcher {
 public:
     /// The one instance, made on first use (from any thread) and destroyed at process exit.
@@ -62,6 +74,8 @@ public:
     /// False unless the receiver is the attached one.
     bool detachDelegateWithIME(IMEDelegate* delegate);
     bool isAnyDelegateAttachedWithIME() const { return _attachedDelegate != nullptr; }
+    /// The registered receivers, first registered first.
+    const std::list<IMEDelegate*>& getDelegates() const { return _delegates; }
 
     IMEDispatcher(const IMEDispatcher&) = delete;
     IMEDispatcher& operator=(const IMEDispatcher&) = delete;

@@ -200,11 +200,11 @@ TEST_F(AudioManagerTest, ResignHandlingBringsStoppedMusicBack) {
     manager()->playBackgroundMusic(audioFixture("music.flac"), true);
     GSNotificationCenter::defaultCenter().post("UIApplicationWillResignActiveNotification");
     EXPECT_FALSE(manager()->isBackgroundMusicPlaying());
-    EXPECT_TRUE(music()->systemPaused);
+    EXPECT_TRUE(music()->systemPaused());
     EXPECT_EQ(GSAudioSession::sharedInstance().category(), "AVAudioSessionCategoryAmbient");
     GSNotificationCenter::defaultCenter().post("UIApplicationDidBecomeActiveNotification");
     EXPECT_TRUE(manager()->isBackgroundMusicPlaying());
-    EXPECT_FALSE(music()->systemPaused);
+    EXPECT_FALSE(music()->systemPaused());
     GSNotificationCenter::defaultCenter().post("UIApplicationWillTerminateNotification");
     EXPECT_FALSE(manager()->isBackgroundMusicPlaying());
 }

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto* configuration = new gale::BMFontConfiguration();
     if (configuration->parseConfigData(data, size, "fuzz/font.fnt")) {
         for (const gale::BMFontDef& def : configuration->getFontDefs()) {
-            if (configuration->findFontDef(def.charID) == nullptr) {
+            if (configuration->findFontDef(def.characterID) == nullptr) {
                 __builtin_trap();
             }
         }

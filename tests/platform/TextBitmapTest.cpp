@@ -140,8 +140,8 @@ TEST_F(TextBitmapTest, BitmapSizeFollowsTheBoxRules) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FontDefinition definition = font("", 20, c.dimensions);
-        definition._stroke._strokeEnabled = c.stroke > 0;
-        definition._stroke._strokeSize = c.stroke;
+        definition._stroke._enabled = c.stroke > 0;
+        definition._stroke._size = c.stroke;
         const Drawn drawn = drawChecked("Hello", definition);
         EXPECT_EQ(drawn.width, static_cast<int>(c.expected.width));
         EXPECT_EQ(drawn.height, static_cast<int>(c.expected.height));
@@ -179,8 +179,8 @@ TEST_F(TextBitmapTest, AlignmentPlacesTheInkInTheBox) {
 
 TEST_F(TextBitmapTest, PixelsArePremultipliedWithTheStrokeUnderTheFill) {
     FontDefinition definition = font("", 24);
-    definition._fontFillColor = Color3B(255, 0, 0);
-    definition._fontAlpha = 128;
+    definition._fillColor = Color3B(255, 0, 0);
+    definition._fillAlpha = 128;
     Drawn drawn = drawChecked("O", definition);
     int maxAlpha = 0;
     for (int y = 0; y < drawn.height; ++y) {

@@ -1,6 +1,8 @@
 // Text input on the view: SDL's text events pushed through SDL's queue reach the text receiver
 // attached to the IMEDispatcher while the view is first responder, with the keyboard's show and hide
-// notices; marked text commits once; keyboard frames convert to design units.
+// notices; marked text commits once; a touch that begins while the keyboard is up ends the text
+// field's edit before it is delivered; keyboard frames convert to design units, view points to surface
+// pixels.
 #include "platform/linux/GaleEAGLView.h"
 
 #include "core/Ref.h"
@@ -36,6 +38,50 @@ public:
     IMEKeyboardNotificationInfo last;
 };
 
+// A GL view as the platform's: the keyboard request goes to the view; touches are written to a log.
+class KeyboardGLView : public test::FakeGLView {
+public:
+    using FakeGLView::FakeGLView;
+    void setIMEKeyboardState(bool open) override {
+        if (view) {
+            open ? view->becomeFirstResponder() : view->resignFirstResponder();
+        }
+    }
+    void handleTouchesBegin(int num, const intptr_t ids[], const float[], const float[]) override {
+        record("began", num, ids);
+    }
+    void handleTouchesMove(int num, const intptr_t ids[], const float[], const float[]) override {
+        record("moved", num, ids);
+    }
+    void record(const char* phase, int num, const intptr_t ids[]) {
+        for (int i = 0; i < num; ++i) {
+            log.push_back(std::string(phase) + " " + std::to_string(ids[i]));
+        }
+    }
+    GaleEAGLView* view = nullptr;
+    std::vector<std::string> log;
+};
+
+// A text field on the view: resigning ends its edit and gives the keyboard up, as the edit box's does.
+class Field : public IMETextField {
+public:
+    Field(const char* name, KeyboardGLView* glview) : _name(name), _glview(glview) {
+        IMEDispatcher::sharedDispatcher()->addDelegate(this);
+    }
+    bool isFirstResponder() const override { return editing; }
+    bool resignFirstResponder() override {
+        _glview->log.push_back("resign " + _name);
+        editing = false;
+        _glview->setIMEKeyboardState(false);
+        return true;
+    }
+    bool editing = false;
+
+private:
+    std::string _name;
+    KeyboardGLView* _glview;
+};
+
 class TextInputTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -49,8 +95,9 @@ protected:
             GTEST_SKIP() << "no headless GL";
         }
         _view->retain();
-        _glview = new test::FakeGLView(320, 480);
+        _glview = new KeyboardGLView(320, 480);
         _glview->setDesignResolutionSize(160, 240, ResolutionPolicy::EXACT_FIT);
+        _glview->view = _view;
         _view->setGLView(_glview);
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
         IMEDispatcher::sharedDispatcher()->addDelegate(&_receiver);
@@ -90,7 +137,7 @@ protected:
 
     Receiver _receiver;
     GaleEAGLView* _view = nullptr;
-    test::FakeGLView* _glview = nullptr;
+    KeyboardGLView* _glview = nullptr;
     AutoreleasePool _pool;
 };
 
@@ -136,6 +183,68 @@ TEST_F(TextInputTest, MarkedTextCommitsOnceAndTypedTextDropsIt) {
     pump();
     EXPECT_TRUE(_view->markedText().empty());
     EXPECT_EQ(_receiver.log, (std::vector<std::string>{"ni", "\xE5\x93\x88"}));
+}
+
+TEST_F(TextInputTest, ATouchBeganWhileTheKeyboardIsUpEndsTheEditFirstAndIsStillDelivered) {
+    // The walk passes a receiver that is no text field and a field not editing, and stops at the
+    // first field that is first responder.
+    Field idle("idle", _glview);
+    Field editing("editing", _glview);
+    Field later("later", _glview);
+    editing.editing = later.editing = true;
+    _glview->setIMEKeyboardState(true);
+    ASSERT_TRUE(_view->isKeyboardShown());
+
+    const intptr_t one[] = {1};
+    const intptr_t two[] = {2};
+    const float xs[] = {10};
+    const float ys[] = {20};
+    _view->touchesMoved(1, one, xs, ys); // only a began touch ends the edit
+    EXPECT_TRUE(editing.editing);
+    _view->touchesBegan(1, one, xs, ys);
+    EXPECT_EQ(_glview->log, (std::vector<std::string>{"moved 1", "resign editing", "began 1"}));
+    EXPECT_FALSE(_view->isKeyboardShown());
+    EXPECT_TRUE(later.editing);
+
+    _view->touchesBegan(1, two, xs, ys); // the keyboard is down: nothing to end
+    EXPECT_EQ(_glview->log.back(), "began 2");
+    EXPECT_EQ(_glview->log.size(), 4u);
+    EXPECT_TRUE(later.editing);
+}
+
+TEST_F(TextInputTest, ViewPointsAndRectsBecomeSurfacePixels) {
+    struct Case {
+        const char* name;
+        Rect bounds;
+        Size surface;
+        Vec2 point;
+        Vec2 expectedPoint;
+        Rect rect;
+        Rect expectedRect;
+    };
+    const Case cases[] = {
+        {"one to one", Rect(0, 0, 320, 480), Size(320, 480), Vec2(10, 20), Vec2(10, 20), Rect(10, 20, 30, 40),
+         Rect(10, 20, 30, 40)},
+        {"twice as many pixels", Rect(0, 0, 320, 480), Size(640, 960), Vec2(10, 20), Vec2(20, 40), Rect(10, 20, 30, 40),
+         Rect(20, 40, 60, 80)},
+        {"offset bounds, other scale per axis", Rect(40, -60, 320, 480), Size(640, 240), Vec2(50, 60), Vec2(20, 60),
+         Rect(40, -60, 160, 240), Rect(0, 0, 320, 120)},
+        {"empty bounds", Rect(5, 5, 0, 0), Size(640, 960), Vec2(10, 20), Vec2(0, 0), Rect(10, 20, 30, 40),
+         Rect(0, 0, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(GaleEAGLView::convertPointFromViewToSurface(c.point, c.bounds, c.surface), c.expectedPoint);
+        EXPECT_EQ(GaleEAGLView::convertRectFromViewToSurface(c.rect, c.bounds, c.surface), c.expectedRect);
+    }
+
+    // The view's own: its bounds and the surface as laid out.
+    _view->setBoundsOrigin(Vec2(40, -60));
+    _view->layoutSubviews();
+    ASSERT_EQ(_view->surfaceSize(), Size(320, 480));
+    EXPECT_EQ(_view->bounds(), Rect(40, -60, 320, 480));
+    EXPECT_EQ(_view->convertPointFromViewToSurface(Vec2(50, 60)), Vec2(10, 120));
+    EXPECT_EQ(_view->convertRectFromViewToSurface(Rect(50, 60, 30, 40)), Rect(10, 120, 30, 40));
 }
 
 TEST(KeyboardRect, PortraitFramesBecomeDesignUnits) {

@@ -19,6 +19,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <list>
 #include <utility>
 
 namespace gale {
@@ -309,6 +310,9 @@ void GaleEAGLView::dispatchBackKey(bool pressed) {
 }
 
 void GaleEAGLView::touchesBegan(int count, const intptr_t ids[], const float xs[], const float ys[]) {
+    if (_isKeyboardShown) {
+        handleTouchesAfterKeyboardShow();
+    }
     if (_glview) {
         _glview->handleTouchesBegin(std::min(count, kMaxTouchesPerBatch), ids, xs, ys);
     }
@@ -330,6 +334,33 @@ void GaleEAGLView::touchesCancelled(int count, const intptr_t ids[], const float
     if (_glview) {
         _glview->handleTouchesCancel(std::min(count, kMaxTouchesPerBatch), ids, xs, ys);
     }
+}
+
+void GaleEAGLView::handleTouchesAfterKeyboardShow() {
+    // A copy: resigning tells the field's owner, which may take fields off the view.
+    const std::list<IMEDelegate*> subviews = IMEDispatcher::sharedDispatcher()->getDelegates();
+    for (IMEDelegate* subview : subviews) {
+        auto* field = dynamic_cast<IMETextField*>(subview);
+        if (field && field->isFirstResponder()) {
+            field->resignFirstResponder();
+            return;
+        }
+    }
+}
+
+Vec2 GaleEAGLView::convertPointFromViewToSurface(const Vec2& point, const Rect& bounds, const Size& surfaceSize) {
+    const Size& box = bounds.size;
+    const float x = box.width > 0 ? (point.x - bounds.origin.x) / box.width * surfaceSize.width : 0.0f;
+    const float y = box.height > 0 ? (point.y - bounds.origin.y) / box.height * surfaceSize.height : 0.0f;
+    return Vec2(x, y);
+}
+
+Rect GaleEAGLView::convertRectFromViewToSurface(const Rect& rect, const Rect& bounds, const Size& surfaceSize) {
+    const Size& box = bounds.size;
+    const Vec2 origin = convertPointFromViewToSurface(rect.origin, bounds, surfaceSize);
+    const float width = box.width > 0 ? rect.size.width * surfaceSize.width / box.width : 0.0f;
+    const float height = box.height > 0 ? rect.size.height * surfaceSize.height / box.height : 0.0f;
+    return Rect(origin.x, origin.y, width, height);
 }
 
 bool GaleEAGLView::becomeFirstResponder() {
@@ -406,10 +437,10 @@ void GaleEAGLView::postKeyboardNotices(bool show) {
     if (show) {
         dispatcher->dispatchKeyboardWillShow(info);
         dispatcher->dispatchKeyboardDidShow(info);
-        _keyboardShown = true;
+        _isKeyboardShown = true;
     } else {
         dispatcher->dispatchKeyboardWillHide(info);
-        _keyboardShown = false;
+        _isKeyboardShown = false;
         dispatcher->dispatchKeyboardDidHide(info);
     }
 }

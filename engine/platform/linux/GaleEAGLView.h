@@ -63,6 +63,20 @@ public:
     const Size& surfaceSize() const { return _size; }
     float contentScaleFactor() const { return _contentScaleFactor; }
     const Rect& frame() const { return _frame; }
+    /// The view's own coordinates: the frame's size at the bounds origin ((0, 0) unless set).
+    Rect bounds() const { return Rect(_boundsOrigin.x, _boundsOrigin.y, _frame.size.width, _frame.size.height); }
+    void setBoundsOrigin(const Vec2& origin) { _boundsOrigin = origin; }
+    /// A point of the bounds in surface pixels: its offset from the bounds origin scaled by the surface
+    /// size over the bounds size. An axis whose bounds extent is not positive maps to 0.
+    Vec2 convertPointFromViewToSurface(const Vec2& point) const {
+        return convertPointFromViewToSurface(point, bounds(), _size);
+    }
+    /// The origin as a point; width and height scaled as above.
+    Rect convertRectFromViewToSurface(const Rect& rect) const {
+        return convertRectFromViewToSurface(rect, bounds(), _size);
+    }
+    static Vec2 convertPointFromViewToSurface(const Vec2& point, const Rect& bounds, const Size& surfaceSize);
+    static Rect convertRectFromViewToSurface(const Rect& rect, const Rect& bounds, const Size& surfaceSize);
     const std::string& pixelFormat() const { return _pixelFormat; }
     unsigned depthFormat() const { return _depthFormat; }
     bool isMultiSampling() const { return _multiSampling; }
@@ -102,7 +116,8 @@ public:
     bool handleEvent(const SDL_Event& event);
     const DesktopInput& input() const { return _input; }
 
-    // Touch intake: a batch of at most 10 touches in pixels, handed to this view's GL view.
+    // Touch intake: a batch of at most 10 touches in pixels, handed to this view's GL view. A batch
+    // that begins while the keyboard is up first ends text-field editing.
     void touchesBegan(int count, const intptr_t ids[], const float xs[], const float ys[]);
     void touchesMoved(int count, const intptr_t ids[], const float xs[], const float ys[]);
     void touchesEnded(int count, const intptr_t ids[], const float xs[], const float ys[]);
@@ -116,7 +131,10 @@ public:
     bool resignFirstResponder();
     bool isFirstResponder() const { return _firstResponder; }
     /// True between the did-show and the did-hide notice.
-    bool isKeyboardShown() const { return _keyboardShown; }
+    bool isKeyboardShown() const { return _isKeyboardShown; }
+    /// Ends text-field editing: the first text field on the view (registered with the text-input
+    /// relay) that is first responder resigns; the walk stops there.
+    void handleTouchesAfterKeyboardShow();
 
     // Text input, relayed to IMEDispatcher::sharedDispatcher().
     /// Drops the marked text, then dispatches `length` bytes of UTF-8.
@@ -156,18 +174,19 @@ private:
     unsigned _requestedSamples = 0;
     bool _multiSampling = false;
     bool _firstResponder = false;
-    bool _keyboardShown = false;    // between the did-show and did-hide notices
-    std::string _markedText;        // the input method's provisional text; empty: none
+    bool _isKeyboardShown = false; // between the did-show and did-hide notices
+    std::string _markedText;       // the input method's provisional text; empty: none
     bool _needsLayout = false;
-    Rect _frame;                    // points
+    Rect _frame;                      // points
+    Vec2 _boundsOrigin;               // points
     float _contentScaleFactor = 1.0f; // pixels per point
-    SDL_Window* _window = nullptr;  // owned; null offscreen
-    bool _videoStarted = false;     // this view started SDL's video subsystem
-    std::string _capturePath;       // empty: no capture asked for
+    SDL_Window* _window = nullptr;    // owned; null offscreen
+    bool _videoStarted = false;       // this view started SDL's video subsystem
+    std::string _capturePath;         // empty: no capture asked for
     bool _lastCaptureSucceeded = true;
-    GLView* _glview = nullptr;      // borrowed; cleared by the GL view
-    bool _onScreen = false;         // the screen holds a reference
-    DesktopInput _input;            // calls back into this view
+    GLView* _glview = nullptr; // borrowed; cleared by the GL view
+    bool _onScreen = false;    // the screen holds a reference
+    DesktopInput _input;       // calls back into this view
 };
 
 } // namespace gale

@@ -537,7 +537,7 @@ Data TextBitmap::draw(const char* text, const FontDefinition& definition, int al
     }
     const FontStroke& stroke = definition._stroke;
     const TextBox box = layoutTextBox(ceilPixels(layout.width), ceilPixels(layout.height), constraintWidth,
-                                      constraintHeight, align >> 4, stroke._strokeEnabled, stroke._strokeSize);
+                                      constraintHeight, align >> 4, stroke._enabled, stroke._size);
 
     // The bitmap becomes one texture: a side past the GPU's limit is cut there, never wrapped.
     int maxSide = _maxSide;
@@ -563,19 +563,17 @@ Data TextBitmap::draw(const char* text, const FontDefinition& definition, int al
     }
 
     StrokerPtr stroker;
-    if (stroke._strokeEnabled && stroke._strokeSize > 0.0f) {
+    if (stroke._enabled && stroke._size > 0.0f) {
         FT_Stroker made = nullptr;
         if (FT_Stroker_New(state->library, &made) == 0) {
             stroker.reset(made);
             // The stroke's width is centred on the outline, as a pen of that width draws it.
-            FT_Stroker_Set(made, static_cast<FT_Fixed>(std::lround(std::min(stroke._strokeSize, 1.0e6f) * 32.0f)),
+            FT_Stroker_Set(made, static_cast<FT_Fixed>(std::lround(std::min(stroke._size, 1.0e6f) * 32.0f)),
                            FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
         }
     }
-    const Colour fill{definition._fontFillColor.r, definition._fontFillColor.g, definition._fontFillColor.b,
-                      definition._fontAlpha};
-    const Colour strokeColour{stroke._strokeColor.r, stroke._strokeColor.g, stroke._strokeColor.b,
-                              stroke._strokeAlpha};
+    const Colour fill{definition._fillColor.r, definition._fillColor.g, definition._fillColor.b, definition._fillAlpha};
+    const Colour strokeColour{stroke._color.r, stroke._color.g, stroke._color.b, stroke._alpha};
     const int horizontal = align & 0x0F;
 
     // The stroke goes under the fill: every outline first, then every glyph's body.

@@ -83,41 +83,41 @@ bool ParticleSystem::initWithDictionary(const ValueMap& dict, const std::string&
     }
     _configName = valueFor(dict, "configName").asString();
     _angle = floatFor(dict, "angle");
-    _angleVar = floatFor(dict, "angleVariance");
+    _angleVariance = floatFor(dict, "angleVariance");
     _duration = floatFor(dict, "duration");
     _blendFunc.src = static_cast<std::uint32_t>(_configName.empty() ? intFor(dict, "blendFuncSource")
                                                                     : truncated(floatFor(dict, "blendFuncSource")));
     _blendFunc.dst = static_cast<std::uint32_t>(intFor(dict, "blendFuncDestination"));
     _startColor = {floatFor(dict, "startColorRed"), floatFor(dict, "startColorGreen"), floatFor(dict, "startColorBlue"),
                    floatFor(dict, "startColorAlpha")};
-    _startColorVar = {floatFor(dict, "startColorVarianceRed"), floatFor(dict, "startColorVarianceGreen"),
-                      floatFor(dict, "startColorVarianceBlue"), floatFor(dict, "startColorVarianceAlpha")};
+    _startColorVariance = {floatFor(dict, "startColorVarianceRed"), floatFor(dict, "startColorVarianceGreen"),
+                           floatFor(dict, "startColorVarianceBlue"), floatFor(dict, "startColorVarianceAlpha")};
     _endColor = {floatFor(dict, "finishColorRed"), floatFor(dict, "finishColorGreen"), floatFor(dict, "finishColorBlue"),
                  floatFor(dict, "finishColorAlpha")};
-    _endColorVar = {floatFor(dict, "finishColorVarianceRed"), floatFor(dict, "finishColorVarianceGreen"),
-                    floatFor(dict, "finishColorVarianceBlue"), floatFor(dict, "finishColorVarianceAlpha")};
+    _endColorVariance = {floatFor(dict, "finishColorVarianceRed"), floatFor(dict, "finishColorVarianceGreen"),
+                         floatFor(dict, "finishColorVarianceBlue"), floatFor(dict, "finishColorVarianceAlpha")};
     _startSize = floatFor(dict, "startParticleSize");
-    _startSizeVar = floatFor(dict, "startParticleSizeVariance");
+    _startSizeVariance = floatFor(dict, "startParticleSizeVariance");
     _endSize = floatFor(dict, "finishParticleSize");
-    _endSizeVar = floatFor(dict, "finishParticleSizeVariance");
+    _endSizeVariance = floatFor(dict, "finishParticleSizeVariance");
     setPosition(floatFor(dict, "sourcePositionx"), floatFor(dict, "sourcePositiony"));
-    _posVar = Vec2(floatFor(dict, "sourcePositionVariancex"), floatFor(dict, "sourcePositionVariancey"));
+    _positionVariance = Vec2(floatFor(dict, "sourcePositionVariancex"), floatFor(dict, "sourcePositionVariancey"));
     _startSpin = floatFor(dict, "rotationStart");
-    _startSpinVar = floatFor(dict, "rotationStartVariance");
+    _startSpinVariance = floatFor(dict, "rotationStartVariance");
     _endSpin = floatFor(dict, "rotationEnd");
-    _endSpinVar = floatFor(dict, "rotationEndVariance");
+    _endSpinVariance = floatFor(dict, "rotationEndVariance");
 
     const int mode = intFor(dict, "emitterType");
     if (mode == 0) {
         _emitterMode = Mode::GRAVITY;
         _gravity = Vec2(floatFor(dict, "gravityx"), floatFor(dict, "gravityy"));
         _speed = floatFor(dict, "speed");
-        _speedVar = floatFor(dict, "speedVariance");
-        _radialAccel = floatFor(dict, "radialAcceleration");
-        _radialAccelVar = floatFor(dict, "radialAccelVariance");
-        _tangentialAccel = floatFor(dict, "tangentialAcceleration");
-        _tangentialAccelVar = floatFor(dict, "tangentialAccelVariance");
-        _rotationIsDir = valueFor(dict, "rotationIsDir").asBool();
+        _speedVariance = floatFor(dict, "speedVariance");
+        _radialAcceleration = floatFor(dict, "radialAcceleration");
+        _radialAccelerationVariance = floatFor(dict, "radialAccelVariance");
+        _tangentialAcceleration = floatFor(dict, "tangentialAcceleration");
+        _tangentialAccelerationVariance = floatFor(dict, "tangentialAccelVariance");
+        _rotationIsDirection = valueFor(dict, "rotationIsDir").asBool();
     } else if (mode == 1) {
         _emitterMode = Mode::RADIUS;
         // Files that name their configuration store these three as whole numbers.
@@ -125,17 +125,17 @@ bool ParticleSystem::initWithDictionary(const ValueMap& dict, const std::string&
             return _configName.empty() ? floatFor(dict, key) : static_cast<float>(intFor(dict, key));
         };
         _startRadius = number("maxRadius");
-        _startRadiusVar = floatFor(dict, "maxRadiusVariance");
+        _startRadiusVariance = floatFor(dict, "maxRadiusVariance");
         _endRadius = number("minRadius");
-        _endRadiusVar = floatFor(dict, "minRadiusVariance");
+        _endRadiusVariance = floatFor(dict, "minRadiusVariance");
         _rotatePerSecond = number("rotatePerSecond");
-        _rotatePerSecondVar = floatFor(dict, "rotatePerSecondVariance");
+        _rotatePerSecondVariance = floatFor(dict, "rotatePerSecondVariance");
     } else {
         log("ParticleSystem: unknown emitterType %d", mode);
         return false;
     }
     _life = floatFor(dict, "particleLifespan");
-    _lifeVar = floatFor(dict, "particleLifespanVariance");
+    _lifeVariance = floatFor(dict, "particleLifespanVariance");
     _emissionRate = static_cast<float>(_totalParticles) / _life;
 
     _opacityModifyRGB = false;
@@ -228,12 +228,12 @@ bool ParticleSystem::initWithTotalParticles(int numberOfParticles) {
     _totalParticles = numberOfParticles;
     _allocatedParticles = numberOfParticles;
     _particleCount = 0;
-    _particleIdx = 0;
-    _isActive = true;
+    _particleIndex = 0;
+    _active = true;
     _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     _positionType = PositionType::FREE;
     _emitterMode = Mode::GRAVITY;
-    _isAutoRemoveOnFinish = false;
+    _autoRemoveOnFinish = false;
     return true;
 }
 
@@ -248,76 +248,77 @@ bool ParticleSystem::addParticle() {
 }
 
 void ParticleSystem::initParticle(Particle* p) {
-    p->timeToLive = std::max(0.0f, _life + _lifeVar * randomMinus1To1());
-    p->pos.x = _sourcePosition.x + _posVar.x * randomMinus1To1();
-    p->pos.y = _sourcePosition.y + _posVar.y * randomMinus1To1();
+    p->timeToLive = std::max(0.0f, _life + _lifeVariance * randomMinus1To1());
+    p->position.x = _sourcePosition.x + _positionVariance.x * randomMinus1To1();
+    p->position.y = _sourcePosition.y + _positionVariance.y * randomMinus1To1();
 
     Color4F start;
-    start.r = clamp01(_startColor.r + _startColorVar.r * randomMinus1To1());
-    start.g = clamp01(_startColor.g + _startColorVar.g * randomMinus1To1());
-    start.b = clamp01(_startColor.b + _startColorVar.b * randomMinus1To1());
-    start.a = clamp01(_startColor.a + _startColorVar.a * randomMinus1To1());
+    start.r = clamp01(_startColor.r + _startColorVariance.r * randomMinus1To1());
+    start.g = clamp01(_startColor.g + _startColorVariance.g * randomMinus1To1());
+    start.b = clamp01(_startColor.b + _startColorVariance.b * randomMinus1To1());
+    start.a = clamp01(_startColor.a + _startColorVariance.a * randomMinus1To1());
     Color4F end;
-    end.r = clamp01(_endColor.r + _endColorVar.r * randomMinus1To1());
-    end.g = clamp01(_endColor.g + _endColorVar.g * randomMinus1To1());
-    end.b = clamp01(_endColor.b + _endColorVar.b * randomMinus1To1());
-    end.a = clamp01(_endColor.a + _endColorVar.a * randomMinus1To1());
+    end.r = clamp01(_endColor.r + _endColorVariance.r * randomMinus1To1());
+    end.g = clamp01(_endColor.g + _endColorVariance.g * randomMinus1To1());
+    end.b = clamp01(_endColor.b + _endColorVariance.b * randomMinus1To1());
+    end.a = clamp01(_endColor.a + _endColorVariance.a * randomMinus1To1());
     const float ttl = p->timeToLive;
     p->color = start;
-    p->deltaColor = {(end.r - start.r) / ttl, (end.g - start.g) / ttl, (end.b - start.b) / ttl, (end.a - start.a) / ttl};
+    p->colorDelta = {(end.r - start.r) / ttl, (end.g - start.g) / ttl, (end.b - start.b) / ttl,
+                     (end.a - start.a) / ttl};
 
-    const float startSize = std::max(0.0f, _startSize + _startSizeVar * randomMinus1To1());
+    const float startSize = std::max(0.0f, _startSize + _startSizeVariance * randomMinus1To1());
     p->size = startSize;
     if (_endSize != START_SIZE_EQUAL_TO_END_SIZE) {
-        const float endSize = std::max(0.0f, _endSize + _endSizeVar * randomMinus1To1());
-        p->deltaSize = (endSize - startSize) / ttl;
+        const float endSize = std::max(0.0f, _endSize + _endSizeVariance * randomMinus1To1());
+        p->sizeDelta = (endSize - startSize) / ttl;
     } else {
-        p->deltaSize = 0;
+        p->sizeDelta = 0;
     }
 
-    const float startSpin = _startSpin + _startSpinVar * randomMinus1To1();
-    const float endSpin = _endSpin + _endSpinVar * randomMinus1To1();
+    const float startSpin = _startSpin + _startSpinVariance * randomMinus1To1();
+    const float endSpin = _endSpin + _endSpinVariance * randomMinus1To1();
     p->rotation = startSpin;
-    p->deltaRotation = (endSpin - startSpin) / ttl;
+    p->rotationDelta = (endSpin - startSpin) / ttl;
 
     if (_positionType == PositionType::FREE) {
-        p->startPos = convertToWorldSpace(Vec2(0, 0));
+        p->startPosition = convertToWorldSpace(Vec2(0, 0));
     } else if (_positionType == PositionType::RELATIVE) {
-        p->startPos = getPosition();
+        p->startPosition = getPosition();
     }
 
-    const float a = (_angle + _angleVar * randomMinus1To1()) * kPi / 180.0f;
+    const float a = (_angle + _angleVariance * randomMinus1To1()) * kPi / 180.0f;
     if (_emitterMode == Mode::GRAVITY) {
-        const float speed = _speed + _speedVar * randomMinus1To1();
-        p->dir = Vec2(std::cos(a) * speed, std::sin(a) * speed);
-        p->radialAccel = _radialAccel + _radialAccelVar * randomMinus1To1();
-        p->tangentialAccel = _tangentialAccel + _tangentialAccelVar * randomMinus1To1();
-        if (_rotationIsDir) {
-            p->rotation = -std::atan2(p->dir.y, p->dir.x) * 180.0f / kPi;
+        const float speed = _speed + _speedVariance * randomMinus1To1();
+        p->direction = Vec2(std::cos(a) * speed, std::sin(a) * speed);
+        p->radialAcceleration = _radialAcceleration + _radialAccelerationVariance * randomMinus1To1();
+        p->tangentialAcceleration = _tangentialAcceleration + _tangentialAccelerationVariance * randomMinus1To1();
+        if (_rotationIsDirection) {
+            p->rotation = -std::atan2(p->direction.y, p->direction.x) * 180.0f / kPi;
         }
     } else {
-        const float startRadius = _startRadius + _startRadiusVar * randomMinus1To1();
-        const float endRadius = _endRadius + _endRadiusVar * randomMinus1To1();
+        const float startRadius = _startRadius + _startRadiusVariance * randomMinus1To1();
+        const float endRadius = _endRadius + _endRadiusVariance * randomMinus1To1();
         p->radius = startRadius;
-        p->deltaRadius = _endRadius == START_RADIUS_EQUAL_TO_END_RADIUS ? 0.0f : (endRadius - startRadius) / ttl;
+        p->radiusDelta = _endRadius == START_RADIUS_EQUAL_TO_END_RADIUS ? 0.0f : (endRadius - startRadius) / ttl;
         p->angle = a;
-        p->degreesPerSecond = (_rotatePerSecond + _rotatePerSecondVar * randomMinus1To1()) * kPi / 180.0f;
+        p->angularSpeed = (_rotatePerSecond + _rotatePerSecondVariance * randomMinus1To1()) * kPi / 180.0f;
     }
 }
 
 void ParticleSystem::stopSystem() {
-    _isActive = false;
+    _active = false;
     _elapsed = _duration;
     _emitCounter = 0;
 }
 
 void ParticleSystem::resetSystem() {
-    _isActive = true;
+    _active = true;
     _elapsed = 0;
     for (int i = 0; i < _particleCount; ++i) {
         _particles[static_cast<std::size_t>(i)].timeToLive = 0;
     }
-    _particleIdx = _particleCount;
+    _particleIndex = _particleCount;
 }
 
 void ParticleSystem::onEnter() {
@@ -333,7 +334,7 @@ void ParticleSystem::onExit() {
 void ParticleSystem::updateWithNoTime() { update(0.0f); }
 
 void ParticleSystem::update(float dt) {
-    if (_isActive && _emissionRate != 0.0f) {
+    if (_active && _emissionRate != 0.0f) {
         const float rate = 1.0f / _emissionRate;
         if (_particleCount < _totalParticles) {
             _emitCounter += dt;
@@ -348,7 +349,7 @@ void ParticleSystem::update(float dt) {
         }
     }
 
-    _particleIdx = 0;
+    _particleIndex = 0;
     Vec2 current;
     if (_positionType == PositionType::FREE) {
         current = convertToWorldSpace(Vec2(0, 0));
@@ -362,56 +363,58 @@ void ParticleSystem::update(float dt) {
     const float yFlip = static_cast<float>(_yFlip);
     const bool gravity = _emitterMode == Mode::GRAVITY;
 
-    while (_particleIdx < _particleCount) {
-        Particle* p = &_particles[static_cast<std::size_t>(_particleIdx)];
+    while (_particleIndex < _particleCount) {
+        Particle* p = &_particles[static_cast<std::size_t>(_particleIndex)];
         p->timeToLive -= dt;
         if (p->timeToLive > 0) {
             if (gravity) {
                 Vec2 radial;
-                if (p->pos.x != 0 || p->pos.y != 0) {
-                    const float length = std::sqrt(p->pos.x * p->pos.x + p->pos.y * p->pos.y);
-                    radial = Vec2(p->pos.x / length, p->pos.y / length);
+                if (p->position.x != 0 || p->position.y != 0) {
+                    const float length = std::sqrt(p->position.x * p->position.x + p->position.y * p->position.y);
+                    radial = Vec2(p->position.x / length, p->position.y / length);
                 }
                 const Vec2 tangential(-radial.y, radial.x);
-                const float ax = radial.x * p->radialAccel + tangential.x * p->tangentialAccel + _gravity.x;
-                const float ay = radial.y * p->radialAccel + tangential.y * p->tangentialAccel + _gravity.y;
-                p->dir.x += ax * dt;
-                p->dir.y += ay * dt;
-                p->pos.x += p->dir.x * dt;
-                p->pos.y += p->dir.y * dt * yFlip;
+                const float ax =
+                    radial.x * p->radialAcceleration + tangential.x * p->tangentialAcceleration + _gravity.x;
+                const float ay =
+                    radial.y * p->radialAcceleration + tangential.y * p->tangentialAcceleration + _gravity.y;
+                p->direction.x += ax * dt;
+                p->direction.y += ay * dt;
+                p->position.x += p->direction.x * dt;
+                p->position.y += p->direction.y * dt * yFlip;
             } else {
-                p->angle += p->degreesPerSecond * dt;
-                p->radius += p->deltaRadius * dt;
-                p->pos.x = -std::cos(p->angle) * p->radius;
-                p->pos.y = -std::sin(p->angle) * p->radius * yFlip;
+                p->angle += p->angularSpeed * dt;
+                p->radius += p->radiusDelta * dt;
+                p->position.x = -std::cos(p->angle) * p->radius;
+                p->position.y = -std::sin(p->angle) * p->radius * yFlip;
             }
-            p->color.r += p->deltaColor.r * dt;
-            p->color.g += p->deltaColor.g * dt;
-            p->color.b += p->deltaColor.b * dt;
-            p->color.a += p->deltaColor.a * dt;
-            p->size = std::max(0.0f, p->size + p->deltaSize * dt);
-            p->rotation += p->deltaRotation * dt;
+            p->color.r += p->colorDelta.r * dt;
+            p->color.g += p->colorDelta.g * dt;
+            p->color.b += p->colorDelta.b * dt;
+            p->color.a += p->colorDelta.a * dt;
+            p->size = std::max(0.0f, p->size + p->sizeDelta * dt);
+            p->rotation += p->rotationDelta * dt;
 
-            Vec2 newPos = p->pos;
+            Vec2 newPos = p->position;
             if (_positionType == PositionType::RELATIVE) {
-                newPos = p->pos - (current - p->startPos);
+                newPos = p->position - (current - p->startPosition);
             } else if (_positionType == PositionType::FREE) {
-                const float dx = current.x - p->startPos.x;
-                const float dy = current.y - p->startPos.y;
-                newPos = Vec2(p->pos.x - (w[0] * dx + w[4] * dy), p->pos.y - (w[1] * dx + w[5] * dy));
+                const float dx = current.x - p->startPosition.x;
+                const float dy = current.y - p->startPosition.y;
+                newPos = Vec2(p->position.x - (w[0] * dx + w[4] * dy), p->position.y - (w[1] * dx + w[5] * dy));
             }
             updateQuadWithParticle(p, newPos);
-            ++_particleIdx;
+            ++_particleIndex;
         } else {
             const int last = _particleCount - 1;
-            if (_particleIdx != last) {
-                _particles[static_cast<std::size_t>(_particleIdx)] = _particles[static_cast<std::size_t>(last)];
+            if (_particleIndex != last) {
+                _particles[static_cast<std::size_t>(_particleIndex)] = _particles[static_cast<std::size_t>(last)];
             }
             --_particleCount;
         }
     }
 
-    if (_isAutoRemoveOnFinish && !_isActive && _particleCount == 0) {
+    if (_autoRemoveOnFinish && !_active && _particleCount == 0) {
         unscheduleUpdate();
         if (getParent()) {
             // The parent may hold the last reference: keep this system alive until the frame ends.

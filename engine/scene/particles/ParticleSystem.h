@@ -22,25 +22,25 @@ namespace gale {
 /// One particle. Position is relative to the emitter; start position is the emitter's reference
 /// position at birth (see PositionType).
 struct Particle {
-    Vec2 pos;
-    Vec2 startPos;
+    Vec2 position;
+    Vec2 startPosition;
     Color4F color;
-    Color4F deltaColor;
+    Color4F colorDelta;
     float size = 0;
-    float deltaSize = 0;
+    float sizeDelta = 0;
     float rotation = 0;
-    float deltaRotation = 0;
+    float rotationDelta = 0;
     float timeToLive = 0;
     std::uint32_t atlasIndex = 0;
     // gravity mode
-    Vec2 dir;
-    float radialAccel = 0;
-    float tangentialAccel = 0;
+    Vec2 direction; // velocity, points/s
+    float radialAcceleration = 0;
+    float tangentialAcceleration = 0;
     // radius mode
     float angle = 0;
-    float degreesPerSecond = 0;
+    float angularSpeed = 0; // radians/s
     float radius = 0;
-    float deltaRadius = 0;
+    float radiusDelta = 0;
 };
 
 class ParticleSystem : public Node, public TextureProtocol {
@@ -81,41 +81,41 @@ public:
     virtual void updateWithNoTime();
     /// With auto remove, the system leaves its parent once it has stopped emitting and its last
     /// particle has died.
-    virtual bool isAutoRemoveOnFinish() const { return _isAutoRemoveOnFinish; }
-    virtual void setAutoRemoveOnFinish(bool value) { _isAutoRemoveOnFinish = value; }
+    virtual bool isAutoRemoveOnFinish() const { return _autoRemoveOnFinish; }
+    virtual void setAutoRemoveOnFinish(bool value) { _autoRemoveOnFinish = value; }
 
     // gravity mode
     virtual const Vec2& getGravity() const { return _gravity; }
     virtual void setGravity(const Vec2& g) { _gravity = g; }
     virtual float getSpeed() const { return _speed; }
     virtual void setSpeed(float v) { _speed = v; }
-    virtual float getSpeedVar() const { return _speedVar; }
-    virtual void setSpeedVar(float v) { _speedVar = v; }
-    virtual float getTangentialAccel() const { return _tangentialAccel; }
-    virtual void setTangentialAccel(float v) { _tangentialAccel = v; }
-    virtual float getTangentialAccelVar() const { return _tangentialAccelVar; }
-    virtual void setTangentialAccelVar(float v) { _tangentialAccelVar = v; }
-    virtual float getRadialAccel() const { return _radialAccel; }
-    virtual void setRadialAccel(float v) { _radialAccel = v; }
-    virtual float getRadialAccelVar() const { return _radialAccelVar; }
-    virtual void setRadialAccelVar(float v) { _radialAccelVar = v; }
-    virtual bool getRotationIsDir() const { return _rotationIsDir; }
-    virtual void setRotationIsDir(bool v) { _rotationIsDir = v; }
+    virtual float getSpeedVar() const { return _speedVariance; }
+    virtual void setSpeedVar(float v) { _speedVariance = v; }
+    virtual float getTangentialAccel() const { return _tangentialAcceleration; }
+    virtual void setTangentialAccel(float v) { _tangentialAcceleration = v; }
+    virtual float getTangentialAccelVar() const { return _tangentialAccelerationVariance; }
+    virtual void setTangentialAccelVar(float v) { _tangentialAccelerationVariance = v; }
+    virtual float getRadialAccel() const { return _radialAcceleration; }
+    virtual void setRadialAccel(float v) { _radialAcceleration = v; }
+    virtual float getRadialAccelVar() const { return _radialAccelerationVariance; }
+    virtual void setRadialAccelVar(float v) { _radialAccelerationVariance = v; }
+    virtual bool getRotationIsDir() const { return _rotationIsDirection; }
+    virtual void setRotationIsDir(bool v) { _rotationIsDirection = v; }
     // radius mode
     virtual float getStartRadius() const { return _startRadius; }
     virtual void setStartRadius(float v) { _startRadius = v; }
-    virtual float getStartRadiusVar() const { return _startRadiusVar; }
-    virtual void setStartRadiusVar(float v) { _startRadiusVar = v; }
+    virtual float getStartRadiusVar() const { return _startRadiusVariance; }
+    virtual void setStartRadiusVar(float v) { _startRadiusVariance = v; }
     virtual float getEndRadius() const { return _endRadius; }
     virtual void setEndRadius(float v) { _endRadius = v; }
-    virtual float getEndRadiusVar() const { return _endRadiusVar; }
-    virtual void setEndRadiusVar(float v) { _endRadiusVar = v; }
+    virtual float getEndRadiusVar() const { return _endRadiusVariance; }
+    virtual void setEndRadiusVar(float v) { _endRadiusVariance = v; }
     virtual float getRotatePerSecond() const { return _rotatePerSecond; }
     virtual void setRotatePerSecond(float v) { _rotatePerSecond = v; }
-    virtual float getRotatePerSecondVar() const { return _rotatePerSecondVar; }
-    virtual void setRotatePerSecondVar(float v) { _rotatePerSecondVar = v; }
+    virtual float getRotatePerSecondVar() const { return _rotatePerSecondVariance; }
+    virtual void setRotatePerSecondVar(float v) { _rotatePerSecondVariance = v; }
 
-    virtual bool isActive() const { return _isActive; }
+    virtual bool isActive() const { return _active; }
     virtual bool isBlendAdditive() const;
     virtual void setBlendAdditive(bool value);
     virtual int getTotalParticles() const { return _totalParticles; }
@@ -130,7 +130,7 @@ public:
 
     int getParticleCount() const { return _particleCount; }
     /// Quads written by the last update: the count the next draw uses.
-    int getParticleIndex() const { return _particleIdx; }
+    int getParticleIndex() const { return _particleIndex; }
     const Particle* getParticles() const { return _particles.get(); }
     float getEmitCounter() const { return _emitCounter; }
     float getElapsed() const { return _elapsed; }
@@ -138,42 +138,42 @@ public:
     void setDuration(float v) { _duration = v; }
     const Vec2& getSourcePosition() const { return _sourcePosition; }
     void setSourcePosition(const Vec2& v) { _sourcePosition = v; }
-    const Vec2& getPosVar() const { return _posVar; }
-    void setPosVar(const Vec2& v) { _posVar = v; }
+    const Vec2& getPosVar() const { return _positionVariance; }
+    void setPosVar(const Vec2& v) { _positionVariance = v; }
     float getLife() const { return _life; }
     void setLife(float v) { _life = v; }
-    float getLifeVar() const { return _lifeVar; }
-    void setLifeVar(float v) { _lifeVar = v; }
+    float getLifeVar() const { return _lifeVariance; }
+    void setLifeVar(float v) { _lifeVariance = v; }
     float getAngle() const { return _angle; }
     void setAngle(float v) { _angle = v; }
-    float getAngleVar() const { return _angleVar; }
-    void setAngleVar(float v) { _angleVar = v; }
+    float getAngleVar() const { return _angleVariance; }
+    void setAngleVar(float v) { _angleVariance = v; }
     Mode getEmitterMode() const { return _emitterMode; }
     void setEmitterMode(Mode mode) { _emitterMode = mode; }
     float getStartSize() const { return _startSize; }
     void setStartSize(float v) { _startSize = v; }
-    float getStartSizeVar() const { return _startSizeVar; }
-    void setStartSizeVar(float v) { _startSizeVar = v; }
+    float getStartSizeVar() const { return _startSizeVariance; }
+    void setStartSizeVar(float v) { _startSizeVariance = v; }
     float getEndSize() const { return _endSize; }
     void setEndSize(float v) { _endSize = v; }
-    float getEndSizeVar() const { return _endSizeVar; }
-    void setEndSizeVar(float v) { _endSizeVar = v; }
+    float getEndSizeVar() const { return _endSizeVariance; }
+    void setEndSizeVar(float v) { _endSizeVariance = v; }
     const Color4F& getStartColor() const { return _startColor; }
     void setStartColor(const Color4F& c) { _startColor = c; }
-    const Color4F& getStartColorVar() const { return _startColorVar; }
-    void setStartColorVar(const Color4F& c) { _startColorVar = c; }
+    const Color4F& getStartColorVar() const { return _startColorVariance; }
+    void setStartColorVar(const Color4F& c) { _startColorVariance = c; }
     const Color4F& getEndColor() const { return _endColor; }
     void setEndColor(const Color4F& c) { _endColor = c; }
-    const Color4F& getEndColorVar() const { return _endColorVar; }
-    void setEndColorVar(const Color4F& c) { _endColorVar = c; }
+    const Color4F& getEndColorVar() const { return _endColorVariance; }
+    void setEndColorVar(const Color4F& c) { _endColorVariance = c; }
     float getStartSpin() const { return _startSpin; }
     void setStartSpin(float v) { _startSpin = v; }
-    float getStartSpinVar() const { return _startSpinVar; }
-    void setStartSpinVar(float v) { _startSpinVar = v; }
+    float getStartSpinVar() const { return _startSpinVariance; }
+    void setStartSpinVar(float v) { _startSpinVariance = v; }
     float getEndSpin() const { return _endSpin; }
     void setEndSpin(float v) { _endSpin = v; }
-    float getEndSpinVar() const { return _endSpinVar; }
-    void setEndSpinVar(float v) { _endSpinVar = v; }
+    float getEndSpinVar() const { return _endSpinVariance; }
+    void setEndSpinVar(float v) { _endSpinVariance = v; }
     float getEmissionRate() const { return _emissionRate; }
     void setEmissionRate(float v) { _emissionRate = v; }
     PositionType getPositionType() const { return _positionType; }
@@ -191,36 +191,36 @@ public:
 protected:
     ParticleSystem() = default;
 
-    bool _isAutoRemoveOnFinish = false;
+    bool _autoRemoveOnFinish = false;
     float _elapsed = 0;
     Vec2 _gravity;
-    float _speed = 0, _speedVar = 0;
-    float _tangentialAccel = 0, _tangentialAccelVar = 0;
-    float _radialAccel = 0, _radialAccelVar = 0;
-    bool _rotationIsDir = false;
-    float _startRadius = 0, _startRadiusVar = 0;
-    float _endRadius = 0, _endRadiusVar = 0;
-    float _rotatePerSecond = 0, _rotatePerSecondVar = 0;
+    float _speed = 0, _speedVariance = 0;
+    float _tangentialAcceleration = 0, _tangentialAccelerationVariance = 0;
+    float _radialAcceleration = 0, _radialAccelerationVariance = 0;
+    bool _rotationIsDirection = false;
+    float _startRadius = 0, _startRadiusVariance = 0;
+    float _endRadius = 0, _endRadiusVariance = 0;
+    float _rotatePerSecond = 0, _rotatePerSecondVariance = 0;
 
     std::unique_ptr<Particle[]> _particles;
     std::string _configName;
     float _emitCounter = 0;
-    int _particleIdx = 0;
+    int _particleIndex = 0;
     int _allocatedParticles = 0;
-    bool _isActive = true;
+    bool _active = true;
     int _particleCount = 0;
     float _duration = 0;
     Vec2 _sourcePosition;
-    Vec2 _posVar;
-    float _life = 0, _lifeVar = 0;
-    float _angle = 0, _angleVar = 0;
+    Vec2 _positionVariance;
+    float _life = 0, _lifeVariance = 0;
+    float _angle = 0, _angleVariance = 0;
     Mode _emitterMode = Mode::GRAVITY;
-    float _startSize = 0, _startSizeVar = 0;
-    float _endSize = 0, _endSizeVar = 0;
-    Color4F _startColor{0, 0, 0, 0}, _startColorVar{0, 0, 0, 0};
-    Color4F _endColor{0, 0, 0, 0}, _endColorVar{0, 0, 0, 0};
-    float _startSpin = 0, _startSpinVar = 0;
-    float _endSpin = 0, _endSpinVar = 0;
+    float _startSize = 0, _startSizeVariance = 0;
+    float _endSize = 0, _endSizeVariance = 0;
+    Color4F _startColor{0, 0, 0, 0}, _startColorVariance{0, 0, 0, 0};
+    Color4F _endColor{0, 0, 0, 0}, _endColorVariance{0, 0, 0, 0};
+    float _startSpin = 0, _startSpinVariance = 0;
+    float _endSpin = 0, _endSpinVariance = 0;
     float _emissionRate = 0;
     int _totalParticles = 0;
     RefPtr<Texture2D> _texture;

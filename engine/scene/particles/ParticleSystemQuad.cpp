@@ -153,7 +153,7 @@ void ParticleSystemQuad::initTexCoordsWithRect(const Rect& pointRect) {
 }
 
 void ParticleSystemQuad::updateQuadWithParticle(Particle* particle, const Vec2& newPosition) {
-    V3F_C4B_T2F_Quad& quad = _quads[static_cast<std::size_t>(_particleIdx)];
+    V3F_C4B_T2F_Quad& quad = _quads[static_cast<std::size_t>(_particleIndex)];
     const Color4F& c = particle->color;
     const Color4B color = _opacityModifyRGB
                               ? Color4B(toByte(c.r * c.a), toByte(c.g * c.a), toByte(c.b * c.a), toByte(c.a))
@@ -184,7 +184,7 @@ void ParticleSystemQuad::updateQuadWithParticle(Particle* particle, const Vec2& 
 }
 
 void ParticleSystemQuad::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags) {
-    if (!renderer || _particleIdx < 1) {
+    if (!renderer || _particleIndex < 1) {
         return;
     }
     Texture2D* texture = _texture.get();
@@ -197,7 +197,7 @@ void ParticleSystemQuad::draw(Renderer* renderer, const Mat4& transform, std::ui
             return;
         }
     }
-    _quadCommand.init(_globalZOrder, texture->getName(), getGLProgramState(), _blendFunc, _quads.get(), _particleIdx,
+    _quadCommand.init(_globalZOrder, texture->getName(), getGLProgramState(), _blendFunc, _quads.get(), _particleIndex,
                       transform, flags);
     renderer->addCommand(&_quadCommand);
 }

@@ -39,7 +39,7 @@ bool AtlasNode::initWithTexture(Texture2D* texture, int tileWidth, int tileHeigh
     }
     _itemWidth = tileWidth;
     _itemHeight = tileHeight;
-    _colorUnmodified = Color3B::WHITE;
+    _uncomputedColor = Color3B::WHITE;
     _isOpacityModifyRGB = true;
     _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     if (_textureAtlas) {
@@ -91,7 +91,7 @@ void AtlasNode::draw(Renderer* renderer, const Mat4& transform, std::uint32_t fl
 }
 
 void AtlasNode::setColor(const Color3B& color) {
-    _colorUnmodified = color;
+    _uncomputedColor = color;
     Color3B shown = color;
     if (_isOpacityModifyRGB) {
         shown.r = static_cast<std::uint8_t>(color.r * _displayedOpacity / 255);
@@ -101,12 +101,12 @@ void AtlasNode::setColor(const Color3B& color) {
     Node::setColor(shown);
 }
 
-const Color3B& AtlasNode::getColor() const { return _isOpacityModifyRGB ? _colorUnmodified : Node::getColor(); }
+const Color3B& AtlasNode::getColor() const { return _isOpacityModifyRGB ? _uncomputedColor : Node::getColor(); }
 
 void AtlasNode::setOpacity(std::uint8_t opacity) {
     Node::setOpacity(opacity);
     if (_isOpacityModifyRGB) {
-        setColor(_colorUnmodified);
+        setColor(_uncomputedColor);
     }
 }
 
@@ -129,7 +129,7 @@ bool LabelAtlas::initWithString(const std::string& string, Texture2D* texture, i
     if (!initWithTexture(texture, itemWidth, itemHeight, static_cast<int>(string.size()))) {
         return false;
     }
-    _mapStartChar = startCharMap;
+    _firstCharacter = startCharMap;
     setString(string);
     return true;
 }
@@ -171,7 +171,7 @@ void LabelAtlas::updateAtlasValues() {
     for (std::int64_t i = 0; i < length; ++i) {
         // Unsigned, so any start character wraps into a cell rather than overflowing.
         const int cell = static_cast<int>(
-            (static_cast<unsigned char>(_string[i]) - static_cast<unsigned>(_mapStartChar)) & 0xFFu);
+            (static_cast<unsigned char>(_string[i]) - static_cast<unsigned>(_firstCharacter)) & 0xFFu);
         const int row = cell / _itemsPerRow;
         const int column = cell - row * _itemsPerRow;
         const float left = static_cast<float>(column) * itemWidthInPixels / textureWide;

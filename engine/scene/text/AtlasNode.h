@@ -59,7 +59,7 @@ protected:
     int _itemsPerColumn = 0;
     int _itemWidth = 0;
     int _itemHeight = 0;
-    Color3B _colorUnmodified = Color3B::WHITE;
+    Color3B _uncomputedColor = Color3B::WHITE;
     TextureAtlas* _textureAtlas = nullptr; // owned
     bool _isOpacityModifyRGB = false;
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
@@ -89,7 +89,7 @@ private:
     LabelAtlas() = default;
 
     std::string _string;
-    int _mapStartChar = 0;
+    int _firstCharacter = 0;
 };
 
 } // namespace gale

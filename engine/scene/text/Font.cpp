@@ -27,10 +27,10 @@ const char* Font::glyphNEHE() { return kGlyphNEHE; }
 const char* Font::glyphASCII() { return kGlyphASCII; }
 
 const char* Font::getCurrentGlyphCollection() const {
-    if (_customGlyphs) {
-        return _customGlyphs.get();
+    if (_customGlyphText) {
+        return _customGlyphText.get();
     }
-    switch (_usedGlyphs) {
+    switch (_glyphCollection) {
     case GlyphCollection::NEHE:
         return kGlyphNEHE;
     case GlyphCollection::ASCII:
@@ -41,13 +41,13 @@ const char* Font::getCurrentGlyphCollection() const {
 }
 
 void Font::setCurrentGlyphCollection(GlyphCollection glyphs, const char* customGlyphs) {
-    _customGlyphs.reset();
+    _customGlyphText.reset();
     if ((glyphs == GlyphCollection::DYNAMIC || glyphs == GlyphCollection::CUSTOM) && customGlyphs) {
         const std::size_t length = std::strlen(customGlyphs);
-        _customGlyphs = std::make_unique<char[]>(length + 2); // zero-filled: two trailing zero bytes
-        std::memcpy(_customGlyphs.get(), customGlyphs, length);
+        _customGlyphText = std::make_unique<char[]>(length + 2); // zero-filled: two trailing zero bytes
+        std::memcpy(_customGlyphText.get(), customGlyphs, length);
     }
-    _usedGlyphs = glyphs;
+    _glyphCollection = glyphs;
 }
 
 void Font::computeHorizontalKerning(const std::u16string& text, std::vector<int>& out) const {

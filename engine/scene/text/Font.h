@@ -32,7 +32,7 @@ struct FontLetterDefinition {
     float offsetX = 0.0f; // pen position to the image's left edge
     float offsetY = 0.0f; // line top to the image's top edge
     int textureID = 0;    // the page holding the image
-    bool validDefinition = false;
+    bool valid = false;
     int xAdvance = 0;
     int clipBottom = 0; // pixels from the image's bottom to the line's bottom (TrueType only)
 };
@@ -63,7 +63,7 @@ public:
 
     /// Custom text is copied (DYNAMIC and CUSTOM only); null keeps none.
     void setCurrentGlyphCollection(GlyphCollection glyphs, const char* customGlyphs = nullptr);
-    GlyphCollection getGlyphCollection() const { return _usedGlyphs; }
+    GlyphCollection getGlyphCollection() const { return _glyphCollection; }
 
     static const char* glyphNEHE();
     static const char* glyphASCII();
@@ -71,8 +71,8 @@ public:
 protected:
     Font() = default;
 
-    GlyphCollection _usedGlyphs = GlyphCollection::ASCII;
-    std::unique_ptr<char[]> _customGlyphs; // ends in two zero bytes
+    GlyphCollection _glyphCollection = GlyphCollection::ASCII;
+    std::unique_ptr<char[]> _customGlyphText; // ends in two zero bytes
 };
 
 } // namespace gale

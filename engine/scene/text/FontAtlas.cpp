@@ -20,17 +20,17 @@ FontAtlas::FontAtlas(Font& font) : _font(&font) {
     _commonLineHeight = static_cast<float>(_fontFreeType->getFontMaxHeight());
     _fontAscender = _fontFreeType->getFontAscender();
     if (_fontFreeType->isDistanceFieldEnabled()) {
-        _letterPadding = 2.0f * FontFreeType::kDistanceMapSpread;
+        _letterMargin = 2.0f * FontFreeType::kDistanceMapSpread;
     }
     const bool outlined = _fontFreeType->getOutlineSize() > 0.0f;
     if (outlined) {
         _commonLineHeight += 2.0f * _fontFreeType->getOutlineSize();
     }
-    _currentPageDataSize = kPageWidth * kPageHeight * (outlined ? 2 : 1);
-    _currentPageData = std::make_unique<unsigned char[]>(_currentPageDataSize); // zeroed
+    _currentPageBufferSize = kPageWidth * kPageHeight * (outlined ? 2 : 1);
+    _currentPageBuffer = std::make_unique<unsigned char[]>(_currentPageBufferSize); // zeroed
 
     auto* texture = new Texture2D();
-    if (texture->initWithData(_currentPageData.get(), _currentPageDataSize,
+    if (texture->initWithData(_currentPageBuffer.get(), _currentPageBufferSize,
                               outlined ? Texture2D::PixelFormat::AI88 : Texture2D::PixelFormat::A8, kPageWidth,
                               kPageHeight, Size(kPageWidth, kPageHeight))) {
         addTexture(texture, 0);
@@ -46,12 +46,12 @@ FontAtlas::~FontAtlas() {
 }
 
 void FontAtlas::releaseTextures() {
-    for (auto& [slot, texture] : _atlasTextures) {
+    for (auto& [slot, texture] : _pageTextures) {
         if (texture) {
             texture->release();
         }
     }
-    _atlasTextures.clear();
+    _pageTextures.clear();
 }
 
 void FontAtlas::addLetterDefinition(const FontLetterDefinition& letterDefinition) {
@@ -61,7 +61,7 @@ void FontAtlas::addLetterDefinition(const FontLetterDefinition& letterDefinition
 bool FontAtlas::getLetterDefinitionForChar(char16_t letter, FontLetterDefinition& outDefinition) const {
     const auto found = _letterDefinitions.find(letter);
     if (found == _letterDefinitions.end()) {
-        outDefinition.validDefinition = false;
+        outDefinition.valid = false;
         return false;
     }
     outDefinition = found->second;
@@ -72,7 +72,7 @@ void FontAtlas::addTexture(Texture2D* texture, std::intptr_t slot) {
     if (texture) {
         texture->retain();
     }
-    Texture2D*& stored = _atlasTextures[slot];
+    Texture2D*& stored = _pageTextures[slot];
     if (stored) {
         stored->release(); // a replaced page would otherwise never be given back
     }
@@ -80,8 +80,8 @@ void FontAtlas::addTexture(Texture2D* texture, std::intptr_t slot) {
 }
 
 Texture2D* FontAtlas::getTexture(std::intptr_t slot) const {
-    const auto found = _atlasTextures.find(slot);
-    return found == _atlasTextures.end() ? nullptr : found->second;
+    const auto found = _pageTextures.find(slot);
+    return found == _pageTextures.end() ? nullptr : found->second;
 }
 
 bool FontAtlas::uploadRows(int startRow, int rows) {
@@ -90,22 +90,22 @@ bool FontAtlas::uploadRows(int startRow, int rows) {
     if (!texture || rows <= 0) {
         return false;
     }
-    const int bytesPerPixel = _currentPageDataSize / (kPageWidth * kPageHeight);
+    const int bytesPerPixel = _currentPageBufferSize / (kPageWidth * kPageHeight);
     ++_pageUploadCount;
-    return texture->updateWithData(_currentPageData.get() + startRow * kPageWidth * bytesPerPixel, 0, startRow,
+    return texture->updateWithData(_currentPageBuffer.get() + startRow * kPageWidth * bytesPerPixel, 0, startRow,
                                    kPageWidth, rows);
 }
 
 bool FontAtlas::openPage() {
-    std::memset(_currentPageData.get(), 0, _currentPageDataSize);
-    const bool outlined = _currentPageDataSize > kPageWidth * kPageHeight;
+    std::memset(_currentPageBuffer.get(), 0, _currentPageBufferSize);
+    const bool outlined = _currentPageBufferSize > kPageWidth * kPageHeight;
     auto* texture = new Texture2D();
     if (_antialiasEnabled) {
         texture->setAntiAliasTexParameters();
     } else {
         texture->setAliasTexParameters();
     }
-    const bool made = texture->initWithData(_currentPageData.get(), _currentPageDataSize,
+    const bool made = texture->initWithData(_currentPageBuffer.get(), _currentPageBufferSize,
                                             outlined ? Texture2D::PixelFormat::AI88 : Texture2D::PixelFormat::A8,
                                             kPageWidth, kPageHeight, Size(kPageWidth, kPageHeight));
     if (made) {
@@ -119,15 +119,15 @@ bool FontAtlas::openPage() {
 }
 
 bool FontAtlas::prepareLetterDefinitions(const std::u16string& utf16String) {
-    if (!_fontFreeType || !_currentPageData) {
+    if (!_fontFreeType || !_currentPageBuffer) {
         return false;
     }
     if (utf16String.empty()) {
         return true;
     }
-    const float halfPadding = _letterPadding / 2.0f;
+    const float halfPadding = _letterMargin / 2.0f;
     const float scale = detail::contentScaleFactor();
-    int startRow = static_cast<int>(_currentPageOrigY);
+    int startRow = static_cast<int>(_currentPageOriginY);
     const int bottomHeight = static_cast<int>(_commonLineHeight - static_cast<float>(_fontAscender));
     bool added = false;
 
@@ -145,21 +145,21 @@ bool FontAtlas::prepareLetterDefinitions(const std::u16string& utf16String) {
             _fontFreeType->getGlyphBitmap(letter, bitmapWidth, bitmapHeight, rect, xAdvance);
         definition.xAdvance = xAdvance;
 
-        const float width = rect.size.width + _letterPadding;
-        const float height = rect.size.height + _letterPadding;
+        const float width = rect.size.width + _letterMargin;
+        const float height = rect.size.height + _letterMargin;
         // An image that no page could hold is kept as a letter without an image, and so is one taller
         // than two lines: rows of letters are a line apart, and a distance field's cost grows with
         // the box, so a font whose glyphs dwarf its line would take seconds a letter.
-        const float tallest = std::min(static_cast<float>(kPageHeight), 2.0f * (_commonLineHeight + _letterPadding));
+        const float tallest = std::min(static_cast<float>(kPageHeight), 2.0f * (_commonLineHeight + _letterMargin));
         const bool fits = width <= kPageWidth && height <= tallest &&
-                          bitmapWidth + static_cast<long>(_letterPadding) <= kPageWidth &&
-                          static_cast<float>(bitmapHeight) + _letterPadding <= tallest;
+                          bitmapWidth + static_cast<long>(_letterMargin) <= kPageWidth &&
+                          static_cast<float>(bitmapHeight) + _letterMargin <= tallest;
         if (bitmap && !fits) {
             log("FontAtlas: letter U+%04X of %.0f x %.0f pixels is larger than a page or two lines of %.0f pixels",
                 static_cast<unsigned>(letter), width, height, _commonLineHeight);
         }
         if (bitmap && fits) {
-            definition.validDefinition = true;
+            definition.valid = true;
             definition.width = width;
             definition.height = height;
             definition.offsetX = rect.origin.x + halfPadding;
@@ -167,39 +167,39 @@ bool FontAtlas::prepareLetterDefinitions(const std::u16string& utf16String) {
             definition.clipBottom = static_cast<int>(static_cast<float>(bottomHeight) -
                                                      (height + rect.origin.y + halfPadding));
 
-            if (_currentPageOrigX + width > kPageWidth) {
-                _currentPageOrigY += _commonLineHeight;
-                _currentPageOrigX = 0.0f;
-                if (_currentPageOrigY + _commonLineHeight >= kPageHeight) {
+            if (_currentPageOriginX + width > kPageWidth) {
+                _currentPageOriginY += _commonLineHeight;
+                _currentPageOriginX = 0.0f;
+                if (_currentPageOriginY + _commonLineHeight >= kPageHeight) {
                     uploadRows(startRow, kPageHeight - startRow);
                     startRow = 0;
-                    _currentPageOrigY = 0.0f;
+                    _currentPageOriginY = 0.0f;
                     if (!openPage()) {
                         return false;
                     }
                 }
             }
-            _fontFreeType->renderCharAt(_currentPageData.get(), static_cast<int>(_currentPageOrigX),
-                                        static_cast<int>(_currentPageOrigY), bitmap, bitmapWidth, bitmapHeight);
-            definition.U = _currentPageOrigX / scale;
-            definition.V = _currentPageOrigY / scale;
+            _fontFreeType->renderCharAt(_currentPageBuffer.get(), static_cast<int>(_currentPageOriginX),
+                                        static_cast<int>(_currentPageOriginY), bitmap, bitmapWidth, bitmapHeight);
+            definition.U = _currentPageOriginX / scale;
+            definition.V = _currentPageOriginY / scale;
             definition.width = width / scale;
             definition.height = height / scale;
             definition.textureID = _currentPage;
-            _currentPageOrigX += width + 1.0f;
+            _currentPageOriginX += width + 1.0f;
         } else {
-            definition.validDefinition = xAdvance != 0;
+            definition.valid = xAdvance != 0;
             definition.width = definition.height = 0.0f;
             definition.offsetX = definition.offsetY = 0.0f;
             definition.clipBottom = 0;
             definition.textureID = 0;
-            _currentPageOrigX += 1.0f;
+            _currentPageOriginX += 1.0f;
         }
         _letterDefinitions[letter] = definition;
         added = true;
     }
     if (added) {
-        uploadRows(startRow, static_cast<int>(_currentPageOrigY - static_cast<float>(startRow) + _commonLineHeight));
+        uploadRows(startRow, static_cast<int>(_currentPageOriginY - static_cast<float>(startRow) + _commonLineHeight));
     }
     return true;
 }

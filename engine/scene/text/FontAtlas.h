@@ -29,7 +29,7 @@ public:
 
     /// Stores the definition under its letter, replacing an earlier one.
     void addLetterDefinition(const FontLetterDefinition& letterDefinition);
-    /// Copies the stored definition out; without one sets only outDefinition.validDefinition = false.
+    /// Copies the stored definition out; without one sets only outDefinition.valid = false.
     bool getLetterDefinitionForChar(char16_t letter, FontLetterDefinition& outDefinition) const;
     /// Rasterises the text's letters that have no definition yet (TrueType fonts only; false for the
     /// others). A letter whose image is larger than a page is kept without an image.
@@ -39,7 +39,7 @@ public:
     void addTexture(Texture2D* texture, std::intptr_t slot);
     /// The page's texture (borrowed), or null for a page that was never made.
     Texture2D* getTexture(std::intptr_t slot) const;
-    std::size_t getPageCount() const { return _atlasTextures.size(); }
+    std::size_t getPageCount() const { return _pageTextures.size(); }
 
     float getCommonLineHeight() const { return _commonLineHeight; }
     void setCommonLineHeight(float newHeight) { _commonLineHeight = newHeight; }
@@ -57,17 +57,17 @@ private:
     bool uploadRows(int startRow, int rows);
     bool openPage();
 
-    std::unordered_map<std::intptr_t, Texture2D*> _atlasTextures; // each retained
+    std::unordered_map<std::intptr_t, Texture2D*> _pageTextures; // each retained
     std::unordered_map<char16_t, FontLetterDefinition> _letterDefinitions;
     float _commonLineHeight = 0.0f;
     Font* _font = nullptr; // retained
     FontFreeType* _fontFreeType = nullptr; // the same font when it is a TrueType one; borrowed
     int _currentPage = 0;
-    std::unique_ptr<unsigned char[]> _currentPageData; // TrueType only
-    int _currentPageDataSize = 0;
-    float _currentPageOrigX = 0.0f;
-    float _currentPageOrigY = 0.0f;
-    float _letterPadding = 0.0f; // 6 for distance fields
+    std::unique_ptr<unsigned char[]> _currentPageBuffer; // TrueType only
+    int _currentPageBufferSize = 0;
+    float _currentPageOriginX = 0.0f;
+    float _currentPageOriginY = 0.0f;
+    float _letterMargin = 0.0f; // 6 for distance fields
     int _fontAscender = 0;
     bool _antialiasEnabled = true;
     int _pageUploadCount = 0;

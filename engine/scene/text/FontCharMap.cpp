@@ -72,7 +72,7 @@ FontCharMap* FontCharMap::create(Texture2D* texture, int itemWidth, int itemHeig
 }
 
 FontCharMap::FontCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap)
-    : _texture(texture), _mapStartChar(startCharMap), _itemWidth(itemWidth), _itemHeight(itemHeight) {}
+    : _texture(texture), _firstCharacter(startCharMap), _itemWidth(itemWidth), _itemHeight(itemHeight) {}
 
 std::unique_ptr<int[]> FontCharMap::getHorizontalKerningForTextUTF16(const std::u16string& text,
                                                                     int& outNumLetters) const {
@@ -92,7 +92,7 @@ FontAtlas* FontCharMap::createFontAtlas() {
     atlas->setCommonLineHeight(static_cast<float>(_itemHeight));
     const int advance = scaled(_itemWidth, detail::contentScaleFactor());
     // Letters are 16-bit: a cell whose character falls outside that range is left out.
-    const long long first = _mapStartChar;
+    const long long first = _firstCharacter;
     const long long last = first + static_cast<long long>(rows) * columns - 1;
     if (rows > 0 && columns > 0 && (first < 0 || last > kLargestLetter)) {
         log("FontCharMap: characters %lld to %lld reach outside 16 bits; those are refused", first, last);
@@ -110,7 +110,7 @@ FontAtlas* FontCharMap::createFontAtlas() {
             definition.width = static_cast<float>(_itemWidth);
             definition.height = static_cast<float>(_itemHeight);
             definition.textureID = 0;
-            definition.validDefinition = true;
+            definition.valid = true;
             definition.xAdvance = advance;
             atlas->addLetterDefinition(definition);
         }

@@ -29,7 +29,7 @@ private:
     FontCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap);
 
     Texture2D* _texture = nullptr; // not retained: the texture cache keeps it
-    int _mapStartChar = 0;
+    int _firstCharacter = 0;
     int _itemWidth = 0;  // points
     int _itemHeight = 0; // points
 };

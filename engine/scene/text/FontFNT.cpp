@@ -146,23 +146,23 @@ BMFontConfiguration* BMFontConfiguration::create(const std::string& fntFile) {
     return configuration;
 }
 
-const BMFontDef* BMFontConfiguration::findFontDef(std::uint32_t charID) const {
-    const auto found = _fontDefIndex.find(charID);
-    return found == _fontDefIndex.end() ? nullptr : &_fontDefs[found->second];
+const BMFontDef* BMFontConfiguration::findFontDef(std::uint32_t characterID) const {
+    const auto found = _characterIndex.find(characterID);
+    return found == _characterIndex.end() ? nullptr : &_characterDictionary[found->second];
 }
 
 void BMFontConfiguration::addFontDef(const BMFontDef& def) {
     // A letter is one UTF-16 code unit: an ID beyond it would land on another letter.
-    if (def.charID > 0xFFFF) {
+    if (def.characterID > 0xFFFF) {
         return;
     }
-    const auto [it, inserted] = _fontDefIndex.emplace(def.charID, _fontDefs.size());
+    const auto [it, inserted] = _characterIndex.emplace(def.characterID, _characterDictionary.size());
     if (inserted) {
-        _fontDefs.push_back(def);
+        _characterDictionary.push_back(def);
     } else {
-        _fontDefs[it->second] = def;
+        _characterDictionary[it->second] = def;
     }
-    _characterSet.insert(def.charID);
+    _characterSet.insert(def.characterID);
 }
 
 void BMFontConfiguration::addKerning(std::uint32_t first, std::uint32_t second, int amount) {
@@ -209,10 +209,10 @@ void BMFontConfiguration::parseTextLine(const std::string& line, const std::stri
     if (startsWith(line, "info face")) {
         int values[4];
         if (reader.readFour("padding=", values)) {
-            _padding.top = values[0];
-            _padding.right = values[1];
-            _padding.bottom = values[2];
-            _padding.left = values[3];
+            _margins.top = values[0];
+            _margins.right = values[1];
+            _margins.bottom = values[2];
+            _margins.left = values[3];
         }
     } else if (startsWith(line, "common lineHeight")) {
         reader.readInt("lineHeight=", _commonHeight);
@@ -226,7 +226,7 @@ void BMFontConfiguration::parseTextLine(const std::string& line, const std::stri
         // the count is not needed
     } else if (startsWith(line, "char")) {
         BMFontDef def;
-        reader.readInt("id=", def.charID);
+        reader.readInt("id=", def.characterID);
         reader.readFloat("x=", def.rect.origin.x);
         reader.readFloat("y=", def.rect.origin.y);
         reader.readFloat("width=", def.rect.size.width);
@@ -264,10 +264,10 @@ void BMFontConfiguration::parseBinaryConfigData(const unsigned char* data, std::
         switch (type) {
         case 1: // info: the margins
             if (blockSize >= 11) {
-                _padding.top = block[7];
-                _padding.right = block[8];
-                _padding.bottom = block[9];
-                _padding.left = block[10];
+                _margins.top = block[7];
+                _margins.right = block[8];
+                _margins.bottom = block[9];
+                _margins.left = block[10];
             }
             break;
         case 2: // common: the line height
@@ -285,7 +285,7 @@ void BMFontConfiguration::parseBinaryConfigData(const unsigned char* data, std::
             for (std::size_t at = 0; at + 20 <= blockSize; at += 20) {
                 const unsigned char* record = block + at;
                 BMFontDef def;
-                def.charID = readU32(record);
+                def.characterID = readU32(record);
                 def.rect = Rect(readU16(record + 4), readU16(record + 6), readU16(record + 8), readU16(record + 10));
                 def.xOffset = readS16(record + 12);
                 def.yOffset = readS16(record + 14);
@@ -387,7 +387,7 @@ FontAtlas* FontFNT::createFontAtlas() {
     const float scale = detail::contentScaleFactor();
     for (const BMFontDef& def : _configuration->getFontDefs()) {
         FontLetterDefinition letter;
-        letter.letter = static_cast<std::uint16_t>(def.charID & 0xFFFF);
+        letter.letter = static_cast<std::uint16_t>(def.characterID & 0xFFFF);
         letter.U = def.rect.origin.x / scale + _imageOffset.x;
         letter.V = def.rect.origin.y / scale + _imageOffset.y;
         letter.width = def.rect.size.width / scale;
@@ -395,7 +395,7 @@ FontAtlas* FontFNT::createFontAtlas() {
         letter.offsetX = def.xOffset;
         letter.offsetY = def.yOffset;
         letter.textureID = 0;
-        letter.validDefinition = true;
+        letter.valid = true;
         letter.xAdvance = def.xAdvance;
         atlas->addLetterDefinition(letter);
     }

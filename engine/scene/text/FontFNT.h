@@ -19,7 +19,7 @@ namespace gale {
 
 /// One character of a description, in image pixels.
 struct BMFontDef {
-    std::uint32_t charID = 0;
+    std::uint32_t characterID = 0;
     Rect rect;
     std::int16_t xOffset = 0;
     std::int16_t yOffset = 0;
@@ -49,12 +49,12 @@ public:
     bool parseConfigData(const unsigned char* data, std::size_t size, const std::string& controlFile);
 
     /// Characters in the order they were first defined.
-    const std::vector<BMFontDef>& getFontDefs() const { return _fontDefs; }
-    const BMFontDef* findFontDef(std::uint32_t charID) const;
+    const std::vector<BMFontDef>& getFontDefs() const { return _characterDictionary; }
+    const BMFontDef* findFontDef(std::uint32_t characterID) const;
     const std::unordered_map<std::uint32_t, int>& getKerningDictionary() const { return _kerningDictionary; }
     const std::set<unsigned int>& getCharacterSet() const { return _characterSet; }
     int getCommonHeight() const { return _commonHeight; }
-    const BMFontPadding& getPadding() const { return _padding; }
+    const BMFontPadding& getPadding() const { return _margins; }
     const std::string& getAtlasName() const { return _atlasName; }
 
     static std::uint32_t kerningKey(std::uint32_t first, std::uint32_t second) {
@@ -67,10 +67,10 @@ private:
     void addFontDef(const BMFontDef& def);
     void addKerning(std::uint32_t first, std::uint32_t second, int amount);
 
-    std::vector<BMFontDef> _fontDefs;
-    std::unordered_map<std::uint32_t, std::size_t> _fontDefIndex; // charID -> index in _fontDefs
+    std::vector<BMFontDef> _characterDictionary;
+    std::unordered_map<std::uint32_t, std::size_t> _characterIndex; // characterID -> index in _characterDictionary
     int _commonHeight = 0;
-    BMFontPadding _padding;
+    BMFontPadding _margins;
     std::string _atlasName;
     std::unordered_map<std::uint32_t, int> _kerningDictionary; // kerningKey -> pixels
     std::set<unsigned int> _characterSet;

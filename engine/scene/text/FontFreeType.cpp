@@ -171,7 +171,7 @@ FontAtlas* FontFreeType::createFontAtlas() {
         return nullptr;
     }
     auto* atlas = new FontAtlas(*this);
-    if (_usedGlyphs != GlyphCollection::DYNAMIC) {
+    if (_glyphCollection != GlyphCollection::DYNAMIC) {
         std::u16string utf16;
         if (const char* glyphs = getCurrentGlyphCollection(); glyphs && StringUtils::UTF8ToUTF16(glyphs, utf16)) {
             atlas->prepareLetterDefinitions(utf16);

@@ -39,8 +39,8 @@ constexpr std::int64_t kLabelPageCapacity = 30;
 
 Label::Label(FontAtlas* atlas, TextHAlignment hAlignment, TextVAlignment vAlignment, bool useDistanceField,
              bool useA8Shader)
-    : _fontAtlas(atlas), _hAlignment(hAlignment), _vAlignment(vAlignment), _useDistanceField(useDistanceField),
-      _useA8Shader(useA8Shader) {
+    : _fontAtlas(atlas), _horizontalAlignment(hAlignment), _verticalAlignment(vAlignment),
+      _useDistanceField(useDistanceField), _useA8Shader(useA8Shader) {
     setAnchorPoint(Vec2(0.5f, 0.5f));
     reset();
     // Only the label is captured, so queuing the command each frame allocates nothing.
@@ -48,7 +48,7 @@ Label::Label(FontAtlas* atlas, TextHAlignment hAlignment, TextVAlignment vAlignm
 
     if (EventDispatcher* dispatcher = getEventDispatcher()) {
         _purgeTextureListener = EventListenerCustom::create(kPurgeFontAtlasEvent, [this](EventCustom* event) {
-            if (_fontAtlas && _currentLabelType == LabelType::TTF && event->getUserData() == _fontAtlas) {
+            if (_fontAtlas && _labelType == LabelType::TTF && event->getUserData() == _fontAtlas) {
                 removeAllChildrenDetached();
                 _batchNodes.assign(1, this);
                 if (_textureAtlas) {
@@ -60,9 +60,9 @@ Label::Label(FontAtlas* atlas, TextHAlignment hAlignment, TextVAlignment vAlignm
             }
         });
         _resetTextureListener = EventListenerCustom::create(kResetFontAtlasEvent, [this](EventCustom* event) {
-            if (_currentLabelType == LabelType::TTF && (!_fontAtlas || event->getUserData() == _fontAtlas)) {
+            if (_labelType == LabelType::TTF && (!_fontAtlas || event->getUserData() == _fontAtlas)) {
                 giveBackFontAtlas();
-                const TTFConfig config = _fontConfig;
+                const TTFConfig config = _ttfConfig;
                 setTTFConfig(config);
             }
         });
@@ -119,18 +119,18 @@ Label* Label::createWithSystemFont(const std::string& text, const std::string& f
 }
 
 void Label::reset() {
-    _fontConfig = TTFConfig();
+    _ttfConfig = TTFConfig();
     _systemFontDirty = false;
-    _systemFont = "Helvetica";
+    _systemFontName = "Helvetica";
     _systemFontSize = 12.0f;
     _batchNodes.assign(1, this);
     giveBackFontAtlas();
-    _currentLabelType = LabelType::STRING_TEXTURE;
-    _currLabelEffect = LabelEffect::NORMAL;
+    _labelType = LabelType::STRING_TEXTURE;
+    _currentEffect = LabelEffect::NORMAL;
     _shadowBlurRadius = 0;
     removeAllChildrenDetached();
     _textSprite = nullptr;
-    _shadowNode = nullptr;
+    _shadowSprite = nullptr;
     if (_reusedLetter) {
         _reusedLetter->release();
         _reusedLetter = nullptr;
@@ -139,7 +139,7 @@ void Label::reset() {
     if (_textureAtlas) {
         _textureAtlas->removeAllQuads();
     }
-    _limitShowCount = 0;
+    _letterCount = 0;
     _contentDirty = true;
     _textColor = Color4B(255, 255, 255, 255);
     _textColorF = Color4F(1, 1, 1, 1);
@@ -177,22 +177,22 @@ bool Label::setTTFConfig(const TTFConfig& ttfConfig) {
         return false;
     }
     _systemFontDirty = false;
-    _currentLabelType = LabelType::TTF;
+    _labelType = LabelType::TTF;
     setFontAtlas(newAtlas, ttfConfig.distanceFieldEnabled, true);
-    _fontConfig = ttfConfig;
-    if (_fontConfig.outlineSize < 1) {
-        _currLabelEffect = LabelEffect::NORMAL;
+    _ttfConfig = ttfConfig;
+    if (_ttfConfig.outlineSize < 1) {
+        _currentEffect = LabelEffect::NORMAL;
         updateShaderProgram();
-        if (_fontConfig.distanceFieldEnabled) {
-            _fontScale = static_cast<float>(_fontConfig.fontSize) / FontFreeType::kDistanceFieldFontSize *
+        if (_ttfConfig.distanceFieldEnabled) {
+            _fontScale = static_cast<float>(_ttfConfig.fontSize) / FontFreeType::kDistanceFieldFontSize *
                          detail::contentScaleFactor();
             Node::setScale(_fontScale);
         }
     } else {
-        _fontConfig.distanceFieldEnabled = false;
+        _ttfConfig.distanceFieldEnabled = false;
         _useDistanceField = false;
         _useA8Shader = false;
-        _currLabelEffect = LabelEffect::OUTLINE;
+        _currentEffect = LabelEffect::OUTLINE;
         updateShaderProgram();
     }
     return true;
@@ -204,8 +204,8 @@ bool Label::setBMFontFilePath(const std::string& bmfontFilePath, const Vec2& ima
         reset();
         return false;
     }
-    _bmFontPath = bmfontFilePath;
-    _currentLabelType = LabelType::BMFONT;
+    _bmFontFilePath = bmfontFilePath;
+    _labelType = LabelType::BMFONT;
     setFontAtlas(newAtlas);
     return true;
 }
@@ -215,7 +215,7 @@ bool Label::useCharMapAtlas(FontAtlas* atlas) {
         reset();
         return false;
     }
-    _currentLabelType = LabelType::CHARMAP;
+    _labelType = LabelType::CHARMAP;
     setFontAtlas(atlas);
     return true;
 }
@@ -233,8 +233,8 @@ bool Label::setCharMap(const std::string& plistFile) {
 }
 
 void Label::setSystemFontName(const std::string& systemFont) {
-    if (systemFont != _systemFont) {
-        _systemFont = systemFont;
+    if (systemFont != _systemFontName) {
+        _systemFontName = systemFont;
         _systemFontDirty = true;
     }
 }
@@ -283,8 +283,8 @@ void Label::setFontAtlas(FontAtlas* atlas, bool distanceFieldEnabled, bool useA8
     _contentDirty = true;
     _useDistanceField = distanceFieldEnabled;
     _useA8Shader = useA8Shader;
-    if (_currentLabelType != LabelType::TTF) {
-        _currLabelEffect = LabelEffect::NORMAL;
+    if (_labelType != LabelType::TTF) {
+        _currentEffect = LabelEffect::NORMAL;
         updateShaderProgram();
     }
 }
@@ -292,17 +292,17 @@ void Label::setFontAtlas(FontAtlas* atlas, bool distanceFieldEnabled, bool useA8
 // ---- text and shape ----
 
 void Label::setString(const std::string& text) {
-    if (text == _originalUTF8String) {
+    if (text == _sourceText) {
         return;
     }
-    _originalUTF8String = text;
+    _sourceText = text;
     _contentDirty = true;
-    if (detail::decodeUTF8(_originalUTF8String, _decodeScratch)) {
-        _currentUTF16String.swap(_decodeScratch);
+    if (detail::decodeUTF8(_sourceText, _decodeScratch)) {
+        _currentText.swap(_decodeScratch);
     } else {
         // Showing the previous text under the new one would be wrong: show nothing instead.
         log("Label: the text is not valid UTF-8; nothing is shown");
-        _currentUTF16String.clear();
+        _currentText.clear();
     }
 }
 
@@ -323,9 +323,9 @@ void Label::setMaxLineWidth(float maxLineWidth) {
 }
 
 void Label::setAlignment(TextHAlignment hAlignment, TextVAlignment vAlignment) {
-    if (hAlignment != _hAlignment || vAlignment != _vAlignment) {
-        _hAlignment = hAlignment;
-        _vAlignment = vAlignment;
+    if (hAlignment != _horizontalAlignment || vAlignment != _verticalAlignment) {
+        _horizontalAlignment = hAlignment;
+        _verticalAlignment = vAlignment;
         _contentDirty = true;
     }
 }
@@ -334,31 +334,31 @@ int Label::getStringNumLines() {
     if (_contentDirty) {
         updateContent();
     }
-    if (_currNumLines == -1) {
+    if (_lineCount == -1) {
         computeStringNumLines();
     }
-    return _currNumLines;
+    return _lineCount;
 }
 
 void Label::computeStringNumLines() {
-    const std::size_t length = _currentUTF16String.size();
+    const std::size_t length = _currentText.size();
     if (length == 0) {
-        _currNumLines = 0;
+        _lineCount = 0;
         return;
     }
     int lines = 1;
     for (std::size_t i = 0; i + 1 < length; ++i) {
-        if (_currentUTF16String[i] == u'\n') {
+        if (_currentText[i] == u'\n') {
             ++lines;
         }
     }
-    _currNumLines = lines;
+    _lineCount = lines;
 }
 
 void Label::computeHorizontalKernings() {
     _horizontalKernings.clear();
     if (_fontAtlas && _fontAtlas->getFont()) {
-        _fontAtlas->getFont()->computeHorizontalKerning(_currentUTF16String, _horizontalKernings);
+        _fontAtlas->getFont()->computeHorizontalKerning(_currentText, _horizontalKernings);
     }
 }
 
@@ -380,10 +380,10 @@ void Label::updateFont() {
 }
 
 void Label::updateContent() {
-    if (detail::decodeUTF8(_originalUTF8String, _decodeScratch)) {
-        _currentUTF16String.swap(_decodeScratch);
+    if (detail::decodeUTF8(_sourceText, _decodeScratch)) {
+        _currentText.swap(_decodeScratch);
     } else {
-        _currentUTF16String.clear();
+        _currentText.clear();
     }
     computeStringNumLines();
     if (_fontAtlas) {
@@ -392,21 +392,21 @@ void Label::updateContent() {
     if (_textSprite) {
         Node::removeChild(_textSprite, true);
         _textSprite = nullptr;
-        if (_shadowNode) {
-            Node::removeChild(_shadowNode, true);
-            _shadowNode = nullptr;
+        if (_shadowSprite) {
+            Node::removeChild(_shadowSprite, true);
+            _shadowSprite = nullptr;
         }
     }
     if (_fontAtlas) {
         alignText();
-    } else if (_currentLabelType == LabelType::STRING_TEXTURE) {
+    } else if (_labelType == LabelType::STRING_TEXTURE) {
         if (!_compatibleMode) {
             updateFontDefinitionFromLabel();
         }
         createSpriteWithFontDefinition();
     } else {
         // A letter label whose atlas was purged shows nothing until its font is set again.
-        _limitShowCount = 0;
+        _letterCount = 0;
         if (_textureAtlas) {
             _textureAtlas->removeAllQuads();
         }
@@ -423,8 +423,8 @@ SpriteBatchNode* Label::batchNodeForPage(int page) const {
 }
 
 bool Label::alignText() {
-    if (!_fontAtlas || _currentUTF16String.empty()) {
-        _limitShowCount = 0;
+    if (!_fontAtlas || _currentText.empty()) {
+        _letterCount = 0;
         for (SpriteBatchNode* batchNode : _batchNodes) {
             if (TextureAtlas* atlas = batchNode->getTextureAtlas()) {
                 atlas->removeAllQuads();
@@ -436,7 +436,7 @@ bool Label::alignText() {
     for (SpriteBatchNode* batchNode : _batchNodes) {
         batchNode->getTextureAtlas()->removeAllQuads();
     }
-    _fontAtlas->prepareLetterDefinitions(_currentUTF16String);
+    _fontAtlas->prepareLetterDefinitions(_currentText);
 
     for (std::size_t page = _batchNodes.size(); page < _fontAtlas->getPageCount(); ++page) {
         SpriteBatchNode* batchNode = SpriteBatchNode::createWithTexture(
@@ -454,14 +454,14 @@ bool Label::alignText() {
     if (_maxLineWidth > 0.0f && _contentSize.width > _maxLineWidth && LabelTextFormatter::multilineText(this)) {
         LabelTextFormatter::createStringSprites(this);
     }
-    if (_labelWidth > 0.0f || (_currNumLines > 1 && _hAlignment != TextHAlignment::LEFT)) {
+    if (_labelWidth > 0.0f || (_lineCount > 1 && _horizontalAlignment != TextHAlignment::LEFT)) {
         LabelTextFormatter::alignText(this);
     }
 
     // Letter sprites follow the new text: those whose letter is gone leave (their atlas slot went
     // with the emptied atlas, so they are detached, not removed from it); the others take their
     // letter's image now and its quad index once the quads are built.
-    const int textLength = static_cast<int>(_currentUTF16String.size());
+    const int textLength = static_cast<int>(_currentText.size());
     for (SpriteBatchNode* batchNode : _batchNodes) {
         const Vector<Node*> children = batchNode->getChildren(); // removal below changes the list
         for (Node* child : children) {
@@ -470,13 +470,13 @@ bool Label::alignText() {
             if (tag < 0 || !letter) {
                 continue;
             }
-            const bool hasLetter = tag < textLength && tag < _limitShowCount &&
-                                   _lettersInfo[static_cast<std::size_t>(tag)].def.validDefinition;
+            const bool hasLetter = tag < textLength && tag < _letterCount &&
+                                   _letterRecords[static_cast<std::size_t>(tag)].definition.valid;
             if (!hasLetter) {
                 batchNode->removeChild(child, true);
                 continue;
             }
-            const FontLetterDefinition& def = _lettersInfo[static_cast<std::size_t>(tag)].def;
+            const FontLetterDefinition& def = _letterRecords[static_cast<std::size_t>(tag)].definition;
             letter->setTexture(_fontAtlas->getTexture(def.textureID));
             letter->setTextureRect(Rect(def.U, def.V, def.width, def.height));
         }
@@ -488,8 +488,8 @@ bool Label::alignText() {
         for (Node* child : batchNode->getChildren()) {
             const int tag = child->getTag();
             auto* letter = dynamic_cast<Sprite*>(child);
-            if (tag >= 0 && letter && tag < _limitShowCount) {
-                letter->setAtlasIndex(_lettersInfo[static_cast<std::size_t>(tag)].atlasIndex);
+            if (tag >= 0 && letter && tag < _letterCount) {
+                letter->setAtlasIndex(_letterRecords[static_cast<std::size_t>(tag)].atlasIndex);
                 letter->setDirty(true);
             }
         }
@@ -502,12 +502,12 @@ void Label::updateQuads() {
     if (!_reusedLetter) {
         return;
     }
-    for (int i = 0; i < _limitShowCount; ++i) {
-        LetterInfo& info = _lettersInfo[static_cast<std::size_t>(i)];
-        if (!info.def.validDefinition) {
+    for (int i = 0; i < _letterCount; ++i) {
+        LetterInfo& info = _letterRecords[static_cast<std::size_t>(i)];
+        if (!info.definition.valid) {
             continue;
         }
-        SpriteBatchNode* batchNode = batchNodeForPage(info.def.textureID);
+        SpriteBatchNode* batchNode = batchNodeForPage(info.definition.textureID);
         if (!batchNode) {
             continue;
         }
@@ -525,7 +525,7 @@ void Label::updateQuads() {
                 continue;
             }
         }
-        _reusedRect = Rect(info.def.U, info.def.V, info.def.width, info.def.height);
+        _reusedRect = Rect(info.definition.U, info.definition.V, info.definition.width, info.definition.height);
         _reusedLetter->setBatchNode(batchNode);
         _reusedLetter->setTextureRect(_reusedRect, false, _reusedRect.size);
         _reusedLetter->setPosition(info.position);
@@ -536,40 +536,40 @@ void Label::updateQuads() {
 }
 
 bool Label::recordLetterInfo(const Vec2& point, const FontLetterDefinition& letterDef, int spriteIndex) {
-    while (static_cast<std::size_t>(spriteIndex) >= _lettersInfo.size()) {
-        _lettersInfo.emplace_back();
+    while (static_cast<std::size_t>(spriteIndex) >= _letterRecords.size()) {
+        _letterRecords.emplace_back();
     }
-    LetterInfo& info = _lettersInfo[static_cast<std::size_t>(spriteIndex)];
-    info.def = letterDef;
+    LetterInfo& info = _letterRecords[static_cast<std::size_t>(spriteIndex)];
+    info.definition = letterDef;
     info.position = point;
     info.contentSize = Size(letterDef.width, letterDef.height);
-    ++_limitShowCount;
-    return letterDef.validDefinition;
+    ++_letterCount;
+    return letterDef.valid;
 }
 
 bool Label::recordPlaceholderInfo(int spriteIndex) {
-    while (static_cast<std::size_t>(spriteIndex) >= _lettersInfo.size()) {
-        _lettersInfo.emplace_back();
+    while (static_cast<std::size_t>(spriteIndex) >= _letterRecords.size()) {
+        _letterRecords.emplace_back();
     }
-    _lettersInfo[static_cast<std::size_t>(spriteIndex)].def.validDefinition = false;
-    ++_limitShowCount;
+    _letterRecords[static_cast<std::size_t>(spriteIndex)].definition.valid = false;
+    ++_letterCount;
     return false;
 }
 
 // ---- letters as sprites ----
 
 Sprite* Label::getLetter(int letterIndex) {
-    if (_systemFontDirty || _currentLabelType == LabelType::STRING_TEXTURE) {
+    if (_systemFontDirty || _labelType == LabelType::STRING_TEXTURE) {
         return nullptr;
     }
     if (_contentDirty) {
         updateContent();
     }
-    if (_textSprite || !_fontAtlas || letterIndex < 0 || letterIndex >= _limitShowCount) {
+    if (_textSprite || !_fontAtlas || letterIndex < 0 || letterIndex >= _letterCount) {
         return nullptr;
     }
-    const LetterInfo& info = _lettersInfo[static_cast<std::size_t>(letterIndex)];
-    if (!info.def.validDefinition || info.atlasIndex < 0) {
+    const LetterInfo& info = _letterRecords[static_cast<std::size_t>(letterIndex)];
+    if (!info.definition.valid || info.atlasIndex < 0) {
         return nullptr;
     }
     for (SpriteBatchNode* batchNode : _batchNodes) {
@@ -577,12 +577,12 @@ Sprite* Label::getLetter(int letterIndex) {
             return existing;
         }
     }
-    SpriteBatchNode* batchNode = batchNodeForPage(info.def.textureID);
+    SpriteBatchNode* batchNode = batchNodeForPage(info.definition.textureID);
     if (!batchNode) {
         return nullptr;
     }
-    const Rect rect(info.def.U, info.def.V, info.def.width, info.def.height);
-    Sprite* letter = Sprite::createWithTexture(_fontAtlas->getTexture(info.def.textureID), rect);
+    const Rect rect(info.definition.U, info.definition.V, info.definition.width, info.definition.height);
+    Sprite* letter = Sprite::createWithTexture(_fontAtlas->getTexture(info.definition.textureID), rect);
     if (!letter) {
         return nullptr;
     }
@@ -644,8 +644,8 @@ void Label::updateDisplayedColor(const Color3B& parentColor) {
     updateColor();
     if (_textSprite) {
         _textSprite->updateDisplayedColor(_displayedColor);
-        if (_shadowNode) {
-            _shadowNode->updateDisplayedColor(_displayedColor);
+        if (_shadowSprite) {
+            _shadowSprite->updateDisplayedColor(_displayedColor);
         }
     }
 }
@@ -655,8 +655,8 @@ void Label::updateDisplayedOpacity(std::uint8_t parentOpacity) {
     updateColor();
     if (_textSprite) {
         _textSprite->updateDisplayedOpacity(_displayedOpacity);
-        if (_shadowNode) {
-            _shadowNode->updateDisplayedOpacity(_displayedOpacity);
+        if (_shadowSprite) {
+            _shadowSprite->updateDisplayedOpacity(_displayedOpacity);
         }
     }
 }
@@ -671,7 +671,7 @@ void Label::setOpacityModifyRGB(bool isOpacityModifyRGB) {
 // ---- drawing ----
 
 void Label::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags) {
-    if (!_visible || _originalUTF8String.empty() || !isVisitableInPass(renderer)) {
+    if (!_visible || _sourceText.empty() || !isVisitableInPass(renderer)) {
         return;
     }
     if (_systemFontDirty) {
@@ -731,11 +731,11 @@ void Label::onDraw(const Mat4& transform, bool) {
     }
     program->use();
     GL::blendFunc(_blendFunc.src, _blendFunc.dst);
-    if (_currentLabelType == LabelType::TTF) {
+    if (_labelType == LabelType::TTF) {
         program->setUniformLocationWith4f(_uniformTextColor, _textColorF.r, _textColorF.g, _textColorF.b,
                                           _textColorF.a);
     }
-    if (_currLabelEffect == LabelEffect::OUTLINE || _currLabelEffect == LabelEffect::GLOW) {
+    if (_currentEffect == LabelEffect::OUTLINE || _currentEffect == LabelEffect::GLOW) {
         program->setUniformLocationWith4f(_uniformEffectColor, _effectColorF.r, _effectColorF.g, _effectColorF.b,
                                           _effectColorF.a);
     }
@@ -786,7 +786,7 @@ void Label::drawShadowWithoutBlur() {
 
 std::string Label::getDescription() const {
     std::string utf8;
-    StringUtils::UTF16ToUTF8(_currentUTF16String, utf8);
+    StringUtils::UTF16ToUTF8(_currentText, utf8);
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "<Label | Tag = %d, Label = '", _tag);
     return buffer + utf8 + "'>";

@@ -36,7 +36,7 @@ public:
 
     /// One laid-out UTF-16 code unit; a line break or a letter the font lacks has an invalid definition.
     struct LetterInfo {
-        FontLetterDefinition def;
+        FontLetterDefinition definition;
         Vec2 position;    // top-left of the letter's quad in the label (points)
         Size contentSize; // the definition's width and height
         std::int32_t atlasIndex = 0;
@@ -56,13 +56,13 @@ public:
     // The letters' source. Each returns false after resetting the label to the system font
     // ("Helvetica", 12) when the font cannot be made.
     virtual bool setTTFConfig(const TTFConfig& ttfConfig);
-    virtual const TTFConfig& getTTFConfig() const { return _fontConfig; }
+    virtual const TTFConfig& getTTFConfig() const { return _ttfConfig; }
     virtual bool setBMFontFilePath(const std::string& bmfontFilePath, const Vec2& imageOffset = Vec2::ZERO);
     virtual bool setCharMap(const std::string& charMapFile, int itemWidth, int itemHeight, int startCharMap);
     virtual bool setCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap);
     virtual bool setCharMap(const std::string& plistFile);
     virtual void setSystemFontName(const std::string& systemFont);
-    virtual const std::string& getSystemFontName() const { return _systemFont; }
+    virtual const std::string& getSystemFontName() const { return _systemFontName; }
     virtual void setSystemFontSize(float fontSize);
     virtual float getSystemFontSize() const { return _systemFontSize; }
     virtual void requestSystemFontRefresh() { _systemFontDirty = true; }
@@ -70,8 +70,8 @@ public:
     // Text and shape.
     /// UTF-8 text. Text that is not valid UTF-8 is kept as the source text but nothing is shown (logged).
     void setString(const std::string& text) override;
-    const std::string& getString() const override { return _originalUTF8String; }
-    int getStringLength() const { return static_cast<int>(_currentUTF16String.size()); }
+    const std::string& getString() const override { return _sourceText; }
+    int getStringLength() const { return static_cast<int>(_currentText.size()); }
     /// Width and height in points (0: unconstrained); the width also becomes the maximum line width.
     void setDimensions(float width, float height);
     Size getDimensions() const { return Size(_labelWidth, _labelHeight); }
@@ -79,8 +79,8 @@ public:
     void setMaxLineWidth(float maxLineWidth);
     float getMaxLineWidth() const { return _maxLineWidth; }
     void setAlignment(TextHAlignment hAlignment, TextVAlignment vAlignment);
-    TextHAlignment getTextAlignment() const { return _hAlignment; }
-    TextVAlignment getVerticalAlignment() const { return _vAlignment; }
+    TextHAlignment getTextAlignment() const { return _horizontalAlignment; }
+    TextVAlignment getVerticalAlignment() const { return _verticalAlignment; }
 
     // Effects.
     /// Letter labels send it at every draw; system-font labels re-render at the next visit.
@@ -94,7 +94,7 @@ public:
     /// TrueType labels only; switches them to a distance-field atlas.
     virtual void enableGlow(const Color4B& glowColor);
     virtual void disableEffect();
-    LabelEffect getLabelEffectType() const { return _currLabelEffect; }
+    LabelEffect getLabelEffectType() const { return _currentEffect; }
     bool isShadowEnabled() const { return _shadowEnabled; }
     const Size& getShadowOffset() const { return _shadowOffset; } // pixels
     int getShadowBlurRadius() const { return _shadowBlurRadius; }
@@ -118,18 +118,18 @@ public:
     /// Chooses the GL program for the effect and the atlas flags.
     virtual void updateShaderProgram();
 
-    LabelType getLabelType() const { return _currentLabelType; }
+    LabelType getLabelType() const { return _labelType; }
     float getCommonLineHeight() const { return _commonLineHeight; }
     int getStringNumLines();
     float getFontScale() const { return _fontScale; }
     /// The letter records of the last layout: the first getLetterCount() are current.
-    const std::vector<LetterInfo>& getLetterRecords() const { return _lettersInfo; }
-    int getLetterCount() const { return _limitShowCount; }
+    const std::vector<LetterInfo>& getLetterRecords() const { return _letterRecords; }
+    int getLetterCount() const { return _letterCount; }
     /// The laid-out UTF-16 text (with the line breaks wrapping inserted).
-    const std::u16string& getCurrentUTF16String() const { return _currentUTF16String; }
+    const std::u16string& getCurrentUTF16String() const { return _currentText; }
     /// The system-font text sprite (a child), or null.
     Sprite* getTextSprite() const { return _textSprite; }
-    Sprite* getShadowSprite() const { return _shadowNode; }
+    Sprite* getShadowSprite() const { return _shadowSprite; }
     /// The batch node of each atlas page; page 0 is the label itself.
     const std::vector<SpriteBatchNode*>& getBatchNodes() const { return _batchNodes; }
 
@@ -190,39 +190,39 @@ protected:
     /// The batch node of an atlas page, or null.
     SpriteBatchNode* batchNodeForPage(int page) const;
 
-    std::string _bmFontPath;
+    std::string _bmFontFilePath;
     bool _isOpacityModifyRGB = false;
     bool _contentDirty = false;
     bool _systemFontDirty = false;
-    std::string _systemFont = "Helvetica";
+    std::string _systemFontName = "Helvetica";
     float _systemFontSize = 12.0f;
-    LabelType _currentLabelType = LabelType::STRING_TEXTURE;
+    LabelType _labelType = LabelType::STRING_TEXTURE;
     std::vector<SpriteBatchNode*> _batchNodes; // not retained: the label and its children
     FontAtlas* _fontAtlas = nullptr;           // one cache reference held
-    std::vector<LetterInfo> _lettersInfo;
-    TTFConfig _fontConfig;
+    std::vector<LetterInfo> _letterRecords;
+    TTFConfig _ttfConfig;
     Sprite* _textSprite = nullptr; // a child
     FontDefinition _fontDefinition;
     bool _compatibleMode = false;
     Sprite* _reusedLetter = nullptr; // retained
     Rect _reusedRect;
-    int _limitShowCount = 0;
+    int _letterCount = 0;
     float _commonLineHeight = 0.0f;
     std::vector<int> _horizontalKernings; // one per code unit; empty when the font has none
     float _maxLineWidth = 0.0f;
     float _labelWidth = 0.0f;
     float _labelHeight = 0.0f;
-    TextHAlignment _hAlignment;
-    TextVAlignment _vAlignment;
-    int _currNumLines = -1;
-    std::u16string _currentUTF16String;
+    TextHAlignment _horizontalAlignment;
+    TextVAlignment _verticalAlignment;
+    int _lineCount = -1;
+    std::u16string _currentText;
     std::u16string _decodeScratch; // reused so an unchanged-length text allocates nothing
-    std::string _originalUTF8String;
+    std::string _sourceText;
     float _fontScale = 1.0f;
     bool _useDistanceField = false;
     bool _useA8Shader = false;
 
-    LabelEffect _currLabelEffect = LabelEffect::NORMAL;
+    LabelEffect _currentEffect = LabelEffect::NORMAL;
     Color4B _effectColor = Color4B(0, 0, 0, 0);
     Color4F _effectColorF = Color4F(0, 0, 0, 1);
     std::int32_t _uniformEffectColor = -1;
@@ -234,7 +234,7 @@ protected:
     Mat4 _shadowTransform;
     Color3B _shadowColor = Color3B(0, 0, 0);
     float _shadowOpacity = 0.0f;
-    Sprite* _shadowNode = nullptr; // a child
+    Sprite* _shadowSprite = nullptr; // a child
     int _outlineSize = 0;
     Color4B _textColor = Color4B(255, 255, 255, 255);
     Color4F _textColorF = Color4F(1, 1, 1, 1);

@@ -25,7 +25,7 @@ Color4F toFloat(const Color4B& color) {
 void Label::updateShaderProgram() {
     const char* programName = nullptr;
     bool effectUniform = false;
-    switch (_currLabelEffect) {
+    switch (_currentEffect) {
     case LabelEffect::NORMAL:
         programName = _useDistanceField ? kShaderLabelDFNormal
                       : _useA8Shader    ? kShaderLabelNormal
@@ -62,9 +62,9 @@ void Label::setTextColor(const Color4B& color) {
     _textColorF = toFloat(color);
     // In compatible mode the definition is not rebuilt from the text colour; taking the colour into it
     // here makes the next visit render once instead of at every visit.
-    if (_compatibleMode && _currentLabelType == LabelType::STRING_TEXTURE && !_fontAtlas) {
-        _fontDefinition._fontFillColor = Color3B(color.r, color.g, color.b);
-        _fontDefinition._fontAlpha = color.a;
+    if (_compatibleMode && _labelType == LabelType::STRING_TEXTURE && !_fontAtlas) {
+        _fontDefinition._fillColor = Color3B(color.r, color.g, color.b);
+        _fontDefinition._fillAlpha = color.a;
         _contentDirty = true;
     }
 }
@@ -76,28 +76,28 @@ void Label::enableOutline(const Color4B& outlineColor, int outlineSize) {
         return;
     }
     _outlineSize = outlineSize;
-    if (_currentLabelType == LabelType::TTF && _fontConfig.outlineSize != outlineSize) {
-        TTFConfig config = _fontConfig;
+    if (_labelType == LabelType::TTF && _ttfConfig.outlineSize != outlineSize) {
+        TTFConfig config = _ttfConfig;
         config.outlineSize = outlineSize;
         setTTFConfig(config);
         updateShaderProgram();
     }
-    _currLabelEffect = LabelEffect::OUTLINE;
+    _currentEffect = LabelEffect::OUTLINE;
     _contentDirty = true;
 }
 
 void Label::enableGlow(const Color4B& glowColor) {
-    if (_currentLabelType != LabelType::TTF) {
+    if (_labelType != LabelType::TTF) {
         return;
     }
-    if (!_fontConfig.distanceFieldEnabled) {
-        TTFConfig config = _fontConfig;
+    if (!_ttfConfig.distanceFieldEnabled) {
+        TTFConfig config = _ttfConfig;
         config.outlineSize = 0;
         config.distanceFieldEnabled = true;
         setTTFConfig(config);
         _contentDirty = true;
     }
-    _currLabelEffect = LabelEffect::GLOW;
+    _currentEffect = LabelEffect::GLOW;
     _effectColor = glowColor;
     _effectColorF = toFloat(glowColor);
     updateShaderProgram();
@@ -117,34 +117,34 @@ void Label::enableShadow(const Color4B& shadowColor, const Size& offset, int) {
     const float scale = detail::contentScaleFactor();
     _shadowOffset = Size(offset.width * scale, offset.height * scale);
     _shadowBlurRadius = 0; // shadows are hard whatever radius is asked for
-    if (_textSprite && _shadowNode) {
-        applyShadowToSprite(_shadowNode);
+    if (_textSprite && _shadowSprite) {
+        applyShadowToSprite(_shadowSprite);
     }
 }
 
 void Label::disableEffect() {
-    if (_currLabelEffect == LabelEffect::OUTLINE && _currentLabelType == LabelType::TTF) {
-        TTFConfig config = _fontConfig;
+    if (_currentEffect == LabelEffect::OUTLINE && _labelType == LabelType::TTF) {
+        TTFConfig config = _ttfConfig;
         config.outlineSize = 0;
         setTTFConfig(config);
     }
-    _currLabelEffect = LabelEffect::NORMAL;
+    _currentEffect = LabelEffect::NORMAL;
     updateShaderProgram();
     _contentDirty = true;
     _shadowEnabled = false;
-    if (_shadowNode) {
-        Node::removeChild(_shadowNode, true);
-        _shadowNode = nullptr;
+    if (_shadowSprite) {
+        Node::removeChild(_shadowSprite, true);
+        _shadowSprite = nullptr;
     }
 }
 
 void Label::setFontDefinition(const FontDefinition& textDefinition) {
     _fontDefinition = textDefinition;
     _compatibleMode = true;
-    if (_fontDefinition._shadow._shadowEnabled) {
-        _fontDefinition._shadow._shadowEnabled = false;
-        enableShadow(Color4B(0, 0, 0, static_cast<std::uint8_t>(_fontDefinition._shadow._shadowOpacity * 255)),
-                     _fontDefinition._shadow._shadowOffset, static_cast<int>(_fontDefinition._shadow._shadowBlur));
+    if (_fontDefinition._shadow._enabled) {
+        _fontDefinition._shadow._enabled = false;
+        enableShadow(Color4B(0, 0, 0, static_cast<std::uint8_t>(_fontDefinition._shadow._opacity * 255)),
+                     _fontDefinition._shadow._offset, static_cast<int>(_fontDefinition._shadow._blur));
     }
 }
 
@@ -153,8 +153,8 @@ void Label::setBlendFunc(const BlendFunc& blendFunc) {
     _blendFuncDirty = true;
     if (_textSprite) {
         _textSprite->setBlendFunc(blendFunc);
-        if (_shadowNode) {
-            _shadowNode->setBlendFunc(blendFunc);
+        if (_shadowSprite) {
+            _shadowSprite->setBlendFunc(blendFunc);
         }
     }
 }
@@ -184,32 +184,32 @@ float Label::getScaleY() const {
 // ---- system font ----
 
 void Label::updateFontDefinitionFromLabel() {
-    _fontDefinition._fontName = _systemFont;
+    _fontDefinition._fontName = _systemFontName;
     _fontDefinition._fontSize = static_cast<int>(_systemFontSize);
-    _fontDefinition._alignment = _hAlignment;
-    _fontDefinition._vertAlignment = _vAlignment;
+    _fontDefinition._horizontalAlignment = _horizontalAlignment;
+    _fontDefinition._verticalAlignment = _verticalAlignment;
     _fontDefinition._dimensions = Size(_labelWidth, _labelHeight);
-    _fontDefinition._fontFillColor = Color3B(_textColor.r, _textColor.g, _textColor.b);
-    _fontDefinition._fontAlpha = _textColor.a;
-    _fontDefinition._shadow._shadowEnabled = false;
-    if (_currLabelEffect == LabelEffect::OUTLINE && _outlineSize > 0) {
-        _fontDefinition._stroke._strokeEnabled = true;
-        _fontDefinition._stroke._strokeSize = static_cast<float>(_outlineSize);
-        _fontDefinition._stroke._strokeColor = Color3B(_effectColor.r, _effectColor.g, _effectColor.b);
-        _fontDefinition._stroke._strokeAlpha = _effectColor.a;
+    _fontDefinition._fillColor = Color3B(_textColor.r, _textColor.g, _textColor.b);
+    _fontDefinition._fillAlpha = _textColor.a;
+    _fontDefinition._shadow._enabled = false;
+    if (_currentEffect == LabelEffect::OUTLINE && _outlineSize > 0) {
+        _fontDefinition._stroke._enabled = true;
+        _fontDefinition._stroke._size = static_cast<float>(_outlineSize);
+        _fontDefinition._stroke._color = Color3B(_effectColor.r, _effectColor.g, _effectColor.b);
+        _fontDefinition._stroke._alpha = _effectColor.a;
     } else {
-        _fontDefinition._stroke._strokeEnabled = false;
+        _fontDefinition._stroke._enabled = false;
     }
 }
 
 void Label::createSpriteWithFontDefinition() {
-    _currentLabelType = LabelType::STRING_TEXTURE;
+    _labelType = LabelType::STRING_TEXTURE;
     auto* texture = new (std::nothrow) Texture2D();
     if (!texture) {
         return;
     }
     texture->setContentScaleFactor(detail::contentScaleFactor());
-    if (!texture->initWithString(_originalUTF8String.c_str(), _fontDefinition)) {
+    if (!texture->initWithString(_sourceText.c_str(), _fontDefinition)) {
         // Nothing drawn (no text, no system font): the label shows nothing and takes no room.
         texture->release();
         setContentSize(Size::ZERO);
@@ -232,26 +232,26 @@ void Label::createSpriteWithFontDefinition() {
 }
 
 void Label::drawTextSprite(Renderer* renderer, std::uint32_t parentFlags) {
-    if (_fontDefinition._fontFillColor.r != _textColor.r || _fontDefinition._fontFillColor.g != _textColor.g ||
-        _fontDefinition._fontFillColor.b != _textColor.b) {
+    if (_fontDefinition._fillColor.r != _textColor.r || _fontDefinition._fillColor.g != _textColor.g ||
+        _fontDefinition._fillColor.b != _textColor.b) {
         updateContent();
         if (!_textSprite) {
             return;
         }
     }
-    if (_shadowEnabled && !_shadowNode) {
-        _shadowNode = Sprite::createWithTexture(_textSprite->getTexture());
-        if (_shadowNode) {
+    if (_shadowEnabled && !_shadowSprite) {
+        _shadowSprite = Sprite::createWithTexture(_textSprite->getTexture());
+        if (_shadowSprite) {
             if (_blendFuncDirty) {
-                _shadowNode->setBlendFunc(_blendFunc);
+                _shadowSprite->setBlendFunc(_blendFunc);
             }
-            _shadowNode->setAnchorPoint(Vec2::ZERO);
-            applyShadowToSprite(_shadowNode);
-            Node::addChild(_shadowNode, 0, Node::INVALID_TAG);
+            _shadowSprite->setAnchorPoint(Vec2::ZERO);
+            applyShadowToSprite(_shadowSprite);
+            Node::addChild(_shadowSprite, 0, Node::INVALID_TAG);
         }
     }
-    if (_shadowNode) {
-        _shadowNode->visit(renderer, _modelViewTransform, parentFlags);
+    if (_shadowSprite) {
+        _shadowSprite->visit(renderer, _modelViewTransform, parentFlags);
     }
     _textSprite->visit(renderer, _modelViewTransform, parentFlags);
 }

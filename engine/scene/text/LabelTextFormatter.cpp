@@ -12,8 +12,8 @@
 namespace gale {
 
 bool LabelTextFormatter::createStringSprites(Label* label) {
-    label->_limitShowCount = 0;
-    const std::u16string& text = label->_currentUTF16String;
+    label->_letterCount = 0;
+    const std::u16string& text = label->_currentText;
     if (text.empty()) {
         return false;
     }
@@ -25,7 +25,7 @@ bool LabelTextFormatter::createStringSprites(Label* label) {
         return false;
     }
     const float scale = detail::contentScaleFactor();
-    const float totalHeight = lineHeight * static_cast<float>(label->_currNumLines);
+    const float totalHeight = lineHeight * static_cast<float>(label->_lineCount);
     float contentHeight = totalHeight;
     float nextY = totalHeight;
 
@@ -35,7 +35,7 @@ bool LabelTextFormatter::createStringSprites(Label* label) {
             const int wholeLines = static_cast<int>(labelHeightPixel / lineHeight);
             contentHeight = lineHeight * static_cast<float>(wholeLines);
         }
-        switch (label->_vAlignment) {
+        switch (label->_verticalAlignment) {
         case TextVAlignment::TOP:
             nextY = labelHeightPixel;
             break;
@@ -105,9 +105,9 @@ bool LabelTextFormatter::createStringSprites(Label* label) {
 }
 
 bool LabelTextFormatter::multilineText(Label* label) {
-    const int limit = label->_limitShowCount;
-    const std::u16string text = label->_currentUTF16String;
-    const std::vector<Label::LetterInfo>& letters = label->_lettersInfo;
+    const int limit = label->_letterCount;
+    const std::u16string text = label->_currentText;
+    const std::vector<Label::LetterInfo>& letters = label->_letterRecords;
 
     std::vector<char16_t> output;
     output.reserve(static_cast<std::size_t>(limit));
@@ -133,7 +133,7 @@ bool LabelTextFormatter::multilineText(Label* label) {
 
     int i = 0;
     while (i < limit) {
-        while (i < limit && !letters[static_cast<std::size_t>(i)].def.validDefinition) {
+        while (i < limit && !letters[static_cast<std::size_t>(i)].definition.valid) {
             if (text[static_cast<std::size_t>(i)] == u'\n') {
                 StringUtils::trimUTF16Vector(word);
                 word.push_back(u'\n');
@@ -211,7 +211,7 @@ bool LabelTextFormatter::multilineText(Label* label) {
     }
     appendWord(word);
 
-    label->_currentUTF16String.assign(output.begin(), output.end());
+    label->_currentText.assign(output.begin(), output.end());
     label->computeStringNumLines();
     label->computeHorizontalKernings();
     return true;
@@ -223,10 +223,10 @@ bool LabelTextFormatter::alignText(Label* label) {
         label->setContentSize(Size(label->_labelWidth, contentSize.height));
     }
     const float contentWidth = label->_contentSize.width;
-    const std::u16string& text = label->_currentUTF16String;
-    std::vector<Label::LetterInfo>& letters = label->_lettersInfo;
-    const int limit = label->_limitShowCount;
-    const TextHAlignment alignment = label->_hAlignment;
+    const std::u16string& text = label->_currentText;
+    std::vector<Label::LetterInfo>& letters = label->_letterRecords;
+    const int limit = label->_letterCount;
+    const TextHAlignment alignment = label->_horizontalAlignment;
 
     int lineStart = 0; // code units in finished lines, line feeds not counted
     int lineNumber = 0;
@@ -244,7 +244,7 @@ bool LabelTextFormatter::alignText(Label* label) {
         const int lastIndex = lineStart + lineLength + lineNumber - 1;
         if (lastIndex >= 0 && lastIndex < limit) {
             const Label::LetterInfo& last = letters[static_cast<std::size_t>(lastIndex)];
-            if (last.def.validDefinition) {
+            if (last.definition.valid) {
                 const float lineEnd = last.position.x + last.contentSize.width;
                 float shift = 0.0f;
                 if (alignment == TextHAlignment::RIGHT) {

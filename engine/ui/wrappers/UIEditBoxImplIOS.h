@@ -41,7 +41,7 @@ public:
     virtual void onEndEditingLast() = 0;
 };
 
-class UICustomUITextField : public IMEDelegate {
+class UICustomUITextField : public IMETextField {
 public:
     explicit UICustomUITextField(const Rect& frame);
     ~UICustomUITextField() override;
@@ -70,8 +70,8 @@ public:
     /// Asks the glue, then takes typed text and shows the keyboard. False when refused or not in view.
     bool becomeFirstResponder();
     /// Asks the glue, then gives the keyboard up.
-    bool resignFirstResponder();
-    bool isFirstResponder() const { return _firstResponder; }
+    bool resignFirstResponder() override;
+    bool isFirstResponder() const override { return _firstResponder; }
 
     /// Typed text: a line break is the return key; other text replaces nothing at the end of the text
     /// when the glue allows it.

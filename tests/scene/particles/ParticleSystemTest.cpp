@@ -72,9 +72,9 @@ TEST(ParticleSystemTest, GravityModeFollowsTheClosedForm) {
         const double x = n * std::cos(a) * c.speed * dt + c.gravity.x * dt * dt * steps;
         const double y = (n * std::sin(a) * c.speed * dt + c.gravity.y * dt * dt * steps) * c.yFlip;
         const Particle& p = system->getParticles()[0];
-        EXPECT_NEAR(p.pos.x, x, 1e-4);
-        EXPECT_NEAR(p.pos.y, y, 1e-4);
-        EXPECT_EQ(system->written.back().x, p.pos.x);
+        EXPECT_NEAR(p.position.x, x, 1e-4);
+        EXPECT_NEAR(p.position.y, y, 1e-4);
+        EXPECT_EQ(system->written.back().x, p.position.x);
     }
 }
 
@@ -87,7 +87,7 @@ TEST(ParticleSystemTest, AParticleAtTheCentreFeelsNoRadialOrTangentialAccelerati
     for (int i = 0; i < 10; ++i) {
         system->update(0.1f);
     }
-    EXPECT_EQ(system->getParticles()[0].pos, Vec2(0, 0));
+    EXPECT_EQ(system->getParticles()[0].position, Vec2(0, 0));
 }
 
 TEST(ParticleSystemTest, RadiusModeFollowsTheClosedForm) {
@@ -117,8 +117,8 @@ TEST(ParticleSystemTest, RadiusModeFollowsTheClosedForm) {
         const double angle = (20 + n * 90 * dt) * kPi / 180.0;
         const double radius = c.endRadius == -1 ? 50.0 : 50.0 + n * dt * (c.endRadius - 50.0) / 4.0;
         const Particle& p = system->getParticles()[0];
-        EXPECT_NEAR(p.pos.x, -std::cos(angle) * radius, 1e-4);
-        EXPECT_NEAR(p.pos.y, -std::sin(angle) * radius * c.yFlip, 1e-4);
+        EXPECT_NEAR(p.position.x, -std::cos(angle) * radius, 1e-4);
+        EXPECT_NEAR(p.position.y, -std::sin(angle) * radius * c.yFlip, 1e-4);
     }
 }
 
@@ -180,9 +180,9 @@ TEST(ParticleSystemTest, DeadParticlesAreReplacedByTheLastAndSizesKeepWithEndSiz
         EXPECT_EQ(size, 8.0f);
     }
     // No time: nothing moves, every live quad is written again.
-    const Vec2 before = system->getParticles()[0].pos;
+    const Vec2 before = system->getParticles()[0].position;
     system->updateWithNoTime();
-    EXPECT_EQ(system->getParticles()[0].pos, before);
+    EXPECT_EQ(system->getParticles()[0].position, before);
     EXPECT_EQ(system->written.size(), 4u);
 }
 

@@ -145,7 +145,7 @@ TEST_F(FontAtlasTest, PackerWrapsRowsAndOpensPages) {
         EXPECT_FLOAT_EQ(def.U, c.u);
         EXPECT_FLOAT_EQ(def.V, c.v);
         EXPECT_EQ(def.textureID, c.page);
-        EXPECT_TRUE(def.validDefinition);
+        EXPECT_TRUE(def.valid);
     }
     EXPECT_NE(atlas->getTexture(1), nullptr);
     EXPECT_EQ(atlas->getTexture(2), nullptr);
@@ -164,14 +164,14 @@ TEST_F(FontAtlasTest, LettersWithoutImagesAndUnpreparedLetters) {
     ASSERT_TRUE(atlas->prepareLetterDefinitions(u"a a"));
     FontLetterDefinition def;
     ASSERT_TRUE(atlas->getLetterDefinitionForChar(u' ', def));
-    EXPECT_TRUE(def.validDefinition); // it still advances
+    EXPECT_TRUE(def.valid); // it still advances
     EXPECT_EQ(def.xAdvance, 10);
     EXPECT_EQ(def.width, 0.0f);
 
-    def.validDefinition = true;
+    def.valid = true;
     def.U = 7.0f;
     EXPECT_FALSE(atlas->getLetterDefinitionForChar(u'z', def));
-    EXPECT_FALSE(def.validDefinition);
+    EXPECT_FALSE(def.valid);
     EXPECT_EQ(def.U, 7.0f);
     EXPECT_TRUE(atlas->prepareLetterDefinitions(u""));
     atlas->release();
@@ -185,7 +185,7 @@ TEST_F(FontAtlasTest, OversizedLettersStayInsideThePageBuffer) {
     ASSERT_TRUE(wideAtlas->prepareLetterDefinitions(u"ab"));
     FontLetterDefinition def;
     ASSERT_TRUE(wideAtlas->getLetterDefinitionForChar(u'a', def));
-    EXPECT_TRUE(def.validDefinition);
+    EXPECT_TRUE(def.valid);
     EXPECT_EQ(def.width, 0.0f);
     EXPECT_TRUE(log.contains("larger than a page"));
     wideAtlas->release();
@@ -201,7 +201,7 @@ TEST_F(FontAtlasTest, OversizedLettersStayInsideThePageBuffer) {
     FontAtlas* toweringAtlas = towering->createFontAtlas();
     ASSERT_TRUE(toweringAtlas->prepareLetterDefinitions(u"a"));
     ASSERT_TRUE(toweringAtlas->getLetterDefinitionForChar(u'a', def));
-    EXPECT_TRUE(def.validDefinition);
+    EXPECT_TRUE(def.valid);
     EXPECT_EQ(def.width, 0.0f);
     EXPECT_EQ(def.xAdvance, 100);
     EXPECT_TRUE(log.contains("two lines of 20 pixels"));

@@ -36,12 +36,12 @@ public:
         height = definition._fontSize;
         const std::size_t size = static_cast<std::size_t>(width * height * 4);
         auto* bytes = static_cast<unsigned char*>(std::malloc(size));
-        const float alpha = definition._fontAlpha / 255.0f;
+        const float alpha = definition._fillAlpha / 255.0f;
         for (std::size_t i = 0; i < size; i += 4) {
-            bytes[i] = static_cast<unsigned char>(definition._fontFillColor.r * alpha);
-            bytes[i + 1] = static_cast<unsigned char>(definition._fontFillColor.g * alpha);
-            bytes[i + 2] = static_cast<unsigned char>(definition._fontFillColor.b * alpha);
-            bytes[i + 3] = definition._fontAlpha;
+            bytes[i] = static_cast<unsigned char>(definition._fillColor.r * alpha);
+            bytes[i + 1] = static_cast<unsigned char>(definition._fillColor.g * alpha);
+            bytes[i + 2] = static_cast<unsigned char>(definition._fillColor.b * alpha);
+            bytes[i + 3] = definition._fillAlpha;
         }
         Data data;
         data.fastSet(bytes, static_cast<std::int64_t>(size));
@@ -172,13 +172,13 @@ TEST_F(LabelEffectsTest, ExplicitFontDefinitionTakesANewTextColourOnce) {
     FontDefinition definition;
     definition._fontName = "Sans";
     definition._fontSize = 16;
-    definition._fontFillColor = Color3B(0, 255, 0);
-    definition._shadow._shadowEnabled = true;
-    definition._shadow._shadowOpacity = 0.5f;
-    definition._shadow._shadowOffset = Size(3, -3);
+    definition._fillColor = Color3B(0, 255, 0);
+    definition._shadow._enabled = true;
+    definition._shadow._opacity = 0.5f;
+    definition._shadow._offset = Size(3, -3);
     label->setFontDefinition(definition);
     EXPECT_TRUE(label->isShadowEnabled());
-    EXPECT_FALSE(label->getFontDefinition()._shadow._shadowEnabled);
+    EXPECT_FALSE(label->getFontDefinition()._shadow._enabled);
 
     label->setTextColor(Color4B(0, 255, 0, 255));
     show(label, Vec2(8, 8));
@@ -188,16 +188,16 @@ TEST_F(LabelEffectsTest, ExplicitFontDefinitionTakesANewTextColourOnce) {
     label->setTextColor(Color4B(255, 0, 0, 255));
     _driver.step(20);
     EXPECT_EQ(_backend.calls, afterFirst + 1);
-    EXPECT_EQ(_backend.last._fontFillColor, Color3B(255, 0, 0));
+    EXPECT_EQ(_backend.last._fillColor, Color3B(255, 0, 0));
 }
 
 TEST_F(LabelEffectsTest, SystemFontOutlineBecomesAStroke) {
     Label* label = Label::createWithSystemFont("Hi", "Helvetica", 20);
     label->enableOutline(Color4B(10, 20, 30, 255), 3);
     label->getContentSize();
-    EXPECT_TRUE(_backend.last._stroke._strokeEnabled);
-    EXPECT_EQ(_backend.last._stroke._strokeSize, 3.0f);
-    EXPECT_EQ(_backend.last._stroke._strokeColor, Color3B(10, 20, 30));
+    EXPECT_TRUE(_backend.last._stroke._enabled);
+    EXPECT_EQ(_backend.last._stroke._size, 3.0f);
+    EXPECT_EQ(_backend.last._stroke._color, Color3B(10, 20, 30));
 }
 
 TEST_F(LabelEffectsTest, SystemFontWithoutABackendShowsNothing) {

@@ -141,7 +141,7 @@ TEST_F(LabelLayoutTest, LineEndingInAMissingLetterStaysAndLaterLinesStillAlign) 
     label->getContentSize();
     EXPECT_TRUE(log.contains("can't find letter definition in font file for letter: z"));
     const auto& records = label->getLetterRecords();
-    EXPECT_FALSE(records[6].def.validDefinition);
+    EXPECT_FALSE(records[6].definition.valid);
     EXPECT_FLOAT_EQ(records[5].position.x, 0);  // "bz": its last letter is missing, so it stays
     EXPECT_FLOAT_EQ(records[8].position.x, 30); // "b": ends at the content width
     EXPECT_FLOAT_EQ(records[0].position.x, 0);

@@ -69,7 +69,7 @@ protected:
         std::vector<PixelBox> boxes;
         for (int i = 0; i < label->getLetterCount(); ++i) {
             const Label::LetterInfo& info = label->getLetterRecords()[static_cast<std::size_t>(i)];
-            if (info.def.validDefinition && info.contentSize.width > 0) {
+            if (info.definition.valid && info.contentSize.width > 0) {
                 boxes.push_back(box(label, i, origin));
                 const PixelBox ink = test::litBox(pixels, width(), height(), test::inked, &boxes.back());
                 EXPECT_FALSE(ink.empty()) << "no ink for letter " << i;
@@ -108,11 +108,12 @@ TEST_F(LabelTest, TrueTypeTextDrawsInsideItsLetterBoxes) {
             const auto& records = label->getLetterRecords();
             EXPECT_FLOAT_EQ(records[3].position.y, records[0].position.y - lineHeight);
             EXPECT_FLOAT_EQ(records[3].position.x, records[0].position.x);
-            EXPECT_FALSE(records[2].def.validDefinition); // the line feed
+            EXPECT_FALSE(records[2].definition.valid); // the line feed
         }
         // The kerning pulls V towards A.
         const auto& records = label->getLetterRecords();
-        EXPECT_LT(records[1].position.x - records[1].def.offsetX, static_cast<float>(records[0].def.xAdvance));
+        EXPECT_LT(records[1].position.x - records[1].definition.offsetX,
+                  static_cast<float>(records[0].definition.xAdvance));
     }
 }
 
@@ -245,7 +246,7 @@ TEST_F(LabelTest, RetainedLetterSpriteFollowsItsLetterAfterTheTextChanges) {
     _driver.step();
     const Label::LetterInfo& e = label->getLetterRecords()[4];
     EXPECT_EQ(letter->getAtlasIndex(), e.atlasIndex);
-    EXPECT_EQ(letter->getTextureRect(), Rect(e.def.U, e.def.V, e.def.width, e.def.height));
+    EXPECT_EQ(letter->getTextureRect(), Rect(e.definition.U, e.definition.V, e.definition.width, e.definition.height));
     // "d" keeps its own quad: the letter sprite writes only its own.
     const std::vector<std::uint8_t> pixels = readPixels();
     const PixelBox dBox = box(label, 3, origin);
