@@ -1,9 +1,12 @@
 // bare_egl_frame - the floor of the start-up benchmark: a program that makes a headless GLES2 context
 // (EGL on the surfaceless platform, a 540 x 960 frame buffer object) and presents one cleared frame,
-// then prints the monotonic time (ns) at which the frame was done. Nothing of the engine is linked.
+// then prints the monotonic time (ns) at which the frame was done, with its CPU time (us) and page
+// faults so far. Nothing of the engine is linked.
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <GLES2/gl2.h>
+
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstring>
@@ -65,7 +68,11 @@ int main() {
     glClear(GL_COLOR_BUFFER_BIT);
     glFinish();
     const long long presented = monotonicNs();
-    std::printf("presented %lld\n", presented);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const long long cpu = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1'000'000LL + usage.ru_utime.tv_usec +
+                          usage.ru_stime.tv_usec;
+    std::printf("presented %lld %lld %ld\n", presented, cpu, usage.ru_minflt + usage.ru_majflt);
     std::fflush(stdout);
     glDeleteRenderbuffers(1, &colour);
     glDeleteFramebuffers(1, &framebuffer);

@@ -1,8 +1,9 @@
 // Start-up: the time from the program's start to the title's first presented frame, headless, paired
 // in each iteration with the floor, a bare EGL program that makes a context and presents one cleared
 // frame. Each program runs as a child process; it prints the monotonic time of its presented frame,
-// which is measured from just before the child is spawned. The iteration time is the title's; the
-// counters give both means and their ratio.
+// which is measured from just before the child is spawned, with the CPU time of all its threads and
+// its page faults by then. The iteration time is the title's; the counters give both means and the
+// ratio of the times.
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
@@ -29,6 +30,8 @@ long long monotonicNs() {
 struct Launch {
     double frame = -1; // seconds from the spawn to the presented frame; negative when the child failed
     double main = 0;   // seconds from the spawn to main, when the child says ("started")
+    double cpu = 0;    // CPU seconds of every thread of the child up to the frame
+    double faults = 0; // the child's page faults up to the frame
 };
 
 Launch launch(const std::vector<std::string>& argv) {
@@ -57,11 +60,13 @@ Launch launch(const std::vector<std::string>& argv) {
     }
     long long started = 0;
     long long presented = 0;
+    long long cpu = 0;
+    long faults = 0;
     if (FILE* lines = fdopen(out[0], "r")) {
         char line[128];
         while (std::fgets(line, sizeof line, lines) != nullptr) {
             std::sscanf(line, "started %lld", &started);
-            if (std::sscanf(line, "presented %lld", &presented) == 1) {
+            if (std::sscanf(line, "presented %lld %lld %ld", &presented, &cpu, &faults) >= 1) {
                 break;
             }
         }
@@ -77,7 +82,8 @@ Launch launch(const std::vector<std::string>& argv) {
         return {};
     }
     return {static_cast<double>(presented - spawned) / 1e9,
-            started != 0 ? static_cast<double>(started - spawned) / 1e9 : 0};
+            started != 0 ? static_cast<double>(started - spawned) / 1e9 : 0, static_cast<double>(cpu) / 1e6,
+            static_cast<double>(faults)};
 }
 
 void BM_StartupToTitleFrame(benchmark::State& state) {
@@ -92,6 +98,10 @@ void BM_StartupToTitleFrame(benchmark::State& state) {
     double floorTotal = 0;
     double titleTotal = 0;
     double mainTotal = 0;
+    double floorCpu = 0;
+    double titleCpu = 0;
+    double floorFaults = 0;
+    double titleFaults = 0;
     for (auto _ : state) {
         const Launch bare = launch(floor);
         const Launch game = launch(title);
@@ -102,6 +112,10 @@ void BM_StartupToTitleFrame(benchmark::State& state) {
         floorTotal += bare.frame;
         titleTotal += game.frame;
         mainTotal += game.main;
+        floorCpu += bare.cpu;
+        titleCpu += game.cpu;
+        floorFaults += bare.faults;
+        titleFaults += game.faults;
         state.SetIterationTime(game.frame);
     }
     const double n = static_cast<double>(state.iterations());
@@ -110,6 +124,11 @@ void BM_StartupToTitleFrame(benchmark::State& state) {
         state.counters["title_ms"] = titleTotal / n * 1e3;
         state.counters["title_to_main_ms"] = mainTotal / n * 1e3; // loading the program and its libraries
         state.counters["ratio"] = titleTotal / floorTotal;
+        // CPU and page faults up to the frame: steadier than the times on a loaded machine.
+        state.counters["floor_cpu_ms"] = floorCpu / n * 1e3;
+        state.counters["title_cpu_ms"] = titleCpu / n * 1e3;
+        state.counters["floor_faults"] = floorFaults / n;
+        state.counters["title_faults"] = titleFaults / n;
     }
     std::error_code ignored;
     std::filesystem::remove_all(data, ignored);

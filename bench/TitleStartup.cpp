@@ -2,7 +2,7 @@
 // entry as tarrowind (platform views, the application delegate, the frame loop on an offscreen
 // surface) over a writable folder whose tutorial is done, so the launch shows the title. When the
 // first frame has been drawn and finished it prints the monotonic time (ns), as it does on entering
-// main; the run then ends.
+// main, with the CPU time of all its threads (us) and its page faults so far; the run then ends.
 // Usage: title_startup RESOURCES DATA_DIR
 #include "AppDelegate.h"
 
@@ -19,6 +19,8 @@
 
 #include <GLES2/gl2.h>
 
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <ctime>
 
@@ -30,6 +32,17 @@ long long monotonicNs() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec;
+}
+
+// "presented <monotonic ns> <CPU us of every thread> <page faults>".
+void printPresented() {
+    const long long now = monotonicNs();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const long long cpu = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1'000'000LL + usage.ru_utime.tv_usec +
+                          usage.ru_stime.tv_usec;
+    std::printf("presented %lld %lld %ld\n", now, cpu, usage.ru_minflt + usage.ru_majflt);
+    std::fflush(stdout);
 }
 
 } // namespace
@@ -57,8 +70,7 @@ int main(int argc, char** argv) {
         }
         first = false;
         glFinish(); // the frame's drawing is done, as the present that follows finds it
-        std::printf("presented %lld\n", monotonicNs());
-        std::fflush(stdout);
+        printPresented();
     });
     FrameLoop::Settings run;
     run.headless = true;

@@ -24,6 +24,7 @@ using namespace gale;
 void AppDelegate::initGLContextAttrs() { GLView::setGLContextAttrs(GLContextAttrs{8, 8, 8, 8, 24, 8}); }
 
 AppDelegate::AppDelegate() {
+    ImagePrefetch::install(&_prefetch);
     // The audio owner is made at launch, so the music players' ends reach the main thread with the
     // director's frames; the director's reset ends it.
     Services::contribute(Services::Layer::AUDIO, [] {
@@ -35,6 +36,7 @@ AppDelegate::AppDelegate() {
 }
 
 AppDelegate::~AppDelegate() {
+    ImagePrefetch::install(nullptr);
     GameServices::end(); // already gone with the director's reset when it ran
     // The transfers end before the device services do, with the application's stage.
     if (bridge::DeviceServices::current()) {
@@ -76,6 +78,9 @@ bool AppDelegate::applicationDidFinishLaunching() {
         return false;
     }
     glview->setDesignResolutionSize(design.width, design.height, ResolutionPolicy::NO_BORDER);
+    // The title's pictures decode on other threads while the game's services start and the first
+    // sheets upload.
+    _prefetch.start(Game::launchPictures(LayoutUtil::isSmallScreen()));
     GameContext context;
     context.clock = &_clock;
     context.random = &_random;
@@ -86,7 +91,9 @@ bool AppDelegate::applicationDidFinishLaunching() {
     if (!GameServices::start(context)) {
         return false;
     }
+    _prefetch.start(Game::characterPictures());
     Scene* scene = Game::createScene();
+    _prefetch.clear(); // what the scene did not take (a tutorial launch shows other pictures)
     if (!scene) {
         return false;
     }

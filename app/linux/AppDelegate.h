@@ -2,10 +2,11 @@
 // launch (device services, the game's services over the system clock, a random source, the settings
 // store and the sound facade; design resolution 800 units wide, height from the aspect ratio, no
 // border; the game scene) and the background and foreground hooks, which pause and resume the run
-// and the sound.
+// and the sound. The title's pictures decode on worker threads while the launch goes on.
 #pragma once
 
 #include "platform/linux/Application.h"
+#include "renderer/ImagePrefetch.h"
 #include "support/GameClock.h"
 #include "support/GameRandom.h"
 
@@ -32,8 +33,9 @@ public:
     static gale::bridge::DeviceServices* installDeviceServices();
 
 private:
-
     // What the game's services are made with; they end with the director's reset, before these go.
     SystemClock _clock;
     GameRandom _random;
+    // Installed for the texture cache while this lives; emptied once the first scene is built.
+    gale::ImagePrefetch _prefetch;
 };

@@ -6,7 +6,9 @@ namespace gale {
 // megabytes inside each draw; with glibc's defaults the freed top of the heap goes back to the kernel
 // at every free and is faulted back in on the next frame (hundreds of page faults a frame). Raising
 // the trim threshold keeps it, and raising the mmap threshold keeps large blocks on the heap instead
-// of in their own mappings, which are unmapped on free. Call once at start-up, before the first frame.
+// of in their own mappings, which are unmapped on free. The heap's first 90 MB go to huge pages and
+// are faulted in on a worker thread, so that the GL driver's start-up and the first textures do not
+// fault page by page on the main thread. Call at start-up, before the first frame.
 // Returns false where the allocator does not take the tuning (other C libraries, sanitizers).
 bool tuneHeapForFrames();
 

@@ -14,6 +14,14 @@ namespace gale {
 
 namespace {
 
+int builtinTypeOf(const std::string& key) {
+    for (int type = 0; type < kBuiltinProgramCount; ++type) {
+        if (key == kBuiltinProgramKeys[type]) {
+            return type;
+        }
+    }
+    return -1;
+}
 
 } // namespace
 
@@ -44,9 +52,9 @@ const char* const kBuiltinProgramKeys[kBuiltinProgramCount] = {
 
 GLProgramCache* GLProgramCache::getInstance() {
     if (!Service<GLProgramCache>::get()) {
-        // Stored before the built-in programs load, as they may look the cache up.
+        // The built-in programs are built on first use: compiling all of them at the launch would
+        // hold up its first frame for programs that frame never draws with.
         Service<GLProgramCache>::install("GLProgramCache", new GLProgramCache());
-        Service<GLProgramCache>::get()->loadDefaultGLPrograms();
     }
     return Service<GLProgramCache>::get();
 }
@@ -61,22 +69,33 @@ GLProgramCache::~GLProgramCache() {
 
 GLProgram* GLProgramCache::getGLProgram(const std::string& key) const {
     auto found = _programs.find(key);
-    return found != _programs.end() ? found->second : nullptr;
+    if (found != _programs.end()) {
+        return found->second;
+    }
+    const int type = builtinTypeOf(key);
+    if (type < 0 || _failed[type] || !buildBuiltin(type)) {
+        return nullptr;
+    }
+    return _programs.at(key);
+}
+
+bool GLProgramCache::buildBuiltin(int type) const {
+    const char* key = kBuiltinProgramKeys[type];
+    auto* program = new GLProgram();
+    if (!loadDefaultGLProgram(program, type)) {
+        log("GLProgramCache: built-in program \"%s\" failed to build and is not available", key);
+        program->release();
+        _failed[type] = true;
+        return false;
+    }
+    _programs.emplace(key, program); // the creation reference becomes the cache's
+    return true;
 }
 
 bool GLProgramCache::loadDefaultGLPrograms() {
     bool allLoaded = true;
     for (int type = 0; type < kBuiltinProgramCount; ++type) {
-        const char* key = kBuiltinProgramKeys[type];
-        if (_programs.count(key)) {
-            continue;
-        }
-        auto* program = new GLProgram();
-        if (loadDefaultGLProgram(program, type)) {
-            _programs.emplace(key, program); // the creation reference becomes the cache's
-        } else {
-            log("GLProgramCache: built-in program \"%s\" failed to build and is not available", key);
-            program->release();
+        if (_programs.count(kBuiltinProgramKeys[type]) == 0 && !buildBuiltin(type)) {
             allLoaded = false;
         }
     }

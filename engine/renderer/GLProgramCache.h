@@ -1,6 +1,7 @@
-// GLProgramCache - the process-wide registry of shader programs by key. On first use it compiles and
-// links the engine's 22 built-in programs and stores them under fixed keys. A built-in that fails to
-// compile or link is logged and not stored, so its key resolves to null. Main thread only.
+// GLProgramCache - the process-wide registry of shader programs by key. It holds the engine's 22
+// built-in programs under fixed keys, each compiled and linked when its key is first asked for (the
+// launch builds only those its first frame draws with). A built-in that fails to compile or link is
+// logged once and not stored, so its key resolves to null. Main thread only.
 #pragma once
 
 #include "core/Ref.h"
@@ -42,12 +43,14 @@ extern const char* const kBuiltinProgramKeys[kBuiltinProgramCount];
 
 class GLProgramCache : public Ref {
 public:
-    /// The singleton; the first call loads the built-in programs (needs a current GL context).
+    /// The singleton. The built-in programs are built as they are asked for, which needs a current
+    /// GL context.
     static GLProgramCache* getInstance();
     /// Releases the singleton and every program it holds; safe when it was never made.
     static void destroyInstance();
 
-    /// Borrowed program stored under the key, or null.
+    /// Borrowed program stored under the key, or null. A built-in key not yet stored builds its
+    /// program first; one that failed to build stays null.
     GLProgram* getGLProgram(const std::string& key) const;
 
     /// Loads every built-in program not yet stored. Returns false when any failed (each is logged).
@@ -64,7 +67,12 @@ private:
     GLProgramCache() = default;
     ~GLProgramCache() override;
 
-    std::unordered_map<std::string, GLProgram*> _programs; // each retained
+    /// Builds and stores built-in `type`; false (logged) when it fails.
+    bool buildBuiltin(int type) const;
+
+    // Filled on demand by the const look-up, hence mutable.
+    mutable std::unordered_map<std::string, GLProgram*> _programs; // each retained
+    mutable bool _failed[kBuiltinProgramCount] = {}; // built-ins that failed to build: not tried again
 };
 
 } // namespace gale

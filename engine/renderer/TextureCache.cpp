@@ -1,6 +1,7 @@
 #include "renderer/TextureCache.h"
 
 #include "core/FileIO.h"
+#include "renderer/ImagePrefetch.h"
 #include "core/FileUtils.h"
 #include "core/Log.h"
 #include "core/Scheduler.h"
@@ -92,7 +93,12 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     if (auto it = _textures.find(fullPath); it != _textures.end() && it->second) {
         return it->second;
     }
-    Image* image = readImage(fullPath);
+    // A file decoded ahead is not read again (one that failed there was logged there).
+    Image* image = nullptr;
+    ImagePrefetch* prefetch = ImagePrefetch::installed();
+    if (prefetch == nullptr || !prefetch->take(fullPath, image)) {
+        image = readImage(fullPath);
+    }
     if (!image) {
         return nullptr;
     }

@@ -20,10 +20,12 @@
 #include "screens/GameOverLayer.h"
 #include "screens/GiftTips.h"
 #include "screens/SplashLayer.h"
+#include "screens/SplashLogo.h"
 #include "GameServices.h"
 #include "support/GameRandom.h"
 #include "support/GameUtil.h"
 #include "support/LayoutUtil.h"
+#include "support/ScreenSheets.h"
 #include "support/SettingsStore.h"
 #include "support/SoundManager.h"
 #include "tutorial/HelpHud.h"
@@ -137,10 +139,39 @@ Game::~Game() {
     }
 }
 
+namespace {
+
+// The sheets every game scene loads first, in order.
+std::vector<std::string> gameSheets(bool smallScreen) {
+    return {"splash.plist", "main.plist", smallScreen ? "ui_small.plist" : "ui_big.plist"};
+}
+
+// A sheet's page: the generator names it after the sheet.
+std::string pageOf(const std::string& sheet) { return sheet.substr(0, sheet.rfind('.')) + ".png"; }
+
+} // namespace
+
+std::vector<std::string> Game::launchPictures(bool smallScreen) {
+    std::vector<std::string> pictures;
+    for (const std::string& sheet : gameSheets(smallScreen)) {
+        pictures.push_back(pageOf(sheet));
+    }
+    pictures.push_back(pageOf(SplashLogo::sheetFor(smallScreen)));
+    pictures.push_back(AutoSplashLayer::kBackground);
+    return pictures;
+}
+
+std::vector<std::string> Game::characterPictures() {
+    const ThemeManager* themes = ThemeManager::getInstance();
+    if (themes == nullptr) {
+        return {};
+    }
+    return {pageOf(ThemeManager::mapThemeSheet(themes->getCurrentMapThemeType()))};
+}
+
 bool Game::loadSpriteSheets() {
     SpriteFrameCache* frames = SpriteFrameCache::getInstance();
-    for (const char* sheet :
-         {"splash.plist", "main.plist", LayoutUtil::isSmallScreen() ? "ui_small.plist" : "ui_big.plist"}) {
+    for (const std::string& sheet : gameSheets(LayoutUtil::isSmallScreen())) {
         frames->addSpriteFramesWithFile(sheet);
     }
     // The scenery's sheet: its pieces draw through the decor batch on its texture.
@@ -149,16 +180,13 @@ bool Game::loadSpriteSheets() {
     } else {
         frames->addSpriteFramesWithFile(kDefaultMapThemeSheet);
     }
-    // The chooser's and the game-over sheets: the screens opened over the game take their frames from
-    // them at once.
-    for (const char* sheet : {"theme.plist", "over.plist"}) {
-        frames->addSpriteFramesWithFile(sheet);
-    }
     return true;
 }
 
 void Game::loadDeferredResources(float) {
-    // What the first picture does not need: the sound effects.
+    // What the first picture does not need: the sheets of the screens opened over the game (each of
+    // them also loads its own when it opens first) and the sound effects.
+    ScreenSheets::ensureAll();
     if (SoundManager* sound = SoundManager::getInstance()) {
         sound->preloadEffects();
     }

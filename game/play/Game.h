@@ -13,6 +13,8 @@
 #include "scene/layers/Layer.h"
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace gale {
 class Scene;
@@ -61,6 +63,12 @@ public:
     static gale::Scene* createScene();
     /// Null when the layer cannot be initialised.
     static Game* create(int helpStep, bool autoStart, bool dailyMode);
+    /// The picture files of the title's first frame that do not depend on the character: the pages of
+    /// the game's and the title's sheets for a small screen or not, and the curtain's background. The
+    /// launch decodes them ahead, while the GL context is made.
+    static std::vector<std::string> launchPictures(bool smallScreen);
+    /// The page of the current character's scenery sheet (none without a character catalogue).
+    static std::vector<std::string> characterPictures();
     /// Replaces the running scene with an automatically started game in the current mode.
     static void restart();
     static void restartWithMode(bool daily);
@@ -145,7 +153,7 @@ private:
     gale::Node* getFlashLayer() override { return this; }
 
     void autoStart();
-    /// The sheets the title and the run show; the others wait for loadDeferredResources.
+    /// The sheets the title and the run show; the screens' sheets wait for loadDeferredResources.
     bool loadSpriteSheets();
     void loadDeferredResources(float dt);
     bool createBatches();

@@ -3,6 +3,7 @@
 #include "model/CoinWallet.h"
 #include "support/GameUtil.h"
 #include "support/LayoutUtil.h"
+#include "support/ScreenSheets.h"
 
 #include "core/Log.h"
 #include "scene/Action.h"
@@ -38,6 +39,7 @@ GiftCoinHud* GiftCoinHud::create() {
 }
 
 bool GiftCoinHud::init() {
+    ScreenSheets::ensure(ScreenSheets::kGameOverSheet);
     if (!Sprite::initWithSpriteFrameName(kFrame)) {
         log("GiftCoinHud: no frame %s", kFrame);
         return false;

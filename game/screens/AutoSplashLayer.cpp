@@ -52,7 +52,7 @@ bool AutoSplashLayer::init() {
     if (_title != nullptr) {
         addChild(_title, 1);
     }
-    _background = Sprite::create("splash_bg.png");
+    _background = Sprite::create(kBackground);
     if (_background != nullptr) {
         _background->setPosition(LayoutUtil::kDesignWidth / 2,
                                  LayoutUtil::visibleTop() - _background->getContentSize().height / 2);

@@ -20,6 +20,8 @@ public:
     static constexpr float kSlideOutTime = 0.4f;
     /// Seconds from `dismiss` until the curtain removes itself.
     static constexpr float kDismissTime = 0.7f;
+    /// The picture that leaves through the top.
+    static constexpr const char* kBackground = "splash_bg.png";
 
     /// Null when the layer cannot be initialised.
     static AutoSplashLayer* create();

@@ -8,6 +8,7 @@
 #include "support/GameRandom.h"
 #include "support/GameUtil.h"
 #include "support/LayoutUtil.h"
+#include "support/ScreenSheets.h"
 #include "support/SoundManager.h"
 
 #include "core/Log.h"
@@ -80,6 +81,7 @@ bool DollLayer::init() {
     if (!Layer::init()) {
         return false;
     }
+    ScreenSheets::ensure(ScreenSheets::kChooserSheet);
     const Vec2 centre = LayoutUtil::visibleCenter();
     const float height = LayoutUtil::visibleHeight();
     const bool small = LayoutUtil::isSmallScreen();

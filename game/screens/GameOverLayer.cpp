@@ -12,6 +12,7 @@
 #include "support/GameRandom.h"
 #include "support/GameUtil.h"
 #include "support/LayoutUtil.h"
+#include "support/ScreenSheets.h"
 #include "support/SettingsStore.h"
 #include "support/SoundManager.h"
 #include "support/TextTable.h"
@@ -26,7 +27,6 @@
 #include "scene/ActionNodeProperties.h"
 #include "scene/Director.h"
 #include "scene/sprites/Sprite.h"
-#include "scene/sprites/SpriteFrameCache.h"
 #include "scene/menu/Menu.h"
 #include "scene/menu/MenuItem.h"
 #include "scene/particles/ParticleSystemQuad.h"
@@ -102,7 +102,7 @@ bool GameOverLayer::init() {
     if (!Layer::init()) {
         return false;
     }
-    SpriteFrameCache::getInstance()->addSpriteFramesWithFile("over.plist");
+    ScreenSheets::ensure(ScreenSheets::kGameOverSheet);
     SettingsStore* settings = SettingsStore::getInstance();
     const int best = settings != nullptr ? settings->getBest() : 0;
     _newBest = runMetres() >= best && best != 0;

@@ -3,6 +3,7 @@
 #include "play/Game.h"
 #include "support/GameUtil.h"
 #include "support/LayoutUtil.h"
+#include "support/ScreenSheets.h"
 #include "support/MenuItemColor.h"
 #include "support/MenuShollowTouches.h"
 #include "support/SoundManager.h"
@@ -96,6 +97,7 @@ bool NewHeroLayer::init(ThemeType theme) {
         return false;
     }
     _theme = &themes->getTheme(theme);
+    ScreenSheets::ensureAll(); // the character's picture and the share buttons
     const Vec2 centre = LayoutUtil::visibleCenter();
     _card = Sprite::create("hero_bg.png");
     if (_card == nullptr) {
@@ -252,6 +254,7 @@ void NewHeroLayer::onButton(Ref* sender) {
 }
 
 Sprite* NewHeroLayer::createShareCard(const Theme& theme) {
+    ScreenSheets::ensure(ScreenSheets::kChooserSheet);
     Sprite* card = Sprite::create("hero_share_bg.png");
     if (card == nullptr) {
         return nullptr;

@@ -47,7 +47,7 @@ bool SplashLogo::init() {
         return false;
     }
     const bool small = LayoutUtil::isSmallScreen();
-    SpriteFrameCache::getInstance()->addSpriteFramesWithFile(small ? "title_small.plist" : "title_big.plist");
+    SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheetFor(small));
     const Vec2 centre = LayoutUtil::visibleCenter();
     _leftHalf = Sprite::createWithSpriteFrameName("title_bg_left.png");
     _rightHalf = Sprite::createWithSpriteFrameName("title_bg_right.png");

@@ -13,6 +13,8 @@ class SplashLogo : public gale::Node {
 public:
     /// Null when the node cannot be initialised.
     static SplashLogo* create();
+    /// The title's sheet on a small screen or not.
+    static const char* sheetFor(bool smallScreen) { return smallScreen ? "title_small.plist" : "title_big.plist"; }
 
     bool init() override;
     /// The world y of the title's bottom edge (the halves taken as anchored at their centres).

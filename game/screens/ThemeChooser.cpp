@@ -5,6 +5,7 @@
 #include "screens/DollLayer.h"
 #include "support/GameUtil.h"
 #include "support/LayoutUtil.h"
+#include "support/ScreenSheets.h"
 #include "support/SoundManager.h"
 
 #include "core/Log.h"
@@ -96,7 +97,7 @@ bool ThemeChooser::init() {
         log("ThemeChooser: no character catalogue");
         return false;
     }
-    SpriteFrameCache::getInstance()->addSpriteFramesWithFile("theme.plist");
+    ScreenSheets::ensure(ScreenSheets::kChooserSheet);
     const Vec2 centre = LayoutUtil::visibleCenter();
     const bool small = LayoutUtil::isSmallScreen();
     addAt(this, Sprite::create("theme_bg.png"), centre, 0);

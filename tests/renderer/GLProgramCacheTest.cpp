@@ -40,6 +40,18 @@ TEST_F(GLProgramCacheTest, EveryBuiltinLinksWithItsAttributesAndBuiltins) {
         EXPECT_TRUE(usesProjection || usesMVP);
     }
     EXPECT_EQ(cache->getGLProgram("NoSuchProgram"), nullptr);
+    EXPECT_TRUE(cache->loadDefaultGLPrograms()); // all stored: nothing left to build, nothing failed
+    EXPECT_TRUE(expectNoGLError());
+}
+
+TEST_F(GLProgramCacheTest, ABuiltinIsBuiltOnceOnItsFirstUse) {
+    GLProgramCache::destroyInstance();
+    GLProgramCache* cache = GLProgramCache::getInstance();
+    GLProgram* first = cache->getGLProgram(kShaderLabelOutline);
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first->getProgram(), 0u);
+    EXPECT_EQ(cache->getGLProgram(kShaderLabelOutline), first);
+    EXPECT_EQ(first->getReferenceCount(), 1u);
     EXPECT_TRUE(expectNoGLError());
 }
 

@@ -6,6 +6,7 @@
 #include "core/FileUtils.h"
 #include "core/Scheduler.h"
 #include "renderer/Image.h"
+#include "renderer/ImagePrefetch.h"
 #include "renderer/Texture2D.h"
 #include "renderer/internal/GPUFacts.h"
 #include "support/TestSupport.h"
@@ -119,6 +120,33 @@ TEST_F(TextureCacheTest, FailedLoadsCacheNothing) {
     EXPECT_EQ(keyed->getPixelsWide(), 1);
     image->release();
     small->release();
+}
+
+TEST_F(TextureCacheTest, TakesEachPrefetchedImageOnceAndReadsTheRestItself) {
+    int reads = 0;
+    auto* cache = new TextureCache(_scheduler, [&reads](const std::string& fullPath) {
+        ++reads;
+        return readFileData(fullPath);
+    });
+    {
+        ImagePrefetch prefetch;
+        prefetch.start({"a.png", "broken.png", "missing.png", "b.png", "a.png"});
+        ImagePrefetch::install(&prefetch);
+        Texture2D* a = cache->addImage("a.png");
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->getPixelsWide(), 2);
+        EXPECT_EQ(reads, 0); // decoded ahead
+        EXPECT_EQ(cache->addImage("broken.png"), nullptr);
+        EXPECT_EQ(reads, 0); // failed ahead: not read again
+        EXPECT_EQ(cache->addImage("missing.png"), nullptr);
+        cache->removeTextureForKey("a.png");
+        ASSERT_NE(cache->addImage("a.png"), nullptr);
+        EXPECT_EQ(reads, 1); // handed over once only
+        ImagePrefetch::install(nullptr);
+    } // b.png, never taken, is released with the prefetch
+    ASSERT_NE(cache->addImage("b.png"), nullptr);
+    EXPECT_EQ(reads, 2);
+    cache->release();
 }
 
 TEST_F(TextureCacheTest, ReportsEachTextureAndTheTotal) {

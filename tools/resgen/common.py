@@ -275,9 +275,10 @@ def pack(sizes, width, pad=2):
     return places, y + shelf + pad
 
 
-def pack_page(images, max_width=2048):
+def pack_page(images, max_width=2048, tight_height=False):
     """images: {key: rgba array}. Chooses the narrowest power-of-two page (square-ish) that holds all.
-    Returns (page rgba, {key: (x, y, w, h)})."""
+    With tight_height the page ends below the last shelf (its height a multiple of 4) instead of at the
+    next power of two: fewer pixels to decode and upload. Returns (page rgba, {key: (x, y, w, h)})."""
     sizes = [(k, v.shape[1], v.shape[0]) for k, v in images.items()]
     widest = max(s[1] for s in sizes) + 4
     area = sum((s[1] + 2) * (s[2] + 2) for s in sizes)
@@ -288,6 +289,8 @@ def pack_page(images, max_width=2048):
         if height <= width * 2 or width >= max_width:
             break
         width *= 2
+    if tight_height:
+        height = (used + 3) // 4 * 4
     page = np.zeros((height, width, 4), dtype=np.uint8)
     rects = {}
     for key, (x, y) in places.items():

@@ -20,7 +20,8 @@ def write_sheet(name, frames, rotated=()):
         if key in rotated:
             rgba = np.ascontiguousarray(np.rot90(rgba, k=-1))
         images[key] = rgba
-    page, rects = pack_page(images)
+    # Sheet pages may have any height (the engine clamps them, without mipmaps).
+    page, rects = pack_page(images, tight_height=True)
     entries = {}
     for key in sorted(frames):
         x, y, w, h = rects[key]

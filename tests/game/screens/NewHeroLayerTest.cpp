@@ -6,6 +6,7 @@
 #include "PlatformBridge.h"
 #include "support/GameUtil.h"
 #include "support/MenuShollowTouches.h"
+#include "support/ScreenSheets.h"
 
 #include "core/FileUtils.h"
 #include "core/Value.h"
@@ -171,6 +172,7 @@ TEST_F(NewHeroLayerTest, TheShareCardFitsATallAndAWidePictureInto160) {
         float width, height;
     };
     const Case cases[] = {{"tall", 60, 300}, {"wide", 300, 45}, {"small", 40, 20}};
+    ScreenSheets::ensure(ScreenSheets::kChooserSheet); // the pictures' texture; the title leaves it for later
     gale::SpriteFrameCache* frames = gale::SpriteFrameCache::getInstance();
     gale::SpriteFrame* source = frames->getSpriteFrameByName("heros/luke.png");
     ASSERT_NE(source, nullptr);
