@@ -6,19 +6,12 @@
 #include <EGL/eglext.h>
 #include <GLES2/gl2.h>
 
-#include <sys/resource.h>
+#include "StartupReport.h"
 
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 namespace {
-
-long long monotonicNs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec;
-}
 
 int fail(const char* what) {
     std::fprintf(stderr, "bare_egl_frame: %s failed (0x%04X)\n", what, static_cast<unsigned>(eglGetError()));
@@ -67,13 +60,7 @@ int main() {
     glClearColor(0.2f, 0.4f, 0.6f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     glFinish();
-    const long long presented = monotonicNs();
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const long long cpu = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1'000'000LL + usage.ru_utime.tv_usec +
-                          usage.ru_stime.tv_usec;
-    std::printf("presented %lld %lld %ld\n", presented, cpu, usage.ru_minflt + usage.ru_majflt);
-    std::fflush(stdout);
+    startup::printPresented();
     glDeleteRenderbuffers(1, &colour);
     glDeleteFramebuffers(1, &framebuffer);
     eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);

@@ -5,6 +5,7 @@
 // main, with the CPU time of all its threads (us) and its page faults so far; the run then ends.
 // Usage: title_startup RESOURCES DATA_DIR
 #include "AppDelegate.h"
+#include "StartupReport.h"
 
 #include "play/Game.h"
 
@@ -19,40 +20,16 @@
 
 #include <GLES2/gl2.h>
 
-#include <sys/resource.h>
-
 #include <cstdio>
-#include <ctime>
 
 using namespace gale;
-
-namespace {
-
-long long monotonicNs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec;
-}
-
-// "presented <monotonic ns> <CPU us of every thread> <page faults>".
-void printPresented() {
-    const long long now = monotonicNs();
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const long long cpu = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1'000'000LL + usage.ru_utime.tv_usec +
-                          usage.ru_stime.tv_usec;
-    std::printf("presented %lld %lld %ld\n", now, cpu, usage.ru_minflt + usage.ru_majflt);
-    std::fflush(stdout);
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: title_startup RESOURCES DATA_DIR\n");
         return 2;
     }
-    std::printf("started %lld\n", monotonicNs()); // the process image is loaded and initialised
+    std::printf("started %lld\n", startup::monotonicNs()); // the process image is loaded and initialised
     std::fflush(stdout);
     FileUtilsApple::setResourceRoot(argv[1]);
     FileUtilsApple::setDataDirectory(argv[2]);
@@ -70,7 +47,7 @@ int main(int argc, char** argv) {
         }
         first = false;
         glFinish(); // the frame's drawing is done, as the present that follows finds it
-        printPresented();
+        startup::printPresented();
     });
     FrameLoop::Settings run;
     run.headless = true;
