@@ -83,7 +83,7 @@ GaleEAGLView* GaleEAGLView::viewWithFrame(const Rect& frame, const std::string& 
                                           bool preserveBackbuffer, bool multiSampling, unsigned numberOfSamples) {
     auto* view = new GaleEAGLView();
     view->_frame = frame;
-    view->_pixelFormat = pixelFormat;
+    view->_pixelformat = pixelFormat;
     view->_depthFormat = depthFormat;
     view->_preserveBackbuffer = preserveBackbuffer;
     view->_multiSampling = multiSampling;
@@ -97,7 +97,7 @@ GaleEAGLView* GaleEAGLView::viewWithFrame(const Rect& frame, const std::string& 
 }
 
 bool GaleEAGLView::setupSurface() {
-    const unsigned glPixelFormat = convertPixelFormat(_pixelFormat);
+    const unsigned glPixelFormat = convertPixelFormat(_pixelformat);
     const int width = static_cast<int>(_frame.size.width);
     const int height = static_cast<int>(_frame.size.height);
     if (width <= 0 || height <= 0) {

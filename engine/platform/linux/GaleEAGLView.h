@@ -77,7 +77,7 @@ public:
     }
     static Vec2 convertPointFromViewToSurface(const Vec2& point, const Rect& bounds, const Size& surfaceSize);
     static Rect convertRectFromViewToSurface(const Rect& rect, const Rect& bounds, const Size& surfaceSize);
-    const std::string& pixelFormat() const { return _pixelFormat; }
+    const std::string& pixelFormat() const { return _pixelformat; }
     unsigned depthFormat() const { return _depthFormat; }
     bool isMultiSampling() const { return _multiSampling; }
     GaleES2Renderer* renderer() const { return _renderer.get(); }
@@ -166,7 +166,7 @@ private:
     void postKeyboardNotices(bool show);
 
     std::unique_ptr<GaleES2Renderer> _renderer; // the frame buffers and the context
-    std::string _pixelFormat;
+    std::string _pixelformat;
     unsigned _depthFormat = 0;
     bool _preserveBackbuffer = false;
     Size _size; // pixels, as the renderer reported at the last layout
