@@ -1,8 +1,9 @@
 // ImagePrefetch - decodes image files on worker threads ahead of their first use, so that a launch can
-// overlap decoding with work that needs no pictures (making the GL context, reading the saves). The
-// texture cache of the running program takes a prefetched image instead of decoding the file again.
-// Whoever knows which pictures come first (the program) starts it and installs it; the engine names no
-// file. The public calls are made on one thread (the main one); the workers touch only their images.
+// overlap decoding with work that needs no pictures (starting the services, uploading the first pages).
+// The texture cache of the running program takes a prefetched image instead of decoding the file
+// again. Whoever knows which pictures come first (the program) starts it and installs it; the engine
+// names no file. The public calls are made on one thread (the main one); the workers touch only their
+// images.
 #pragma once
 
 #include <memory>

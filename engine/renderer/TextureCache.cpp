@@ -1,12 +1,12 @@
 #include "renderer/TextureCache.h"
 
 #include "core/FileIO.h"
-#include "renderer/ImagePrefetch.h"
 #include "core/FileUtils.h"
 #include "core/Log.h"
 #include "core/Scheduler.h"
 #include "core/StringUtils.h"
 #include "renderer/Image.h"
+#include "renderer/ImagePrefetch.h"
 #include "renderer/Texture2D.h"
 
 #include <cstdint>

@@ -65,7 +65,7 @@ public:
     static Game* create(int helpStep, bool autoStart, bool dailyMode);
     /// The picture files of the title's first frame that do not depend on the character: the pages of
     /// the game's and the title's sheets for a small screen or not, and the curtain's background. The
-    /// launch decodes them ahead, while the GL context is made.
+    /// launch decodes them ahead, while its services start.
     static std::vector<std::string> launchPictures(bool smallScreen);
     /// The page of the current character's scenery sheet (none without a character catalogue).
     static std::vector<std::string> characterPictures();
