@@ -53,9 +53,13 @@ void reserveHugePageHeap() {
         std::free(block);
     }
     if (last > first) {
-        // Detached: one system call on memory the heap keeps for the process's life.
+        // Detached: system calls on memory the heap keeps for the process's life. One huge page a
+        // call: while a call runs it holds the address space's lock, and the main thread, mapping
+        // the GL driver's libraries meanwhile, waits for it between pages instead of for the whole.
         std::thread([first, last] {
-            madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+            for (std::uintptr_t page = first; page < last; page += kHugePage) {
+                madvise(reinterpret_cast<void*>(page), kHugePage, MADV_POPULATE_WRITE);
+            }
         }).detach();
     }
 }
@@ -67,6 +71,11 @@ bool tuneHeapForFrames() {
     // Setting either value also switches off glibc's dynamic adjustment of both.
     const bool trim = mallopt(M_TRIM_THRESHOLD, kTrimThreshold) == 1;
     const bool mmap = mallopt(M_MMAP_THRESHOLD, kMmapThreshold) == 1;
+    // One heap for every thread: a worker's blocks (a decoded picture, a sound) then come from the
+    // stretch already in huge pages instead of an arena of its own, faulted in 4 KB at a time.
+    if (trim && mmap) {
+        mallopt(M_ARENA_MAX, 1);
+    }
     // The sanitizers' allocators refuse mallopt; they manage their own heap, so nothing is lost.
     static bool reserved = false; // once a process: later calls find the stretch in the heap
     if (trim && mmap && !reserved) {

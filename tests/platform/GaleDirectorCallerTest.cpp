@@ -76,6 +76,24 @@ TEST_F(GaleDirectorCallerTest, StartTwiceLeavesOneLinkAndStopEndsFrames) {
     EXPECT_EQ(framesOverRefreshes(10), 0);
 }
 
+TEST_F(GaleDirectorCallerTest, FramesComeOnTheDisplaysRefreshes) {
+    using namespace std::chrono;
+    const auto refresh = duration_cast<FrameClock::Clock::duration>(duration<double>(1.0 / 60));
+    const auto epoch = FrameClock::Clock::time_point{};
+    GaleDirectorCaller* caller = GaleDirectorCaller::sharedDirectorCaller();
+    // A link made between two refreshes fires at the next one, not a whole period after it was made.
+    _clock._now = epoch + 3 * refresh + milliseconds(5);
+    caller->setAnimationInterval(1.0 / 60);
+    EXPECT_EQ(GaleDirectorCaller::tick(), GaleDirectorCaller::Tick::FIRED);
+    EXPECT_EQ(_clock._now, epoch + 4 * refresh);
+    // A frame that ran long (into the third refresh after) waits for the next refresh, not a period.
+    _clock._now += 2 * refresh + milliseconds(3);
+    EXPECT_EQ(GaleDirectorCaller::tick(), GaleDirectorCaller::Tick::FIRED);
+    EXPECT_EQ(_clock._now, epoch + 6 * refresh + milliseconds(3));
+    EXPECT_EQ(GaleDirectorCaller::tick(), GaleDirectorCaller::Tick::FIRED);
+    EXPECT_EQ(_clock._now, epoch + 7 * refresh);
+}
+
 TEST_F(GaleDirectorCallerTest, DestroyDuringAFrameStopsTheLoop) {
     GaleDirectorCaller::destroy(); // before anything was made: nothing
     EXPECT_FALSE(GaleDirectorCaller::exists());

@@ -26,6 +26,12 @@ std::function<void()> g_frameCallback;   // empty: the director's main loop
 constexpr auto kRefresh = std::chrono::duration_cast<FrameClock::Clock::duration>(
     std::chrono::duration<double>(GaleDirectorCaller::kRefreshPeriod));
 
+// The display refreshes on its own rhythm, counted from the clock's epoch: the first refresh after
+// `time`. A link made between two refreshes fires at the next one, not a whole period later.
+FrameClock::Clock::time_point nextRefreshAfter(FrameClock::Clock::time_point time) {
+    return time + (kRefresh - time.time_since_epoch() % kRefresh);
+}
+
 } // namespace
 
 GaleDirectorCaller* GaleDirectorCaller::sharedDirectorCaller() {
@@ -62,7 +68,7 @@ void GaleDirectorCaller::startMainLoop() {
     DisplayLink link;
     // The interval is set before the loop starts; below 1 a link still fires on every refresh.
     link.frameInterval = std::max(_interval, 1);
-    link.nextRefresh = g_clock->now() + kRefresh;
+    link.nextRefresh = nextRefreshAfter(g_clock->now());
     _displayLink = link;
     ++_generation;
 }
@@ -103,10 +109,11 @@ GaleDirectorCaller::Tick GaleDirectorCaller::tick() {
     DisplayLink& link = *caller->_displayLink;
     g_clock->sleepUntil(link.nextRefresh);
     link.nextRefresh += kRefresh;
-    // A loop that fell more than a refresh behind starts a fresh rhythm rather than catching up.
+    // A loop that fell more than a refresh behind waits for the display's next refresh rather than
+    // catching up on the ones it missed.
     const auto current = g_clock->now();
     if (link.nextRefresh < current) {
-        link.nextRefresh = current + kRefresh;
+        link.nextRefresh = nextRefreshAfter(current);
     }
     ++link.refreshes;
     if (link.refreshes % link.frameInterval != 0) {
