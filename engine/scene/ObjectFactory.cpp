@@ -4,15 +4,31 @@
 #include "core/Services.h"
 
 #include <utility>
+#include <vector>
 
 namespace gale {
 
-ObjectFactory::TInfo::TInfo(const std::string& type, Instance ins) : _class(type), _fun(ins) {
-    ObjectFactory::getInstance()->registerType(*this);
+namespace {
+// Every registration a TInfo record made, in order, for the life of the process: a factory made
+// again after the services ended (a new stage in the same process) knows the classes registered
+// during static initialisation.
+std::vector<ObjectFactory::TInfo>& recordedRegistrations() {
+    static std::vector<ObjectFactory::TInfo> records;
+    return records;
 }
 
+void record(const ObjectFactory::TInfo& info) {
+    if (!info._class.empty()) {
+        recordedRegistrations().push_back(info);
+    }
+    ObjectFactory::getInstance()->registerType(info);
+}
+} // namespace
+
+ObjectFactory::TInfo::TInfo(const std::string& type, Instance ins) : _class(type), _fun(ins) { record(*this); }
+
 ObjectFactory::TInfo::TInfo(const std::string& type, InstanceFunc func) : _class(type), _func(std::move(func)) {
-    ObjectFactory::getInstance()->registerType(*this);
+    record(*this);
 }
 
 ObjectFactory::TInfo::~TInfo() {
@@ -22,6 +38,9 @@ ObjectFactory::TInfo::~TInfo() {
 
 ObjectFactory::ObjectFactory() {
     _typeMap.max_load_factor(1.0f);
+    for (const TInfo& info : recordedRegistrations()) {
+        registerType(info);
+    }
 }
 
 ObjectFactory::~ObjectFactory() = default;

@@ -1,7 +1,8 @@
 // ObjectFactory - the process-wide registry from a class name to a function that makes an instance.
 // A class registers itself during static initialisation by owning one static `TInfo` record; the
-// factory is made on first use, so the order of those records does not matter.
-// The first registration of a name wins; nothing is ever unregistered.
+// factory is made on first use, so the order of those records does not matter, and a factory made
+// again after the services ended knows them too. The first registration of a name wins; nothing is
+// ever unregistered.
 #pragma once
 
 #include <functional>

@@ -1,6 +1,7 @@
 #include "scene/ObjectFactory.h"
 
 #include "Recording.h"
+#include "core/Services.h"
 #include "scene/Node.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +58,16 @@ TEST_F(ObjectFactoryTest, ClassesRegisteredAtStartAreCreatedByName) {
     const std::size_t count = factory->getRegisteredCount();
     ObjectFactory::TInfo unnamed("", &FactoryNode::create);
     EXPECT_EQ(factory->getRegisteredCount(), count);
+}
+
+TEST_F(ObjectFactoryTest, ClassesRegisteredAtStartOutliveTheFactory) {
+    // The services end (a stage ends in the same process) and the factory is made again.
+    Service<ObjectFactory>::destroy();
+    ObjectFactory* factory = ObjectFactory::getInstance();
+    ASSERT_NE(factory, nullptr);
+    EXPECT_NE(dynamic_cast<FactoryNode*>(factory->createObject("FactoryNode")), nullptr);
+    EXPECT_NE(dynamic_cast<OtherNode*>(factory->createObject("FunctorNode")), nullptr);
+    EXPECT_FALSE(factory->isRegistered(""));
 }
 
 } // namespace
