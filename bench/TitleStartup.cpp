@@ -33,8 +33,12 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     FileUtilsApple::setResourceRoot(argv[1]);
     FileUtilsApple::setDataDirectory(argv[2]);
-    UserDefault::getInstance()->setBoolForKey("help", false); // the title, not the tutorial
-    UserDefault::getInstance()->flush();
+    // The title, not the tutorial: written once, by the first launch over the folder, as a player's
+    // finished tutorial is; later launches write nothing before their first frame.
+    if (UserDefault::getInstance()->getBoolForKey("help", true)) {
+        UserDefault::getInstance()->setBoolForKey("help", false);
+        UserDefault::getInstance()->flush();
+    }
 
     PlatformViews views;
     AppDelegate app;
