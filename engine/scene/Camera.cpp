@@ -2,7 +2,6 @@
 
 #include "core/Quaternion.h"
 #include "scene/SceneContext.h"
-#include "scene/Scene.h"
 
 #include <algorithm>
 #include <cmath>
@@ -153,22 +152,6 @@ void Camera::onExit() {
     Node::onExit();
 }
 
-void Camera::setScene(Scene* scene) {
-    if (_scene == scene) {
-        return;
-    }
-    if (_scene) {
-        auto& cameras = _scene->_cameras;
-        cameras.erase(std::remove(cameras.begin(), cameras.end(), this), cameras.end());
-        _scene = nullptr;
-    }
-    if (scene) {
-        _scene = scene;
-        auto& cameras = scene->_cameras;
-        if (std::find(cameras.begin(), cameras.end(), this) == cameras.end()) {
-            cameras.push_back(this);
-        }
-    }
-}
+// Camera::setScene is defined in Scene.cpp, beside the camera list it edits.
 
 } // namespace gale

@@ -52,7 +52,8 @@ public:
     void onEnter() override;
     /// Unregisters from its scene, then exits as a node.
     void onExit() override;
-    /// Moves this camera's entry to the scene's camera list (never listing it twice).
+    /// Moves this camera's entry to the scene's camera list (never listing it twice). Defined in
+    /// Scene.cpp, with the list it edits: the camera's unit includes nothing of the scene.
     void setScene(Scene* scene);
     Scene* getSceneOfCamera() const { return _scene; }
 

@@ -3,11 +3,9 @@
 #include "core/Base64.h"
 #include "core/FileUtils.h"
 #include "core/Scheduler.h"
-#include "core/Services.h"
 #include "core/StringUtils.h"
 #include "renderer/Configuration.h"
 #include "renderer/TextureCache.h"
-#include "scene/Director.h"
 #include "scene/GLView.h"
 #include "scene/Scene.h"
 
@@ -45,15 +43,12 @@ void sendPrompt(int fd) {
     sendBytes(fd, kPrompt, 2);
 }
 
-// Work on the engine runs on the main thread, through the director's scheduler. Without a director
-// there is nothing to do (and none is created for it).
-void onMainThread(std::function<void()> function) {
-    if (Director* director = Service<Director>::get()) {
-        director->getScheduler()->performFunctionInMainThread(std::move(function));
+// Work on the engine runs on the main thread, through the host's scheduler. Without a host (no
+// director made the console) there is nothing to do.
+void onMainThread(Console::Host* host, std::function<void()> function) {
+    if (host) {
+        host->getScheduler()->performFunctionInMainThread(std::move(function));
     }
-}
-Director* director() {
-    return Service<Director>::get();
 }
 
 const char* onOff(bool on) {
@@ -111,10 +106,10 @@ struct FileCloser {
 
 using TouchFunction = void (GLView::*)(int, const intptr_t[], const float[], const float[]);
 
-void queueTouch(TouchFunction phase, std::intptr_t id, float x, float y) {
-    onMainThread([phase, id, x, y] {
-        if (Director* d = director(); d && d->getOpenGLView()) {
-            (d->getOpenGLView()->*phase)(1, &id, &x, &y);
+void queueTouch(Console::Host* host, TouchFunction phase, std::intptr_t id, float x, float y) {
+    onMainThread(host, [host, phase, id, x, y] {
+        if (GLView* view = host->getOpenGLView()) {
+            (view->*phase)(1, &id, &x, &y);
         }
     });
 }
@@ -153,7 +148,7 @@ bool isFloatText(const std::string& text) {
 }
 } // namespace detail
 
-Console::Console() {
+Console::Console(std::unique_ptr<Host> host) : _host(std::move(host)) {
     const auto bind = [this](void (Console::*handler)(int, const std::string&)) {
         return [this, handler](int fd, const std::string& args) { (this->*handler)(fd, args); };
     };
@@ -218,7 +213,7 @@ void Console::commandAllocator(int fd, const std::string&) {
 }
 
 void Console::commandConfig(int fd, const std::string&) {
-    onMainThread([fd] {
+    onMainThread(_host.get(), [fd] {
         sendFormatted(fd, "%s", Configuration::getInstance()->getInfo().c_str());
         sendPrompt(fd);
     });
@@ -233,6 +228,7 @@ void Console::commandDebugMessage(int fd, const std::string& args) {
 }
 
 void Console::commandDirector(int fd, const std::string& args) {
+    Host* const host = _host.get();
     if (args == "help" || args == "-h") {
         sendText(fd, "available director directives:\n"
                      "\tpause, pause all scheduled timers, the draw rate will be 4 FPS to reduce CPU consumption\n"
@@ -242,15 +238,15 @@ void Console::commandDirector(int fd, const std::string& args) {
                      "\tstart, Restart the animation again, Call this function only if [director stop] was called "
                      "earlier\n");
     } else if (args == "pause") {
-        onMainThread([] { director()->pause(); });
+        onMainThread(host, [host] { host->pause(); });
     } else if (args == "resume") {
-        onMainThread([] { director()->resume(); });
+        onMainThread(host, [host] { host->resume(); });
     } else if (args == "stop") {
-        onMainThread([] { director()->stopAnimation(); });
+        onMainThread(host, [host] { host->stopAnimation(); });
     } else if (args == "start") {
-        onMainThread([] { director()->startAnimation(); });
+        onMainThread(host, [host] { host->startAnimation(); });
     } else if (args == "end") {
-        onMainThread([] { director()->end(); });
+        onMainThread(host, [host] { host->end(); });
     }
 }
 
@@ -261,9 +257,9 @@ void Console::commandExit(int fd, const std::string&) {
 
 void Console::commandFileUtils(int fd, const std::string& args) {
     if (args == "flush") {
-        onMainThread([] { FileUtils::getInstance()->purgeCachedEntries(); });
+        onMainThread(_host.get(), [] { FileUtils::getInstance()->purgeCachedEntries(); });
     } else if (args.empty()) {
-        onMainThread([fd] {
+        onMainThread(_host.get(), [fd] {
             const FileUtils* files = FileUtils::getInstance();
             sendFormatted(fd, "\nSearch Paths:\n");
             for (const std::string& path : files->getSearchPaths()) {
@@ -287,11 +283,12 @@ void Console::commandFileUtils(int fd, const std::string& args) {
 }
 
 void Console::commandFps(int fd, const std::string& args) {
+    Host* const host = _host.get();
     if (args == "on" || args == "off") {
         const bool on = args == "on";
-        onMainThread([on] { director()->setDisplayStats(on); });
+        onMainThread(host, [host, on] { host->setDisplayStats(on); });
     } else {
-        onMainThread([fd] { sendFormatted(fd, "FPS is: %s\n", onOff(director()->isDisplayStats())); });
+        onMainThread(host, [host, fd] { sendFormatted(fd, "FPS is: %s\n", onOff(host->isDisplayStats())); });
     }
 }
 
@@ -308,28 +305,29 @@ void Console::commandHelp(int fd, const std::string&) {
 }
 
 void Console::commandProjection(int fd, const std::string& args) {
+    Host* const host = _host.get();
     if (args.empty()) {
-        onMainThread([fd] {
+        onMainThread(host, [host, fd] {
             const char* names[] = {"2d", "3d", "custom"};
-            const auto projection = static_cast<int>(director()->getProjection());
+            const int projection = host->getProjection();
             sendFormatted(fd, "Current projection: %s\n",
                           projection >= 0 && projection <= 2 ? names[projection] : "unknown");
         });
     } else if (args == "2d" || args == "3d") {
-        const auto projection = args == "2d" ? Director::Projection::_2D : Director::Projection::_3D;
-        onMainThread([projection] { director()->setProjection(projection); });
+        const int projection = args == "2d" ? 0 : 1;
+        onMainThread(host, [host, projection] { host->setProjection(projection); });
     } else {
         sendFormatted(fd, "Unsupported argument: '%s'. Supported arguments: '2d' or '3d'\n", args.c_str());
     }
 }
 
 void Console::commandResolution(int fd, const std::string& args) {
+    Host* const host = _host.get();
     if (args.empty()) {
-        onMainThread([fd] {
-            const Director* d = director();
-            const GLView* view = d->getOpenGLView();
-            const Size points = d->getWinSize();
-            const Size pixels = d->getWinSizeInPixels();
+        onMainThread(host, [host, fd] {
+            const GLView* view = host->getOpenGLView();
+            const Size points = host->getWinSize();
+            const Size pixels = host->getWinSizeInPixels();
             const Size design = view ? view->getDesignResolutionSize() : Size();
             const Rect visible = view ? view->getVisibleRect() : Rect();
             const int policy = view ? static_cast<int>(view->getResolutionPolicy()) : 0;
@@ -353,8 +351,8 @@ void Console::commandResolution(int fd, const std::string& args) {
         gale::log("Console: resolution wants width, height and a policy from 0 to 4, not '%s'", args.c_str());
         return;
     }
-    onMainThread([width, height, policy] {
-        if (GLView* view = director()->getOpenGLView()) {
+    onMainThread(host, [host, width, height, policy] {
+        if (GLView* view = host->getOpenGLView()) {
             view->setDesignResolutionSize(static_cast<float>(width), static_cast<float>(height),
                                           static_cast<ResolutionPolicy>(policy));
         }
@@ -362,10 +360,11 @@ void Console::commandResolution(int fd, const std::string& args) {
 }
 
 void Console::commandSceneGraph(int fd, const std::string&) {
-    onMainThread([fd] {
+    Host* const host = _host.get();
+    onMainThread(host, [host, fd] {
         sendBytes(fd, "\n", 1);
         int count = 0;
-        if (const Scene* scene = director()->getRunningScene()) {
+        if (const Scene* scene = host->getRunningScene()) {
             printSceneGraph(fd, scene, 0, &count);
         }
         sendFormatted(fd, "Total Nodes: %d\n", count);
@@ -374,15 +373,16 @@ void Console::commandSceneGraph(int fd, const std::string&) {
 }
 
 void Console::commandTextures(int fd, const std::string& args) {
+    Host* const host = _host.get();
     if (args == "flush") {
-        onMainThread([] {
-            if (TextureCache* cache = director()->getTextureCache()) {
+        onMainThread(host, [host] {
+            if (TextureCache* cache = host->getTextureCache()) {
                 cache->removeAllTextures();
             }
         });
     } else if (args.empty()) {
-        onMainThread([fd] {
-            const TextureCache* cache = director()->getTextureCache();
+        onMainThread(host, [host, fd] {
+            const TextureCache* cache = host->getTextureCache();
             sendFormatted(fd, "%s", cache ? cache->getCachedTextureInfo().c_str() : "");
             sendPrompt(fd);
         });
@@ -392,6 +392,7 @@ void Console::commandTextures(int fd, const std::string& args) {
 }
 
 void Console::commandTouch(int fd, const std::string& args) {
+    Host* const host = _host.get();
     if (args == "help" || args == "-h") {
         sendText(fd,
                  "available touch directives:\n\ttap x y: simulate touch tap at (x,y)\n\tswipe x1 y1 x2 y2: simulate "
@@ -429,9 +430,8 @@ void Console::commandTouch(int fd, const std::string& args) {
     if (tokens[0] == "tap") {
         const float x = v[0];
         const float y = v[1];
-        onMainThread([id, x, y] {
-            Director* d = director();
-            if (GLView* view = d ? d->getOpenGLView() : nullptr) {
+        onMainThread(host, [host, id, x, y] {
+            if (GLView* view = host->getOpenGLView()) {
                 view->handleTouchesBegin(1, &id, &x, &y);
                 view->handleTouchesEnd(1, &id, &x, &y);
             }
@@ -439,7 +439,7 @@ void Console::commandTouch(int fd, const std::string& args) {
         return;
     }
     const float x1 = v[0], y1 = v[1], x2 = v[2], y2 = v[3];
-    queueTouch(&GLView::handleTouchesBegin, id, x1, y1);
+    queueTouch(host, &GLView::handleTouchesBegin, id, x1, y1);
     // One move a unit along the longer axis while more than a unit is left; the shorter axis moves by
     // its distance over what is left of the longer one. The moves are counted, and at most
     // kMaxSwipeMoves: a longer swipe takes longer units, so no distance queues without end.
@@ -465,10 +465,10 @@ void Console::commandTouch(int fd, const std::string& args) {
         const double sideways = moveAcross ? unit * (across / left) : 0.0;
         x += alongX ? stepX * unit : stepX * sideways;
         y += alongX ? stepY * sideways : stepY * unit;
-        queueTouch(&GLView::handleTouchesMove, id, toFloat(x), toFloat(y));
+        queueTouch(host, &GLView::handleTouchesMove, id, toFloat(x), toFloat(y));
         left -= unit;
     }
-    queueTouch(&GLView::handleTouchesEnd, id, x2, y2);
+    queueTouch(host, &GLView::handleTouchesEnd, id, x2, y2);
 }
 
 void Console::commandUpload(int fd) {

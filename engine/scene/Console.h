@@ -6,9 +6,11 @@
 // (the printouts, "fileutils flush", "director resume", "director start" and "director end"), which
 // could act on the calling thread: the director and the file utilities belong to the main thread,
 // and while the console has no transport no other thread waits on an answer. It also receives every
-// log line (as the log's sink) and keeps them while debug forwarding is on.
+// log line (as the log's sink) and keeps them while debug forwarding is on. The commands reach the
+// director through `Console::Host`, which the director provides: this file includes nothing of it.
 #pragma once
 
+#include "core/Geometry.h"
 #include "core/Log.h"
 #include "core/Ref.h"
 
@@ -16,22 +18,54 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 namespace gale {
 
+class GLView;
+class Scene;
+class Scheduler;
+class TextureCache;
+
 class Console : public Ref, public LogSink {
 public:
+    /// What the commands drive: the director that makes the console provides it. The commands call
+    /// it only from the work they queue on its scheduler, so on the main thread.
+    class Host {
+    public:
+        virtual ~Host() = default;
+        /// Where the commands queue their work for the main thread.
+        virtual Scheduler* getScheduler() const = 0;
+        virtual void pause() = 0;
+        virtual void resume() = 0;
+        virtual void stopAnimation() = 0;
+        virtual void startAnimation() = 0;
+        virtual void end() = 0;
+        virtual bool isDisplayStats() const = 0;
+        virtual void setDisplayStats(bool on) = 0;
+        /// The director's projection by its number: 0 2-D, 1 3-D, 2 custom.
+        virtual int getProjection() const = 0;
+        /// 0 sets the 2-D projection, 1 the 3-D one.
+        virtual void setProjection(int projection) = 0;
+        virtual Size getWinSize() const = 0;
+        virtual Size getWinSizeInPixels() const = 0;
+        virtual GLView* getOpenGLView() const = 0;
+        virtual Scene* getRunningScene() const = 0;
+        virtual TextureCache* getTextureCache() const = 0;
+    };
+
     struct Command {
         std::string name;
         std::string help;
         std::function<void(int fd, const std::string& args)> callback;
     };
 
-    /// The command table and the writable folder (from the file utilities) uploads go into.
-    Console();
+    /// The command table and the writable folder (from the file utilities) uploads go into. Without a
+    /// host the commands' work for the main thread is dropped.
+    explicit Console(std::unique_ptr<Host> host = nullptr);
     ~Console() override;
 
     /// Files the line while debug forwarding is on; otherwise nothing. Any thread.
@@ -68,7 +102,8 @@ private:
     void commandUpload(int fd);
     void commandVersion(int fd, const std::string& args);
 
-    std::vector<int> _fds; // connected descriptors (none without a transport)
+    std::unique_ptr<Host> _host; // may be null; its director releases this console before it goes
+    std::vector<int> _fds;       // connected descriptors (none without a transport)
     std::string _writablePath;
     std::map<std::string, Command> _commands;
     std::atomic<bool> _sendDebugStrings{false};

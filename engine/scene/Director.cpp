@@ -22,6 +22,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -37,6 +38,33 @@ constexpr float kOrthoNear = -1024.0f;
 constexpr float kOrthoFar = 1024.0f;
 constexpr float kPerspectiveFov = 60.0f;
 constexpr float kPerspectiveNear = 10.0f;
+
+// What the console's commands drive: this director, through the console's own interface.
+class DirectorConsoleHost final : public Console::Host {
+public:
+    explicit DirectorConsoleHost(Director* director) : _director(director) {}
+
+    Scheduler* getScheduler() const override { return _director->getScheduler(); }
+    void pause() override { _director->pause(); }
+    void resume() override { _director->resume(); }
+    void stopAnimation() override { _director->stopAnimation(); }
+    void startAnimation() override { _director->startAnimation(); }
+    void end() override { _director->end(); }
+    bool isDisplayStats() const override { return _director->isDisplayStats(); }
+    void setDisplayStats(bool on) override { _director->setDisplayStats(on); }
+    int getProjection() const override { return static_cast<int>(_director->getProjection()); }
+    void setProjection(int projection) override {
+        _director->setProjection(projection == 0 ? Director::Projection::_2D : Director::Projection::_3D);
+    }
+    Size getWinSize() const override { return _director->getWinSize(); }
+    Size getWinSizeInPixels() const override { return _director->getWinSizeInPixels(); }
+    GLView* getOpenGLView() const override { return _director->getOpenGLView(); }
+    Scene* getRunningScene() const override { return _director->getRunningScene(); }
+    TextureCache* getTextureCache() const override { return _director->getTextureCache(); }
+
+private:
+    Director* _director; // not retained: the director owns the console, which owns this
+};
 } // namespace
 
 // ---- Singleton and set-up ----
@@ -108,7 +136,9 @@ bool Director::init() {
     _visitState = &_renderer->getVisitState();
     _context.renderer = _renderer;
     initMatrixStack();
-    _console = new (std::nothrow) Console();
+    // The console's commands drive this director through the host (without one they do nothing).
+    std::unique_ptr<Console::Host> consoleHost(new (std::nothrow) DirectorConsoleHost(this));
+    _console = new (std::nothrow) Console(std::move(consoleHost));
     detail::setLogSink(_console);
     return true;
 }

@@ -7,6 +7,7 @@
 #include "scene/EventDispatcher.h"
 #include "scene/EventListener.h"
 
+#include <algorithm>
 #include <new>
 
 namespace gale {
@@ -111,6 +112,28 @@ void Scene::render(Renderer* renderer) {
     if (renderer) {
         renderer->getVisitState().setVisitingCameraFlag(false, 0);
         renderer->beginPass(ownerPass);
+    }
+}
+
+// ---- The camera list ----
+
+// The camera's side of its scene's list, kept here with the list it edits, so the camera needs
+// nothing of the scene.
+void Camera::setScene(Scene* scene) {
+    if (_scene == scene) {
+        return;
+    }
+    if (_scene) {
+        auto& cameras = _scene->_cameras;
+        cameras.erase(std::remove(cameras.begin(), cameras.end(), this), cameras.end());
+        _scene = nullptr;
+    }
+    if (scene) {
+        _scene = scene;
+        auto& cameras = scene->_cameras;
+        if (std::find(cameras.begin(), cameras.end(), this) == cameras.end()) {
+            cameras.push_back(this);
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include "core/Types.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/GroupCommand.h"
+#include "ui/LayoutProtocol.h"
 #include "ui/Widget.h"
 
 #include <cstdint>
@@ -25,18 +26,6 @@ namespace gale::ui {
 
 class LayoutManager;
 class Scale9Sprite;
-
-/// What a layout manager reads of the layout it arranges.
-class LayoutProtocol {
-public:
-    virtual ~LayoutProtocol() = default;
-    /// A fresh autoreleased manager for the layout's type, or null (absolute).
-    virtual LayoutManager* createLayoutManager() = 0;
-    virtual Size getLayoutContentSize() const = 0;
-    /// The children in drawing order.
-    virtual const Vector<Node*>& getLayoutElements() const = 0;
-    virtual void doLayout() = 0;
-};
 
 class Layout : public Widget, public LayoutProtocol {
 public:

@@ -321,4 +321,25 @@ const Rect& Layout::getClippingRect() {
     return _clippingRect;
 }
 
+// ---- The widget's clipping check ----
+
+// A widget's touch check against the clipping layouts above it, kept here with the clipping, so the
+// widget's unit needs nothing of the layout.
+bool Widget::isClippingParentContainsPoint(const Vec2& point) {
+    _affectByClipping = false;
+    Layout* clippingParent = nullptr;
+    for (Widget* parent = getWidgetParent(); parent; parent = parent->getWidgetParent()) {
+        auto* layout = dynamic_cast<Layout*>(parent);
+        if (layout && layout->isClippingEnabled()) {
+            _affectByClipping = true;
+            clippingParent = layout;
+            break;
+        }
+    }
+    if (!_affectByClipping) {
+        return true;
+    }
+    return clippingParent->hitTest(point) && clippingParent->isClippingParentContainsPoint(point);
+}
+
 } // namespace gale::ui

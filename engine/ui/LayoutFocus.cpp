@@ -415,4 +415,26 @@ Widget* Layout::findNextFocusedWidget(FocusDirection direction, Widget* current)
     return Widget::findNextFocusedWidget(direction, this);
 }
 
+// ---- The widget's focus search ----
+
+// A widget hands the search to the layout it is in (or to the layout it was asked about); kept here
+// with the layouts' search, so the widget's unit needs nothing of the layout.
+Widget* Widget::findNextFocusedWidget(FocusDirection direction, Widget* current) {
+    if (nextFocusCallback) {
+        if (nextFocusCallback(direction)) {
+            Widget* next = nextFocusCallback(direction);
+            dispatchFocusEvent(this, next);
+            return next;
+        }
+    }
+    auto* currentLayout = dynamic_cast<Layout*>(current);
+    if (isFocused() || currentLayout) {
+        if (auto* parentLayout = dynamic_cast<Layout*>(_parent)) {
+            return parentLayout->findNextFocusedWidget(direction, current);
+        }
+        return currentLayout ? currentLayout->findNextFocusedWidget(direction, current) : current;
+    }
+    return current;
+}
+
 } // namespace gale::ui

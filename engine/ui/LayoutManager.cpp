@@ -1,8 +1,8 @@
 #include "ui/LayoutManager.h"
 
 #include "scene/internal/Autoreleased.h"
-#include "ui/Layout.h"
 #include "ui/LayoutParameter.h"
+#include "ui/LayoutProtocol.h"
 #include "ui/Widget.h"
 
 #include <cstddef>

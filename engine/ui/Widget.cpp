@@ -7,7 +7,6 @@
 #include "scene/EventListener.h"
 #include "scene/Touch.h"
 #include "scene/internal/Autoreleased.h"
-#include "ui/Layout.h"
 #include "ui/LayoutComponent.h"
 
 #include <new>
@@ -308,22 +307,7 @@ bool Widget::hitTest(const Vec2& point) {
     return local.x >= 0.0f && local.y >= 0.0f && local.x <= _contentSize.width && local.y <= _contentSize.height;
 }
 
-bool Widget::isClippingParentContainsPoint(const Vec2& point) {
-    _affectByClipping = false;
-    Layout* clippingParent = nullptr;
-    for (Widget* parent = getWidgetParent(); parent; parent = parent->getWidgetParent()) {
-        auto* layout = dynamic_cast<Layout*>(parent);
-        if (layout && layout->isClippingEnabled()) {
-            _affectByClipping = true;
-            clippingParent = layout;
-            break;
-        }
-    }
-    if (!_affectByClipping) {
-        return true;
-    }
-    return clippingParent->hitTest(point) && clippingParent->isClippingParentContainsPoint(point);
-}
+// isClippingParentContainsPoint looks for clipping layouts: it is in LayoutClipping.cpp.
 
 bool Widget::onTouchBegan(Touch* touch, Event*) {
     _hit = false;
@@ -458,23 +442,7 @@ Widget* Widget::getAncestorWidget(Node* node) {
 
 // ---- Focus ----
 
-Widget* Widget::findNextFocusedWidget(FocusDirection direction, Widget* current) {
-    if (nextFocusCallback) {
-        if (nextFocusCallback(direction)) {
-            Widget* next = nextFocusCallback(direction);
-            dispatchFocusEvent(this, next);
-            return next;
-        }
-    }
-    auto* currentLayout = dynamic_cast<Layout*>(current);
-    if (isFocused() || currentLayout) {
-        if (auto* parentLayout = dynamic_cast<Layout*>(_parent)) {
-            return parentLayout->findNextFocusedWidget(direction, current);
-        }
-        return currentLayout ? currentLayout->findNextFocusedWidget(direction, current) : current;
-    }
-    return current;
-}
+// findNextFocusedWidget hands the search to layouts: it is in LayoutFocus.cpp.
 
 void Widget::dispatchFocusEvent(Widget* losing, Widget* gaining) {
     if (losing && !losing->isFocused()) {

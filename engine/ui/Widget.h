@@ -2,7 +2,8 @@
 // takes single touches through its own listener, with hit and clipping checks and interception by
 // the widget parents; press states with look hooks; a size and position absolute or in percent of
 // the parent; layout parameters for the layout managers; flips as the sign of the scale; the one
-// focused widget of the program; cloning. Main thread only. Ownership follows core/Ref.h.
+// focused widget of the program; cloning. Main thread only. Ownership follows core/Ref.h. The
+// clipping check and the focus search, which look for layouts, are defined in the layout's files.
 #pragma once
 
 #include "core/Geometry.h"
@@ -146,6 +147,7 @@ public:
     /// Whether the world point falls in the content rectangle, edges included.
     virtual bool hitTest(const Vec2& point);
     /// Whether every clipping layout above this widget (through widget parents) contains the point.
+    /// Defined with the layout's clipping (LayoutClipping.cpp).
     bool isClippingParentContainsPoint(const Vec2& point);
     bool isAffectByClipping() const { return _affectByClipping; }
 
@@ -173,6 +175,9 @@ public:
     virtual Size getVirtualRendererSize() const { return _contentSize; }
 
     // Focus.
+    /// The next callback's choice when it names one; else, for a focused widget or a layout `current`,
+    /// the enclosing layout's search (or `current`'s own); else `current`. Defined with the layouts'
+    /// search (LayoutFocus.cpp).
     virtual Widget* findNextFocusedWidget(FocusDirection direction, Widget* current);
     /// Focus moves from `losing` (the focused widget when that one is not focused) to `gaining`: both
     /// focus-changed callbacks, then a focus event through the director's dispatcher.

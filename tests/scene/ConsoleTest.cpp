@@ -20,6 +20,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,37 @@ TEST_F(ConsoleTest, HandlersAnswerThroughTheSocket) {
     run("resolution", "240 160 0");
     EXPECT_EQ(view->getDesignResolutionSize(), Size(240, 160));
     EXPECT_EQ(view->getResolutionPolicy(), ResolutionPolicy::EXACT_FIT);
+}
+
+// The director, statistics and projection commands drive the director that made the console, on the
+// main thread: nothing has changed until the scheduler runs.
+TEST_F(ConsoleTest, CommandsDriveTheDirectorThatMadeTheConsole) {
+    auto* displayLink = dynamic_cast<DisplayLinkDirector*>(director);
+    ASSERT_NE(displayLink, nullptr);
+    struct Case {
+        const char* command;
+        const char* args;
+        std::function<bool()> changed;
+    };
+    const Case cases[] = {
+        {"director", "pause", [&] { return director->isPaused(); }},
+        {"director", "resume", [&] { return !director->isPaused(); }},
+        {"director", "stop", [&] { return displayLink->isInvalid(); }},
+        {"director", "start", [&] { return !displayLink->isInvalid(); }},
+        {"fps", "on", [&] { return director->isDisplayStats(); }},
+        {"fps", "off", [&] { return !director->isDisplayStats(); }},
+        {"projection", "3d", [&] { return director->getProjection() == Director::Projection::_3D; }},
+        {"projection", "2d", [&] { return director->getProjection() == Director::Projection::_2D; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " " + c.args);
+        console->getCommands().at(c.command).callback(fds[0], c.args);
+        EXPECT_FALSE(c.changed()) << "before the main thread ran it";
+        director->getScheduler()->update(0.0f);
+        EXPECT_TRUE(c.changed());
+    }
+    director->setDisplayStats(true);
+    EXPECT_EQ(run("fps", ""), "FPS is: on\n");
 }
 
 TEST_F(ConsoleTest, TouchesArriveOnTheMainThread) {

@@ -1,4 +1,5 @@
-// Sprite - quad geometry, texture choice, colours, dirty tracking and batch membership.
+// Sprite - quad geometry, texture choice, colours, dirty tracking and the self-rendered draw. The
+// members that reach the batch node are defined with it, in SpriteBatchNode.cpp.
 #include "scene/sprites/Sprite.h"
 
 #include "scene/internal/WhiteTexture.h"
@@ -13,7 +14,6 @@
 #include "renderer/TextureCache.h"
 #include "scene/sprites/Animation.h"
 #include "scene/SceneContext.h"
-#include "scene/sprites/SpriteBatchNode.h"
 #include "scene/sprites/SpriteFrame.h"
 #include "scene/sprites/SpriteFrameCache.h"
 
@@ -411,59 +411,7 @@ void Sprite::setOpacityModifyRGB(bool modify) {
     }
 }
 
-// ---- batch membership and batched transform ----
-
-void Sprite::setBatchNode(SpriteBatchNode* batchNode) {
-    _batchNode = batchNode;
-    if (!_batchNode) {
-        _atlasIndex = kIndexNotInitialized;
-        _textureAtlas = nullptr;
-        _recursiveDirty = false;
-        setDirty(false);
-        setLocalQuadPositions();
-    } else {
-        _transformToBatch = Mat4::IDENTITY;
-        _textureAtlas = _batchNode->getTextureAtlas();
-    }
-}
-
-void Sprite::updateTransform() {
-    if (isDirty()) {
-        const bool parentIsBatch = !_parent || _parent == static_cast<Node*>(_batchNode);
-        // Only a sprite nested in another sprite of the batch needs its parent as a sprite.
-        auto* parentSprite = parentIsBatch ? nullptr : dynamic_cast<Sprite*>(_parent);
-        if (!_visible || (!parentIsBatch && parentSprite && parentSprite->_shouldBeHidden)) {
-            _quad.br.vertices = _quad.tl.vertices = _quad.tr.vertices = _quad.bl.vertices = Vec3(0, 0, 0);
-            _shouldBeHidden = true;
-        } else {
-            _shouldBeHidden = false;
-            if (parentIsBatch || !parentSprite) {
-                _transformToBatch = getNodeToParentTransform();
-            } else {
-                _transformToBatch = parentSprite->_transformToBatch * getNodeToParentTransform();
-            }
-            const float x1 = _offsetPosition.x;
-            const float y1 = _offsetPosition.y;
-            const float x2 = x1 + _rect.size.width;
-            const float y2 = y1 + _rect.size.height;
-            const float* m = _transformToBatch.m;
-            auto corner = [&](float x, float y) { return Vec3(m[12] + x * m[0] + y * m[4], m[13] + x * m[1] + y * m[5], _positionZ); };
-            _quad.bl.vertices = corner(x1, y1);
-            _quad.br.vertices = corner(x2, y1);
-            _quad.tl.vertices = corner(x1, y2);
-            _quad.tr.vertices = corner(x2, y2);
-        }
-        if (_textureAtlas && _atlasIndex != kIndexNotInitialized) {
-            _textureAtlas->updateQuad(&_quad, _atlasIndex);
-        }
-        _worldQuadValid = false;
-        _recursiveDirty = false;
-        setDirty(false);
-    }
-    if (!_children.empty()) {
-        Node::updateTransform();
-    }
-}
+// ---- drawing (self-rendered) ----
 
 // Inlined into draw, its one caller.
 [[gnu::always_inline]] inline void Sprite::updateWorldQuad(const Mat4& transform) {
@@ -591,104 +539,6 @@ void Sprite::setAnchorPoint(const Vec2& anchorPoint) {
 void Sprite::setVisible(bool visible) {
     Node::setVisible(visible);
     markDirty();
-}
-
-// ---- children while batched ----
-
-bool Sprite::acceptsBatchedChild(Node* child) const {
-    auto* sprite = dynamic_cast<Sprite*>(child);
-    if (!sprite) {
-        log("Sprite: a batched sprite accepts only sprites as children");
-        return false;
-    }
-    if (sprite->getTexture() != _textureAtlas->getTexture()) {
-        log("Sprite: a batched sprite's child must use the batch node's texture");
-        return false;
-    }
-    return true;
-}
-
-void Sprite::addChild(Node* child, int zOrder, int tag) {
-    if (_batchNode && child && !acceptsBatchedChild(child)) {
-        return;
-    }
-    Node::addChild(child, zOrder, tag);
-    if (_batchNode && child && child->getParent() == this) {
-        _batchNode->appendChild(static_cast<Sprite*>(child));
-        if (!_reorderChildDirty) {
-            setReorderChildDirtyRecursively();
-        }
-    }
-}
-
-void Sprite::addChild(Node* child, int zOrder, const std::string& name) {
-    if (_batchNode && child && !acceptsBatchedChild(child)) {
-        return;
-    }
-    Node::addChild(child, zOrder, name);
-    if (_batchNode && child && child->getParent() == this) {
-        _batchNode->appendChild(static_cast<Sprite*>(child));
-        if (!_reorderChildDirty) {
-            setReorderChildDirtyRecursively();
-        }
-    }
-}
-
-void Sprite::reorderChild(Node* child, int zOrder) {
-    if (!child || child->getParent() != this) {
-        return;
-    }
-    if (_batchNode && !_reorderChildDirty) {
-        setReorderChildDirtyRecursively();
-        _batchNode->reorderBatch(true);
-    }
-    Node::reorderChild(child, zOrder);
-}
-
-void Sprite::removeChild(Node* child, bool cleanup) {
-    if (_batchNode && child && child->getParent() == this) {
-        if (auto* sprite = dynamic_cast<Sprite*>(child)) {
-            _batchNode->removeSpriteFromAtlas(sprite);
-        }
-    }
-    Node::removeChild(child, cleanup);
-}
-
-void Sprite::removeAllChildrenWithCleanup(bool cleanup) {
-    if (_batchNode) {
-        for (Node* child : _children) {
-            if (auto* sprite = dynamic_cast<Sprite*>(child)) {
-                _batchNode->removeSpriteFromAtlas(sprite);
-            }
-        }
-    }
-    Node::removeAllChildrenWithCleanup(cleanup);
-}
-
-void Sprite::sortAllChildren() {
-    if (!_reorderChildDirty) {
-        return;
-    }
-    std::stable_sort(_children.begin(), _children.end(), nodeComparisonLess);
-    if (_batchNode) {
-        for (Node* child : _children) {
-            child->sortAllChildren();
-        }
-    }
-    _reorderChildDirty = false;
-}
-
-void Sprite::setReorderChildDirtyRecursively() {
-    if (_reorderChildDirty) {
-        return;
-    }
-    _reorderChildDirty = true;
-    for (Node* node = _parent; node && node != static_cast<Node*>(_batchNode); node = node->getParent()) {
-        if (auto* sprite = dynamic_cast<Sprite*>(node)) {
-            sprite->setReorderChildDirtyRecursively();
-            break; // it walks on upwards itself
-        }
-    }
 }
 
 // ---- description ----

@@ -3,7 +3,9 @@
 // a SpriteBatchNode), its quad is kept transformed into the batch node's space and written into the
 // batch node's atlas, which draws every sprite of the batch at once.
 // Ownership: the sprite retains its texture and sprite frame; the batch node and its atlas are
-// borrowed and cleared by the batch node when the sprite leaves it.
+// borrowed and cleared by the batch node when the sprite leaves it. The members that reach the batch
+// node (setBatchNode, updateTransform, the child operations, setReorderChildDirtyRecursively) are
+// defined in SpriteBatchNode.cpp, so this unit includes nothing of the batch node.
 #pragma once
 
 #include "scene/Node.h"
