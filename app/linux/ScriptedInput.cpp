@@ -7,8 +7,8 @@
 #include "play/Strell.h"
 
 #include "core/Log.h"
-#include "scene/Director.h"
 #include "platform/linux/SDLFunctions.h"
+#include "scene/Director.h"
 #include "scene/GLView.h"
 
 #include <charconv>
@@ -125,9 +125,9 @@ void ScriptedInput::perform(const Action& action) {
     if (queued && _window == nullptr) {
         return;
     }
-    const SDLFunctions* sdl = sdlFunctions(); // loaded when a window is there
+    const SDLFunctions* sdl = _window != nullptr ? sdlFunctions() : nullptr; // loaded: it made the window
     SDL_Event event{};
-    const Uint32 windowId = _window != nullptr ? sdl->getWindowID(_window) : 0;
+    const Uint32 windowId = sdl != nullptr ? sdl->getWindowID(_window) : 0;
     if (action.verb == "key") {
         event.type = action.arg2 == "down" ? SDL_KEYDOWN : SDL_KEYUP;
         event.key.windowID = windowId;

@@ -1,8 +1,8 @@
 #include "platform/linux/GaleES2Renderer.h"
 
 #include "core/Log.h"
-#include "renderer/HeadlessGLContext.h"
 #include "platform/linux/SDLFunctions.h"
+#include "renderer/HeadlessGLContext.h"
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
