@@ -197,3 +197,30 @@ function(_gale_install_package)
     install(FILES ${config} DESTINATION ${GALE_INSTALL_CMAKEDIR})
     install(EXPORT GaleTargets NAMESPACE Gale:: DESTINATION ${GALE_INSTALL_CMAKEDIR})
 endfunction()
+
+# gale_use_headers_of(target imported-target): the imported library's include folders (as SYSTEM),
+# definitions and compile options, without linking it.
+function(gale_use_headers_of target library)
+    target_include_directories(${target} SYSTEM PRIVATE $<TARGET_PROPERTY:${library},INTERFACE_INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:${library},INTERFACE_COMPILE_DEFINITIONS>)
+    target_compile_options(${target} PRIVATE $<TARGET_PROPERTY:${library},INTERFACE_COMPILE_OPTIONS>)
+endfunction()
+
+# gale_load_on_first_use(target LIBRARY name SONAME_DEFINE define HEADERS imported-target): `target`
+# opens the library with dlopen when it first needs it (core/SharedLibrary.h) instead of linking it,
+# so a run that never calls it never loads it. The library's headers stay on the include path (as
+# SYSTEM) for types and constants, and `define` names, as a string, the soname of the library file
+# this build found, so that the file opened at run time is the version the headers describe.
+function(gale_load_on_first_use target)
+    cmake_parse_arguments(ARG "" "LIBRARY;SONAME_DEFINE;HEADERS" "" ${ARGN})
+    gale_use_headers_of(${target} ${ARG_HEADERS})
+
+    find_library(GALE_${ARG_LIBRARY}_FILE NAMES ${ARG_LIBRARY} NO_CACHE REQUIRED)
+    get_filename_component(real "${GALE_${ARG_LIBRARY}_FILE}" REALPATH)
+    execute_process(COMMAND ${CMAKE_OBJDUMP} -p "${real}" OUTPUT_VARIABLE dump RESULT_VARIABLE status)
+    string(REGEX MATCH "SONAME[ \t]+([^ \t\r\n]+)" found "${dump}")
+    if(NOT status EQUAL 0 OR NOT found)
+        message(FATAL_ERROR "no soname in ${real} (${CMAKE_OBJDUMP} -p)")
+    endif()
+    target_compile_definitions(${target} PRIVATE ${ARG_SONAME_DEFINE}="${CMAKE_MATCH_1}")
+endfunction()

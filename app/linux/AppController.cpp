@@ -6,8 +6,7 @@
 
 #include "core/Log.h"
 #include "platform/linux/Application.h"
-
-#include <SDL2/SDL.h>
+#include "platform/linux/SDLFunctions.h"
 
 #include <cctype>
 #include <cstdio>
@@ -106,7 +105,9 @@ bool AppController::didFinishLaunching() {
     _viewController = std::make_unique<RootViewController>(_services, _app);
     if (_platform.isWindowed()) {
         _viewController->setAlertPresenter([](const std::string& title, const std::string& message) {
-            if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), message.c_str(), nullptr) != 0) {
+            const SDLFunctions* sdl = sdlFunctions();
+            if (sdl == nullptr ||
+                sdl->showSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), message.c_str(), nullptr) != 0) {
                 log("Alert: %s: %s", title.c_str(), message.c_str());
             }
         });

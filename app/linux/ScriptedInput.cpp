@@ -7,10 +7,9 @@
 #include "play/Strell.h"
 
 #include "core/Log.h"
+#include "platform/linux/SDLFunctions.h"
 #include "scene/Director.h"
 #include "scene/GLView.h"
-
-#include <SDL2/SDL.h>
 
 #include <charconv>
 #include <cstdio>
@@ -121,22 +120,28 @@ std::string ScriptedInput::stateLine() {
 }
 
 void ScriptedInput::perform(const Action& action) {
+    // Only a window's run reads SDL's queue; headless, the events have nowhere to go.
+    const bool queued = action.verb != "shot" && action.verb != "state";
+    if (queued && _window == nullptr) {
+        return;
+    }
+    const SDLFunctions* sdl = _window != nullptr ? sdlFunctions() : nullptr; // loaded: it made the window
     SDL_Event event{};
-    const Uint32 windowId = _window != nullptr ? SDL_GetWindowID(_window) : 0;
+    const Uint32 windowId = sdl != nullptr ? sdl->getWindowID(_window) : 0;
     if (action.verb == "key") {
         event.type = action.arg2 == "down" ? SDL_KEYDOWN : SDL_KEYUP;
         event.key.windowID = windowId;
         event.key.state = action.arg2 == "down" ? SDL_PRESSED : SDL_RELEASED;
         event.key.keysym.sym = keyNamed(action.arg1);
-        event.key.keysym.scancode = SDL_GetScancodeFromKey(event.key.keysym.sym);
-        SDL_PushEvent(&event);
+        event.key.keysym.scancode = sdl->getScancodeFromKey(event.key.keysym.sym);
+        sdl->pushEvent(&event);
     } else if (action.verb == "minimise" || action.verb == "restore" || action.verb == "focus") {
         event.type = SDL_WINDOWEVENT;
         event.window.windowID = windowId;
         event.window.event = action.verb == "minimise"  ? SDL_WINDOWEVENT_MINIMIZED
                              : action.verb == "restore" ? SDL_WINDOWEVENT_RESTORED
                                                         : SDL_WINDOWEVENT_FOCUS_GAINED;
-        SDL_PushEvent(&event);
+        sdl->pushEvent(&event);
     } else if (action.verb == "tap") {
         // Design units (origin lower left) to the window's points (origin upper left).
         float dx = 0;
@@ -151,8 +156,8 @@ void ScriptedInput::perform(const Action& action) {
         int pointsH = 0;
         int pixelsW = 0;
         int pixelsH = 0;
-        SDL_GetWindowSize(_window, &pointsW, &pointsH);
-        SDL_GL_GetDrawableSize(_window, &pixelsW, &pixelsH);
+        sdl->getWindowSize(_window, &pointsW, &pointsH);
+        sdl->glGetDrawableSize(_window, &pixelsW, &pixelsH);
         const float pointsPerPixel = pixelsW > 0 ? static_cast<float>(pointsW) / pixelsW : 1.0f;
         const Rect& port = glview->getViewPortRect();
         const float height = Director::getInstance()->getWinSize().height;
@@ -168,11 +173,11 @@ void ScriptedInput::perform(const Action& action) {
             event.button.clicks = 1;
             event.button.x = x;
             event.button.y = y;
-            SDL_PushEvent(&event);
+            sdl->pushEvent(&event);
         }
     } else if (action.verb == "close") {
         event.type = SDL_QUIT;
-        SDL_PushEvent(&event);
+        sdl->pushEvent(&event);
     } else if (action.verb == "shot") {
         if (_capture) {
             _capture(_out + "/" + action.arg1 + ".png");

@@ -29,6 +29,7 @@ TEST(LeaderboardTest, ABrokenFileIsAnEmptyBoardMovedAsideAndTheNextScoreIsWritte
         {"entry not an object", R"([1,2,3])"},
         {"oversized", "[" + std::string(Leaderboard::kMaxFileBytes, ' ') + "]"},
         {"binary", std::string("\0\xff\x01[", 4)},
+        {"nested past the depth limit", std::string(17, '[') + "]"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);

@@ -283,6 +283,9 @@ TEST_F(BridgeTest, SettingsFileFillsOnlyTheKeysItHas) {
     EXPECT_EQ(s.analyticsKey, "");
     EXPECT_EQ(s.connectTimeoutSeconds, 15);
     EXPECT_EQ(DeviceSettings::load((dir.path() / "missing.json").string()).mapsServer, "");
+    // Nested past the JSON reader's depth limit: the reader throws, the settings are the defaults.
+    writeFile(dir.path() / "deep.json", std::string(2000, '[') + std::string(2000, ']'));
+    EXPECT_EQ(DeviceSettings::load((dir.path() / "deep.json").string()).connectTimeoutSeconds, 15);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "CourseDownload.h"
+#include "internal/CurlFunctions.h"
 #include "internal/SafeTransfer.h"
 
 #include "DeviceServices.h"
@@ -7,8 +8,6 @@
 #include "core/FileIO.h"
 #include "core/Log.h"
 #include "core/Scheduler.h"
-
-#include <curl/curl.h>
 
 #include <atomic>
 #include <cctype>
@@ -113,27 +112,28 @@ void runTransfer(Scheduler* scheduler, DownloadLimits limits, std::string url, s
     t.maxBytes = limits.maxBytes;
     bool completed = false;
     long status = 0;
-    if (CURL* curl = curl_easy_init()) {
-        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-        detail::applySafeTransferOptions(curl);
-        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, limits.connectTimeoutSeconds);
-        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, limits.idleTimeoutSeconds);
-        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
-        curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
-        curl_easy_setopt(curl, CURLOPT_HEADERDATA, &t);
-        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
-        const CURLcode rc = curl_easy_perform(curl);
+    const detail::CurlFunctions* functions = detail::curlFunctions(); // loaded here, off the main thread
+    if (CURL* curl = functions != nullptr ? functions->easyInit() : nullptr) {
+        functions->easySetopt(curl, CURLOPT_URL, url.c_str());
+        functions->easySetopt(curl, CURLOPT_HTTPGET, 1L);
+        detail::applySafeTransferOptions(*functions, curl);
+        functions->easySetopt(curl, CURLOPT_CONNECTTIMEOUT, limits.connectTimeoutSeconds);
+        functions->easySetopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        functions->easySetopt(curl, CURLOPT_LOW_SPEED_TIME, limits.idleTimeoutSeconds);
+        functions->easySetopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
+        functions->easySetopt(curl, CURLOPT_WRITEFUNCTION, onBody);
+        functions->easySetopt(curl, CURLOPT_WRITEDATA, &t);
+        functions->easySetopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
+        functions->easySetopt(curl, CURLOPT_HEADERDATA, &t);
+        functions->easySetopt(curl, CURLOPT_NOPROGRESS, 0L);
+        functions->easySetopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+        const CURLcode rc = functions->easyPerform(curl);
         completed = rc == CURLE_OK;
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        functions->easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status);
         if (!completed) {
-            log("PlatformBridge: download failed (%s)", t.tooLarge ? "reply too large" : curl_easy_strerror(rc));
+            log("PlatformBridge: download failed (%s)", t.tooLarge ? "reply too large" : functions->easyStrerror(rc));
         }
-        curl_easy_cleanup(curl);
+        functions->easyCleanup(curl);
     }
     if (registry().stopping) {
         // The scheduler's reference may only be dropped on the main thread: stop() does it.
@@ -188,8 +188,6 @@ void startDownload(Scheduler* scheduler, const DownloadLimits& limits, const std
         log("PlatformBridge: no main-thread scheduler for a download");
         return;
     }
-    static std::once_flag curlReady;
-    std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     Registry& r = registry();
     std::lock_guard<std::mutex> lock(r.mutex);
     r.inFlight++;

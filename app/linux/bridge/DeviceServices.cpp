@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <string_view>
 #include <sstream>
@@ -28,11 +29,15 @@ namespace gale::bridge {
 namespace {
 
 bool parseJson(const std::string& text, Json::Value& out) {
-    Json::CharReaderBuilder builder;
-    builder["collectComments"] = false;
-    std::string errors;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    return reader->parse(text.data(), text.data() + text.size(), &out, &errors);
+    try {
+        Json::CharReaderBuilder builder;
+        builder["collectComments"] = false;
+        std::string errors;
+        std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+        return reader->parse(text.data(), text.data() + text.size(), &out, &errors);
+    } catch (const std::exception&) { // JsonCpp throws past its nesting limit
+        return false;
+    }
 }
 
 std::string compactJson(const Json::Value& value) {

@@ -1,4 +1,5 @@
 #include "HttpAsynConnection.h"
+#include "internal/CurlFunctions.h"
 #include "internal/SafeTransfer.h"
 
 #include "core/FileIO.h"
@@ -6,10 +7,7 @@
 #include "core/Log.h"
 #include "core/Scheduler.h"
 
-#include <curl/curl.h>
-
 #include <cctype>
-#include <mutex>
 
 namespace gale::bridge {
 
@@ -81,7 +79,7 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user
     }
     // The end of one reply's header block.
     long code = 0;
-    curl_easy_getinfo(s->curl, CURLINFO_RESPONSE_CODE, &code);
+    detail::curlFunctions()->easyGetinfo(s->curl, CURLINFO_RESPONSE_CODE, &code); // loaded: a transfer runs
     if (code >= 300 && code < 400 && (s->header.count("Location") || s->header.count("location"))) {
         return n; // followed by libcurl; the next reply counts
     }
@@ -163,8 +161,6 @@ bool HttpAsynConnection::startRequest() {
         _worker.join();
     }
     retain(); // until the last event has run
-    static std::once_flag curlReady;
-    std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     _worker = std::thread(&HttpAsynConnection::run, this, _srcURL, std::move(caPem));
     return true;
 }
@@ -176,29 +172,32 @@ void HttpAsynConnection::run(std::string url, std::string caPem) {
     state.connection = this;
     state.post = [this](std::function<void()> step) { post(std::move(step)); };
     std::optional<std::string> error;
-    if (CURL* curl = curl_easy_init()) {
+    const detail::CurlFunctions* functions = detail::curlFunctions(); // loaded here, off the main thread
+    if (functions == nullptr) {
+        error = "libcurl is not available";
+    } else if (CURL* curl = functions->easyInit()) {
         state.curl = curl;
-        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-        detail::applySafeTransferOptions(curl);
+        functions->easySetopt(curl, CURLOPT_URL, url.c_str());
+        detail::applySafeTransferOptions(*functions, curl);
         if (!caPem.empty()) {
             curl_blob blob{caPem.data(), caPem.size(), CURL_BLOB_COPY};
-            curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &blob);
+            functions->easySetopt(curl, CURLOPT_CAINFO_BLOB, &blob);
         }
-        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 15L);
-        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 60L);
-        curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
-        curl_easy_setopt(curl, CURLOPT_HEADERDATA, &state);
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onData);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &state);
-        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
-        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &_cancelled);
-        const CURLcode rc = curl_easy_perform(curl);
+        functions->easySetopt(curl, CURLOPT_CONNECTTIMEOUT, 15L);
+        functions->easySetopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        functions->easySetopt(curl, CURLOPT_LOW_SPEED_TIME, 60L);
+        functions->easySetopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
+        functions->easySetopt(curl, CURLOPT_HEADERDATA, &state);
+        functions->easySetopt(curl, CURLOPT_WRITEFUNCTION, onData);
+        functions->easySetopt(curl, CURLOPT_WRITEDATA, &state);
+        functions->easySetopt(curl, CURLOPT_NOPROGRESS, 0L);
+        functions->easySetopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+        functions->easySetopt(curl, CURLOPT_XFERINFODATA, &_cancelled);
+        const CURLcode rc = functions->easyPerform(curl);
         if (rc != CURLE_OK && !state.refusedStatus) {
-            error = curl_easy_strerror(rc);
+            error = functions->easyStrerror(rc);
         }
-        curl_easy_cleanup(curl);
+        functions->easyCleanup(curl);
     } else {
         error = "no transfer handle";
     }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <exception>
 #include <memory>
 
 namespace gale::bridge {
@@ -44,13 +45,17 @@ bool Leaderboard::parse(const std::string& text, std::vector<LeaderboardEntry>& 
     if (text.size() > kMaxFileBytes) {
         return false;
     }
-    Json::CharReaderBuilder builder;
-    builder["collectComments"] = false;
-    builder["stackLimit"] = 16; // a board is two levels deep
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
-    std::string errors;
-    if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors) || !root.isArray()) {
+    try {
+        Json::CharReaderBuilder builder;
+        builder["collectComments"] = false;
+        builder["stackLimit"] = 16; // a board is two levels deep
+        std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+        std::string errors;
+        if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors) || !root.isArray()) {
+            return false;
+        }
+    } catch (const std::exception&) { // JsonCpp throws past its nesting limit
         return false;
     }
     std::vector<LeaderboardEntry> entries;

@@ -1,6 +1,6 @@
 #include "platform/linux/DesktopInput.h"
 
-#include <SDL2/SDL.h>
+#include "platform/linux/SDLFunctions.h"
 
 #include <vector>
 
@@ -175,10 +175,11 @@ bool DesktopInput::handleEvent(const SDL_Event& event) {
                           static_cast<float>(event.button.y) * _contentScale};
         if (event.type == SDL_MOUSEBUTTONDOWN) {
             begin(1, &kMouseTouchId, &point);
-            SDL_CaptureMouse(SDL_TRUE);
         } else {
             end(1, &kMouseTouchId, &point);
-            SDL_CaptureMouse(SDL_FALSE);
+        }
+        if (const SDLFunctions* sdl = sdlFunctions()) {
+            sdl->captureMouse(event.type == SDL_MOUSEBUTTONDOWN ? SDL_TRUE : SDL_FALSE);
         }
         return true;
     }

@@ -7,9 +7,8 @@
 #include "platform/linux/GLViewImpl.h"
 #include "platform/linux/GaleDirectorCaller.h"
 #include "platform/linux/GaleEAGLView.h"
+#include "platform/linux/SDLFunctions.h"
 #include "scene/Director.h"
-
-#include <SDL2/SDL.h>
 
 #include <array>
 #include <csignal>
@@ -90,8 +89,9 @@ private:
 // True when the window was closed.
 bool pumpWindowEvents(GaleEAGLView& view, Lifecycle& lifecycle, const std::function<void()>& onActive) {
     bool quit = false;
+    const SDLFunctions* sdl = sdlFunctions(); // loaded: it made the window
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
+    while (sdl->pollEvent(&event)) {
         if (event.type == SDL_QUIT) {
             quit = true;
             continue;

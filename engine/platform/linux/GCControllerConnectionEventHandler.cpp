@@ -2,8 +2,7 @@
 
 #include "core/Log.h"
 #include "core/Services.h"
-
-#include <SDL2/SDL.h>
+#include "platform/linux/SDLFunctions.h"
 
 #include <utility>
 
@@ -22,10 +21,10 @@ void GCControllerConnectionEventHandler::destroyInstance() { Service<GCControlle
 
 GCControllerConnectionEventHandler::~GCControllerConnectionEventHandler() {
     for (auto& [id, controller] : _controllers) {
-        SDL_GameControllerClose(controller);
+        sdlFunctions()->gameControllerClose(controller);
     }
     if (_observing) {
-        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+        sdlFunctions()->quitSubSystem(SDL_INIT_GAMECONTROLLER);
     }
     Service<GCControllerConnectionEventHandler>::forget(this);
 }
@@ -37,8 +36,12 @@ void GCControllerConnectionEventHandler::observerConnection(ControllerCallback c
     if (_observing) {
         return;
     }
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
-        log("GCControllerConnectionEventHandler: no game controllers (%s)", SDL_GetError());
+    const SDLFunctions* sdl = sdlFunctions();
+    if (sdl == nullptr) {
+        return; // the loader said why
+    }
+    if (sdl->initSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+        log("GCControllerConnectionEventHandler: no game controllers (%s)", sdl->getError());
         return;
     }
     _observing = true;
@@ -48,17 +51,18 @@ bool GCControllerConnectionEventHandler::handleEvent(const SDL_Event& event) {
     if (!_observing) {
         return false;
     }
+    const SDLFunctions* sdl = sdlFunctions(); // loaded: it started observing
     if (event.type == SDL_CONTROLLERDEVICEADDED) {
         // `which` is the device index here.
-        SDL_GameController* controller = SDL_GameControllerOpen(event.cdevice.which);
+        SDL_GameController* controller = sdl->gameControllerOpen(event.cdevice.which);
         if (!controller) {
             log("GCControllerConnectionEventHandler: controller %d cannot be opened (%s)", event.cdevice.which,
-                SDL_GetError());
+                sdl->getError());
             return true;
         }
-        const int id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
+        const int id = sdl->joystickInstanceID(sdl->gameControllerGetJoystick(controller));
         if (auto known = _controllers.find(id); known != _controllers.end()) {
-            SDL_GameControllerClose(controller); // announced twice: one connection
+            sdl->gameControllerClose(controller); // announced twice: one connection
             return true;
         }
         _controllers[id] = controller;
@@ -78,7 +82,7 @@ bool GCControllerConnectionEventHandler::handleEvent(const SDL_Event& event) {
         if (_disconnectionBlock) {
             _disconnectionBlock(controller);
         }
-        SDL_GameControllerClose(controller);
+        sdl->gameControllerClose(controller);
         return true;
     }
     return false;

@@ -3,11 +3,10 @@
 #include "core/Log.h"
 #include "core/Scheduler.h"
 #include "core/Services.h"
+#include "platform/linux/SDLFunctions.h"
 #include "scene/Director.h"
 #include "scene/Event.h"
 #include "scene/EventDispatcher.h"
-
-#include <SDL2/SDL.h>
 
 #include <utility>
 
@@ -23,17 +22,21 @@ public:
         if (_sensor) {
             return true;
         }
-        if (SDL_InitSubSystem(SDL_INIT_SENSOR) != 0) {
-            logOnce("GaleAccelerometerDispatcher: no sensors (%s); no samples", SDL_GetError());
+        const SDLFunctions* sdl = sdlFunctions();
+        if (sdl == nullptr) {
+            return false; // the loader said why, once
+        }
+        if (sdl->initSubSystem(SDL_INIT_SENSOR) != 0) {
+            logOnce("GaleAccelerometerDispatcher: no sensors (%s); no samples", sdl->getError());
             return false;
         }
-        for (int i = 0; i < SDL_NumSensors() && !_sensor; ++i) {
-            if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL) {
-                _sensor = SDL_SensorOpen(i);
+        for (int i = 0; i < sdl->numSensors() && !_sensor; ++i) {
+            if (sdl->sensorGetDeviceType(i) == SDL_SENSOR_ACCEL) {
+                _sensor = sdl->sensorOpen(i);
             }
         }
         if (!_sensor) {
-            SDL_QuitSubSystem(SDL_INIT_SENSOR);
+            sdl->quitSubSystem(SDL_INIT_SENSOR);
             logOnce("GaleAccelerometerDispatcher: this machine has no accelerometer; no samples", "");
             return false;
         }
@@ -42,9 +45,10 @@ public:
 
     void stop() override {
         if (_sensor) {
-            SDL_SensorClose(_sensor);
+            const SDLFunctions* sdl = sdlFunctions(); // loaded: it opened the sensor
+            sdl->sensorClose(_sensor);
             _sensor = nullptr;
-            SDL_QuitSubSystem(SDL_INIT_SENSOR);
+            sdl->quitSubSystem(SDL_INIT_SENSOR);
         }
     }
 
@@ -52,10 +56,11 @@ public:
         if (!_sensor) {
             return false;
         }
-        SDL_SensorUpdate();
+        const SDLFunctions* sdl = sdlFunctions();
+        sdl->sensorUpdate();
         float data[3] = {0, 0, 0};
         Uint64 microseconds = 0;
-        if (SDL_SensorGetDataWithTimestamp(_sensor, &microseconds, data, 3) != 0) {
+        if (sdl->sensorGetDataWithTimestamp(_sensor, &microseconds, data, 3) != 0) {
             return false;
         }
         // SDL reads m/s^2 with gravity pointing away from the earth (+y upright); the engine's
@@ -63,8 +68,8 @@ public:
         sample.x = -data[0] / SDL_STANDARD_GRAVITY;
         sample.y = -data[1] / SDL_STANDARD_GRAVITY;
         sample.z = -data[2] / SDL_STANDARD_GRAVITY;
-        sample.timestamp = microseconds != 0 ? static_cast<double>(microseconds) / 1e6
-                                             : static_cast<double>(SDL_GetTicks64()) / 1e3;
+        sample.timestamp =
+            microseconds != 0 ? static_cast<double>(microseconds) / 1e6 : static_cast<double>(sdl->getTicks64()) / 1e3;
         return true;
     }
 

@@ -4,6 +4,7 @@
 #include "renderer/Image.h"
 #include "platform/linux/GLViewImpl.h"
 #include "platform/linux/GaleES2Renderer.h"
+#include "platform/linux/SDLFunctions.h"
 #include "scene/Director.h"
 #include "scene/Event.h"
 #include "scene/EventDispatcher.h"
@@ -13,7 +14,6 @@
 #include <EGL/egl.h>
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
-#include <SDL2/SDL.h>
 
 #include <algorithm>
 #include <cctype>
@@ -42,14 +42,19 @@ void GaleEAGLView::setSurfaceKind(SurfaceKind kind) { g_surfaceKind = kind; }
 GaleEAGLView::SurfaceKind GaleEAGLView::getSurfaceKind() { return g_surfaceKind; }
 
 bool GaleEAGLView::windowSystemAvailable(std::string& why) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        why = SDL_GetError();
+    const SDLFunctions* sdl = sdlFunctions();
+    if (sdl == nullptr) {
+        why = "SDL2 is not available";
+        return false;
+    }
+    if (sdl->initSubSystem(SDL_INIT_VIDEO) != 0) {
+        why = sdl->getError();
         return false;
     }
     // SDL falls back to a driver that draws into memory when no display server answers.
-    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* driver = sdl->getCurrentVideoDriver();
     const std::string name = driver ? driver : "";
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    sdl->quitSubSystem(SDL_INIT_VIDEO);
     if (name.empty() || name == "offscreen" || name == "dummy") {
         why = "no display server answers; SDL has only its " + (name.empty() ? std::string("null") : name) + " driver";
         return false;
@@ -106,30 +111,30 @@ bool GaleEAGLView::setupSurface() {
     }
     if (g_surfaceKind == SurfaceKind::OFFSCREEN) {
         _renderer = GaleES2Renderer::createOffscreen(_depthFormat, glPixelFormat, _multiSampling, _requestedSamples);
-    } else {
+    } else if (const SDLFunctions* sdl = sdlFunctions()) { // else the loader said why
         // A finger must not also arrive as the mouse, nor the mouse as a finger.
-        SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-        SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            log("GaleEAGLView: no video (%s)", SDL_GetError());
+        sdl->setHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+        sdl->setHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+        if (sdl->initSubSystem(SDL_INIT_VIDEO) != 0) {
+            log("GaleEAGLView: no video (%s)", sdl->getError());
         } else {
             _videoStarted = true;
             const bool rgba8 = glPixelFormat == GL_RGBA8_OES;
-            SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-            SDL_GL_SetAttribute(SDL_GL_RED_SIZE, rgba8 ? 8 : 5);
-            SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, rgba8 ? 8 : 6);
-            SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, rgba8 ? 8 : 5);
-            SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, rgba8 ? 8 : 0);
-            SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE,
+            sdl->glSetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+            sdl->glSetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+            sdl->glSetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+            sdl->glSetAttribute(SDL_GL_RED_SIZE, rgba8 ? 8 : 5);
+            sdl->glSetAttribute(SDL_GL_GREEN_SIZE, rgba8 ? 8 : 6);
+            sdl->glSetAttribute(SDL_GL_BLUE_SIZE, rgba8 ? 8 : 5);
+            sdl->glSetAttribute(SDL_GL_ALPHA_SIZE, rgba8 ? 8 : 0);
+            sdl->glSetAttribute(SDL_GL_DEPTH_SIZE,
                                 _depthFormat == GL_DEPTH24_STENCIL8_OES ? 24 : (_depthFormat != 0 ? 16 : 0));
-            SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, _depthFormat == GL_DEPTH24_STENCIL8_OES ? 8 : 0);
-            SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-            _window = SDL_CreateWindow("Tarrowind", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                       SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN);
+            sdl->glSetAttribute(SDL_GL_STENCIL_SIZE, _depthFormat == GL_DEPTH24_STENCIL8_OES ? 8 : 0);
+            sdl->glSetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+            _window = sdl->createWindow("Tarrowind", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                        SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN);
             if (!_window) {
-                log("GaleEAGLView: no window (%s)", SDL_GetError());
+                log("GaleEAGLView: no window (%s)", sdl->getError());
             } else {
                 _renderer = GaleES2Renderer::createForWindow(_window, _depthFormat, glPixelFormat, _multiSampling,
                                                              _requestedSamples);
@@ -141,16 +146,17 @@ bool GaleEAGLView::setupSurface() {
         return false;
     }
     if (_window) {
+        const SDLFunctions* sdl = sdlFunctions(); // loaded: it made the window
         // Vsync'd presentation where the driver has it; the frame timer paces where it has not.
-        if (SDL_GL_SetSwapInterval(1) != 0) {
-            log("GaleEAGLView: no vsync (%s); the frame timer paces alone", SDL_GetError());
+        if (sdl->glSetSwapInterval(1) != 0) {
+            log("GaleEAGLView: no vsync (%s); the frame timer paces alone", sdl->getError());
         }
         int pixelWidth = 0;
         int pixelHeight = 0;
-        SDL_GL_GetDrawableSize(_window, &pixelWidth, &pixelHeight);
+        sdl->glGetDrawableSize(_window, &pixelWidth, &pixelHeight);
         _contentScaleFactor = pixelWidth > 0 ? static_cast<float>(pixelWidth) / static_cast<float>(width) : 1.0f;
         // Desktops start text input by default; the view turns it on as first responder only.
-        SDL_StopTextInput();
+        sdl->stopTextInput();
     }
     _discardFramebufferSupported = discardFramebufferFunction() != nullptr;
     _input.setViewSize(static_cast<float>(getWidth()), static_cast<float>(getHeight()), _contentScaleFactor);
@@ -164,10 +170,10 @@ GaleEAGLView::~GaleEAGLView() {
     }
     _renderer.reset();
     if (_window) {
-        SDL_DestroyWindow(_window);
+        sdlFunctions()->destroyWindow(_window);
     }
     if (_videoStarted) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        sdlFunctions()->quitSubSystem(SDL_INIT_VIDEO);
     }
 }
 
@@ -178,7 +184,7 @@ void GaleEAGLView::addToWindow() {
     _onScreen = true;
     retain();
     if (_window) {
-        SDL_ShowWindow(_window);
+        sdlFunctions()->showWindow(_window);
     }
 }
 
@@ -188,7 +194,7 @@ void GaleEAGLView::removeFromSuperview() {
     }
     _onScreen = false;
     if (_window) {
-        SDL_HideWindow(_window);
+        sdlFunctions()->hideWindow(_window);
     }
     release();
 }
@@ -370,7 +376,7 @@ bool GaleEAGLView::becomeFirstResponder() {
     _firstResponder = true;
     _input.setTextInputActive(true); // keys are text now, not touches
     if (_window) {
-        SDL_StartTextInput();
+        sdlFunctions()->startTextInput();
     }
     postKeyboardNotices(true);
     return true;
@@ -384,7 +390,7 @@ bool GaleEAGLView::resignFirstResponder() {
     _markedText.clear();
     _input.setTextInputActive(false);
     if (_window) {
-        SDL_StopTextInput();
+        sdlFunctions()->stopTextInput();
     }
     postKeyboardNotices(false);
     return true;

@@ -1,11 +1,11 @@
 #include "platform/linux/GaleES2Renderer.h"
 
 #include "core/Log.h"
+#include "platform/linux/SDLFunctions.h"
 #include "renderer/HeadlessGLContext.h"
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
-#include <SDL2/SDL.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -54,9 +54,9 @@ std::unique_ptr<GaleES2Renderer> GaleES2Renderer::createForWindow(SDL_Window* wi
     if (!window) {
         return nullptr;
     }
-    SDL_GLContext context = SDL_GL_CreateContext(window);
+    SDL_GLContext context = sdlFunctions()->glCreateContext(window);
     if (!context) {
-        log("GaleES2Renderer: no GLES2 context on the window (%s)", SDL_GetError());
+        log("GaleES2Renderer: no GLES2 context on the window (%s)", sdlFunctions()->getError());
         return nullptr;
     }
     std::unique_ptr<GaleES2Renderer> renderer(new GaleES2Renderer());
@@ -108,10 +108,10 @@ GaleES2Renderer::~GaleES2Renderer() {
         deleteFramebuffer(_msaaFramebuffer);
     }
     if (_windowContext) {
-        if (SDL_GL_GetCurrentContext() == _windowContext) {
-            SDL_GL_MakeCurrent(_window, nullptr);
+        if (sdlFunctions()->glGetCurrentContext() == _windowContext) {
+            sdlFunctions()->glMakeCurrent(_window, nullptr);
         }
-        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(_windowContext));
+        sdlFunctions()->glDeleteContext(static_cast<SDL_GLContext>(_windowContext));
     }
     _headless.reset(); // releases itself when current
 }
@@ -120,8 +120,8 @@ bool GaleES2Renderer::makeCurrent() {
     if (_headless) {
         return _headless->makeCurrent();
     }
-    if (SDL_GL_MakeCurrent(_window, static_cast<SDL_GLContext>(_windowContext)) != 0) {
-        log("GaleES2Renderer: cannot make the window's context current (%s)", SDL_GetError());
+    if (sdlFunctions()->glMakeCurrent(_window, static_cast<SDL_GLContext>(_windowContext)) != 0) {
+        log("GaleES2Renderer: cannot make the window's context current (%s)", sdlFunctions()->getError());
         return false;
     }
     return true;
@@ -135,7 +135,7 @@ bool GaleES2Renderer::resizeFromLayer(int width, int height) {
         glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &_backingWidth);
         glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_HEIGHT, &_backingHeight);
     } else {
-        SDL_GL_GetDrawableSize(_window, &_backingWidth, &_backingHeight);
+        sdlFunctions()->glGetDrawableSize(_window, &_backingWidth, &_backingHeight);
     }
     checkGLErrorWithContext("GaleES2Renderer::resizeFromLayer", __LINE__);
 
@@ -161,7 +161,7 @@ bool GaleES2Renderer::resizeFromLayer(int width, int height) {
 
 void GaleES2Renderer::present() {
     if (_window) {
-        SDL_GL_SwapWindow(_window);
+        sdlFunctions()->glSwapWindow(_window);
     } else {
         glFlush();
     }

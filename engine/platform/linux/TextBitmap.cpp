@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "core/Services.h"
+#include "core/SharedLibrary.h"
 #include "renderer/Configuration.h"
 #include "renderer/Device.h"
 
@@ -29,14 +30,47 @@ namespace {
 constexpr int kUnknownMaxSide = 32767;
 constexpr char32_t kReplacement = 0xFFFD;
 
+// fontconfig loads with the first system-font text (core/SharedLibrary.h); the title draws none.
+#define GALE_FONTCONFIG_FUNCTIONS(X)                                                                                   \
+    X(charSetHasChar, FcCharSetHasChar)                                                                                \
+    X(configAppFontAddDir, FcConfigAppFontAddDir)                                                                      \
+    X(configDestroy, FcConfigDestroy)                                                                                  \
+    X(configSubstitute, FcConfigSubstitute)                                                                            \
+    X(defaultSubstitute, FcDefaultSubstitute)                                                                          \
+    X(fontList, FcFontList)                                                                                            \
+    X(fontSetDestroy, FcFontSetDestroy)                                                                                \
+    X(fontSort, FcFontSort)                                                                                            \
+    X(initLoadConfigAndFonts, FcInitLoadConfigAndFonts)                                                                \
+    X(objectSetBuild, FcObjectSetBuild)                                                                                \
+    X(objectSetDestroy, FcObjectSetDestroy)                                                                            \
+    X(patternAddBool, FcPatternAddBool)                                                                                \
+    X(patternAddString, FcPatternAddString)                                                                            \
+    X(patternCreate, FcPatternCreate)                                                                                  \
+    X(patternDestroy, FcPatternDestroy)                                                                                \
+    X(patternDuplicate, FcPatternDuplicate)                                                                            \
+    X(patternGetCharSet, FcPatternGetCharSet)                                                                          \
+    X(patternGetInteger, FcPatternGetInteger)                                                                          \
+    X(patternGetString, FcPatternGetString)
+
+struct FontconfigFunctions {
+    static constexpr const char* kName = "fontconfig";
+    static constexpr const char* kFileName = GALE_FONTCONFIG_SONAME;
+    GALE_SHARED_LIBRARY_TABLE(GALE_FONTCONFIG_FUNCTIONS)
+};
+
+// Null when fontconfig is missing (logged once); no text is drawn then.
+const FontconfigFunctions* fontconfig() {
+    return sharedLibrary<FontconfigFunctions>();
+}
+
 struct PatternDeleter {
-    void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
+    void operator()(FcPattern* pattern) const { fontconfig()->patternDestroy(pattern); }
 };
 struct FontSetDeleter {
-    void operator()(FcFontSet* set) const { FcFontSetDestroy(set); }
+    void operator()(FcFontSet* set) const { fontconfig()->fontSetDestroy(set); }
 };
 struct ObjectSetDeleter {
-    void operator()(FcObjectSet* set) const { FcObjectSetDestroy(set); }
+    void operator()(FcObjectSet* set) const { fontconfig()->objectSetDestroy(set); }
 };
 struct GlyphDeleter {
     void operator()(FT_Glyph glyph) const { FT_Done_Glyph(glyph); }
@@ -231,17 +265,20 @@ struct TextBitmap::Impl {
             FT_Done_FreeType(library);
         }
         if (config) {
-            FcConfigDestroy(config);
+            fontconfig()->configDestroy(config);
         }
     }
 
     bool start() {
+        if (fontconfig() == nullptr) {
+            return false; // the loader said why, once
+        }
         if (FT_Init_FreeType(&library) != 0) {
             library = nullptr;
             log("TextBitmap: FreeType cannot start");
             return false;
         }
-        config = FcInitLoadConfigAndFonts();
+        config = fontconfig()->initLoadConfigAndFonts();
         if (!config) {
             log("TextBitmap: fontconfig cannot start");
             return false;
@@ -252,10 +289,10 @@ struct TextBitmap::Impl {
     FT_Face openFace(FcPattern* font) {
         FcChar8* file = nullptr;
         int index = 0;
-        if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) {
+        if (fontconfig()->patternGetString(font, FC_FILE, 0, &file) != FcResultMatch) {
             return nullptr;
         }
-        FcPatternGetInteger(font, FC_INDEX, 0, &index);
+        fontconfig()->patternGetInteger(font, FC_INDEX, 0, &index);
         const auto key = std::make_pair(std::string(reinterpret_cast<const char*>(file)), index);
         if (auto found = faces.find(key); found != faces.end()) {
             return found->second;
@@ -282,26 +319,26 @@ struct TextBitmap::Impl {
         PatternPtr exact;
         std::string familyName = name.empty() ? std::string("sans-serif") : name;
         if (!name.empty()) {
-            PatternPtr byPostScript(FcPatternCreate());
-            FcPatternAddString(byPostScript.get(), FC_POSTSCRIPT_NAME,
-                               reinterpret_cast<const FcChar8*>(name.c_str()));
-            ObjectSetPtr objects(FcObjectSetBuild(FC_FILE, FC_INDEX, FC_FAMILY, nullptr));
-            FontSetPtr listed(FcFontList(config, byPostScript.get(), objects.get()));
+            PatternPtr byPostScript(fontconfig()->patternCreate());
+            fontconfig()->patternAddString(byPostScript.get(), FC_POSTSCRIPT_NAME,
+                                           reinterpret_cast<const FcChar8*>(name.c_str()));
+            ObjectSetPtr objects(fontconfig()->objectSetBuild(FC_FILE, FC_INDEX, FC_FAMILY, nullptr));
+            FontSetPtr listed(fontconfig()->fontList(config, byPostScript.get(), objects.get()));
             if (listed && listed->nfont > 0) {
-                exact.reset(FcPatternDuplicate(listed->fonts[0]));
+                exact.reset(fontconfig()->patternDuplicate(listed->fonts[0]));
                 FcChar8* listedFamily = nullptr;
-                if (FcPatternGetString(exact.get(), FC_FAMILY, 0, &listedFamily) == FcResultMatch) {
+                if (fontconfig()->patternGetString(exact.get(), FC_FAMILY, 0, &listedFamily) == FcResultMatch) {
                     familyName = reinterpret_cast<const char*>(listedFamily);
                 }
             }
         }
-        PatternPtr pattern(FcPatternCreate());
-        FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(familyName.c_str()));
-        FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
-        FcConfigSubstitute(config, pattern.get(), FcMatchPattern);
-        FcDefaultSubstitute(pattern.get());
+        PatternPtr pattern(fontconfig()->patternCreate());
+        fontconfig()->patternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(familyName.c_str()));
+        fontconfig()->patternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
+        fontconfig()->configSubstitute(config, pattern.get(), FcMatchPattern);
+        fontconfig()->defaultSubstitute(pattern.get());
         FcResult result = FcResultNoMatch;
-        entry.fonts.reset(FcFontSort(config, pattern.get(), FcTrue, nullptr, &result));
+        entry.fonts.reset(fontconfig()->fontSort(config, pattern.get(), FcTrue, nullptr, &result));
         if (exact) {
             entry.primary = openFace(exact.get());
         }
@@ -325,8 +362,8 @@ struct TextBitmap::Impl {
         FT_Face chosen = family.primary; // nobody has it: the primary's missing-glyph box
         for (int i = 0; family.fonts && i < family.fonts->nfont; ++i) {
             FcCharSet* charset = nullptr;
-            if (FcPatternGetCharSet(family.fonts->fonts[i], FC_CHARSET, 0, &charset) != FcResultMatch ||
-                !FcCharSetHasChar(charset, c)) {
+            if (fontconfig()->patternGetCharSet(family.fonts->fonts[i], FC_CHARSET, 0, &charset) != FcResultMatch ||
+                !fontconfig()->charSetHasChar(charset, c)) {
                 continue;
             }
             FT_Face face = openFace(family.fonts->fonts[i]);
@@ -483,7 +520,7 @@ TextBitmap::Impl* TextBitmap::impl() {
             return nullptr;
         }
         for (const std::string& folder : _fontFolders) {
-            FcConfigAppFontAddDir(made->config, reinterpret_cast<const FcChar8*>(folder.c_str()));
+            fontconfig()->configAppFontAddDir(made->config, reinterpret_cast<const FcChar8*>(folder.c_str()));
         }
         _impl = std::move(made);
     }
@@ -492,7 +529,7 @@ TextBitmap::Impl* TextBitmap::impl() {
 
 bool TextBitmap::addFontFolder(const std::string& folder) {
     if (_impl) {
-        if (!FcConfigAppFontAddDir(_impl->config, reinterpret_cast<const FcChar8*>(folder.c_str()))) {
+        if (!fontconfig()->configAppFontAddDir(_impl->config, reinterpret_cast<const FcChar8*>(folder.c_str()))) {
             log("TextBitmap: [%s] fonts cannot be added", folder.c_str());
             return false;
         }

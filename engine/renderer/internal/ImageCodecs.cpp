@@ -1,6 +1,7 @@
 #include "renderer/internal/ImageCodecs.h"
 
 #include "core/Log.h"
+#include "core/SharedLibrary.h"
 
 #include <algorithm>
 #include <csetjmp>
@@ -12,6 +13,9 @@
 #include <tiffio.h>
 #include <webp/decode.h>
 
+// libtiff and libwebp load on the first TIFF or WebP image (core/SharedLibrary.h): the game's pictures
+// are PNG, so most runs never load them and the codecs they bring.
+//
 // The PNG and JPEG functions below recover from library errors with longjmp. They hold no C++ object
 // with a destructor, and every local they change after setjmp and read after the jump is volatile.
 
@@ -20,6 +24,41 @@ namespace gale::detail {
 namespace {
 
 constexpr std::size_t kMessageSize = 200;
+
+#define GALE_TIFF_FUNCTIONS(X)                                                                                         \
+    X(openOptionsAlloc, TIFFOpenOptionsAlloc)                                                                          \
+    X(openOptionsFree, TIFFOpenOptionsFree)                                                                            \
+    X(openOptionsSetErrorHandlerExtR, TIFFOpenOptionsSetErrorHandlerExtR)                                              \
+    X(openOptionsSetWarningHandlerExtR, TIFFOpenOptionsSetWarningHandlerExtR)                                          \
+    X(openOptionsSetMaxSingleMemAlloc, TIFFOpenOptionsSetMaxSingleMemAlloc)                                            \
+    X(clientOpenExt, TIFFClientOpenExt)                                                                                \
+    X(close, TIFFClose)                                                                                                \
+    X(getField, TIFFGetField)                                                                                          \
+    X(isTiled, TIFFIsTiled)                                                                                            \
+    X(numberOfTiles, TIFFNumberOfTiles)                                                                                \
+    X(numberOfStrips, TIFFNumberOfStrips)                                                                              \
+    X(getStrileOffsetWithErr, TIFFGetStrileOffsetWithErr)                                                              \
+    X(getStrileByteCountWithErr, TIFFGetStrileByteCountWithErr)                                                        \
+    X(readRGBAImageOriented, TIFFReadRGBAImageOriented)
+
+struct TiffFunctions {
+    static constexpr const char* kName = "libtiff";
+    static constexpr const char* kFileName = GALE_TIFF_SONAME;
+    GALE_SHARED_LIBRARY_TABLE(GALE_TIFF_FUNCTIONS)
+};
+
+// The header's WebPInitDecoderConfig and WebPGetFeatures are inline calls of these, with its ABI version.
+#define GALE_WEBP_FUNCTIONS(X)                                                                                         \
+    X(initDecoderConfigInternal, WebPInitDecoderConfigInternal)                                                        \
+    X(getFeaturesInternal, WebPGetFeaturesInternal)                                                                    \
+    X(decode, WebPDecode)                                                                                              \
+    X(freeDecBuffer, WebPFreeDecBuffer)
+
+struct WebpFunctions {
+    static constexpr const char* kName = "libwebp";
+    static constexpr const char* kFileName = GALE_WEBP_SONAME;
+    GALE_SHARED_LIBRARY_TABLE(GALE_WEBP_FUNCTIONS)
+};
 
 // ---------------------------------------------------------------------------------------------- PNG
 
@@ -165,19 +204,20 @@ int tiffWarning(TIFF*, void*, const char*, const char*, va_list) {
 
 // Every strip or tile the directory declares must lie inside the input and hold at least one byte;
 // a damaged or cut file fails here, before the raster for its declared size is allocated.
-bool tiffStrilesInside(TIFF* tiff, std::uint64_t size, char* message, std::size_t messageSize) {
-    const std::uint32_t count = TIFFIsTiled(tiff) ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
+bool tiffStrilesInside(const TiffFunctions& lib, TIFF* tiff, std::uint64_t size, char* message,
+                       std::size_t messageSize) {
+    const std::uint32_t count = lib.isTiled(tiff) ? lib.numberOfTiles(tiff) : lib.numberOfStrips(tiff);
     if (count == 0) {
-        std::snprintf(message, messageSize, "no %s", TIFFIsTiled(tiff) ? "tiles" : "strips");
+        std::snprintf(message, messageSize, "no %s", lib.isTiled(tiff) ? "tiles" : "strips");
         return false;
     }
     for (std::uint32_t i = 0; i < count; ++i) {
         int error = 0;
-        const std::uint64_t offset = TIFFGetStrileOffsetWithErr(tiff, i, &error);
-        const std::uint64_t bytes = error ? 0 : TIFFGetStrileByteCountWithErr(tiff, i, &error);
+        const std::uint64_t offset = lib.getStrileOffsetWithErr(tiff, i, &error);
+        const std::uint64_t bytes = error ? 0 : lib.getStrileByteCountWithErr(tiff, i, &error);
         if (error || bytes == 0 || offset > size || bytes > size - offset) {
             std::snprintf(message, messageSize, "%s %u (offset %llu, %llu bytes) lies outside the %llu bytes of data",
-                          TIFFIsTiled(tiff) ? "tile" : "strip", i, static_cast<unsigned long long>(offset),
+                          lib.isTiled(tiff) ? "tile" : "strip", i, static_cast<unsigned long long>(offset),
                           static_cast<unsigned long long>(bytes), static_cast<unsigned long long>(size));
             return false;
         }
@@ -430,51 +470,56 @@ bool decodeJpeg(const unsigned char* data, std::uint64_t size, DecodedPixels* ou
 }
 
 bool decodeTiff(const unsigned char* data, std::uint64_t size, DecodedPixels* out) {
+    const TiffFunctions* lib = sharedLibrary<TiffFunctions>();
+    if (lib == nullptr) {
+        log("Image: TIFF decode failed: libtiff is not available");
+        return false;
+    }
     TiffSource source{data, size, 0, {}};
-    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    TIFFOpenOptions* options = lib->openOptionsAlloc();
     if (!options) {
         log("Image: TIFF decode failed: out of memory");
         return false;
     }
-    TIFFOpenOptionsSetErrorHandlerExtR(options, tiffError, &source);
-    TIFFOpenOptionsSetWarningHandlerExtR(options, tiffWarning, &source);
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(kMaxImageBytes));
-    TIFF* tiff = TIFFClientOpenExt("file.tif", "r", &source, tiffRead, tiffWrite, tiffSeek, tiffClose, tiffSize,
-                                   tiffMap, tiffUnmap, options);
-    TIFFOpenOptionsFree(options);
+    lib->openOptionsSetErrorHandlerExtR(options, tiffError, &source);
+    lib->openOptionsSetWarningHandlerExtR(options, tiffWarning, &source);
+    lib->openOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(kMaxImageBytes));
+    TIFF* tiff = lib->clientOpenExt("file.tif", "r", &source, tiffRead, tiffWrite, tiffSeek, tiffClose, tiffSize,
+                                    tiffMap, tiffUnmap, options);
+    lib->openOptionsFree(options);
     if (!tiff) {
         log("Image: TIFF decode failed: %s", source.message[0] ? source.message : "cannot open");
         return false;
     }
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
-    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+    lib->getField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+    lib->getField(tiff, TIFFTAG_IMAGELENGTH, &height);
     const std::uint64_t total = checkedImageBytes(width, height, 4);
     if (total == 0) {
-        TIFFClose(tiff);
+        lib->close(tiff);
         log("Image: TIFF decode failed: image size %ux%u out of range", width, height);
         return false;
     }
     // The library reports a damaged directory through the error handler and may still open the file.
     if (source.message[0] == '\0') {
-        tiffStrilesInside(tiff, size, source.message, sizeof source.message);
+        tiffStrilesInside(*lib, tiff, size, source.message, sizeof source.message);
     }
     if (source.message[0] != '\0') {
-        TIFFClose(tiff);
+        lib->close(tiff);
         log("Image: TIFF decode failed: %s", source.message);
         return false;
     }
     auto* raster = static_cast<std::uint32_t*>(std::malloc(total));
     if (!raster) {
-        TIFFClose(tiff);
+        lib->close(tiff);
         log("Image: TIFF decode failed: out of memory");
         return false;
     }
     // Stop at the first strip or tile that does not decode; any error reported on the way fails too,
     // so no invented pixels come back as an image.
-    const int read = TIFFReadRGBAImageOriented(tiff, width, height, raster, ORIENTATION_TOPLEFT, 1);
-    TIFFClose(tiff);
+    const int read = lib->readRGBAImageOriented(tiff, width, height, raster, ORIENTATION_TOPLEFT, 1);
+    lib->close(tiff);
     if (!read || source.message[0] != '\0') {
         std::free(raster);
         log("Image: TIFF decode failed: %s", source.message[0] ? source.message : "cannot read the pixels");
@@ -499,12 +544,17 @@ bool decodeTiff(const unsigned char* data, std::uint64_t size, DecodedPixels* ou
 }
 
 bool decodeWebp(const unsigned char* data, std::uint64_t size, DecodedPixels* out) {
+    const WebpFunctions* lib = sharedLibrary<WebpFunctions>();
+    if (lib == nullptr) {
+        log("Image: WebP decode failed: libwebp is not available");
+        return false;
+    }
     WebPDecoderConfig config;
-    if (!WebPInitDecoderConfig(&config)) {
+    if (!lib->initDecoderConfigInternal(&config, WEBP_DECODER_ABI_VERSION)) {
         log("Image: WebP decode failed: library version mismatch");
         return false;
     }
-    if (WebPGetFeatures(data, size, &config.input) != VP8_STATUS_OK) {
+    if (lib->getFeaturesInternal(data, size, &config.input, WEBP_DECODER_ABI_VERSION) != VP8_STATUS_OK) {
         log("Image: WebP decode failed: bad header");
         return false;
     }
@@ -526,8 +576,8 @@ bool decodeWebp(const unsigned char* data, std::uint64_t size, DecodedPixels* ou
     config.output.u.RGBA.rgba = pixels;
     config.output.u.RGBA.stride = static_cast<int>(width * 4);
     config.output.u.RGBA.size = total;
-    const VP8StatusCode status = WebPDecode(data, size, &config);
-    WebPFreeDecBuffer(&config.output);
+    const VP8StatusCode status = lib->decode(data, size, &config);
+    lib->freeDecBuffer(&config.output);
     if (status != VP8_STATUS_OK) {
         std::free(pixels);
         log("Image: WebP decode failed: status %d", static_cast<int>(status));
