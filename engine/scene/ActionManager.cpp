@@ -2,7 +2,7 @@
 
 #include "core/Log.h"
 #include "scene/Action.h"
-#include "scene/Node.h"
+#include "scene/internal/NodeAccess.h"
 
 #include <algorithm>
 #include <utility>
@@ -182,7 +182,7 @@ ActionManager::Entry& ActionManager::linkEntry(Node* target, bool paused) {
     entry.currentAction = nullptr;
     entry.currentActionSalvaged = false;
     entry.paused = paused;
-    target->retain();
+    detail::retainNode(target);
     if (_spareHashNodes.empty()) {
         _hash.emplace(target, position);
     } else {
@@ -215,7 +215,7 @@ void ActionManager::deleteEntry(Entry& entry) {
     if (entry.actions.capacity() == 0) {
         entry.actions.swap(actions);
     }
-    target->release();
+    detail::releaseNode(target);
 }
 
 void ActionManager::update(float dt) {
@@ -265,7 +265,7 @@ void ActionManager::update(float dt) {
     _currentTargetSalvaged = false;
 
     for (Node* node : releasedNodes) {
-        node->release();
+        detail::releaseNode(node);
     }
     releasedNodes.clear();
     releasedNodes.swap(_spareReleased);

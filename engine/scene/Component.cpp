@@ -2,7 +2,7 @@
 
 #include "core/Log.h"
 #include "core/Vector.h"
-#include "scene/Node.h"
+#include "scene/internal/NodeAccess.h"
 
 #include <utility>
 #include <vector>
@@ -96,7 +96,7 @@ void ComponentContainer::removeAll() {
     }
     removed.clear();
     if (_owner) {
-        _owner->unscheduleUpdate();
+        detail::unscheduleNodeUpdate(_owner);
     }
 }
 
@@ -111,7 +111,7 @@ void ComponentContainer::visit(float delta) {
         components.pushBack(entry.second);
     }
     if (_owner) {
-        _owner->retain();
+        detail::retainNode(_owner);
     }
     for (Component* component : components) {
         if (component->getOwner() == _owner && _components.at(component->getName()) == component) {
@@ -119,7 +119,7 @@ void ComponentContainer::visit(float delta) {
         }
     }
     if (_owner) {
-        _owner->release();
+        detail::releaseNode(_owner);
     }
 }
 

@@ -2,9 +2,7 @@
 
 #include "core/Log.h"
 #include "scene/Event.h"
-#include "scene/Node.h"
-#include "scene/Touch.h"
-#include "scene/internal/DrawOrder.h"
+#include "scene/internal/NodeAccess.h"
 
 #include <algorithm>
 
@@ -104,7 +102,7 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* list
     if (!canRegister(listener)) {
         return;
     }
-    listener->_node = node;
+    listener->_node = detail::observeNode(node);
     listener->_fixedPriority = 0;
     listener->_isRegistered = true;
     addEventListener(listener);
@@ -160,7 +158,7 @@ void EventDispatcher::forceAddEventListener(EventListener* listener) {
         // Null only when the node died while the listener waited to be added; it then stays unheard.
         if (Node* node = listener->getAssociatedNode()) {
             associateNodeAndEventListener(node, listener);
-            if (node->isRunning()) {
+            if (detail::isNodeRunning(node)) {
                 resumeEventListenersForTarget(node, false);
             }
         }
@@ -290,10 +288,7 @@ void EventDispatcher::removeEventListenersForTarget(Node* target, bool recursive
     }
 
     if (recursive) {
-        const Vector<Node*> children = target->getChildren();
-        for (Node* child : children) {
-            removeEventListenersForTarget(child, true);
-        }
+        detail::forEachChild(target, true, [this](Node* child) { removeEventListenersForTarget(child, true); });
     }
 }
 
@@ -386,9 +381,7 @@ void EventDispatcher::setPausedForTarget(Node* target, bool recursive, bool paus
         setDirtyForNode(target);
     }
     if (recursive) {
-        for (Node* child : target->getChildren()) {
-            setPausedForTarget(child, true, paused);
-        }
+        detail::forEachChild(target, false, [this, paused](Node* child) { setPausedForTarget(child, true, paused); });
     }
 }
 
@@ -399,9 +392,7 @@ void EventDispatcher::setDirtyForNode(Node* node) {
     if (_nodeListenersMap.count(node) != 0) {
         _dirtyNodes.insert(node);
     }
-    for (Node* child : node->getChildren()) {
-        setDirtyForNode(child);
-    }
+    detail::forEachChild(node, false, [this](Node* child) { setDirtyForNode(child); });
 }
 
 // ---- Sorting ----
@@ -419,7 +410,7 @@ void EventDispatcher::updateDirtyFlagForSceneGraph() {
     _dirtyNodes.clear();
 }
 
-void EventDispatcher::setRootNode(Node* root) { _rootNode = root; }
+void EventDispatcher::setRootNode(Node* root) { _rootNode = detail::observeNode(root); }
 
 void EventDispatcher::sortEventListeners(const EventListener::ListenerID& listenerID) {
     auto found = _priorityDirtyFlagMap.find(listenerID);
@@ -480,13 +471,11 @@ void EventDispatcher::sortEventListenersOfSceneGraphPriority(const EventListener
 }
 
 void EventDispatcher::visitTarget(Node* node, bool isRootNode) {
-    // The walk follows drawing order, so the children are in their drawing order first.
-    node->sortAllChildren();
-    detail::visitInDrawOrder(
-        node->getChildren(), [this](Node* child) { visitTarget(child, false); },
-        [this, node] {
+    detail::visitNodeInDrawOrder(
+        node, [this](Node* child) { visitTarget(child, false); },
+        [this, node](float globalZOrder) {
             if (_nodeListenersMap.count(node) != 0) {
-                _globalZOrderNodeMap[node->getGlobalZOrder()].push_back(node);
+                _globalZOrderNodeMap[globalZOrder].push_back(node);
             }
         });
 

@@ -4,17 +4,30 @@
 
 #include "core/Log.h"
 #include "core/Vec4.h"
+#include "core/WeakRef.h"
 #include "scene/Event.h"
 #include "scene/EventDispatcher.h"
 #include "scene/Touch.h"
 
 #include <new>
+#include <optional>
 
 namespace gale {
 
 static_assert(EventTouch::MAX_TOUCHES == 15, "a GL view keeps one slot per touch an event can carry");
 
 namespace {
+// A touch converts through the view that made it while the view lives and has a clip transform.
+Touch::LocationConverter touchLocationConverter(GLView* view) {
+    return [view = WeakRef<GLView>(view)](const Vec2& viewPoint) -> std::optional<Vec2> {
+        const GLView* live = view.get();
+        if (!live || !live->hasClipTransform()) {
+            return std::nullopt;
+        }
+        return live->convertToGL(viewPoint);
+    };
+}
+
 void dispatchTouches(EventDispatcher* dispatcher, EventTouch::EventCode code, const std::vector<Touch*>& touches) {
     if (!dispatcher) {
         return;
@@ -76,7 +89,7 @@ void GLView::handleTouchesBegin(int num, const intptr_t ids[], const float xs[],
             continue;
         }
         _touches[static_cast<std::size_t>(index)] = touch;
-        touch->setView(this);
+        touch->setLocationConverter(touchLocationConverter(this));
         const Vec2 point = convertToDesign(xs[i], ys[i]);
         touch->setTouchInfo(index, point.x, point.y);
         _touchIdReorderMap.emplace(ids[i], index);

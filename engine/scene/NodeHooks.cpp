@@ -1,12 +1,15 @@
 // Node services: actions and timers forwarded to the node's action manager and scheduler with the
-// node as target, components, the program state, and the colour and opacity cascade.
+// node as target, components, the program state, and the colour and opacity cascade; and what the
+// action manager, the component table and the event dispatcher do with a node (internal/NodeAccess.h).
 #include "scene/Node.h"
 
 #include "core/Log.h"
 #include "renderer/GLProgramState.h"
-#include "scene/EventDispatcher.h"
 #include "scene/ActionManager.h"
 #include "scene/Component.h"
+#include "scene/EventDispatcher.h"
+#include "scene/internal/DrawOrder.h"
+#include "scene/internal/NodeAccess.h"
 
 #include <new>
 
@@ -252,6 +255,38 @@ void Node::disableCascadeColor() {
     for (Node* child : _children) {
         child->updateDisplayedColor(Color3B::WHITE);
     }
+}
+
+// ---- What the machinery below the node does with it ----
+
+void detail::retainNode(Node* node) { node->retain(); }
+
+void detail::releaseNode(Node* node) { node->release(); }
+
+WeakRef<Node> detail::observeNode(Node* node) { return WeakRef<Node>(node); }
+
+bool detail::isNodeRunning(const Node* node) { return node->isRunning(); }
+
+void detail::unscheduleNodeUpdate(Node* node) { node->unscheduleUpdate(); }
+
+void detail::forEachChild(Node* node, bool holdChildren, const std::function<void(Node*)>& visit) {
+    if (holdChildren) {
+        const Vector<Node*> children = node->getChildren();
+        for (Node* child : children) {
+            visit(child);
+        }
+        return;
+    }
+    for (Node* child : node->getChildren()) {
+        visit(child);
+    }
+}
+
+void detail::visitNodeInDrawOrder(Node* node, const std::function<void(Node*)>& visitChild,
+                                  const std::function<void(float globalZOrder)>& visitSelf) {
+    // The walk follows drawing order, so the children are in their drawing order first.
+    node->sortAllChildren();
+    visitInDrawOrder(node->getChildren(), visitChild, [node, &visitSelf] { visitSelf(node->getGlobalZOrder()); });
 }
 
 } // namespace gale

@@ -1,18 +1,23 @@
 // Touch - one finger on the screen, made by the GL view when the finger goes down, updated as it
 // moves and released after its end or cancel has been dispatched. It keeps its points in view
-// coordinates (design units from the top left, y down); the getters answer in GL coordinates.
+// coordinates (design units from the top left, y down); the getters answer in GL coordinates,
+// through the converter its view handed it. It knows no view class, so the view can include it.
 #pragma once
 
 #include "core/Ref.h"
 #include "core/Vec2.h"
-#include "core/WeakRef.h"
+
+#include <functional>
+#include <optional>
 
 namespace gale {
 
-class GLView;
-
 class Touch : public Ref {
 public:
+    /// Turns a view point into GL coordinates, or answers nothing when it cannot (its view is gone
+    /// or was given no clip transform); the touch then converts through the published scene context.
+    using LocationConverter = std::function<std::optional<Vec2>(const Vec2& viewPoint)>;
+
     Touch() = default;
 
     /// The slot index the GL view gave the finger (0 to 14).
@@ -27,15 +32,15 @@ public:
     /// Moves the touch to (x, y) in view coordinates; the old current point becomes the previous one.
     /// The first call sets all three points to (x, y).
     void setTouchInfo(int id, float x, float y);
-    /// The view that made the touch, which converts its points (not retained). A touch without one,
-    /// or whose view was given no clip transform, converts through the published scene context.
-    void setView(GLView* view);
+    /// What the view that made the touch converts its points with. A touch without one, or whose
+    /// converter answers nothing, converts through the published scene context.
+    void setLocationConverter(LocationConverter converter);
 
 private:
     Vec2 toGL(const Vec2& viewPoint) const;
 
     int _id = 0;
-    WeakRef<GLView> _view;
+    LocationConverter _converter; // holds its view weakly: the touch may outlive it
     bool _startPointCaptured = false;
     Vec2 _startPoint;
     Vec2 _point;

@@ -143,6 +143,29 @@ TEST_F(EventDispatcherTest, DeliveryFollowsFixedPrioritiesAndDrawingOrder) {
     EXPECT_EQ(press(), (Trace{"-2", "-1", "neg", "top", "zero", "parent", "pos", "+1a", "+1b", "+2"}));
 }
 
+TEST_F(EventDispatcherTest, RecursivePauseResumeAndRemovalReachTheWholeSubtree) {
+    Node* parent = addNode(scene, 0);
+    Node* child = addNode(parent, 0);
+    Node* grandchild = addNode(child, 0);
+    Node* other = addNode(scene, 0);
+    EventListener* listeners[] = {bindKey("parent", parent), bindKey("child", child), bindKey("grand", grandchild)};
+    bindKey("other", other);
+    const Trace all{"other", "grand", "child", "parent"};
+    EXPECT_EQ(press(), all);
+
+    dispatcher()->pauseEventListenersForTarget(parent, true);
+    EXPECT_EQ(press(), (Trace{"other"}));
+    dispatcher()->resumeEventListenersForTarget(parent, true);
+    EXPECT_EQ(press(), all);
+
+    dispatcher()->removeEventListenersForTarget(parent, true);
+    EXPECT_EQ(press(), (Trace{"other"}));
+    for (EventListener* listener : listeners) {
+        EXPECT_FALSE(listener->isRegistered());
+        EXPECT_EQ(listener->getAssociatedNode(), nullptr);
+    }
+}
+
 TEST_F(EventDispatcherTest, StoppedEventReachesNoFurtherListener) {
     Node* node = addNode(scene, 0);
     bindKey("after", node);

@@ -1,7 +1,7 @@
 // The scene graph on a context the test builds, with no director at all: nodes take their scheduler,
 // action manager and dispatcher from it, a sprite loads through its texture cache, a visit pushes and
-// pops the renderer's visit state, and a touch made by a GL view is converted by that view and
-// reaches a menu item through the context's dispatcher.
+// pops the renderer's visit state, and a touch made by a GL view is converted by that view (through
+// the context once the view is gone) and reaches a menu item through the context's dispatcher.
 #include "scene/SceneContext.h"
 
 #include "core/Ref.h"
@@ -13,7 +13,9 @@
 #include "scene/ActionNodeProperties.h"
 #include "scene/Director.h"
 #include "scene/EventDispatcher.h"
+#include "scene/EventListener.h"
 #include "scene/Scene.h"
+#include "scene/Touch.h"
 #include "scene/sprites/Sprite.h"
 #include "scene/menu/Menu.h"
 #include "scene/menu/MenuItem.h"
@@ -140,6 +142,41 @@ TEST_F(SceneContextTest, ANodeASpriteAndAMenuAreMadeVisitedAndTouchedWithNoDirec
     scene->onExit();
     scene->cleanup();
     view->release();
+}
+
+// A listener may keep a touch after its finger lifted and its view went. While the view lives and
+// has a clip transform the touch converts through it; otherwise through the published context.
+TEST_F(SceneContextTest, ATouchConvertsThroughItsLiveViewElseThroughTheContext) {
+    _context.convertToGL = [](const Vec2& point) { return Vec2(point.x + 1000, point.y); };
+    Touch* kept = nullptr;
+    auto* listener = EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [&kept](Touch* touch, Event*) {
+        kept = touch;
+        kept->retain();
+        return false;
+    };
+    _context.eventDispatcher->addEventListenerWithFixedPriority(listener, 1);
+
+    auto* view = new test::FakeGLView(100, 100);
+    view->setDesignResolutionSize(100, 100, ResolutionPolicy::EXACT_FIT);
+    view->setEventDispatcher(_context.eventDispatcher);
+    const intptr_t id = 1;
+    const float x = 52, y = 45;
+    view->handleTouchesBegin(1, &id, &x, &y);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->getLocation(), Vec2(1052, 45)) << "no clip transform yet: the context converts";
+
+    Mat4 orthographic;
+    Mat4::createOrthographicOffCenter(0, 100, 0, 100, -1024, 1024, &orthographic);
+    view->setClipTransform(orthographic);
+    EXPECT_NEAR(kept->getLocation().x, 52, 1e-4);
+    EXPECT_NEAR(kept->getLocation().y, 55, 1e-4);
+
+    view->release(); // the finger is still down: the view's slot lets the touch go, the listener keeps it
+    EXPECT_EQ(kept->getLocation(), Vec2(1052, 45));
+    EXPECT_EQ(kept->getStartLocation(), Vec2(1052, 45));
+    kept->release();
+    _context.eventDispatcher->removeEventListener(listener);
 }
 
 } // namespace
