@@ -107,23 +107,15 @@ Bytes cczWrapped(const Bytes& plain) {
     EXPECT_EQ(compress(packed.data(), &size, plain.data(), plain.size()), Z_OK);
     packed.resize(size);
     const auto length = static_cast<std::uint32_t>(plain.size());
-    Bytes out = {'C',
-                 'C',
-                 'Z',
-                 '!',
-                 0,
-                 0,
-                 0,
-                 2,
-                 0,
-                 0,
-                 0,
-                 0,
-                 static_cast<unsigned char>(length >> 24),
-                 static_cast<unsigned char>(length >> 16),
-                 static_cast<unsigned char>(length >> 8),
-                 static_cast<unsigned char>(length)};
-    out.insert(out.end(), packed.begin(), packed.end());
+    // Magic, compression type 0 (zlib), version 2, reserved, then the plain length, big-endian.
+    const unsigned char header[16] = {'C', 'C', 'Z', '!', 0, 0, 0, 2, 0, 0, 0, 0,
+                                      static_cast<unsigned char>(length >> 24),
+                                      static_cast<unsigned char>(length >> 16),
+                                      static_cast<unsigned char>(length >> 8),
+                                      static_cast<unsigned char>(length)};
+    Bytes out(sizeof header + packed.size());
+    std::copy(std::begin(header), std::end(header), out.begin());
+    std::copy(packed.begin(), packed.end(), out.begin() + sizeof header);
     return out;
 }
 
