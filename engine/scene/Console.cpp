@@ -47,7 +47,7 @@ void sendPrompt(int fd) {
 // director made the console) there is nothing to do.
 void onMainThread(Console::Host* host, std::function<void()> function) {
     if (host) {
-        host->getScheduler()->performFunctionInMainThread(std::move(function));
+        host->sceneContext().scheduler->performFunctionInMainThread(std::move(function));
     }
 }
 
@@ -108,7 +108,7 @@ using TouchFunction = void (GLView::*)(int, const intptr_t[], const float[], con
 
 void queueTouch(Console::Host* host, TouchFunction phase, std::intptr_t id, float x, float y) {
     onMainThread(host, [host, phase, id, x, y] {
-        if (GLView* view = host->getOpenGLView()) {
+        if (GLView* view = host->sceneContext().glView) {
             (view->*phase)(1, &id, &x, &y);
         }
     });
@@ -309,12 +309,12 @@ void Console::commandProjection(int fd, const std::string& args) {
     if (args.empty()) {
         onMainThread(host, [host, fd] {
             const char* names[] = {"2d", "3d", "custom"};
-            const int projection = host->getProjection();
+            const int projection = static_cast<int>(host->sceneContext().projection);
             sendFormatted(fd, "Current projection: %s\n",
                           projection >= 0 && projection <= 2 ? names[projection] : "unknown");
         });
     } else if (args == "2d" || args == "3d") {
-        const int projection = args == "2d" ? 0 : 1;
+        const auto projection = args == "2d" ? SceneContext::Projection::_2D : SceneContext::Projection::_3D;
         onMainThread(host, [host, projection] { host->setProjection(projection); });
     } else {
         sendFormatted(fd, "Unsupported argument: '%s'. Supported arguments: '2d' or '3d'\n", args.c_str());
@@ -325,9 +325,10 @@ void Console::commandResolution(int fd, const std::string& args) {
     Host* const host = _host.get();
     if (args.empty()) {
         onMainThread(host, [host, fd] {
-            const GLView* view = host->getOpenGLView();
-            const Size points = host->getWinSize();
-            const Size pixels = host->getWinSizeInPixels();
+            const SceneContext& context = host->sceneContext();
+            const GLView* view = context.glView;
+            const Size points = context.winSize;
+            const Size pixels(points.width * context.contentScaleFactor, points.height * context.contentScaleFactor);
             const Size design = view ? view->getDesignResolutionSize() : Size();
             const Rect visible = view ? view->getVisibleRect() : Rect();
             const int policy = view ? static_cast<int>(view->getResolutionPolicy()) : 0;
@@ -352,7 +353,7 @@ void Console::commandResolution(int fd, const std::string& args) {
         return;
     }
     onMainThread(host, [host, width, height, policy] {
-        if (GLView* view = host->getOpenGLView()) {
+        if (GLView* view = host->sceneContext().glView) {
             view->setDesignResolutionSize(static_cast<float>(width), static_cast<float>(height),
                                           static_cast<ResolutionPolicy>(policy));
         }
@@ -364,7 +365,7 @@ void Console::commandSceneGraph(int fd, const std::string&) {
     onMainThread(host, [host, fd] {
         sendBytes(fd, "\n", 1);
         int count = 0;
-        if (const Scene* scene = host->getRunningScene()) {
+        if (const Scene* scene = host->sceneContext().runningScene) {
             printSceneGraph(fd, scene, 0, &count);
         }
         sendFormatted(fd, "Total Nodes: %d\n", count);
@@ -376,13 +377,13 @@ void Console::commandTextures(int fd, const std::string& args) {
     Host* const host = _host.get();
     if (args == "flush") {
         onMainThread(host, [host] {
-            if (TextureCache* cache = host->getTextureCache()) {
+            if (TextureCache* cache = host->sceneContext().textureCache) {
                 cache->removeAllTextures();
             }
         });
     } else if (args.empty()) {
         onMainThread(host, [host, fd] {
-            const TextureCache* cache = host->getTextureCache();
+            const TextureCache* cache = host->sceneContext().textureCache;
             sendFormatted(fd, "%s", cache ? cache->getCachedTextureInfo().c_str() : "");
             sendPrompt(fd);
         });
@@ -431,7 +432,7 @@ void Console::commandTouch(int fd, const std::string& args) {
         const float x = v[0];
         const float y = v[1];
         onMainThread(host, [host, id, x, y] {
-            if (GLView* view = host->getOpenGLView()) {
+            if (GLView* view = host->sceneContext().glView) {
                 view->handleTouchesBegin(1, &id, &x, &y);
                 view->handleTouchesEnd(1, &id, &x, &y);
             }

@@ -13,6 +13,7 @@
 #include "core/Geometry.h"
 #include "core/Log.h"
 #include "core/Ref.h"
+#include "scene/SceneContext.h"
 
 #include <atomic>
 #include <cstdint>
@@ -25,11 +26,6 @@
 
 namespace gale {
 
-class GLView;
-class Scene;
-class Scheduler;
-class TextureCache;
-
 class Console : public Ref, public LogSink {
 public:
     /// What the commands drive: the director that makes the console provides it. The commands call
@@ -37,8 +33,9 @@ public:
     class Host {
     public:
         virtual ~Host() = default;
-        /// Where the commands queue their work for the main thread.
-        virtual Scheduler* getScheduler() const = 0;
+        /// The director's own context: the scheduler the commands queue their work on, the window,
+        /// the GL view, the running scene, the texture cache and the projection.
+        virtual const SceneContext& sceneContext() const = 0;
         virtual void pause() = 0;
         virtual void resume() = 0;
         virtual void stopAnimation() = 0;
@@ -46,15 +43,8 @@ public:
         virtual void end() = 0;
         virtual bool isDisplayStats() const = 0;
         virtual void setDisplayStats(bool on) = 0;
-        /// The director's projection by its number: 0 2-D, 1 3-D, 2 custom.
-        virtual int getProjection() const = 0;
-        /// 0 sets the 2-D projection, 1 the 3-D one.
-        virtual void setProjection(int projection) = 0;
-        virtual Size getWinSize() const = 0;
-        virtual Size getWinSizeInPixels() const = 0;
-        virtual GLView* getOpenGLView() const = 0;
-        virtual Scene* getRunningScene() const = 0;
-        virtual TextureCache* getTextureCache() const = 0;
+        /// Sets the context's projection: 2-D or 3-D.
+        virtual void setProjection(SceneContext::Projection projection) = 0;
     };
 
     struct Command {

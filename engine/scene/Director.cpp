@@ -44,7 +44,7 @@ class DirectorConsoleHost final : public Console::Host {
 public:
     explicit DirectorConsoleHost(Director* director) : _director(director) {}
 
-    Scheduler* getScheduler() const override { return _director->getScheduler(); }
+    const SceneContext& sceneContext() const override { return *_director->getSceneContext(); }
     void pause() override { _director->pause(); }
     void resume() override { _director->resume(); }
     void stopAnimation() override { _director->stopAnimation(); }
@@ -52,15 +52,9 @@ public:
     void end() override { _director->end(); }
     bool isDisplayStats() const override { return _director->isDisplayStats(); }
     void setDisplayStats(bool on) override { _director->setDisplayStats(on); }
-    int getProjection() const override { return static_cast<int>(_director->getProjection()); }
-    void setProjection(int projection) override {
-        _director->setProjection(projection == 0 ? Director::Projection::_2D : Director::Projection::_3D);
+    void setProjection(SceneContext::Projection projection) override {
+        _director->setProjection(static_cast<Director::Projection>(projection));
     }
-    Size getWinSize() const override { return _director->getWinSize(); }
-    Size getWinSizeInPixels() const override { return _director->getWinSizeInPixels(); }
-    GLView* getOpenGLView() const override { return _director->getOpenGLView(); }
-    Scene* getRunningScene() const override { return _director->getRunningScene(); }
-    TextureCache* getTextureCache() const override { return _director->getTextureCache(); }
 
 private:
     Director* _director; // not retained: the director owns the console, which owns this
