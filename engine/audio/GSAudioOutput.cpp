@@ -5,31 +5,58 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
-#include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
-#include <mutex>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <vector>
 
 namespace {
 
 // OpenAL Soft chooses its backend once, at its first call, and never falls back to another one when the
-// chosen backend cannot open a device. So whether the default output opens is asked in a child
-// process first; when it does not, the null backend is named before this process makes its first call.
-bool defaultDeviceOpensInChild() {
-    pid_t pid = fork();
-    if (pid < 0) {
-        return true; // cannot ask: try the real thing
+// chosen backend cannot open a device. So whether the default output opens is asked of a child process
+// first; when it does not, the null backend is named before this process makes its first call. The
+// child is this program again, started with kProbeVariable set: before its main, the probe below opens
+// the default device and exits with the answer. A forked copy would answer sooner, but the child of a
+// process with other threads may only make async-signal-safe calls: one forked while another thread
+// held the loader's or an allocator's lock would hang in its first library call, and this process with
+// it, waiting for the answer.
+constexpr const char* kProbeVariable = "GALE_AUDIO_PROBE";
+
+// Runs before main in every program that can play sound; in the probing child only, it answers and
+// exits (skipping the program's exit handlers, which belong to its parent's run).
+[[maybe_unused]] const bool g_probeChild = [] {
+    if (std::getenv(kProbeVariable) == nullptr) {
+        return false;
     }
-    if (pid == 0) {
-        int devNull = open("/dev/null", O_WRONLY);
-        if (devNull >= 0) {
-            dup2(devNull, STDERR_FILENO);
-            dup2(devNull, STDOUT_FILENO);
-        }
-        ALCdevice* device = alcOpenDevice(nullptr);
-        _exit(device ? 0 : 1);
+    ALCdevice* device = alcOpenDevice(nullptr);
+    std::_Exit(device != nullptr ? 0 : 1);
+}();
+
+bool defaultDeviceOpensInChild() {
+    char self[] = "/proc/self/exe";
+    char* argv[] = {self, nullptr};
+    std::string probe = std::string(kProbeVariable) + "=1";
+    std::vector<char*> environment;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        environment.push_back(*variable);
+    }
+    environment.push_back(probe.data());
+    environment.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int error = posix_spawn(&pid, self, &actions, nullptr, argv, environment.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) {
+        return true; // cannot ask: try the real thing
     }
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
