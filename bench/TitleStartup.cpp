@@ -1,10 +1,13 @@
 // title_startup - the program as it starts, headless, measured to the title's first frame: the same
 // entry as tarrowind (platform views, the application delegate, the frame loop on an offscreen
-// surface) over a writable folder whose tutorial is done, so the launch shows the title. When the
-// first frame has been drawn and finished it prints the monotonic time (ns), as it does on entering
-// main, with the CPU time of all its threads (us) and its page faults so far; the run then ends.
+// surface, the application controller's launch) over a writable folder whose tutorial is done, so the
+// launch shows the title. When the first frame has been drawn and finished it prints the monotonic
+// time (ns), as it does on entering main, with the CPU time of all its threads (us) and its page
+// faults so far; the run then ends.
 // Usage: title_startup RESOURCES DATA_DIR
+#include "AppController.h"
 #include "AppDelegate.h"
+#include "DesktopLaunch.h"
 #include "StartupReport.h"
 
 #include "play/Game.h"
@@ -42,6 +45,12 @@ int main(int argc, char** argv) {
 
     PlatformViews views;
     AppDelegate app;
+    FrameLoop::Settings run;
+    run.headless = true;
+    run.frames = 3; // the title's frame comes within the first few
+    FrameLoop loop(run);
+    DesktopLaunch platform(loop);
+    AppController controller(app, platform, *AppDelegate::installDeviceServices());
     bool first = true;
     Director::getInstance()->getEventDispatcher()->addCustomEventListener("director_after_draw", [&first](EventCustom*) {
         // The first frame that draws the game's scene (the launch may draw an empty one before it).
@@ -53,8 +62,9 @@ int main(int argc, char** argv) {
         glFinish(); // the frame's drawing is done, as the present that follows finds it
         startup::printPresented();
     });
-    FrameLoop::Settings run;
-    run.headless = true;
-    run.frames = 3; // the title's frame comes within the first few
-    return FrameLoop::run(app, run) == FrameLoop::Result::ENDED ? 0 : 1;
+    if (!controller.didFinishLaunching()) {
+        return 1;
+    }
+    controller.applicationDidBecomeActive(); // headless is active at once
+    return loop.turn(app) == FrameLoop::Result::ENDED ? 0 : 1;
 }

@@ -6,6 +6,8 @@
 #include <EGL/eglext.h>
 
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 namespace gale {
@@ -140,9 +142,64 @@ bool chooseConfig(EGLDisplay display, bool needPbuffer, EGLConfig* chosen) {
     return false;
 }
 
+// The context prepare() is making or has made, until create() takes it.
+struct PreparedContext {
+    std::mutex mutex;
+    std::thread worker; // joinable from prepare() until the context is taken
+    std::unique_ptr<HeadlessGLContext> context; // written by the worker; read once it has been joined
+
+    // At the process's end: the worker finishes, and a context never taken is destroyed (it is
+    // current nowhere) before the EGL library's own end.
+    ~PreparedContext() {
+        if (worker.joinable()) {
+            worker.join();
+        }
+    }
+
+    static PreparedContext& instance() {
+        static PreparedContext prepared;
+        return prepared;
+    }
+};
+
 } // namespace
 
+void HeadlessGLContext::prepare() {
+    PreparedContext& prepared = PreparedContext::instance();
+    std::lock_guard<std::mutex> lock(prepared.mutex);
+    if (prepared.worker.joinable()) {
+        return;
+    }
+    prepared.worker = std::thread([&prepared] { prepared.context = make(); });
+}
+
 std::unique_ptr<HeadlessGLContext> HeadlessGLContext::create() {
+    std::unique_ptr<HeadlessGLContext> context;
+    bool wasPrepared = false;
+    {
+        PreparedContext& prepared = PreparedContext::instance();
+        std::lock_guard<std::mutex> lock(prepared.mutex);
+        if (prepared.worker.joinable()) {
+            prepared.worker.join();
+            context = std::move(prepared.context);
+            wasPrepared = true;
+        }
+    }
+    if (!wasPrepared) {
+        context = make();
+    } else if (context != nullptr && eglBindAPI(EGL_OPENGL_ES_API) != EGL_TRUE) {
+        // The API is chosen per thread; the worker chose it for its own.
+        logEglFailure("eglBindAPI(EGL_OPENGL_ES_API)");
+        return nullptr;
+    }
+    // A preparation that failed has logged why; the same call would fail the same way again.
+    if (context == nullptr || !context->makeCurrent()) {
+        return nullptr;
+    }
+    return context;
+}
+
+std::unique_ptr<HeadlessGLContext> HeadlessGLContext::make() {
     EGLDisplay display = sharedDisplay();
     if (display == EGL_NO_DISPLAY) {
         return nullptr;
@@ -175,9 +232,6 @@ std::unique_ptr<HeadlessGLContext> HeadlessGLContext::create() {
             logEglFailure("eglCreatePbufferSurface(1x1)");
             return nullptr;
         }
-    }
-    if (!context->makeCurrent()) {
-        return nullptr;
     }
     return context;
 }

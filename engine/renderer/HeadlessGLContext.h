@@ -14,6 +14,13 @@ public:
     /// pbuffer where the driver cannot go without one). Null on failure, logged once with the EGL error.
     static std::unique_ptr<HeadlessGLContext> create();
 
+    /// Starts making a context on a worker thread: the display, the config and the context, all but
+    /// making it current. The next create() takes it, waiting for the worker if need be, and makes it
+    /// current on its own thread, so a program that will draw headless overlaps the driver's start
+    /// (most of its wait for a surface) with its own. Nothing when one is already being made or waits
+    /// to be taken; one never taken is destroyed when the process ends.
+    static void prepare();
+
     /// Releases the context if current on this thread and destroys it and its surface. Must run on the
     /// thread that holds the context, as GL objects made in it die with it. The EGL display is shared
     /// by every context and stays initialised until the process ends.
@@ -31,6 +38,8 @@ public:
 
 private:
     HeadlessGLContext() = default;
+    /// A context that is not yet current anywhere; null on failure (logged).
+    static std::unique_ptr<HeadlessGLContext> make();
     void destroy();
 
     void* _display = nullptr; // EGLDisplay, shared and never terminated; null once moved from

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -168,6 +169,37 @@ TEST_F(HeadlessGLContextTest, MoveHandsOverOwnership) {
     made.reset(); // the moved-from shell releases nothing
 
     EXPECT_TRUE(moved.makeCurrent());
+    EXPECT_GE(glesMajorVersion(), 2);
+}
+
+// A context prepared on a worker thread is the one the next create() returns, current on the thread
+// that asks for it (here another thread than the one that prepared it); a second prepare() while one
+// is pending changes nothing, and the create() after that makes its own.
+TEST_F(HeadlessGLContextTest, PreparedContextIsTakenByTheNextCreateOnAnyThread) {
+    HeadlessGLContext::prepare();
+    HeadlessGLContext::prepare();
+    bool current = false;
+    int major = 0;
+    GLenum error = GL_INVALID_OPERATION;
+    std::thread taker([&] {
+        auto taken = HeadlessGLContext::create();
+        if (taken != nullptr) {
+            current = taken->isCurrent();
+            major = glesMajorVersion();
+            GLuint buffer = 0;
+            glGenBuffers(1, &buffer);
+            glDeleteBuffers(1, &buffer);
+            error = glGetError();
+        }
+    });
+    taker.join();
+    EXPECT_TRUE(current);
+    EXPECT_GE(major, 2);
+    EXPECT_EQ(error, static_cast<GLenum>(GL_NO_ERROR));
+
+    auto own = HeadlessGLContext::create();
+    ASSERT_NE(own, nullptr);
+    EXPECT_TRUE(own->isCurrent());
     EXPECT_GE(glesMajorVersion(), 2);
 }
 

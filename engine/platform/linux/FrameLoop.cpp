@@ -8,6 +8,7 @@
 #include "platform/linux/GaleDirectorCaller.h"
 #include "platform/linux/GaleEAGLView.h"
 #include "platform/linux/SDLFunctions.h"
+#include "renderer/HeadlessGLContext.h"
 #include "scene/Director.h"
 
 #include <array>
@@ -131,7 +132,13 @@ bool pumpWindowEvents(GaleEAGLView& view, Lifecycle& lifecycle, const std::funct
 
 } // namespace
 
-FrameLoop::FrameLoop(Settings settings) : _settings(std::move(settings)) {}
+FrameLoop::FrameLoop(Settings settings) : _settings(std::move(settings)) {
+    // A run that will draw offscreen has its GL context made on a worker thread meanwhile: the
+    // driver's start takes most of the wait for the surface, and the launch's first steps need no GL.
+    if (_settings.headless || !displayPresent()) {
+        HeadlessGLContext::prepare();
+    }
+}
 
 FrameLoop::~FrameLoop() {
     if (_glview != nullptr && Services::isLive("Director")) {
