@@ -132,6 +132,8 @@ void Renderer::initGLView() {
     _glViewAssigned = true;
 }
 
+// The buffers get their sizes; only the quads' indices, which never change, are uploaded now. The
+// batches upload what they fill.
 void Renderer::setupBuffer() {
     if (_useVAO) {
         // The triangle set: its index buffer is refilled with every batch.
@@ -140,14 +142,14 @@ void Renderer::setupBuffer() {
         _trianglesVertexBuffer = makeGLBuffer();
         _trianglesIndexBuffer = makeGLBuffer();
         gl().bindBuffer(GL_ARRAY_BUFFER, _trianglesVertexBuffer.get());
-        gl().bufferData(GL_ARRAY_BUFFER, sizeof(_verts), _verts.data(), GL_DYNAMIC_DRAW);
+        gl().bufferData(GL_ARRAY_BUFFER, decltype(_verts)::kBytes, nullptr, GL_DYNAMIC_DRAW);
         for (GLuint attribute : {GLProgram::VERTEX_ATTRIB_POSITION, GLProgram::VERTEX_ATTRIB_COLOR,
                                  GLProgram::VERTEX_ATTRIB_TEX_COORD}) {
             gl().enableVertexAttribArray(attribute);
         }
         detail::pointQuadVertexAttributes();
         gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _trianglesIndexBuffer.get());
-        gl().bufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(_indices), _indices.data(), GL_STATIC_DRAW);
+        gl().bufferData(GL_ELEMENT_ARRAY_BUFFER, decltype(_indices)::kBytes, nullptr, GL_STATIC_DRAW);
         GL::bindVAO(0);
         gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         gl().bindBuffer(GL_ARRAY_BUFFER, 0);
@@ -157,7 +159,7 @@ void Renderer::setupBuffer() {
         _quadVertexBuffer = makeGLBuffer();
         _quadIndexBuffer = makeGLBuffer();
         gl().bindBuffer(GL_ARRAY_BUFFER, _quadVertexBuffer.get());
-        gl().bufferData(GL_ARRAY_BUFFER, sizeof(_quadVerts), _quadVerts.data(), GL_DYNAMIC_DRAW);
+        gl().bufferData(GL_ARRAY_BUFFER, decltype(_quadVerts)::kBytes, nullptr, GL_DYNAMIC_DRAW);
         // Recorded in the vertex array object, not in the state cache's attribute flags.
         for (GLuint attribute : {GLProgram::VERTEX_ATTRIB_POSITION, GLProgram::VERTEX_ATTRIB_COLOR,
                                  GLProgram::VERTEX_ATTRIB_TEX_COORD}) {
@@ -165,7 +167,7 @@ void Renderer::setupBuffer() {
         }
         detail::pointQuadVertexAttributes();
         gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadIndexBuffer.get());
-        gl().bufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(_quadIndices), _quadIndices.data(), GL_STATIC_DRAW);
+        gl().bufferData(GL_ELEMENT_ARRAY_BUFFER, decltype(_quadIndices)::kBytes, _quadIndices.data(), GL_STATIC_DRAW);
         GL::bindVAO(0);
         gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         gl().bindBuffer(GL_ARRAY_BUFFER, 0);
@@ -181,13 +183,13 @@ void Renderer::setupBuffer() {
 void Renderer::mapBuffers() {
     GL::bindVAO(0);
     gl().bindBuffer(GL_ARRAY_BUFFER, _trianglesVertexBuffer.get());
-    gl().bufferData(GL_ARRAY_BUFFER, sizeof(_verts), _verts.data(), GL_DYNAMIC_DRAW);
+    gl().bufferData(GL_ARRAY_BUFFER, decltype(_verts)::kBytes, nullptr, GL_DYNAMIC_DRAW);
     gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _trianglesIndexBuffer.get());
-    gl().bufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(_indices), _indices.data(), GL_STATIC_DRAW);
+    gl().bufferData(GL_ELEMENT_ARRAY_BUFFER, decltype(_indices)::kBytes, nullptr, GL_STATIC_DRAW);
     gl().bindBuffer(GL_ARRAY_BUFFER, _quadVertexBuffer.get());
-    gl().bufferData(GL_ARRAY_BUFFER, sizeof(_quadVerts), _quadVerts.data(), GL_DYNAMIC_DRAW);
+    gl().bufferData(GL_ARRAY_BUFFER, decltype(_quadVerts)::kBytes, nullptr, GL_DYNAMIC_DRAW);
     gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadIndexBuffer.get());
-    gl().bufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(_quadIndices), _quadIndices.data(), GL_STATIC_DRAW);
+    gl().bufferData(GL_ELEMENT_ARRAY_BUFFER, decltype(_quadIndices)::kBytes, _quadIndices.data(), GL_STATIC_DRAW);
     gl().bindBuffer(GL_ARRAY_BUFFER, 0);
     gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }

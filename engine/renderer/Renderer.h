@@ -13,10 +13,12 @@
 #include "renderer/VisitState.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <type_traits>
 #include <vector>
 
 namespace gale {
@@ -77,6 +79,29 @@ private:
     bool _isDepthEnabled = false;
     bool _isDepthWrite = false;
 };
+
+namespace detail {
+/// N values of T on the heap, left unwritten: a batch array is filled before it is read, so making
+/// the renderer neither zeroes its megabytes nor faults their pages in until the batches use them.
+template <class T, std::size_t N> class BatchArray {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
+public:
+    static constexpr std::size_t kBytes = sizeof(T) * N;
+
+    BatchArray() : _values(static_cast<T*>(::operator new(kBytes))) {}
+
+    T* data() { return _values.get(); }
+    const T* data() const { return _values.get(); }
+    T& operator[](std::size_t index) { return _values.get()[index]; }
+
+private:
+    struct Free {
+        void operator()(T* values) const { ::operator delete(values); }
+    };
+    std::unique_ptr<T, Free> _values;
+};
+} // namespace detail
 
 class Renderer {
 public:
@@ -206,16 +231,16 @@ private:
     };
     std::vector<BatchedTriangles> _batchedTrianglesCommands;
     MeshCommand* _lastBatchedMeshCommand = nullptr; // the open mesh batch, borrowed
-    std::array<V3F_C4B_T2F, VBO_SIZE> _verts{};            // world-space vertices of batched triangles
-    std::array<std::uint16_t, INDEX_VBO_SIZE> _indices{};  // rebased onto _verts
+    detail::BatchArray<V3F_C4B_T2F, VBO_SIZE> _verts;             // world-space vertices of batched triangles
+    detail::BatchArray<std::uint16_t, INDEX_VBO_SIZE> _indices;   // rebased onto _verts
     GLVertexArray _trianglesVAO;
     GLBuffer _trianglesVertexBuffer;
     GLBuffer _trianglesIndexBuffer;
     std::int64_t _filledVertex = 0;
     std::int64_t _filledIndex = 0;
 
-    std::array<V3F_C4B_T2F_Quad, QUAD_CAPACITY> _quadVerts{};
-    std::array<std::uint16_t, INDEX_VBO_SIZE> _quadIndices{};
+    detail::BatchArray<V3F_C4B_T2F_Quad, QUAD_CAPACITY> _quadVerts;
+    detail::BatchArray<std::uint16_t, INDEX_VBO_SIZE> _quadIndices; // filled once, with the GL view
     GLVertexArray _quadVAO;
     GLBuffer _quadVertexBuffer;
     GLBuffer _quadIndexBuffer;
