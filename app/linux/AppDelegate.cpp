@@ -8,6 +8,7 @@
 #include "play/Game.h"
 #include "support/LayoutUtil.h"
 
+#include "audio/GSAudioManager.h"
 #include "audio/PlatformAudioEngine.h"
 #include "audio/SimpleAudioEngine.h"
 #include "core/SettingsStorage.h"
@@ -21,10 +22,30 @@
 
 using namespace gale;
 
+namespace {
+// The mode the sound facade makes the audio manager in on its first call.
+constexpr int kFacadeAudioMode = 2;
+} // namespace
+
 void AppDelegate::initGLContextAttrs() { GLView::setGLContextAttrs(GLContextAttrs{8, 8, 8, 8, 24, 8}); }
 
 AppDelegate::AppDelegate() {
+    // The sound devices open on a worker thread while the window or surface and its GL context are
+    // made; the audio owner made at the launch finds the manager there, in the facade's own mode.
+    GSAudioManager::initAsynchronously(kFacadeAudioMode);
     ImagePrefetch::install(&_prefetch);
+    // The title's pictures start decoding with the renderer's services, as soon as the GL view is up,
+    // while the later layers' services and the launch go on.
+    Services::contribute(Services::Layer::RENDERER, [] {
+        GLView* glview = Director::getInstance()->getOpenGLView();
+        ImagePrefetch* prefetch = ImagePrefetch::installed(); // gone with an application that went first
+        if (glview != nullptr && prefetch != nullptr) {
+            const Size design = LayoutUtil::designSizeForFrame(glview->getFrameSize());
+            if (design.height > 0) {
+                prefetch->start(Game::launchPictures(LayoutUtil::isSmallScreenHeight(design.height)));
+            }
+        }
+    });
     // The audio owner is made at launch, so the music players' ends reach the main thread with the
     // director's frames; the director's reset ends it.
     Services::contribute(Services::Layer::AUDIO, [] {
@@ -37,6 +58,9 @@ AppDelegate::AppDelegate() {
 
 AppDelegate::~AppDelegate() {
     ImagePrefetch::install(nullptr);
+    if (PlatformAudioEngine::liveEngine() == nullptr) {
+        GSAudioManager::end(); // made ahead, but no launch made the audio owner that ends it
+    }
     GameServices::end(); // already gone with the director's reset when it ran
     // The transfers end before the device services do, with the application's stage.
     if (bridge::DeviceServices::current()) {
@@ -79,7 +103,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     }
     glview->setDesignResolutionSize(design.width, design.height, ResolutionPolicy::NO_BORDER);
     // The title's pictures decode on other threads while the game's services start and the first
-    // sheets upload.
+    // sheets upload (already under way when the launch made the services).
     _prefetch.start(Game::launchPictures(LayoutUtil::isSmallScreen()));
     GameContext context;
     context.clock = &_clock;

@@ -4,10 +4,15 @@
 // the slots held.
 #include "AppDelegate.h"
 
+#include "audio/GSAudioManager.h"
+
+#include "core/FileUtils.h"
 #include "core/Services.h"
 #include "platform/linux/FileUtilsApple.h"
 #include "platform/linux/FrameLoop.h"
 #include "platform/views/PlatformViews.h"
+#include "renderer/Image.h"
+#include "renderer/ImagePrefetch.h"
 #include "support/GLTestContext.h"
 #include "support/TestSupport.h"
 
@@ -27,18 +32,30 @@ namespace {
 class RecordingDelegate : public AppDelegate {
 public:
     bool applicationDidFinishLaunching() override {
+        // The title's pictures were started with the renderer's services, before this hook. Taking
+        // one here only makes the launch decode it again.
+        Image* image = nullptr;
+        ImagePrefetch* prefetch = ImagePrefetch::installed();
+        pictureStartedBeforeTheHook =
+            prefetch != nullptr && prefetch->take(FileUtils::getInstance()->fullPathForFilename("splash.png"), image);
+        if (image != nullptr) {
+            image->release();
+        }
         const bool launched = AppDelegate::applicationDidFinishLaunching();
         liveAtLaunch = Services::liveNames();
         return launched;
     }
     std::vector<std::string> liveAtLaunch;
+    bool pictureStartedBeforeTheHook = false;
 };
 
 TEST(CompositionRootTest, ARunMakesTheServicesAtItsLaunchAndEndsEveryOneInOrder) {
     test::TempDir data;
+    FileUtilsApple::setResourceRoot(GALE_RESOURCE_DIR); // the title's pictures, as the program finds them
     FileUtilsApple::setDataDirectory(data.path().string());
     std::vector<std::string> gone;
     std::vector<std::string> liveAtLaunch;
+    bool pictureStarted = false;
     FrameLoop::Result result = FrameLoop::Result::NO_SURFACE;
     {
         PlatformViews views; // as the program makes them, before its application
@@ -51,9 +68,11 @@ TEST(CompositionRootTest, ARunMakesTheServicesAtItsLaunchAndEndsEveryOneInOrder)
         Services::setLeaveObserver([&gone](const std::string& name) { gone.push_back(name); });
         result = FrameLoop::run(app, settings);
         liveAtLaunch = app.liveAtLaunch;
+        pictureStarted = app.pictureStartedBeforeTheHook;
     }
     Services::setLeaveObserver({});
     FileUtilsApple::setDataDirectory("");
+    FileUtilsApple::setResourceRoot("");
     if (result == FrameLoop::Result::NO_SURFACE) {
         if (test::requireGL()) {
             FAIL() << "no headless GL";
@@ -73,19 +92,30 @@ TEST(CompositionRootTest, ARunMakesTheServicesAtItsLaunchAndEndsEveryOneInOrder)
         EXPECT_TRUE(live.count(name)) << name << " is not made at the launch";
     }
     EXPECT_TRUE(Services::unplacedNames().empty());
+    EXPECT_TRUE(pictureStarted);
 
     // The director's purge (its reset, then the GL view's end takes the display link) and its
     // destructor, then the application's end in reverse construction order.
     EXPECT_EQ(gone, (std::vector<std::string>{
                         "CrossPromoScheduler", "AdPacer", "GiftTimer", "TextTable", "ThemeManager", "CoinWallet",
                         "SecureStore", "MapManager", "SoundManager",
-                        "SettingsStore", "PlatformAudioEngine", "AnimationCache", "SpriteFrameCache", "GLProgramCache",
+                        "SettingsStore", "PlatformAudioEngine", "FreeType", "AnimationCache", "SpriteFrameCache", "GLProgramCache",
                         "GLProgramStateCache", "FileUtils",
                         "UserDefault", "GaleDirectorCaller", "LogSink", "Configuration", "Director", "Application",
                         "DeviceServices", "WebViewFactory", "MoviePlayerFactory", "SkeletonTextureHooks",
                         "SimpleAudioEngine", "IMEDispatcher", "ObjectFactory", "DeviceBackend", "ScriptEngineManager",
                         "AutoreleasePoolManager"}));
     EXPECT_TRUE(Services::liveNames().empty());
+}
+
+// The application starts making the audio manager as it is made, so the sound devices open while the
+// surface is made; one that never launches (no audio owner took the manager) ends it with itself.
+TEST(CompositionRootTest, AnApplicationThatNeverLaunchesEndsTheAudioManagerItStarted) {
+    {
+        AppDelegate app;
+        EXPECT_NE(GSAudioManager::sharedManagerState(), 0);
+    }
+    EXPECT_EQ(GSAudioManager::sharedManagerState(), 0);
 }
 
 // Every name a slot is entered under in the sources has a place in the order: a new service without
