@@ -2,14 +2,15 @@
 // in each iteration with the floor, a bare EGL program that makes a context and presents one cleared
 // frame. Each program runs as a child process; it prints the monotonic time of its presented frame,
 // which is measured from just before the child is spawned, with the CPU time of all its threads and
-// its page faults by then. The iteration time is the title's; the counters give both means and the
-// ratio of the times.
+// its page faults by then. The iteration time is the title's; the counters give both medians (a shared
+// machine's stalls land in single launches) and the ratio of the median times.
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -86,6 +87,18 @@ Launch launch(const std::vector<std::string>& argv) {
             static_cast<double>(faults)};
 }
 
+// The median of one field over the launches (the mean of the middle two for an even count).
+double median(const std::vector<Launch>& launches, double Launch::*field) {
+    std::vector<double> values;
+    values.reserve(launches.size());
+    for (const Launch& each : launches) {
+        values.push_back(each.*field);
+    }
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
 void BM_StartupToTitleFrame(benchmark::State& state) {
     const std::filesystem::path data = std::filesystem::temp_directory_path() / ("title_startup." + std::to_string(getpid()));
     std::filesystem::create_directories(data);
@@ -95,13 +108,8 @@ void BM_StartupToTitleFrame(benchmark::State& state) {
     if (launch(title).frame < 0 || launch(floor).frame < 0) {
         state.SkipWithError("a child program failed (no headless EGL?)");
     }
-    double floorTotal = 0;
-    double titleTotal = 0;
-    double mainTotal = 0;
-    double floorCpu = 0;
-    double titleCpu = 0;
-    double floorFaults = 0;
-    double titleFaults = 0;
+    std::vector<Launch> floors;
+    std::vector<Launch> titles;
     for (auto _ : state) {
         const Launch bare = launch(floor);
         const Launch game = launch(title);
@@ -109,31 +117,27 @@ void BM_StartupToTitleFrame(benchmark::State& state) {
             state.SkipWithError("a child program failed");
             break;
         }
-        floorTotal += bare.frame;
-        titleTotal += game.frame;
-        mainTotal += game.main;
-        floorCpu += bare.cpu;
-        titleCpu += game.cpu;
-        floorFaults += bare.faults;
-        titleFaults += game.faults;
+        floors.push_back(bare);
+        titles.push_back(game);
         state.SetIterationTime(game.frame);
     }
-    const double n = static_cast<double>(state.iterations());
-    if (n > 0 && floorTotal > 0) {
-        state.counters["floor_ms"] = floorTotal / n * 1e3;
-        state.counters["title_ms"] = titleTotal / n * 1e3;
-        state.counters["title_to_main_ms"] = mainTotal / n * 1e3; // loading the program and its libraries
-        state.counters["ratio"] = titleTotal / floorTotal;
+    if (!floors.empty()) {
+        const double floorFrame = median(floors, &Launch::frame);
+        const double titleFrame = median(titles, &Launch::frame);
+        state.counters["floor_ms"] = floorFrame * 1e3;
+        state.counters["title_ms"] = titleFrame * 1e3;
+        state.counters["title_to_main_ms"] = median(titles, &Launch::main) * 1e3; // loading the program
+        state.counters["ratio"] = titleFrame / floorFrame;
         // CPU and page faults up to the frame: steadier than the times on a loaded machine.
-        state.counters["floor_cpu_ms"] = floorCpu / n * 1e3;
-        state.counters["title_cpu_ms"] = titleCpu / n * 1e3;
-        state.counters["floor_faults"] = floorFaults / n;
-        state.counters["title_faults"] = titleFaults / n;
+        state.counters["floor_cpu_ms"] = median(floors, &Launch::cpu) * 1e3;
+        state.counters["title_cpu_ms"] = median(titles, &Launch::cpu) * 1e3;
+        state.counters["floor_faults"] = median(floors, &Launch::faults);
+        state.counters["title_faults"] = median(titles, &Launch::faults);
     }
     std::error_code ignored;
     std::filesystem::remove_all(data, ignored);
 }
-BENCHMARK(BM_StartupToTitleFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_StartupToTitleFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
 
