@@ -240,8 +240,12 @@ bool Image::initWithRawData(const unsigned char* data, std::int64_t dataLen, int
 }
 
 void Image::premultipliedAlpha() {
-    unsigned char* p = _data;
-    for (std::int64_t i = 0; i < _dataLen / 4; ++i, p += 4) {
+    // The pixel count and the pointer are read once: a store through a byte pointer may alias the
+    // members, so reading them in the loop kept the compiler from vectorising it.
+    unsigned char* const pixels = _data;
+    const std::int64_t count = _dataLen / 4;
+    for (std::int64_t i = 0; i < count; ++i) {
+        unsigned char* p = pixels + i * 4;
         const unsigned a = p[3] + 1u;
         p[0] = static_cast<unsigned char>((p[0] * a) >> 8);
         p[1] = static_cast<unsigned char>((p[1] * a) >> 8);

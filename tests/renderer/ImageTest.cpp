@@ -565,6 +565,29 @@ TEST(ImageTest, SavesPngAndJpegAndReadsThemBack) {
     }
 }
 
+// Decoded PNG pixels premultiply by (c * (a + 1)) >> 8 wherever they stand in a long row: the loop's
+// vectorised body and its tail give the same bytes.
+TEST(ImageTest, PngPixelsPremultiplyAlikeAlongALongRow) {
+    test::TempDir dir;
+    constexpr int kWidth = 67; // no multiple of a vector's width
+    Bytes straight(kWidth * 4);
+    for (std::size_t i = 0; i < straight.size(); ++i) {
+        straight[i] = static_cast<unsigned char>(i * 37 + 11);
+    }
+    Image source;
+    ASSERT_TRUE(source.initWithRawData(straight.data(), static_cast<std::int64_t>(straight.size()), kWidth, 1, 8));
+    ASSERT_TRUE(source.saveToFile(dir.file("row.png"), false));
+    const Decoded d = decode(readFile(dir.file("row.png")));
+    ASSERT_TRUE(d.ok);
+    EXPECT_TRUE(d.premultiplied);
+    ASSERT_EQ(d.pixels.size(), straight.size());
+    for (std::size_t i = 0; i < straight.size(); ++i) {
+        const unsigned alpha = straight[i / 4 * 4 + 3];
+        const unsigned expected = i % 4 == 3 ? alpha : (straight[i] * (alpha + 1)) >> 8;
+        ASSERT_EQ(d.pixels[i], expected) << "byte " << i;
+    }
+}
+
 TEST(ImageTest, SaveFailuresAreReported) {
     test::TempDir dir;
     Image empty;
