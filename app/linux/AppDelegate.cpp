@@ -8,7 +8,6 @@
 #include "play/Game.h"
 #include "support/LayoutUtil.h"
 
-#include "audio/GSAudioManager.h"
 #include "audio/PlatformAudioEngine.h"
 #include "audio/SimpleAudioEngine.h"
 #include "core/SettingsStorage.h"
@@ -22,17 +21,9 @@
 
 using namespace gale;
 
-namespace {
-// The mode the sound facade makes the audio manager in on its first call.
-constexpr int kFacadeAudioMode = 2;
-} // namespace
-
 void AppDelegate::initGLContextAttrs() { GLView::setGLContextAttrs(GLContextAttrs{8, 8, 8, 8, 24, 8}); }
 
 AppDelegate::AppDelegate() {
-    // The sound devices open on a worker thread while the window or surface and its GL context are
-    // made; the audio owner made at the launch finds the manager there, in the facade's own mode.
-    GSAudioManager::initAsynchronously(kFacadeAudioMode);
     ImagePrefetch::install(&_prefetch);
     // The title's pictures start decoding with the renderer's services, as soon as the GL view is up,
     // while the later layers' services and the launch go on.
@@ -58,9 +49,6 @@ AppDelegate::AppDelegate() {
 
 AppDelegate::~AppDelegate() {
     ImagePrefetch::install(nullptr);
-    if (PlatformAudioEngine::liveEngine() == nullptr) {
-        GSAudioManager::end(); // made ahead, but no launch made the audio owner that ends it
-    }
     GameServices::end(); // already gone with the director's reset when it ran
     // The transfers end before the device services do, with the application's stage.
     if (bridge::DeviceServices::current()) {

@@ -1,4 +1,5 @@
 #include "audio/ALHandle.h"
+#include "audio/SoundLibraries.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -9,38 +10,38 @@ bool deleteALObject(ALObjectKind kind, std::uint32_t name) {
     if (name == 0) {
         return true;
     }
-    alGetError();
+    gale::openal().alGetError();
     if (kind == ALObjectKind::SOURCE) {
-        alDeleteSources(1, &name);
+        gale::openal().alDeleteSources(1, &name);
     } else {
-        alDeleteBuffers(1, &name);
+        gale::openal().alDeleteBuffers(1, &name);
     }
-    return alGetError() == AL_NO_ERROR;
+    return gale::openal().alGetError() == AL_NO_ERROR;
 }
 
 ALSource makeALSource() {
     ALuint name = 0;
-    alGetError();
-    alGenSources(1, &name);
-    return ALSource(alGetError() == AL_NO_ERROR ? name : 0);
+    gale::openal().alGetError();
+    gale::openal().alGenSources(1, &name);
+    return ALSource(gale::openal().alGetError() == AL_NO_ERROR ? name : 0);
 }
 
 ALBuffer makeALBuffer() {
     ALuint name = 0;
-    alGetError();
-    alGenBuffers(1, &name);
-    return ALBuffer(alGetError() == AL_NO_ERROR ? name : 0);
+    gale::openal().alGetError();
+    gale::openal().alGenBuffers(1, &name);
+    return ALBuffer(gale::openal().alGetError() == AL_NO_ERROR ? name : 0);
 }
 
 void ALDeviceCloser::operator()(ALCdevice* device) const {
-    alcCloseDevice(device);
+    gale::openal().alcCloseDevice(device);
 }
 
 void ALContextDestroyer::operator()(ALCcontext* context) const {
-    if (alcGetCurrentContext() == context) {
-        alcMakeContextCurrent(nullptr);
+    if (gale::openal().alcGetCurrentContext() == context) {
+        gale::openal().alcMakeContextCurrent(nullptr);
     }
-    alcDestroyContext(context);
+    gale::openal().alcDestroyContext(context);
 }
 
 } // namespace gale::detail

@@ -1,4 +1,5 @@
 #include "audio/GSAudioManager.h"
+#include "audio/SoundLibraries.h"
 
 #include "audio/GSAudioSession.h"
 #include "audio/GSMusicPlayer.h"
@@ -293,9 +294,9 @@ void GSAudioManager::audioSessionInterrupted() {
     }
     _interrupted = true;
     audioSessionSetActive(false);
-    if (alcGetCurrentContext() != nullptr) {
-        alcMakeContextCurrent(nullptr);
-        alGetError();
+    if (gale::openal().alcGetCurrentContext() != nullptr) {
+        gale::openal().alcMakeContextCurrent(nullptr);
+        gale::openal().alGetError();
     }
 }
 
@@ -309,14 +310,14 @@ void GSAudioManager::audioSessionResumed() {
         GSAudioSession::sharedInstance().sleep(0.5);
         active = audioSessionSetActive(true);
     }
-    if (alcGetCurrentContext() == nullptr && _soundEngine->openALContext()) {
-        alcMakeContextCurrent(_soundEngine->openALContext());
-        alGetError();
+    if (gale::openal().alcGetCurrentContext() == nullptr && _soundEngine->openALContext()) {
+        gale::openal().alcMakeContextCurrent(_soundEngine->openALContext());
+        gale::openal().alGetError();
     }
 }
 
 void GSAudioManager::badAlContextHandler() {
-    if (_interrupted && alcGetCurrentContext() == nullptr) {
+    if (_interrupted && gale::openal().alcGetCurrentContext() == nullptr) {
         audioSessionResumed();
     }
 }

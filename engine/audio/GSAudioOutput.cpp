@@ -1,4 +1,5 @@
 #include "audio/GSAudioOutput.h"
+#include "audio/SoundLibraries.h"
 
 #include "core/Log.h"
 
@@ -34,7 +35,7 @@ constexpr const char* kProbeVariable = "GALE_AUDIO_PROBE";
     if (std::getenv(kProbeVariable) == nullptr) {
         return false;
     }
-    ALCdevice* device = alcOpenDevice(nullptr);
+    ALCdevice* device = gale::openal().alcOpenDevice(nullptr);
     std::_Exit(device != nullptr ? 0 : 1);
 }();
 
@@ -88,7 +89,7 @@ GSAudioOutput GSAudioOutput::systemDefault() {
     GSAudioOutput output;
     output.openDevice = [] {
         chooseBackendOnce();
-        ALCdevice* device = alcOpenDevice(nullptr);
+        ALCdevice* device = gale::openal().alcOpenDevice(nullptr);
         if (!device) {
             gale::log("Audio: cannot open the output device");
         }
@@ -96,7 +97,7 @@ GSAudioOutput GSAudioOutput::systemDefault() {
     };
     output.createContext = [](ALCdevice* device, int mixerRate) {
         const ALCint attributes[] = {ALC_FREQUENCY, mixerRate, 0};
-        return alcCreateContext(device, attributes);
+        return gale::openal().alcCreateContext(device, attributes);
     };
     return output;
 }

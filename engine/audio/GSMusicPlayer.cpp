@@ -1,4 +1,5 @@
 #include "audio/GSMusicPlayer.h"
+#include "audio/SoundLibraries.h"
 
 #include "audio/GSAudioSession.h"
 #include "audio/ALHandle.h"
@@ -28,10 +29,10 @@ constexpr sf_count_t kBufferFrames = 4096;
 // untouched; the previous binding comes back on scope exit.
 class ThreadContextGuard {
 public:
-    explicit ThreadContextGuard(ALCcontext* context) : _previous(alcGetThreadContext()) {
-        alcSetThreadContext(context);
+    explicit ThreadContextGuard(ALCcontext* context) : _previous(gale::openal().alcGetThreadContext()) {
+        gale::openal().alcSetThreadContext(context);
     }
-    ~ThreadContextGuard() { alcSetThreadContext(_previous); }
+    ~ThreadContextGuard() { gale::openal().alcSetThreadContext(_previous); }
     ThreadContextGuard(const ThreadContextGuard&) = delete;
     ThreadContextGuard& operator=(const ThreadContextGuard&) = delete;
 
@@ -83,27 +84,27 @@ struct GSMusicPlayer::Stream {
 
     ~Stream() {
         if (file) {
-            sf_close(file);
+            gale::sndfile().sf_close(file);
         }
     }
 
     // The Locked functions run with the output's mutex held and its context bound to the thread.
     bool fillLocked(ALuint buffer) {
-        sf_count_t got = sf_readf_short(file, scratch.data(), kBufferFrames);
+        sf_count_t got = gale::sndfile().sf_readf_short(file, scratch.data(), kBufferFrames);
         if (got <= 0 && loopsLeft != 0) {
             if (loopsLeft > 0) {
                 --loopsLeft;
             }
-            sf_seek(file, 0, SEEK_SET);
+            gale::sndfile().sf_seek(file, 0, SEEK_SET);
             decodeFrame = 0;
-            got = sf_readf_short(file, scratch.data(), kBufferFrames);
+            got = gale::sndfile().sf_readf_short(file, scratch.data(), kBufferFrames);
         }
         if (got <= 0) {
             atEnd = true;
             return false;
         }
-        alBufferData(buffer, format, scratch.data(), static_cast<ALsizei>(got * info.channels * 2), info.samplerate);
-        alSourceQueueBuffers(source.get(), 1, &buffer);
+        gale::openal().alBufferData(buffer, format, scratch.data(), static_cast<ALsizei>(got * info.channels * 2), info.samplerate);
+        gale::openal().alSourceQueueBuffers(source.get(), 1, &buffer);
         queuedStarts.push_back(decodeFrame);
         decodeFrame += got;
         return true;
@@ -118,14 +119,14 @@ struct GSMusicPlayer::Stream {
     }
 
     void detachAllLocked() {
-        alSourceStop(source.get());
-        alSourcei(source.get(), AL_BUFFER, 0);
+        gale::openal().alSourceStop(source.get());
+        gale::openal().alSourcei(source.get(), AL_BUFFER, 0);
         queuedStarts.clear();
     }
 
     void seekLocked(std::int64_t frame) {
         detachAllLocked();
-        sf_seek(file, frame, SEEK_SET);
+        gale::sndfile().sf_seek(file, frame, SEEK_SET);
         decodeFrame = frame;
         loopsLeft = numberOfLoops;
         atEnd = false;
@@ -147,7 +148,7 @@ struct GSMusicPlayer::Stream {
             return false;
         }
         playing = true;
-        alSourcePlay(source.get());
+        gale::openal().alSourcePlay(source.get());
         return true;
     }
 
@@ -156,10 +157,10 @@ struct GSMusicPlayer::Stream {
             return;
         }
         ALint processed = 0;
-        alGetSourcei(source.get(), AL_BUFFERS_PROCESSED, &processed);
+        gale::openal().alGetSourcei(source.get(), AL_BUFFERS_PROCESSED, &processed);
         while (processed-- > 0) {
             ALuint buffer = 0;
-            alSourceUnqueueBuffers(source.get(), 1, &buffer);
+            gale::openal().alSourceUnqueueBuffers(source.get(), 1, &buffer);
             if (!queuedStarts.empty()) {
                 queuedStarts.pop_front();
             }
@@ -168,12 +169,12 @@ struct GSMusicPlayer::Stream {
             }
         }
         ALint state = 0;
-        alGetSourcei(source.get(), AL_SOURCE_STATE, &state);
+        gale::openal().alGetSourcei(source.get(), AL_SOURCE_STATE, &state);
         if (state == AL_PLAYING) {
             return;
         }
         if (!queuedStarts.empty()) {
-            alSourcePlay(source.get()); // starved for a moment: go on
+            gale::openal().alSourcePlay(source.get()); // starved for a moment: go on
             return;
         }
         // The end: back to the start, ready for the next play, and tell the main thread.
@@ -184,7 +185,7 @@ struct GSMusicPlayer::Stream {
 };
 
 void GSMusicPlayer::Output::run() {
-    alcSetThreadContext(context.get());
+    gale::openal().alcSetThreadContext(context.get());
     std::unique_lock lock(mutex);
     while (!quit) {
         for (Stream* stream : streams) {
@@ -192,7 +193,7 @@ void GSMusicPlayer::Output::run() {
         }
         wake.wait_for(lock, std::chrono::milliseconds(10));
     }
-    alcSetThreadContext(nullptr);
+    gale::openal().alcSetThreadContext(nullptr);
 }
 
 namespace {
@@ -276,9 +277,9 @@ void GSMusicPlayer::pumpAll() {
 
 std::unique_ptr<GSMusicPlayer> GSMusicPlayer::create(const std::string& path) {
     auto stream = std::make_unique<Stream>();
-    stream->file = sf_open(path.c_str(), SFM_READ, &stream->info);
+    stream->file = gale::sndfile().sf_open(path.c_str(), SFM_READ, &stream->info);
     if (!stream->file) {
-        gale::log("Audio: cannot open music file [%s]: %s", path.c_str(), sf_strerror(nullptr));
+        gale::log("Audio: cannot open music file [%s]: %s", path.c_str(), gale::sndfile().sf_strerror(nullptr));
         return nullptr;
     }
     if (stream->info.channels < 1 || stream->info.channels > 2 || stream->info.samplerate <= 0) {
@@ -308,7 +309,7 @@ std::unique_ptr<GSMusicPlayer> GSMusicPlayer::create(const std::string& path) {
             return nullptr;
         }
         // Music is not positioned: it follows the listener.
-        alSourcei(stream->source.get(), AL_SOURCE_RELATIVE, AL_TRUE);
+        gale::openal().alSourcei(stream->source.get(), AL_SOURCE_RELATIVE, AL_TRUE);
         output->streams.push_back(stream.get());
     }
     player->_output = std::move(output);
@@ -345,7 +346,7 @@ void GSMusicPlayer::pause() {
     std::lock_guard lock(_output->mutex);
     ThreadContextGuard guard(_output->context.get());
     _stream->playing = false;
-    alSourcePause(_stream->source.get());
+    gale::openal().alSourcePause(_stream->source.get());
 }
 
 void GSMusicPlayer::stop() {
@@ -363,7 +364,7 @@ double GSMusicPlayer::currentTime() const {
     std::int64_t frame = _stream->decodeFrame;
     if (!_stream->queuedStarts.empty()) {
         ALint offset = 0;
-        alGetSourcei(_stream->source.get(), AL_SAMPLE_OFFSET, &offset);
+        gale::openal().alGetSourcei(_stream->source.get(), AL_SAMPLE_OFFSET, &offset);
         frame = _stream->queuedStarts.front() + offset;
     }
     return static_cast<double>(frame) / _stream->info.samplerate;
@@ -388,7 +389,7 @@ void GSMusicPlayer::setVolume(float volume) {
     _volume = volume;
     std::lock_guard lock(_output->mutex);
     ThreadContextGuard guard(_output->context.get());
-    alSourcef(_stream->source.get(), AL_GAIN, volume);
+    gale::openal().alSourcef(_stream->source.get(), AL_GAIN, volume);
 }
 
 void GSMusicPlayer::setNumberOfLoops(std::int64_t loops) {

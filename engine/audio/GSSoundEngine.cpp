@@ -1,4 +1,5 @@
 #include "audio/GSSoundEngine.h"
+#include "audio/SoundLibraries.h"
 
 #include "audio/GSBufferManager.h"
 #include "audio/GSNotificationCenter.h"
@@ -46,7 +47,7 @@ GSSoundEngine::GSSoundEngine() {
     if (initOpenAL()) {
         setUpSourceGroups({_sourceTotal});
         _functioning = true;
-        alGetListenerf(AL_GAIN, &_preMuteGain);
+        gale::openal().alGetListenerf(AL_GAIN, &_preMuteGain);
         testGetGain();
     } else {
         _functioning = false;
@@ -60,18 +61,18 @@ GSSoundEngine::~GSSoundEngine() {
     if (!_context) {
         return;
     }
-    ALCcontext* previous = alcGetCurrentContext();
-    alcMakeContextCurrent(_context.get());
+    ALCcontext* previous = gale::openal().alcGetCurrentContext();
+    gale::openal().alcMakeContextCurrent(_context.get());
     stopAllSounds();
     _sourceGroups.clear();
     for (SourceInfo& source : _sources) {
         if (source.usable) {
-            alSourcei(source.alName.get(), AL_BUFFER, 0);
+            gale::openal().alSourcei(source.alName.get(), AL_BUFFER, 0);
         }
         source.alName.reset();
     }
     _buffers.clear();
-    alcMakeContextCurrent(previous == _context.get() ? nullptr : previous);
+    gale::openal().alcMakeContextCurrent(previous == _context.get() ? nullptr : previous);
     _context.reset();
     _device.reset();
 }
@@ -95,7 +96,7 @@ bool GSSoundEngine::initOpenAL() {
         _device.reset();
         return false;
     }
-    alcMakeContextCurrent(_context.get());
+    gale::openal().alcMakeContextCurrent(_context.get());
     generateBuffers(0, _buffers.size());
     generateSources();
     clearError();
@@ -110,8 +111,8 @@ void GSSoundEngine::generateSources() {
         source.alName = gale::detail::makeALSource();
         bool ok = static_cast<bool>(source.alName.get());
         if (ok) {
-            alSourcei(source.alName.get(), AL_BUFFER, 0);
-            ok = alGetError() == AL_NO_ERROR;
+            gale::openal().alSourcei(source.alName.get(), AL_BUFFER, 0);
+            ok = gale::openal().alGetError() == AL_NO_ERROR;
         }
         if (!ok) {
             for (int j = i; j < kMaxSources; ++j) {
@@ -147,10 +148,10 @@ void GSSoundEngine::testGetGain() {
         return;
     }
     ALuint source = _sources[0].alName.get();
-    alSourcef(source, AL_GAIN, 0.0f);
-    alSourcef(source, AL_GAIN, 0.7f);
+    gale::openal().alSourcef(source, AL_GAIN, 0.0f);
+    gale::openal().alSourcef(source, AL_GAIN, 0.7f);
     float read = 0.0f;
-    alGetSourcef(source, AL_GAIN, &read);
+    gale::openal().alGetSourcef(source, AL_GAIN, &read);
     _getGainWorks = read == 0.7f;
 }
 
@@ -195,7 +196,7 @@ int GSSoundEngine::sourceIndexForSourceGroup(int sourceGroupId) {
             bool take = true;
             if (group.nonInterruptible) {
                 ALint state = 0;
-                alGetSourcei(_sources[candidate].alName.get(), AL_SOURCE_STATE, &state);
+                gale::openal().alGetSourcei(_sources[candidate].alName.get(), AL_SOURCE_STATE, &state);
                 take = state != AL_PLAYING;
             }
             if (take) {
@@ -230,23 +231,23 @@ std::uint32_t GSSoundEngine::playSound(int soundId, int sourceGroupId, float pit
     const BufferInfo& buffer = _buffers[static_cast<std::size_t>(soundId)];
     clearError();
     ALint state = 0;
-    alGetSourcei(source.alName.get(), AL_SOURCE_STATE, &state);
+    gale::openal().alGetSourcei(source.alName.get(), AL_SOURCE_STATE, &state);
     if (state == AL_PLAYING) {
-        alSourceStop(source.alName.get());
+        gale::openal().alSourceStop(source.alName.get());
     }
-    alSourcei(source.alName.get(), AL_BUFFER, static_cast<ALint>(buffer.alName.get()));
-    alSourcef(source.alName.get(), AL_PITCH, pitch);
-    alSourcei(source.alName.get(), AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
-    alSourcef(source.alName.get(), AL_GAIN, gain);
-    alSource3f(source.alName.get(), AL_POSITION, pan, 0.0f, 0.0f);
+    gale::openal().alSourcei(source.alName.get(), AL_BUFFER, static_cast<ALint>(buffer.alName.get()));
+    gale::openal().alSourcef(source.alName.get(), AL_PITCH, pitch);
+    gale::openal().alSourcei(source.alName.get(), AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+    gale::openal().alSourcef(source.alName.get(), AL_GAIN, gain);
+    gale::openal().alSource3f(source.alName.get(), AL_POSITION, pan, 0.0f, 0.0f);
     clearError();
-    alSourcePlay(source.alName.get());
-    _lastErrorCode = alGetError();
+    gale::openal().alSourcePlay(source.alName.get());
+    _lastErrorCode = gale::openal().alGetError();
     if (_lastErrorCode == AL_NO_ERROR) {
         source.attachedBuffer = buffer.alName.get();
         return source.alName.get();
     }
-    if (alcGetCurrentContext() == nullptr) {
+    if (gale::openal().alcGetCurrentContext() == nullptr) {
         GSNotificationCenter::defaultCenter().post(kGSN_BadAlContext);
     }
     return kGSPlayNoSource;
@@ -254,14 +255,14 @@ std::uint32_t GSSoundEngine::playSound(int soundId, int sourceGroupId, float pit
 
 void GSSoundEngine::stopSound(std::uint32_t sourceName) {
     if (_functioning) {
-        alSourceStop(sourceName);
+        gale::openal().alSourceStop(sourceName);
         clearError();
     }
 }
 
 void GSSoundEngine::pauseSound(std::uint32_t sourceName) {
     if (_functioning) {
-        alSourcePause(sourceName);
+        gale::openal().alSourcePause(sourceName);
         clearError();
     }
 }
@@ -271,16 +272,16 @@ void GSSoundEngine::resumeSound(std::uint32_t sourceName) {
         return;
     }
     ALint state = 0;
-    alGetSourcei(sourceName, AL_SOURCE_STATE, &state);
+    gale::openal().alGetSourcei(sourceName, AL_SOURCE_STATE, &state);
     if (state == AL_PAUSED) {
-        alSourcePlay(sourceName);
+        gale::openal().alSourcePlay(sourceName);
     }
     clearError();
 }
 
 void GSSoundEngine::stopAllSounds() {
     for (int i = 0; i < _sourceTotal; ++i) {
-        alSourceStop(_sources[i].alName.get());
+        gale::openal().alSourceStop(_sources[i].alName.get());
     }
     clearError();
 }
@@ -304,7 +305,7 @@ void GSSoundEngine::stopSourceGroup(int sourceGroupId) {
         return;
     }
     for (int entry : _sourceGroups[static_cast<std::size_t>(sourceGroupId)].slots) {
-        alSourceStop(_sources[entry >> 1].alName.get());
+        gale::openal().alSourceStop(_sources[entry >> 1].alName.get());
     }
     clearError();
 }
@@ -335,14 +336,14 @@ bool GSSoundEngine::_soundSourceAttachToBuffer(GSSoundSource& source, int soundI
     }
     ALuint name = source.sourceId();
     ALint state = 0;
-    alGetSourcei(name, AL_SOURCE_STATE, &state);
+    gale::openal().alGetSourcei(name, AL_SOURCE_STATE, &state);
     if (state == AL_PLAYING) {
-        alSourceStop(name);
+        gale::openal().alSourceStop(name);
     }
     clearError();
     ALuint buffer = _buffers[static_cast<std::size_t>(soundId)].alName.get();
-    alSourcei(name, AL_BUFFER, static_cast<ALint>(buffer));
-    _lastErrorCode = alGetError();
+    gale::openal().alSourcei(name, AL_BUFFER, static_cast<ALint>(buffer));
+    _lastErrorCode = gale::openal().alGetError();
     if (_lastErrorCode != AL_NO_ERROR) {
         return false;
     }
@@ -404,8 +405,8 @@ bool GSSoundEngine::loadBufferFromData(int soundId, const void* data, int format
         return false;
     }
     clearError();
-    alBufferData(buffer.alName.get(), format, data, static_cast<ALsizei>(size), sampleRate);
-    _lastErrorCode = alGetError();
+    gale::openal().alBufferData(buffer.alName.get(), format, data, static_cast<ALsizei>(size), sampleRate);
+    _lastErrorCode = gale::openal().alGetError();
     if (_lastErrorCode != AL_NO_ERROR) {
         buffer.state = 2;
         return false;
@@ -430,10 +431,10 @@ bool GSSoundEngine::unloadBufferLocked(int soundId) {
     for (int i = 0; i < _sourceTotal; ++i) {
         SourceInfo& source = _sources[i];
         if (source.usable && source.attachedBuffer == buffer.alName.get()) {
-            alSourceStop(source.alName.get());
-            _lastErrorCode = alGetError();
-            alSourcei(source.alName.get(), AL_BUFFER, 0);
-            _lastErrorCode = alGetError();
+            gale::openal().alSourceStop(source.alName.get());
+            _lastErrorCode = gale::openal().alGetError();
+            gale::openal().alSourcei(source.alName.get(), AL_BUFFER, 0);
+            _lastErrorCode = gale::openal().alGetError();
             if (_lastErrorCode == AL_NO_ERROR) {
                 source.attachedBuffer = 0;
             }
@@ -517,7 +518,7 @@ float GSSoundEngine::masterGain() const {
         return _preMuteGain;
     }
     float gain = 0.0f;
-    alGetListenerf(AL_GAIN, &gain);
+    gale::openal().alGetListenerf(AL_GAIN, &gain);
     return gain;
 }
 
@@ -525,7 +526,7 @@ void GSSoundEngine::setMasterGain(float gain) {
     if (_mute) {
         _preMuteGain = gain;
     } else {
-        alListenerf(AL_GAIN, gain);
+        gale::openal().alListenerf(AL_GAIN, gain);
     }
 }
 
@@ -534,9 +535,9 @@ void GSSoundEngine::setMute(bool mute) {
         return;
     }
     if (mute) {
-        alGetListenerf(AL_GAIN, &_preMuteGain);
+        gale::openal().alGetListenerf(AL_GAIN, &_preMuteGain);
         _mute = true;
-        alListenerf(AL_GAIN, 0.0f);
+        gale::openal().alListenerf(AL_GAIN, 0.0f);
     } else {
         _mute = false;
         setMasterGain(_preMuteGain);
@@ -575,5 +576,5 @@ bool GSSoundEngine::sourceGroupEnabled(int sourceGroupId) const {
 }
 
 void GSSoundEngine::clearError() const {
-    alGetError();
+    gale::openal().alGetError();
 }

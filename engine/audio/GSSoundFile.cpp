@@ -1,4 +1,5 @@
 #include "audio/GSSoundFile.h"
+#include "audio/SoundLibraries.h"
 
 #include "core/FileUtils.h"
 #include "core/Log.h"
@@ -13,15 +14,15 @@
 namespace {
 
 struct SndfileCloser {
-    void operator()(SNDFILE* file) const { sf_close(file); }
+    void operator()(SNDFILE* file) const { gale::sndfile().sf_close(file); }
 };
 using SndfilePtr = std::unique_ptr<SNDFILE, SndfileCloser>;
 
 SndfilePtr openForReading(const std::string& path, SF_INFO& info) {
     info = {};
-    SndfilePtr file(sf_open(path.c_str(), SFM_READ, &info));
+    SndfilePtr file(gale::sndfile().sf_open(path.c_str(), SFM_READ, &info));
     if (!file) {
-        gale::log("Audio: cannot read sound file [%s]: %s", path.c_str(), sf_strerror(nullptr));
+        gale::log("Audio: cannot read sound file [%s]: %s", path.c_str(), gale::sndfile().sf_strerror(nullptr));
     }
     return file;
 }
@@ -78,7 +79,7 @@ GSDecodedSound GSDecodeWithAudioFile(const std::string& path, std::int64_t maxBy
     }
     GSDecodedSound sound;
     sound.pcm.resize(static_cast<std::size_t>(claimed));
-    sf_count_t read = claimed > 0 ? sf_read_raw(file.get(), sound.pcm.data(), claimed) : 0;
+    sf_count_t read = claimed > 0 ? gale::sndfile().sf_read_raw(file.get(), sound.pcm.data(), claimed) : 0;
     read -= read % frameBytes;
     if (read <= 0) {
         gale::log("Audio: [%s] holds no sound", path.c_str());
@@ -114,7 +115,7 @@ GSDecodedSound GSDecodeWithExtAudioFile(const std::string& path, std::int64_t ma
         }
         sound.pcm.resize(static_cast<std::size_t>((frames + want) * frameBytes));
         auto* at = reinterpret_cast<short*>(sound.pcm.data() + frames * frameBytes);
-        sf_count_t got = sf_readf_short(file.get(), at, want);
+        sf_count_t got = gale::sndfile().sf_readf_short(file.get(), at, want);
         frames += std::max<sf_count_t>(got, 0);
         if (got < want) {
             break;

@@ -1,4 +1,5 @@
 #include "audio/GSSoundSource.h"
+#include "audio/SoundLibraries.h"
 
 #include "audio/GSNotificationCenter.h"
 #include "audio/GSSoundEngine.h"
@@ -8,7 +9,7 @@
 
 GSSoundSource::GSSoundSource(std::uint32_t sourceId, int sourceIndex, std::weak_ptr<GSSoundEngine> engine)
     : _sourceId(sourceId), _sourceIndex(sourceIndex), _engine(std::move(engine)) {
-    alGetSourcef(_sourceId, AL_GAIN, &_preMuteGain);
+    gale::openal().alGetSourcef(_sourceId, AL_GAIN, &_preMuteGain);
     readError();
 }
 
@@ -19,16 +20,16 @@ GSSoundSource::~GSSoundSource() {
 }
 
 void GSSoundSource::readError() {
-    _lastError = alGetError();
+    _lastError = gale::openal().alGetError();
 }
 
 void GSSoundSource::setPitch(float pitch) {
-    alSourcef(_sourceId, AL_PITCH, pitch);
+    gale::openal().alSourcef(_sourceId, AL_PITCH, pitch);
     readError();
 }
 
 void GSSoundSource::setPan(float pan) {
-    alSource3f(_sourceId, AL_POSITION, pan, 0.0f, 0.0f);
+    gale::openal().alSource3f(_sourceId, AL_POSITION, pan, 0.0f, 0.0f);
     readError();
 }
 
@@ -37,25 +38,25 @@ void GSSoundSource::setGain(float gain) {
         _preMuteGain = gain;
         return;
     }
-    alSourcef(_sourceId, AL_GAIN, gain);
+    gale::openal().alSourcef(_sourceId, AL_GAIN, gain);
     readError();
 }
 
 void GSSoundSource::setLooping(bool looping) {
-    alSourcei(_sourceId, AL_LOOPING, looping ? AL_TRUE : AL_FALSE);
+    gale::openal().alSourcei(_sourceId, AL_LOOPING, looping ? AL_TRUE : AL_FALSE);
     readError();
 }
 
 float GSSoundSource::pitch() {
     float value = 0.0f;
-    alGetSourcef(_sourceId, AL_PITCH, &value);
+    gale::openal().alGetSourcef(_sourceId, AL_PITCH, &value);
     readError();
     return value;
 }
 
 float GSSoundSource::pan() {
     float x = 0.0f, y = 0.0f, z = 0.0f;
-    alGetSource3f(_sourceId, AL_POSITION, &x, &y, &z);
+    gale::openal().alGetSource3f(_sourceId, AL_POSITION, &x, &y, &z);
     readError();
     return x;
 }
@@ -65,21 +66,21 @@ float GSSoundSource::gain() {
         return _preMuteGain;
     }
     float value = 0.0f;
-    alGetSourcef(_sourceId, AL_GAIN, &value);
+    gale::openal().alGetSourcef(_sourceId, AL_GAIN, &value);
     readError();
     return value;
 }
 
 bool GSSoundSource::looping() {
     ALint value = 0;
-    alGetSourcei(_sourceId, AL_LOOPING, &value);
+    gale::openal().alGetSourcei(_sourceId, AL_LOOPING, &value);
     readError();
     return value != 0;
 }
 
 bool GSSoundSource::isPlaying() {
     ALint state = 0;
-    alGetSourcei(_sourceId, AL_SOURCE_STATE, &state);
+    gale::openal().alGetSourcei(_sourceId, AL_SOURCE_STATE, &state);
     readError();
     return state == AL_PLAYING;
 }
@@ -88,31 +89,31 @@ bool GSSoundSource::play() {
     if (!_enabled) {
         return false;
     }
-    alSourcePlay(_sourceId);
+    gale::openal().alSourcePlay(_sourceId);
     readError();
     if (_lastError == AL_NO_ERROR) {
         return true;
     }
-    if (alcGetCurrentContext() == nullptr) {
+    if (gale::openal().alcGetCurrentContext() == nullptr) {
         GSNotificationCenter::defaultCenter().post(kGSN_BadAlContext);
     }
     return false;
 }
 
 bool GSSoundSource::stop() {
-    alSourceStop(_sourceId);
+    gale::openal().alSourceStop(_sourceId);
     readError();
     return _lastError == AL_NO_ERROR;
 }
 
 bool GSSoundSource::pause() {
-    alSourcePause(_sourceId);
+    gale::openal().alSourcePause(_sourceId);
     readError();
     return _lastError == AL_NO_ERROR;
 }
 
 bool GSSoundSource::rewind() {
-    alSourceRewind(_sourceId);
+    gale::openal().alSourceRewind(_sourceId);
     readError();
     return _lastError == AL_NO_ERROR;
 }

@@ -39,9 +39,26 @@ void PlatformAudioEngine::end() {
     gale::Service<PlatformAudioEngine>::destroy();
 }
 
-PlatformAudioEngine::PlatformAudioEngine()
-    : _audioManager(GSAudioManager::sharedManager()), _soundEngine(_audioManager->soundEngine()),
-      _bufferManager(std::make_unique<GSBufferManager>(_soundEngine)) {}
+PlatformAudioEngine::PlatformAudioEngine() = default;
+
+GSAudioManager* PlatformAudioEngine::audioManager() const {
+    if (_audioManager == nullptr) {
+        _audioManager = GSAudioManager::sharedManager();
+        _soundEngine = _audioManager->soundEngine();
+        _bufferManager = std::make_unique<GSBufferManager>(_soundEngine);
+    }
+    return _audioManager;
+}
+
+GSSoundEngine* PlatformAudioEngine::soundEngine() const {
+    audioManager();
+    return _soundEngine;
+}
+
+GSBufferManager* PlatformAudioEngine::bufferManager() const {
+    audioManager();
+    return _bufferManager.get();
+}
 
 PlatformAudioEngine::~PlatformAudioEngine() {
     setFrameScheduler(nullptr);
@@ -66,31 +83,31 @@ void PlatformAudioEngine::setFrameScheduler(gale::Scheduler* scheduler) {
 }
 
 void PlatformAudioEngine::preloadBackgroundMusic(const std::string& path) {
-    _audioManager->preloadBackgroundMusic(path);
+    audioManager()->preloadBackgroundMusic(path);
 }
 void PlatformAudioEngine::playBackgroundMusic(const std::string& path) {
-    _audioManager->playBackgroundMusic(path, true);
+    audioManager()->playBackgroundMusic(path, true);
 }
 void PlatformAudioEngine::playBackgroundMusic(const std::string& path, bool loop) {
-    _audioManager->playBackgroundMusic(path, loop);
+    audioManager()->playBackgroundMusic(path, loop);
 }
 void PlatformAudioEngine::stopBackgroundMusic() {
-    _audioManager->stopBackgroundMusic();
+    audioManager()->stopBackgroundMusic();
 }
 void PlatformAudioEngine::pauseBackgroundMusic() {
-    _audioManager->pauseBackgroundMusic();
+    audioManager()->pauseBackgroundMusic();
 }
 void PlatformAudioEngine::resumeBackgroundMusic() {
-    _audioManager->resumeBackgroundMusic();
+    audioManager()->resumeBackgroundMusic();
 }
 void PlatformAudioEngine::rewindBackgroundMusic() {
-    _audioManager->rewindBackgroundMusic();
+    audioManager()->rewindBackgroundMusic();
 }
 bool PlatformAudioEngine::isBackgroundMusicPlaying() const {
-    return _audioManager->isBackgroundMusicPlaying();
+    return audioManager()->isBackgroundMusicPlaying();
 }
 bool PlatformAudioEngine::willPlayBackgroundMusic() const {
-    return _audioManager->willPlayBackgroundMusic();
+    return audioManager()->willPlayBackgroundMusic();
 }
 
 std::uint32_t PlatformAudioEngine::playEffect(const std::string& path, bool loop) {
@@ -98,69 +115,69 @@ std::uint32_t PlatformAudioEngine::playEffect(const std::string& path, bool loop
 }
 
 std::uint32_t PlatformAudioEngine::playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) {
-    int soundId = _bufferManager->bufferForFile(path, true);
+    int soundId = bufferManager()->bufferForFile(path, true);
     if (soundId == kGSBufferNone) {
         return kGSPlayRefused;
     }
-    return _soundEngine->playSound(soundId, 0, pitch, pan, gain, loop);
+    return soundEngine()->playSound(soundId, 0, pitch, pan, gain, loop);
 }
 
 void PlatformAudioEngine::stopEffect(std::uint32_t soundId) {
-    _soundEngine->stopSound(soundId);
+    soundEngine()->stopSound(soundId);
 }
 void PlatformAudioEngine::pauseEffect(std::uint32_t soundId) {
-    _soundEngine->pauseSound(soundId);
+    soundEngine()->pauseSound(soundId);
 }
 void PlatformAudioEngine::resumeEffect(std::uint32_t soundId) {
-    _soundEngine->resumeSound(soundId);
+    soundEngine()->resumeSound(soundId);
 }
 void PlatformAudioEngine::stopAllEffects() {
-    _soundEngine->stopAllSounds();
+    soundEngine()->stopAllSounds();
 }
 void PlatformAudioEngine::pauseAllEffects() {
-    _soundEngine->pauseAllSounds();
+    soundEngine()->pauseAllSounds();
 }
 void PlatformAudioEngine::resumeAllEffects() {
-    _soundEngine->resumeAllSounds();
+    soundEngine()->resumeAllSounds();
 }
 void PlatformAudioEngine::preloadEffect(const std::string& path) {
-    _bufferManager->bufferForFile(path, true);
+    bufferManager()->bufferForFile(path, true);
 }
 void PlatformAudioEngine::unloadEffect(const std::string& path) {
-    _bufferManager->releaseBufferForFile(path);
+    bufferManager()->releaseBufferForFile(path);
 }
 
 void PlatformAudioEngine::setMute(bool mute) {
     if (mute != _mute) {
         _mute = mute;
-        _audioManager->setMute(mute);
+        audioManager()->setMute(mute);
     }
 }
 
 void PlatformAudioEngine::setEnabled(bool enabled) {
     if (enabled != _enabled) {
         _enabled = enabled;
-        _audioManager->setEnabled(enabled);
+        audioManager()->setEnabled(enabled);
     }
 }
 
 float PlatformAudioEngine::backgroundMusicVolume() const {
-    return _audioManager->backgroundMusic()->volume();
+    return audioManager()->backgroundMusic()->volume();
 }
 void PlatformAudioEngine::setBackgroundMusicVolume(float volume) {
-    _audioManager->backgroundMusic()->setVolume(volume);
+    audioManager()->backgroundMusic()->setVolume(volume);
 }
 float PlatformAudioEngine::effectsVolume() const {
-    return _soundEngine->masterGain();
+    return soundEngine()->masterGain();
 }
 void PlatformAudioEngine::setEffectsVolume(float volume) {
-    _soundEngine->setMasterGain(volume);
+    soundEngine()->setMasterGain(volume);
 }
 
 std::shared_ptr<GSSoundSource> PlatformAudioEngine::soundSourceForFile(const std::string& path) {
-    int soundId = _bufferManager->bufferForFile(path, true);
+    int soundId = bufferManager()->bufferForFile(path, true);
     if (soundId == kGSBufferNone) {
         return nullptr;
     }
-    return _soundEngine->soundSourceForSound(soundId, 0);
+    return soundEngine()->soundSourceForSound(soundId, 0);
 }

@@ -26,8 +26,9 @@ template <class T> class Service;
 
 class PlatformAudioEngine : public GSAudioInterruptProtocol, public galesound::SoundBackend {
 public:
-    /// The service, made on first use with the audio manager (created in mode 2 unless configured),
-    /// which opens the devices. Null when it cannot be allocated.
+    /// The service, made on first use. Null when it cannot be allocated. The audio manager (created in
+    /// mode 2 unless configured), which loads the sound libraries and opens the devices, is made by the
+    /// first call that needs it, so a launch that plays nothing before its first frame loads neither.
     static PlatformAudioEngine* sharedEngine();
     /// The live service, or null; makes nothing.
     static PlatformAudioEngine* liveEngine();
@@ -80,9 +81,10 @@ public:
     /// A locked sound source with the file's buffer; null when the file cannot be loaded or no source is free.
     std::shared_ptr<GSSoundSource> soundSourceForFile(const std::string& path);
 
-    GSAudioManager* audioManager() const { return _audioManager; }
-    GSSoundEngine* soundEngine() const { return _soundEngine; }
-    GSBufferManager* bufferManager() const { return _bufferManager.get(); }
+    /// The audio manager, its sound engine and the buffer manager; the first of these calls makes them.
+    GSAudioManager* audioManager() const;
+    GSSoundEngine* soundEngine() const;
+    GSBufferManager* bufferManager() const;
 
     PlatformAudioEngine(const PlatformAudioEngine&) = delete;
     PlatformAudioEngine& operator=(const PlatformAudioEngine&) = delete;
@@ -93,9 +95,10 @@ private:
     PlatformAudioEngine();
     ~PlatformAudioEngine() override;
 
-    GSAudioManager* _audioManager; // the shared manager, ended with this engine
-    GSSoundEngine* _soundEngine;   // the manager's
-    std::unique_ptr<GSBufferManager> _bufferManager;
+    // Made together by the first call that needs them.
+    mutable GSAudioManager* _audioManager = nullptr; // the shared manager, ended with this engine
+    mutable GSSoundEngine* _soundEngine = nullptr;   // the manager's
+    mutable std::unique_ptr<GSBufferManager> _bufferManager;
     gale::RefPtr<gale::Scheduler> _frameScheduler; // may be null
     bool _mute = false;
     bool _enabled = true;

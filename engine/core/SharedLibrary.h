@@ -17,6 +17,7 @@
 
 #include <array>
 #include <span>
+#include <type_traits>
 
 namespace gale {
 
@@ -45,10 +46,42 @@ template <class Table> const Table* sharedLibrary() {
     return table;
 }
 
+namespace detail {
+// A function of a table's type that does nothing and answers zero (an empty text for a text).
+template <class Function> struct SilentFunction;
+template <class Result, class... Arguments> struct SilentFunction<Result (*)(Arguments...)> {
+    static Result call(Arguments...) {
+        if constexpr (std::is_same_v<Result, const char*>) {
+            return "";
+        } else if constexpr (!std::is_void_v<Result>) {
+            return Result{};
+        }
+    }
+};
+} // namespace detail
+
+/// The table `Table` as sharedLibrary() resolves it, or, when its library or a function is missing
+/// (logged once), a table whose every function does nothing and answers zero, null or an empty text:
+/// for a library whose callers take "no device", "no file" as the answer of an absent feature. The
+/// table adds GALE_SHARED_LIBRARY_SILENCE to its GALE_SHARED_LIBRARY_TABLE.
+template <class Table> const Table& sharedLibraryOrSilent() {
+    static const Table* const table = []() -> const Table* {
+        if (const Table* resolved = sharedLibrary<Table>()) {
+            return resolved;
+        }
+        static Table silent;
+        silent.silence();
+        return &silent;
+    }();
+    return *table;
+}
+
 } // namespace gale
 
 #define GALE_SHARED_LIBRARY_MEMBER(member, symbol) decltype(&::symbol) member = nullptr;
 #define GALE_SHARED_LIBRARY_SYMBOL(member, symbol) ::gale::SharedLibrarySymbol{#symbol, &member},
+
+#define GALE_SHARED_LIBRARY_SILENT(member, symbol) member = &::gale::detail::SilentFunction<decltype(member)>::call;
 
 /// The table's members (one function pointer per entry, typed from the library's header) and the list
 /// of symbols that sharedLibrary() resolves into them.
@@ -57,3 +90,7 @@ template <class Table> const Table* sharedLibrary() {
     auto symbols() {                                                                                                   \
         return std::to_array<::gale::SharedLibrarySymbol>({LIST(GALE_SHARED_LIBRARY_SYMBOL)});                         \
     }
+
+/// silence(): points every member at a function that does nothing (for sharedLibraryOrSilent()).
+#define GALE_SHARED_LIBRARY_SILENCE(LIST)                                                                              \
+    void silence() { LIST(GALE_SHARED_LIBRARY_SILENT) }

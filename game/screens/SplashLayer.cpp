@@ -95,10 +95,16 @@ bool SplashLayer::init() {
         addChild(_curtain);
     }
     runAction(Sequence::create(DelayTime::create(kRevealDelay), CallFunc::create([this] { reveal(); })));
+    // The music starts with the second frame: loading the sound libraries and opening the device stay
+    // out of the launch, and the title shows a frame sooner.
+    scheduleOnce(static_cast<SEL_SCHEDULE>(&SplashLayer::startMusic), 0);
+    return true;
+}
+
+void SplashLayer::startMusic(float) {
     if (SoundManager* sound = SoundManager::getInstance()) {
         sound->playBackgroundMusic();
     }
-    return true;
 }
 
 void SplashLayer::createMenu() {

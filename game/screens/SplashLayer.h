@@ -60,6 +60,8 @@ private:
     void createMenu();
     void reveal();
     void offerCrossPromotion();
+    /// The background music, once the first frame is up (scheduled by init).
+    void startMusic(float);
 
     gale::Sprite* _banner = nullptr;         // not retained: a child
     AutoSplashLayer* _curtain = nullptr;     // not retained: a child until dismissed

@@ -10,8 +10,12 @@
 #include <thread>
 #include <vector>
 
-// Declared for its type only: no library defines it.
+// Declared for their types only: no library defines them.
 extern "C" int galeFunctionNoLibraryHas(int);
+extern "C" int galeSilentNumber(const char*);
+extern "C" const char* galeSilentText(int);
+extern "C" void* galeSilentPointer();
+extern "C" void galeSilentNothing(int*);
 
 namespace gale {
 namespace {
@@ -21,6 +25,7 @@ struct ZlibFunctions {
     static constexpr const char* kName = "zlib";
     static constexpr const char* kFileName = "libz.so.1";
     GALE_SHARED_LIBRARY_TABLE(ZLIB_FUNCTIONS)
+    GALE_SHARED_LIBRARY_SILENCE(ZLIB_FUNCTIONS)
 };
 
 #define MISSING_LIBRARY_FUNCTIONS(X) X(version, zlibVersion)
@@ -101,6 +106,32 @@ TEST(SharedLibraryTest, AMissingLibraryOrFunctionFailsWithOneLogLine) {
     // The library a failed table shares stays usable through its own table.
     ASSERT_NE(sharedLibrary<ZlibFunctions>(), nullptr);
     EXPECT_STREQ(sharedLibrary<ZlibFunctions>()->version(), ZLIB_VERSION);
+}
+
+#define SILENT_FUNCTIONS(X)                                                                                            \
+    X(number, galeSilentNumber) X(describe, galeSilentText) X(find, galeSilentPointer) X(leave, galeSilentNothing)
+struct SilentLibrary {
+    static constexpr const char* kName = "Silent";
+    static constexpr const char* kFileName = "libgale-missing-library.so.0";
+    GALE_SHARED_LIBRARY_TABLE(SILENT_FUNCTIONS)
+    GALE_SHARED_LIBRARY_SILENCE(SILENT_FUNCTIONS)
+};
+
+// A missing library's silent table answers every call with nothing: zero, null, an empty text.
+TEST(SharedLibraryTest, AMissingLibrarysSilentTableAnswersNothing) {
+    LogLines log;
+    const SilentLibrary& table = sharedLibraryOrSilent<SilentLibrary>();
+    EXPECT_EQ(&table, &sharedLibraryOrSilent<SilentLibrary>()); // resolved once
+    EXPECT_EQ(table.number("42"), 0);
+    EXPECT_STREQ(table.describe(2), "");
+    EXPECT_EQ(table.find(), nullptr);
+    int untouched = 7;
+    table.leave(&untouched);
+    EXPECT_EQ(untouched, 7);
+    EXPECT_EQ(log.lines().size(), 1u); // the library's absence, once
+
+    // A library that is there answers through its own functions.
+    EXPECT_STREQ(sharedLibraryOrSilent<ZlibFunctions>().version(), ZLIB_VERSION);
 }
 
 } // namespace

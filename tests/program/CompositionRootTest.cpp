@@ -43,10 +43,12 @@ public:
         }
         const bool launched = AppDelegate::applicationDidFinishLaunching();
         liveAtLaunch = Services::liveNames();
+        audioManagerAtLaunch = GSAudioManager::sharedManagerState() != 0;
         return launched;
     }
     std::vector<std::string> liveAtLaunch;
     bool pictureStartedBeforeTheHook = false;
+    bool audioManagerAtLaunch = true;
 };
 
 TEST(CompositionRootTest, ARunMakesTheServicesAtItsLaunchAndEndsEveryOneInOrder) {
@@ -56,6 +58,7 @@ TEST(CompositionRootTest, ARunMakesTheServicesAtItsLaunchAndEndsEveryOneInOrder)
     std::vector<std::string> gone;
     std::vector<std::string> liveAtLaunch;
     bool pictureStarted = false;
+    bool audioManagerAtLaunch = true;
     FrameLoop::Result result = FrameLoop::Result::NO_SURFACE;
     {
         PlatformViews views; // as the program makes them, before its application
@@ -69,6 +72,7 @@ TEST(CompositionRootTest, ARunMakesTheServicesAtItsLaunchAndEndsEveryOneInOrder)
         result = FrameLoop::run(app, settings);
         liveAtLaunch = app.liveAtLaunch;
         pictureStarted = app.pictureStartedBeforeTheHook;
+        audioManagerAtLaunch = app.audioManagerAtLaunch;
     }
     Services::setLeaveObserver({});
     FileUtilsApple::setDataDirectory("");
@@ -93,6 +97,9 @@ TEST(CompositionRootTest, ARunMakesTheServicesAtItsLaunchAndEndsEveryOneInOrder)
     }
     EXPECT_TRUE(Services::unplacedNames().empty());
     EXPECT_TRUE(pictureStarted);
+    // The audio owner is made, but nothing before the first frame needs its manager: the sound
+    // libraries and the device wait for the music, which starts with the second frame.
+    EXPECT_FALSE(audioManagerAtLaunch);
 
     // The director's purge (its reset, then the GL view's end takes the display link) and its
     // destructor, then the application's end in reverse construction order.
@@ -106,16 +113,6 @@ TEST(CompositionRootTest, ARunMakesTheServicesAtItsLaunchAndEndsEveryOneInOrder)
                         "SimpleAudioEngine", "IMEDispatcher", "ObjectFactory", "DeviceBackend", "ScriptEngineManager",
                         "AutoreleasePoolManager"}));
     EXPECT_TRUE(Services::liveNames().empty());
-}
-
-// The application starts making the audio manager as it is made, so the sound devices open while the
-// surface is made; one that never launches (no audio owner took the manager) ends it with itself.
-TEST(CompositionRootTest, AnApplicationThatNeverLaunchesEndsTheAudioManagerItStarted) {
-    {
-        AppDelegate app;
-        EXPECT_NE(GSAudioManager::sharedManagerState(), 0);
-    }
-    EXPECT_EQ(GSAudioManager::sharedManagerState(), 0);
 }
 
 // Every name a slot is entered under in the sources has a place in the order: a new service without

@@ -1,4 +1,5 @@
 #include "platform/views/LinuxMoviePlayer.h"
+#include "audio/SoundLibraries.h"
 
 #include "audio/GSSoundEngine.h"
 #include "core/Log.h"
@@ -52,14 +53,14 @@ const GaleVideoModule* openVideoModule() {
 // Makes the sound engine's context current for the scope (OpenAL's current context is process-wide).
 class SoundContextScope {
 public:
-    explicit SoundContextScope(ALCcontext* context) : _previous(alcGetCurrentContext()) {
+    explicit SoundContextScope(ALCcontext* context) : _previous(gale::openal().alcGetCurrentContext()) {
         if (context != _previous) {
-            alcMakeContextCurrent(context);
+            gale::openal().alcMakeContextCurrent(context);
         }
     }
     ~SoundContextScope() {
-        if (alcGetCurrentContext() != _previous) {
-            alcMakeContextCurrent(_previous);
+        if (gale::openal().alcGetCurrentContext() != _previous) {
+            gale::openal().alcMakeContextCurrent(_previous);
         }
     }
     SoundContextScope(const SoundContextScope&) = delete;
@@ -105,7 +106,7 @@ void LinuxMoviePlayer::close() {
     flushSound();
     if (auto engine = _soundEngine.lock(); engine && _alSource != 0 && engine->openALContext()) {
         SoundContextScope scope(engine->openALContext());
-        alDeleteSources(1, &_alSource);
+        gale::openal().alDeleteSources(1, &_alSource);
     }
     _alSource = 0; // with the engine gone its context took the source along
     if (_video != nullptr) {
@@ -344,8 +345,8 @@ void LinuxMoviePlayer::feedSound() {
     }
     SoundContextScope scope(engine->openALContext());
     if (_alSource == 0) {
-        alGenSources(1, &_alSource);
-        if (alGetError() != AL_NO_ERROR) {
+        gale::openal().alGenSources(1, &_alSource);
+        if (gale::openal().alGetError() != AL_NO_ERROR) {
             _alSource = 0;
             log("LinuxMoviePlayer: no OpenAL source for the video's sound; it plays silent");
             _soundSource = nullptr;
@@ -353,34 +354,34 @@ void LinuxMoviePlayer::feedSound() {
             _sound.clear();
             return;
         }
-        alSourcei(_alSource, AL_SOURCE_RELATIVE, AL_TRUE);
+        gale::openal().alSourcei(_alSource, AL_SOURCE_RELATIVE, AL_TRUE);
     }
     ALint processed = 0;
-    alGetSourcei(_alSource, AL_BUFFERS_PROCESSED, &processed);
+    gale::openal().alGetSourcei(_alSource, AL_BUFFERS_PROCESSED, &processed);
     for (; processed > 0 && !_alBuffers.empty(); --processed) {
         ALuint buffer = _alBuffers.front();
-        alSourceUnqueueBuffers(_alSource, 1, &buffer);
-        alDeleteBuffers(1, &buffer);
+        gale::openal().alSourceUnqueueBuffers(_alSource, 1, &buffer);
+        gale::openal().alDeleteBuffers(1, &buffer);
         _alBuffers.erase(_alBuffers.begin());
     }
     while (_alBuffers.size() < kQueuedBuffers && _sound.size() >= 2) {
         const std::size_t frames = std::min(_sound.size() / 2, kBufferFrames);
         ALuint buffer = 0;
-        alGenBuffers(1, &buffer);
-        if (alGetError() != AL_NO_ERROR) {
+        gale::openal().alGenBuffers(1, &buffer);
+        if (gale::openal().alGetError() != AL_NO_ERROR) {
             break;
         }
-        alBufferData(buffer, AL_FORMAT_STEREO16, _sound.data(), static_cast<ALsizei>(frames * 4),
+        gale::openal().alBufferData(buffer, AL_FORMAT_STEREO16, _sound.data(), static_cast<ALsizei>(frames * 4),
                      GALE_VIDEO_AUDIO_RATE);
-        alSourceQueueBuffers(_alSource, 1, &buffer);
+        gale::openal().alSourceQueueBuffers(_alSource, 1, &buffer);
         _alBuffers.push_back(buffer);
         _sound.erase(_sound.begin(), _sound.begin() + static_cast<std::ptrdiff_t>(frames * 2));
         _soundStart += static_cast<double>(frames) / GALE_VIDEO_AUDIO_RATE;
     }
     ALint sourceState = AL_STOPPED;
-    alGetSourcei(_alSource, AL_SOURCE_STATE, &sourceState);
+    gale::openal().alGetSourcei(_alSource, AL_SOURCE_STATE, &sourceState);
     if (sourceState != AL_PLAYING && !_alBuffers.empty()) {
-        alSourcePlay(_alSource); // the start, or a queue that ran dry
+        gale::openal().alSourcePlay(_alSource); // the start, or a queue that ran dry
     }
 }
 
@@ -392,10 +393,10 @@ void LinuxMoviePlayer::flushSound() {
         return;
     }
     SoundContextScope scope(engine->openALContext());
-    alSourceStop(_alSource);
-    alSourcei(_alSource, AL_BUFFER, 0);
+    gale::openal().alSourceStop(_alSource);
+    gale::openal().alSourcei(_alSource, AL_BUFFER, 0);
     if (!_alBuffers.empty()) {
-        alDeleteBuffers(static_cast<ALsizei>(_alBuffers.size()), _alBuffers.data());
+        gale::openal().alDeleteBuffers(static_cast<ALsizei>(_alBuffers.size()), _alBuffers.data());
     }
     _alBuffers.clear();
 }
@@ -407,9 +408,9 @@ void LinuxMoviePlayer::pauseSound(bool paused) {
     }
     SoundContextScope scope(engine->openALContext());
     if (paused) {
-        alSourcePause(_alSource);
+        gale::openal().alSourcePause(_alSource);
     } else if (!_alBuffers.empty()) {
-        alSourcePlay(_alSource);
+        gale::openal().alSourcePlay(_alSource);
     }
 }
 
