@@ -21,6 +21,18 @@
 
 using namespace gale;
 
+namespace {
+
+// Starts decoding the title's pictures for the design size the launch sets (the visible size, with no
+// border); a second start of the same pictures does nothing.
+void prefetchLaunchPictures(ImagePrefetch& prefetch, const Size& design) {
+    if (design.height > 0) {
+        prefetch.start(Game::launchPictures(LayoutUtil::isSmallScreenHeight(design.height)));
+    }
+}
+
+} // namespace
+
 void AppDelegate::initGLContextAttrs() { GLView::setGLContextAttrs(GLContextAttrs{8, 8, 8, 8, 24, 8}); }
 
 AppDelegate::AppDelegate() {
@@ -31,10 +43,7 @@ AppDelegate::AppDelegate() {
         GLView* glview = Director::getInstance()->getOpenGLView();
         ImagePrefetch* prefetch = ImagePrefetch::installed(); // gone with an application that went first
         if (glview != nullptr && prefetch != nullptr) {
-            const Size design = LayoutUtil::designSizeForFrame(glview->getFrameSize());
-            if (design.height > 0) {
-                prefetch->start(Game::launchPictures(LayoutUtil::isSmallScreenHeight(design.height)));
-            }
+            prefetchLaunchPictures(*prefetch, LayoutUtil::designSizeForFrame(glview->getFrameSize()));
         }
     });
     // The audio owner is made at launch, so the music players' ends reach the main thread with the
@@ -92,7 +101,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     glview->setDesignResolutionSize(design.width, design.height, ResolutionPolicy::NO_BORDER);
     // The title's pictures decode on other threads while the game's services start and the first
     // sheets upload (already under way when the launch made the services).
-    _prefetch.start(Game::launchPictures(LayoutUtil::isSmallScreen()));
+    prefetchLaunchPictures(_prefetch, design);
     GameContext context;
     context.clock = &_clock;
     context.random = &_random;

@@ -135,10 +135,12 @@ bool pumpWindowEvents(GaleEAGLView& view, Lifecycle& lifecycle, const std::funct
 FrameLoop::FrameLoop(Settings settings) : _settings(std::move(settings)) {
     // A run that will draw offscreen has its GL context made on a worker thread meanwhile: the
     // driver's start takes most of the wait for the surface, and the launch's first steps need no GL.
-    if (_settings.headless || !displayPresent()) {
+    if (offscreenAsked()) {
         HeadlessGLContext::prepare();
     }
 }
+
+bool FrameLoop::offscreenAsked() const { return _settings.headless || !displayPresent(); }
 
 FrameLoop::~FrameLoop() {
     if (_glview != nullptr && Services::isLive("Director")) {
@@ -167,7 +169,7 @@ void FrameLoop::convertContextAttrs(Application& app) {
 void FrameLoop::chooseWindow() {
     const Rect bounds(0, 0, static_cast<float>(_settings.width), static_cast<float>(_settings.height));
     GaleEAGLView::setMainScreenBounds(bounds);
-    _headless = _settings.headless || !displayPresent();
+    _headless = offscreenAsked();
     std::string why;
     if (!_headless && !GaleEAGLView::windowSystemAvailable(why)) {
         log("FrameLoop: no window (%s); going on headless", why.c_str());

@@ -69,6 +69,9 @@ public:
     static Result run(Application& app, const Settings& settings);
 
 private:
+    /// Offscreen by the settings or for want of a display (chooseWindow may still fall back to it).
+    bool offscreenAsked() const;
+
     Settings _settings;
     bool _headless = false;
     GaleEAGLView* _view = nullptr; // retained while the loop lives
