@@ -15,8 +15,8 @@ packages=(
     libtinyxml2-dev
     # renderer: GLES2 and EGL from Mesa (llvmpipe where there is no GPU)
     libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
-    # renderer: image decoding and encoding
-    libpng-dev libjpeg-dev libtiff-dev libwebp-dev
+    # renderer: image decoding and encoding; whole-buffer inflate for plain PNGs
+    libpng-dev libjpeg-dev libtiff-dev libwebp-dev libdeflate-dev
     # renderer: the quad material hash (XXH32)
     libxxhash-dev
     # audio: effects and music on OpenAL Soft, sound files through libsndfile

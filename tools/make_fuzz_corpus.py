@@ -202,6 +202,38 @@ def course_archive():
     return out.getvalue()
 
 
+def plain_png(width, height, channels, filters, chunks=b""):
+    """An 8-bit PNG of `channels` (1, 2, 3, 4) whose rows use `filters` in turn (0 to 4)."""
+    colour_type = {1: 0, 2: 4, 3: 2, 4: 6}[channels]
+    stride = width * channels
+    rows = [bytes((x * 7 + y * 13 + x * y) % 256 for x in range(stride)) for y in range(height)]
+
+    def paeth(a, b, c):
+        p = a + b - c
+        pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+        return a if pa <= pb and pa <= pc else (b if pb <= pc else c)
+
+    raw = b""
+    for y, row in enumerate(rows):
+        above = rows[y - 1] if y > 0 else bytes(stride)
+        kind = filters[y % len(filters)]
+        out = bytearray()
+        for i, value in enumerate(row):
+            a = row[i - channels] if i >= channels else 0
+            b = above[i]
+            c = above[i - channels] if i >= channels else 0
+            predicted = [0, a, b, (a + b) // 2, paeth(a, b, c)][kind]
+            out.append((value - predicted) % 256)
+        raw += bytes([kind]) + bytes(out)
+
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+    header = struct.pack(">IIBBBBB", width, height, 8, colour_type, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunks + chunk(b"IDAT", zlib.compress(raw))
+            + chunk(b"IEND", b""))
+
+
 def fixture_files(folder, suffixes):
     path = os.path.join(FIXTURES, folder)
     return {name: open(os.path.join(path, name), "rb").read()
@@ -222,6 +254,12 @@ def corpora():
     return {
         "image": images,
         "compressed_image": fixture_files("compressed", (".pvr", ".pkm", ".dds", ".ktx")),
+        "plain_png": dict(fixture_files("images", (".png",)), **{
+            "rgba_filters.png": plain_png(7, 5, 4, [0, 1, 2, 3, 4]),
+            "rgb_paeth.png": plain_png(5, 3, 3, [4]),
+            "grey_average.png": plain_png(9, 4, 1, [3, 1]),
+            "grey_alpha_up.png": plain_png(3, 6, 2, [2]),
+            "rgb_palette.png": plain_png(4, 2, 3, [1], struct.pack(">I", 3) + b"PLTE\x01\x02\x03" + b"\x00" * 4)}),
         "inflate": {"text.zlib": zlib.compress(text), "text.gz": gzip.compress(text, mtime=0),
                     "text.ccz": ccz(text), "raw.deflate": zlib.compress(text)[2:-4],
                     "cut.gz": gzip.compress(text, mtime=0)[:30],

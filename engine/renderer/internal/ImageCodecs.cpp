@@ -1,5 +1,7 @@
 #include "renderer/internal/ImageCodecs.h"
 
+#include "renderer/internal/PlainPng.h"
+
 #include "core/Log.h"
 #include "core/SharedLibrary.h"
 
@@ -446,6 +448,11 @@ bool decodePng(const unsigned char* data, std::uint64_t size, DecodedPixels* out
     if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0) {
         log("Image: not PNG data");
         return false;
+    }
+    // Most pictures are plain 8-bit images, decoded whole; the library takes the rest and reports
+    // every damage.
+    if (decodePlainPng(data, size, out)) {
+        return true;
     }
     PngErrorState errors{};
     if (!decodePngWithRecovery(data, size, out, &errors)) {
