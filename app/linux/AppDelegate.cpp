@@ -37,10 +37,11 @@ void AppDelegate::initGLContextAttrs() { GLView::setGLContextAttrs(GLContextAttr
 
 AppDelegate::AppDelegate() {
     ImagePrefetch::install(&_prefetch);
-    // The title's pictures start decoding with the renderer's services, as soon as the GL view is up,
-    // while the later layers' services and the launch go on.
-    Services::contribute(Services::Layer::RENDERER, [] {
-        GLView* glview = Director::getInstance()->getOpenGLView();
+    // The title's pictures start decoding first of the launch's services, as soon as the GL view is
+    // up, while the services (the GL programs among them) are made and the launch goes on.
+    Services::contribute(Services::Layer::CORE, [] {
+        // The director is asked only when the frame loop made it for its GL view.
+        GLView* glview = Services::isLive("Director") ? Director::getInstance()->getOpenGLView() : nullptr;
         ImagePrefetch* prefetch = ImagePrefetch::installed(); // gone with an application that went first
         if (glview != nullptr && prefetch != nullptr) {
             prefetchLaunchPictures(*prefetch, LayoutUtil::designSizeForFrame(glview->getFrameSize()));

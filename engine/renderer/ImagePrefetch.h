@@ -6,7 +6,9 @@
 // images.
 #pragma once
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,11 +27,12 @@ public:
 
     /// Starts decoding each file on a worker thread of its own. Names resolve through the file
     /// utilities, as the texture cache resolves them; a name without a file, or one already started,
-    /// is skipped.
+    /// is skipped. The workers are started by one thread of this call's, so the caller pays for one
+    /// thread's start, not one per file.
     void start(const std::vector<std::string>& names);
     /// True when the full path was started and not yet taken: `image` is then its decoded image, once
-    /// its worker has finished (the caller receives the reference), or null when it did not decode
-    /// (the worker logged why). False, with `image` untouched, otherwise.
+    /// its worker has finished (the caller waits for it and receives the reference), or null when it
+    /// did not decode (the worker logged why). False, with `image` untouched, otherwise.
     bool take(const std::string& fullPath, Image*& image);
     /// Joins the workers and releases the images nobody took.
     void clear();
@@ -42,10 +45,17 @@ public:
 private:
     struct Entry {
         std::string fullPath;
-        std::thread worker;
-        Image* image = nullptr; // written by the worker, read after it is joined
+        Image* image = nullptr; // written by the worker before it sets `decoded`
+        bool decoded = false;   // under _mutex
+        bool taken = false;     // the caller's thread only
     };
-    std::vector<std::unique_ptr<Entry>> _entries;
+    /// Decodes one entry and tells a waiting take().
+    void decode(Entry& entry);
+
+    std::mutex _mutex;
+    std::condition_variable _decoded;
+    std::vector<std::unique_ptr<Entry>> _entries; // changed by the caller's thread only
+    std::vector<std::thread> _launchers;          // one a start(): starts its workers and joins them
 };
 
 } // namespace gale
