@@ -6,7 +6,11 @@
 #include "renderer/BatchCommand.h"
 #include "renderer/Configuration.h"
 #include "renderer/CustomCommand.h"
+#include "renderer/GLDraw.h"
+#include "renderer/GLHandle.h"
+#include "renderer/GLOffscreen.h"
 #include "renderer/GLProgram.h"
+#include "renderer/GLProgramCache.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/GroupCommand.h"
 #include "renderer/MeshCommand.h"
@@ -258,6 +262,61 @@ void Renderer::render() {
         visitRenderQueue(0);
     }
     clean();
+}
+
+void Renderer::prepareDrawPaths() {
+    GLProgramCache* programs = GLProgramCache::getInstance();
+    GLProgram* colour = programs != nullptr ? programs->getGLProgram(kShaderPositionColorNoMVP) : nullptr;
+    GLProgram* textured = programs != nullptr ? programs->getGLProgram(kShaderPositionTextureColorNoMVP) : nullptr;
+    if (!_glViewAssigned || colour == nullptr || textured == nullptr) {
+        return;
+    }
+    const std::uint32_t framebuffer = GL::boundFramebuffer();
+    const GL::Viewport viewport = GL::currentViewport();
+    constexpr int kSide = 4;
+    GLTexture target = makeGLTexture();
+    GLTexture white = makeGLTexture();
+    GLFramebuffer frame = makeGLFramebuffer();
+    const std::uint32_t whitePixel = 0xffffffffu;
+    GL::bindTexture2D(white.get());
+    gl().texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, &whitePixel);
+    gl().texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    GL::bindTexture2D(target.get());
+    gl().texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kSide, kSide, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    gl().texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    GL::bindFramebuffer(frame.get());
+    GL::attachColorTexture(target.get());
+    if (GL::framebufferStatus() == GL_FRAMEBUFFER_COMPLETE) {
+        GL::setViewport({0, 0, kSide, kSide});
+        if (_useVAO) {
+            GL::bindVAO(0);
+        }
+        GL::bindArrayBuffer(0);
+        GL::blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        // A strip over the whole target, in the layouts the colour layers and the quad batches use.
+        const float positions[] = {-1, -1, 0, 1, -1, 0, -1, 1, 0, 1, 1, 0};
+        const float colours[] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+        const unsigned char byteColours[] = {255, 255, 255, 255, 255, 255, 255, 255,
+                                             255, 255, 255, 255, 255, 255, 255, 255};
+        const float texCoords[] = {0, 0, 1, 0, 0, 1, 1, 1};
+        colour->use();
+        colour->setUniformsForBuiltins();
+        GL::enableVertexAttribs(1u << GLProgram::VERTEX_ATTRIB_POSITION | 1u << GLProgram::VERTEX_ATTRIB_COLOR);
+        GL::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, false, 0, positions);
+        GL::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_FLOAT, false, 0, colours);
+        GL::drawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        GL::bindTexture2D(white.get());
+        textured->use();
+        textured->setUniformsForBuiltins();
+        GL::enableVertexAttribs(kPosColorTexFlags);
+        GL::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, false, 0, positions);
+        GL::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, true, 0, byteColours);
+        GL::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, false, 0, texCoords);
+        GL::drawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        GL::setViewport(viewport);
+    }
+    GL::bindFramebuffer(framebuffer);
+    GL::bindTexture2D(0);
 }
 
 void Renderer::clean() {

@@ -147,6 +147,13 @@ public:
     void clear();
     /// Depth testing for the 2-D lists (and the GL state that goes with it).
     void setDepthTest(bool enable);
+    /// Draws one small strip of each vertex layout the 2-D nodes draw with (position and colour;
+    /// position, colour and texture coordinates) with its built-in program into a 4 x 4 target of its
+    /// own, so the GL driver builds what those draws need now rather than in the first frame (a
+    /// software rasteriser compiles code at a layout's first draw). The bound frame buffer, the
+    /// viewport and the state cache's state are as they were, or as the next draw sets them anyway.
+    /// Nothing before `initGLView`.
+    void prepareDrawPaths();
     /// False when the box of the given size, placed by the transform, lies wholly outside the current
     /// pass's window. Only the default camera's pass culls: in any other pass, true.
     /// Inline: every drawn sprite asks it when it moved.

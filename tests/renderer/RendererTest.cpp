@@ -1,6 +1,7 @@
 // Render queues, commands and batching on the headless context: pixels for what is drawn, the GL
 // call recorder for how many draws it took, and GL state queries for what is restored.
 #include "renderer/Renderer.h"
+#include "renderer/GLOffscreen.h"
 #include "renderer/GLStateCache.h"
 
 #include "support/GLRecorder.h"
@@ -20,6 +21,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace gale {
@@ -481,6 +483,30 @@ void main() {
     }
     timed->release();
     EXPECT_TRUE(expectNoGLError());
+}
+
+// Preparing the draw paths draws only into its own target: the bound frame buffer, its pixels, the
+// viewport and the next frame are what they would have been.
+TEST_F(RendererTest, PreparingTheDrawPathsLeavesTheTargetAndTheNextFrameAlike) {
+    const auto drawScene = [this] {
+        glClear(GL_COLOR_BUFFER_BIT);
+        renderer->addCommand(quad(0, red, clipQuad(-1, -1, 0, 0)));
+        renderer->addCommand(quad(1, blue, clipQuad(-0.5f, -0.5f, 0.5f, 0.5f), 1, BlendFunc::ALPHA_PREMULTIPLIED));
+        renderer->render();
+        return readPixels();
+    };
+    const std::vector<std::uint8_t> reference = drawScene();
+    const std::uint32_t framebuffer = GL::boundFramebuffer();
+    const GL::Viewport viewport = GL::currentViewport();
+
+    renderer->prepareDrawPaths();
+    EXPECT_TRUE(expectNoGLError());
+    EXPECT_EQ(GL::boundFramebuffer(), framebuffer);
+    const GL::Viewport after = GL::currentViewport();
+    EXPECT_EQ(std::tie(after.x, after.y, after.width, after.height),
+              std::tie(viewport.x, viewport.y, viewport.width, viewport.height));
+    EXPECT_EQ(readPixels(), reference); // nothing drawn into the bound target
+    EXPECT_EQ(drawScene(), reference);
 }
 
 TEST_F(RendererTest, NothingIsDrawnBeforeTheGLViewButTheQueuesEmpty) {

@@ -9,6 +9,7 @@
 #include "platform/linux/GaleEAGLView.h"
 #include "platform/linux/SDLFunctions.h"
 #include "renderer/HeadlessGLContext.h"
+#include "renderer/Renderer.h"
 #include "scene/Director.h"
 
 #include <array>
@@ -240,6 +241,12 @@ FrameLoop::Result FrameLoop::turn(Application& app) {
     std::optional<EndSignals> signals;
     if (!windowed) {
         signals.emplace();
+    }
+    // The display's first refresh is up to a period away: meanwhile the renderer draws once with each
+    // of its vertex layouts offscreen, so the driver's code for them is ready for the first frame.
+    if (Services::isLive("Director") && Director::getInstance()->getOpenGLView() != nullptr) {
+        view.makeContextCurrent();
+        Director::getInstance()->getRenderer()->prepareDrawPaths();
     }
     while (GaleDirectorCaller::exists()) {
         if (_onTurn && !endAsked) {
