@@ -2,14 +2,13 @@
 // first (mutations would almost never keep them), so the inflate, the row filters and the chunk rules
 // are reached. Whatever it decodes, libpng must read too, to the same pixels.
 #include "renderer/internal/PlainPng.h"
+#include "support/LibpngReference.h"
 
-#include <png.h>
 #include <zlib.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -35,42 +34,6 @@ void fixCrcs(Bytes& png) {
     }
 }
 
-struct Source {
-    const Bytes* bytes;
-    std::size_t at = 0;
-};
-
-void readFromBytes(png_structp png, png_bytep data, png_size_t length) {
-    auto* source = static_cast<Source*>(png_get_io_ptr(png));
-    if (length > source->bytes->size() - source->at) {
-        png_error(png, "read past the end");
-    }
-    std::memcpy(data, source->bytes->data() + source->at, length);
-    source->at += length;
-}
-
-void quiet(png_structp, png_const_charp) {}
-
-// libpng's reading with no transformation; false when it fails.
-bool readWithLibpng(const Bytes& png, Bytes& pixels) {
-    png_structp reader = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, quiet);
-    png_infop info = png_create_info_struct(reader);
-    if (setjmp(png_jmpbuf(reader))) {
-        png_destroy_read_struct(&reader, &info, nullptr);
-        return false;
-    }
-    Source source{&png};
-    png_set_read_fn(reader, &source, readFromBytes);
-    png_read_png(reader, info, PNG_TRANSFORM_IDENTITY, nullptr);
-    const png_bytepp rows = png_get_rows(reader, info);
-    const std::size_t rowBytes = png_get_rowbytes(reader, info);
-    for (png_uint_32 y = 0; y < png_get_image_height(reader, info); ++y) {
-        pixels.insert(pixels.end(), rows[y], rows[y] + rowBytes);
-    }
-    png_destroy_read_struct(&reader, &info, nullptr);
-    return true;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -83,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Bytes ours(decoded.pixels, decoded.pixels + decoded.size);
     std::free(decoded.pixels);
     Bytes reference;
-    if (!readWithLibpng(png, reference) || reference != ours) {
+    if (!gale::test::readPngWithLibpng(png, reference) || reference != ours) {
         std::abort();
     }
     return 0;

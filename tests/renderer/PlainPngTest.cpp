@@ -2,6 +2,7 @@
 // libpng itself; what it declines must still decode (or fail) through decodePng as before.
 #include "renderer/internal/ImageCodecs.h"
 #include "renderer/internal/PlainPng.h"
+#include "support/LibpngReference.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -266,41 +267,6 @@ TEST(PlainPngTest, DamagedDataIsDeclined) {
     }
 }
 
-struct ByteSource {
-    const Bytes* bytes;
-    std::size_t at = 0;
-};
-
-void readFromBytes(png_structp png, png_bytep data, png_size_t length) {
-    auto* source = static_cast<ByteSource*>(png_get_io_ptr(png));
-    if (length > source->bytes->size() - source->at) {
-        png_error(png, "read past the end");
-    }
-    std::memcpy(data, source->bytes->data() + source->at, length);
-    source->at += length;
-}
-
-// libpng's own reading of a plain PNG, with no transformation: the reference for the packaged pictures.
-bool decodeWithLibpng(const Bytes& png, Bytes& pixels) {
-    png_structp reader = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(reader);
-    if (setjmp(png_jmpbuf(reader))) {
-        png_destroy_read_struct(&reader, &info, nullptr);
-        return false;
-    }
-    ByteSource source{&png};
-    png_set_read_fn(reader, &source, readFromBytes);
-    png_read_png(reader, info, PNG_TRANSFORM_IDENTITY, nullptr);
-    const png_bytepp rows = png_get_rows(reader, info);
-    const std::size_t rowBytes = png_get_rowbytes(reader, info);
-    pixels.clear();
-    for (png_uint_32 y = 0; y < png_get_image_height(reader, info); ++y) {
-        pixels.insert(pixels.end(), rows[y], rows[y] + rowBytes);
-    }
-    png_destroy_read_struct(&reader, &info, nullptr);
-    return true;
-}
-
 TEST(PlainPngTest, ThePackagedPicturesDecodeAsLibpngReadsThem) {
     int plain = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(GALE_RESOURCE_DIR)) {
@@ -316,7 +282,7 @@ TEST(PlainPngTest, ThePackagedPicturesDecodeAsLibpngReadsThem) {
         }
         ++plain;
         Bytes reference;
-        ASSERT_TRUE(decodeWithLibpng(png, reference));
+        ASSERT_TRUE(test::readPngWithLibpng(png, reference));
         EXPECT_EQ(decoded.pixels(), reference);
     }
     EXPECT_GT(plain, 0);
