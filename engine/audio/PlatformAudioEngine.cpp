@@ -44,16 +44,12 @@ PlatformAudioEngine::PlatformAudioEngine() = default;
 GSAudioManager* PlatformAudioEngine::audioManager() const {
     if (_audioManager == nullptr) {
         _audioManager = GSAudioManager::sharedManager();
-        _soundEngine = _audioManager->soundEngine();
-        _bufferManager = std::make_unique<GSBufferManager>(_soundEngine);
+        _bufferManager = std::make_unique<GSBufferManager>(_audioManager->soundEngine());
     }
     return _audioManager;
 }
 
-GSSoundEngine* PlatformAudioEngine::soundEngine() const {
-    audioManager();
-    return _soundEngine;
-}
+GSSoundEngine* PlatformAudioEngine::soundEngine() const { return audioManager()->soundEngine(); }
 
 GSBufferManager* PlatformAudioEngine::bufferManager() const {
     audioManager();
@@ -66,7 +62,6 @@ PlatformAudioEngine::~PlatformAudioEngine() {
     // sound engine (and its loader thread), the music players and the music output (and its streaming
     // thread) with it.
     _bufferManager.reset();
-    _soundEngine = nullptr;
     _audioManager = nullptr;
     GSAudioManager::end();
     GSAudioSession::sharedInstance().reset();

@@ -97,7 +97,6 @@ private:
 
     // Made together by the first call that needs them.
     mutable GSAudioManager* _audioManager = nullptr; // the shared manager, ended with this engine
-    mutable GSSoundEngine* _soundEngine = nullptr;   // the manager's
     mutable std::unique_ptr<GSBufferManager> _bufferManager;
     gale::RefPtr<gale::Scheduler> _frameScheduler; // may be null
     bool _mute = false;
