@@ -3,7 +3,7 @@
 // course is read from the packaged archive, and the first frame is drawn on the headless context.
 // The budget for the whole restart is 50 ms.
 #include "play/Strell.h"
-#include "save/MapManager.h"
+#include "model/MapManager.h"
 #include "support/GameClock.h"
 #include "support/GameRandom.h"
 

@@ -14,7 +14,7 @@
 #include "play/Hud.h"
 #include "play/Strell.h"
 #include "play/scenery/CloudManager.h"
-#include "save/MapManager.h"
+#include "model/MapManager.h"
 #include "support/GameClock.h"
 #include "support/GameRandom.h"
 #include "support/LayoutUtil.h"

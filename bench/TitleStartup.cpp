@@ -5,9 +5,9 @@
 // time (ns), as it does on entering main, with the CPU time of all its threads (us) and its page
 // faults so far; the run then ends.
 // Usage: title_startup RESOURCES DATA_DIR
-#include "AppController.h"
-#include "AppDelegate.h"
-#include "DesktopLaunch.h"
+#include "app/linux/AppController.h"
+#include "app/linux/AppDelegate.h"
+#include "app/linux/DesktopLaunch.h"
 #include "StartupReport.h"
 
 #include "play/Game.h"

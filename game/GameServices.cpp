@@ -4,7 +4,7 @@
 #include "model/CoinWallet.h"
 #include "model/GiftTimer.h"
 #include "model/ThemeManager.h"
-#include "save/MapManager.h"
+#include "model/MapManager.h"
 #include "save/SecureStore.h"
 #include "dialogs/QlvAd.h"
 #include "screens/GiftAnimationLayer.h"
@@ -17,7 +17,7 @@
 #include "support/SoundManager.h"
 #include "support/TextTable.h"
 
-#include "PlatformBridge.h"
+#include "bridge/PlatformBridge.h"
 
 #include "core/FileUtils.h"
 #include "core/Log.h"

@@ -1,4 +1,4 @@
-#include "AdStandInLayer.h"
+#include "app/linux/AdStandInLayer.h"
 
 #include "scene/Director.h"
 #include "scene/EventDispatcher.h"

@@ -1,8 +1,8 @@
-#include "AppController.h"
+#include "app/linux/AppController.h"
 
-#include "DeviceServices.h"
-#include "PlatformBridge.h"
-#include "RootViewController.h"
+#include "bridge/DeviceServices.h"
+#include "bridge/PlatformBridge.h"
+#include "app/linux/RootViewController.h"
 
 #include "core/Log.h"
 #include "platform/linux/Application.h"

@@ -1,9 +1,9 @@
-#include "AppDelegate.h"
+#include "app/linux/AppDelegate.h"
 
-#include "CourseDownload.h"
-#include "DeviceServices.h"
+#include "bridge/CourseDownload.h"
+#include "bridge/DeviceServices.h"
 #include "GameServices.h"
-#include "SecureKeySetting.h"
+#include "app/linux/SecureKeySetting.h"
 #include "save/SecureStore.h"
 #include "play/Game.h"
 #include "support/LayoutUtil.h"

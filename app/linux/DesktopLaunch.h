@@ -1,7 +1,7 @@
 // DesktopLaunch - the launch's platform steps on the desktop's frame loop.
 #pragma once
 
-#include "AppController.h"
+#include "app/linux/AppController.h"
 
 #include "platform/linux/FrameLoop.h"
 

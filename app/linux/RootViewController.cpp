@@ -1,8 +1,8 @@
-#include "RootViewController.h"
+#include "app/linux/RootViewController.h"
 
-#include "AdStandInLayer.h"
-#include "DeviceServices.h"
-#include "Leaderboard.h"
+#include "app/linux/AdStandInLayer.h"
+#include "bridge/DeviceServices.h"
+#include "bridge/Leaderboard.h"
 #include "model/AdPacer.h"
 
 #include "core/Log.h"

@@ -6,8 +6,8 @@
 // keys come from the settings and are never logged. Main thread only.
 #pragma once
 
-#include "PlatformBridge.h"
-#include "WeixinSessionActivity.h"
+#include "bridge/PlatformBridge.h"
+#include "app/linux/WeixinSessionActivity.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,9 +1,9 @@
-#include "ScriptedInput.h"
+#include "app/linux/ScriptedInput.h"
 
 #include "dialogs/ExitDialog.h"
 #include "dialogs/SettingLayer.h"
 #include "play/Game.h"
-#include "play/HelpState.h"
+#include "tutorial/HelpState.h"
 #include "play/Strell.h"
 
 #include "core/Log.h"

@@ -1,7 +1,7 @@
-#include "WeixinSessionActivity.h"
+#include "app/linux/WeixinSessionActivity.h"
 
-#include "AppController.h"
-#include "DeviceServices.h"
+#include "app/linux/AppController.h"
+#include "bridge/DeviceServices.h"
 
 #include "core/Log.h"
 

@@ -3,11 +3,11 @@
 // last frame and the built-in player. It checks them, launches through the application controller and
 // turns the platform's frame loop until the director has ended (exit 0). A launch without a GL surface
 // or whose hook fails ends with 1.
-#include "AppController.h"
-#include "AppDelegate.h"
-#include "DesktopLaunch.h"
-#include "ScriptedInput.h"
-#include "support/AutoPlayer.h"
+#include "app/linux/AppController.h"
+#include "app/linux/AppDelegate.h"
+#include "app/linux/DesktopLaunch.h"
+#include "app/linux/ScriptedInput.h"
+#include "autoplay/AutoPlayer.h"
 
 #include "core/FileIO.h"
 #include "platform/linux/FileUtilsApple.h"

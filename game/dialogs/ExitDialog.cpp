@@ -6,7 +6,7 @@
 #include "support/LayoutUtil.h"
 #include "support/MenuShollowTouches.h"
 
-#include "PlatformBridge.h"
+#include "bridge/PlatformBridge.h"
 
 #include "core/RefPtr.h"
 #include "scene/Director.h"

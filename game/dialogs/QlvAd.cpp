@@ -6,7 +6,7 @@
 #include "support/MenuShollowTouches.h"
 #include "support/SettingsStore.h"
 
-#include "PlatformBridge.h"
+#include "bridge/PlatformBridge.h"
 
 #include "core/Log.h"
 #include "scene/Action.h"

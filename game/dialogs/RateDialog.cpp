@@ -5,7 +5,7 @@
 #include "support/LayoutUtil.h"
 #include "support/SettingsStore.h"
 
-#include "PlatformBridge.h"
+#include "bridge/PlatformBridge.h"
 
 #include "core/RefPtr.h"
 #include "scene/ActionInterval.h"

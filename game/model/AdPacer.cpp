@@ -3,7 +3,7 @@
 #include "support/GameClock.h"
 #include "support/SettingsStore.h"
 
-#include "PlatformBridge.h"
+#include "bridge/PlatformBridge.h"
 
 #include "core/Services.h"
 

@@ -5,7 +5,7 @@
 #include "support/GameRandom.h"
 #include "support/TextTable.h"
 
-#include "PlatformBridge.h"
+#include "bridge/PlatformBridge.h"
 
 #include "core/Services.h"
 

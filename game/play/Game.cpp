@@ -6,7 +6,7 @@
 #include "play/Background.h"
 #include "play/GiftCoinHud.h"
 #include "play/GameObjectManager.h"
-#include "play/HelpState.h"
+#include "tutorial/HelpState.h"
 #include "play/HighScoreTag.h"
 #include "play/Hud.h"
 #include "play/Strell.h"
@@ -15,7 +15,7 @@
 #include "model/CoinWallet.h"
 #include "model/GiftTimer.h"
 #include "model/ThemeManager.h"
-#include "save/MapManager.h"
+#include "model/MapManager.h"
 #include "screens/AutoSplashLayer.h"
 #include "screens/GameOverLayer.h"
 #include "screens/GiftTips.h"
@@ -30,7 +30,7 @@
 #include "support/SoundManager.h"
 #include "tutorial/HelpHud.h"
 
-#include "PlatformBridge.h"
+#include "bridge/PlatformBridge.h"
 
 #include "core/Log.h"
 #include "scene/Action.h"

@@ -3,7 +3,7 @@
 #include "dialogs/SettingLayer.h"
 #include "model/CoinWallet.h"
 #include "play/Game.h"
-#include "play/HelpState.h"
+#include "tutorial/HelpState.h"
 #include "play/Strell.h"
 #include "support/GameUtil.h"
 #include "support/LayoutUtil.h"

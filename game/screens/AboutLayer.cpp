@@ -3,7 +3,7 @@
 #include "dialogs/DialogParts.h"
 #include "support/LayoutUtil.h"
 
-#include "PlatformBridge.h"
+#include "bridge/PlatformBridge.h"
 
 #include "core/Log.h"
 #include "scene/Director.h"

@@ -17,7 +17,7 @@
 #include "support/SoundManager.h"
 #include "support/TextTable.h"
 
-#include "PlatformBridge.h"
+#include "bridge/PlatformBridge.h"
 
 #include "core/FileUtils.h"
 #include "core/Log.h"

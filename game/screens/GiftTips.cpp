@@ -11,7 +11,7 @@
 #include "support/MenuItemColor.h"
 #include "support/TextTable.h"
 
-#include "PlatformBridge.h"
+#include "bridge/PlatformBridge.h"
 
 #include "scene/Action.h"
 #include "scene/ActionInterval.h"

@@ -11,7 +11,7 @@
 #include "support/LayoutUtil.h"
 #include "support/SoundManager.h"
 
-#include "PlatformBridge.h"
+#include "bridge/PlatformBridge.h"
 
 #include "core/Log.h"
 #include "scene/Action.h"

@@ -2,7 +2,7 @@
 
 #include "support/TextTable.h"
 
-#include "PlatformBridge.h"
+#include "bridge/PlatformBridge.h"
 
 #include "core/FileUtils.h"
 #include "core/Log.h"

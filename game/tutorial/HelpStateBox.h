@@ -4,7 +4,7 @@
 // once the figure has walked 900 px without falling or touching the box.
 #pragma once
 
-#include "play/HelpState.h"
+#include "tutorial/HelpState.h"
 
 #include "core/WeakRef.h"
 

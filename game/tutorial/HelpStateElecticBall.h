@@ -2,7 +2,7 @@
 // just before it with a tip to tap both halves together, and only a jump releases it.
 #pragma once
 
-#include "play/HelpState.h"
+#include "tutorial/HelpState.h"
 
 #include "core/WeakRef.h"
 

@@ -3,7 +3,7 @@
 // Once the figure leans back the step is done.
 #pragma once
 
-#include "play/HelpState.h"
+#include "tutorial/HelpState.h"
 
 class QuorimHelpState : public HelpState {
 public:

@@ -4,7 +4,7 @@
 // stands nearly upright.
 #pragma once
 
-#include "play/HelpState.h"
+#include "tutorial/HelpState.h"
 
 #include "core/WeakRef.h"
 

@@ -1,9 +1,9 @@
 // The course download against a small HTTP server on 127.0.0.1 inside this binary: which replies
 // replace the file, which keep the old one, and that the build number is reported only after the
 // file is in place.
-#include "CourseDownload.h"
-#include "DeviceServices.h"
-#include "PlatformBridge.h"
+#include "bridge/CourseDownload.h"
+#include "bridge/DeviceServices.h"
+#include "bridge/PlatformBridge.h"
 
 #include "core/Scheduler.h"
 #include "LoopbackServer.h"

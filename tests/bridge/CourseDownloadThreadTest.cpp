@@ -1,6 +1,6 @@
 // The course download's worker threads against the main thread: downloads at once each report on the
 // main thread, and stopping joins a worker in the middle of a transfer. Run under ThreadSanitizer too.
-#include "CourseDownload.h"
+#include "bridge/CourseDownload.h"
 
 #include "LoopbackServer.h"
 

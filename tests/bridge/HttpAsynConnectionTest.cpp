@@ -1,7 +1,7 @@
 // The connection class against the loopback server: a 2xx reply is collected with its headers, any
 // other status ends the transfer at the reply, a refused connection ends with an error, and a TLS
 // server is trusted only through the system's anchors or the resource certificate.
-#include "HttpAsynConnection.h"
+#include "bridge/HttpAsynConnection.h"
 
 #include "LoopbackServer.h"
 

@@ -1,7 +1,7 @@
 // The connection's worker threads against the main thread: connections at once deliver their events
 // on the main thread, and a cancel reaches a worker in the middle of a transfer. Run under
 // ThreadSanitizer too.
-#include "HttpAsynConnection.h"
+#include "bridge/HttpAsynConnection.h"
 
 #include "LoopbackServer.h"
 

@@ -1,6 +1,6 @@
 // The local leaderboard file: scores kept newest last up to the cap, and a file that is not a board
 // (truncated, of the wrong type, oversized) read as an empty board, moved aside and replaced.
-#include "Leaderboard.h"
+#include "bridge/Leaderboard.h"
 
 #include "support/TestSupport.h"
 

@@ -1,8 +1,8 @@
 // The bridge functions over the device services: online parameters, links and the opener's argument
 // vector, the installed-application probe, local notifications, analytics lines and the start-up
 // calls to the outside-service stand-ins.
-#include "DeviceServices.h"
-#include "PlatformBridge.h"
+#include "bridge/DeviceServices.h"
+#include "bridge/PlatformBridge.h"
 
 #include "core/Log.h"
 #include "support/TestSupport.h"

@@ -1,6 +1,6 @@
 // The leaderboard file: the input is read as a board; a board that reads is written back with one more
 // score and must read back with that score last, while a file that does not read leaves an empty board.
-#include "Leaderboard.h"
+#include "bridge/Leaderboard.h"
 
 #include "FuzzSupport.h"
 

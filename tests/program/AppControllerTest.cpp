@@ -1,10 +1,10 @@
 // The application controller's launch on a recording platform: the fourteen steps in order, the
 // version branches, and the launches that fail (no surface, a launch hook answering false).
-#include "AppController.h"
+#include "app/linux/AppController.h"
 
-#include "DeviceServices.h"
-#include "PlatformBridge.h"
-#include "RootViewController.h"
+#include "bridge/DeviceServices.h"
+#include "bridge/PlatformBridge.h"
+#include "app/linux/RootViewController.h"
 
 #include "platform/linux/Application.h"
 #include "support/TestSupport.h"

@@ -1,10 +1,10 @@
 // The application delegate on the headless GL context: a view of a phone's size is set on the director
 // before the launch, as the platform layer does.
-#include "AppDelegate.h"
+#include "app/linux/AppDelegate.h"
 
-#include "AdStandInLayer.h"
-#include "DeviceServices.h"
-#include "RootViewController.h"
+#include "app/linux/AdStandInLayer.h"
+#include "bridge/DeviceServices.h"
+#include "app/linux/RootViewController.h"
 
 #include "dialogs/SettingLayer.h"
 #include "play/Game.h"

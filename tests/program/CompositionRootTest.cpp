@@ -2,7 +2,7 @@
 // services, frames run, the director's purge and the application's end take every one of them in
 // their order, and nothing is left in the list. ASan's leak check at the process's end covers what
 // the slots held.
-#include "AppDelegate.h"
+#include "app/linux/AppDelegate.h"
 
 #include "audio/GSAudioManager.h"
 

@@ -1,9 +1,9 @@
 // The root view controller's device services on their local stand-ins: the advertisement network
 // chosen by "ap", rewarded videos and their outcome, the leaderboard file, mail, and the share targets.
-#include "RootViewController.h"
+#include "app/linux/RootViewController.h"
 
-#include "DeviceServices.h"
-#include "Leaderboard.h"
+#include "bridge/DeviceServices.h"
+#include "bridge/Leaderboard.h"
 
 #include "platform/linux/Application.h"
 #include "support/TestSupport.h"

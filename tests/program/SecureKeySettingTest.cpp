@@ -1,4 +1,4 @@
-#include "SecureKeySetting.h"
+#include "app/linux/SecureKeySetting.h"
 
 #include "save/SecureStore.h"
 

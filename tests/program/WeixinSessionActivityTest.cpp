@@ -1,8 +1,8 @@
 // The share sheet's messaging entry: when it is offered, which items it keeps, and the thumbnail and
 // record its send writes.
-#include "WeixinSessionActivity.h"
+#include "app/linux/WeixinSessionActivity.h"
 
-#include "DeviceServices.h"
+#include "bridge/DeviceServices.h"
 
 #include "support/TestSupport.h"
 

@@ -5,8 +5,8 @@
 
 #include "support/GameHarness.h"
 
-#include "DeviceServices.h"
-#include "PlatformBridge.h"
+#include "bridge/DeviceServices.h"
+#include "bridge/PlatformBridge.h"
 #include "dialogs/RateDialog.h"
 #include "play/Game.h"
 #include "support/LayoutUtil.h"

@@ -5,7 +5,7 @@
 #include "support/SoundCalls.h"
 
 #include "dialogs/SettingLayer.h"
-#include "play/HelpState.h"
+#include "tutorial/HelpState.h"
 #include "screens/AboutLayer.h"
 #include "support/SoundManager.h"
 

@@ -8,7 +8,7 @@
 #include "support/GameRandom.h"
 #include "support/TextTable.h"
 
-#include "PlatformBridge.h"
+#include "bridge/PlatformBridge.h"
 
 #include <gtest/gtest.h>
 

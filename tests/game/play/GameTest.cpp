@@ -4,7 +4,7 @@
 #include "dialogs/ExitDialog.h"
 #include "dialogs/SettingLayer.h"
 #include "play/Game.h"
-#include "play/HelpState.h"
+#include "tutorial/HelpState.h"
 #include "play/HighScoreTag.h"
 #include "play/Hud.h"
 #include "play/Strell.h"

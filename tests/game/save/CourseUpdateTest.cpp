@@ -1,11 +1,11 @@
 // The course update end to end: the course manager asks a small HTTP server on 127.0.0.1 inside this
 // binary through the bridge's download; only an archive whose every entry is usable replaces the
 // stored one and its build, and the next load reads it.
-#include "CourseDownload.h"
-#include "DeviceServices.h"
-#include "PlatformBridge.h"
+#include "bridge/CourseDownload.h"
+#include "bridge/DeviceServices.h"
+#include "bridge/PlatformBridge.h"
 
-#include "save/MapManager.h"
+#include "model/MapManager.h"
 #include "support/GameClock.h"
 #include "support/GameRandom.h"
 

@@ -17,7 +17,7 @@
 #include "support/LayoutUtil.h"
 #include "support/SettingsStore.h"
 
-#include "PlatformBridge.h"
+#include "bridge/PlatformBridge.h"
 
 #include "core/RefPtr.h"
 #include "scene/Director.h"

@@ -3,7 +3,7 @@
 // (an unreadable particle file leaves them out and the screen still opens).
 #include "screens/ChooserFixture.h"
 
-#include "PlatformBridge.h"
+#include "bridge/PlatformBridge.h"
 #include "support/GameUtil.h"
 #include "support/MenuShollowTouches.h"
 #include "support/ScreenSheets.h"

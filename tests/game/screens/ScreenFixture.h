@@ -11,7 +11,7 @@
 #include "support/SettingsStore.h"
 #include "support/SoundManager.h"
 
-#include "PlatformBridge.h"
+#include "bridge/PlatformBridge.h"
 
 #include "scene/Director.h"
 #include "scene/GLView.h"

@@ -1,6 +1,6 @@
 #include "game/support/CourseZip.h"
 
-#include "save/MapManager.h"
+#include "model/MapManager.h"
 #include "support/TestSupport.h"
 
 #include "core/Services.h"

@@ -2,7 +2,7 @@
 // whose every level can be drawn.
 #pragma once
 
-#include "save/MapManager.h"
+#include "model/MapManager.h"
 
 #include <optional>
 #include <string>

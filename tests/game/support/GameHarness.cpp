@@ -1,6 +1,6 @@
 #include "support/GameHarness.h"
 
-#include "DeviceServices.h"
+#include "bridge/DeviceServices.h"
 #include "GameServices.h"
 #include "play/Game.h"
 #include "support/LayoutUtil.h"

@@ -1,6 +1,6 @@
 #include "support/LocalDevice.h"
 
-#include "PlatformBridge.h"
+#include "bridge/PlatformBridge.h"
 
 #include <json/json.h>
 

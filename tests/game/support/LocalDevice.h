@@ -6,7 +6,7 @@
 
 #include "support/RecordingAdNetwork.h"
 
-#include "DeviceServices.h"
+#include "bridge/DeviceServices.h"
 #include "support/GameClock.h"
 #include "support/TestSupport.h"
 

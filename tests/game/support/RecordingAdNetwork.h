@@ -3,7 +3,7 @@
 // device calls do nothing. Install it with PlatformBridge::setViewController.
 #pragma once
 
-#include "PlatformBridge.h"
+#include "bridge/PlatformBridge.h"
 
 #include <string>
 

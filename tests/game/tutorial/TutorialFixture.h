@@ -6,7 +6,7 @@
 #include "support/GameHarness.h"
 
 #include "play/Game.h"
-#include "play/HelpState.h"
+#include "tutorial/HelpState.h"
 #include "play/Strell.h"
 #include "support/TextTable.h"
 #include "tutorial/HelpTipsLayer.h"

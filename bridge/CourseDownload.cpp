@@ -1,9 +1,9 @@
-#include "CourseDownload.h"
-#include "internal/CurlFunctions.h"
-#include "internal/SafeTransfer.h"
+#include "bridge/CourseDownload.h"
+#include "bridge/internal/CurlFunctions.h"
+#include "bridge/internal/SafeTransfer.h"
 
-#include "DeviceServices.h"
-#include "PlatformBridge.h"
+#include "bridge/DeviceServices.h"
+#include "bridge/PlatformBridge.h"
 
 #include "core/FileIO.h"
 #include "core/Log.h"

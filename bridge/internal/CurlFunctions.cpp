@@ -1,4 +1,4 @@
-#include "internal/CurlFunctions.h"
+#include "bridge/internal/CurlFunctions.h"
 
 namespace gale::detail {
 

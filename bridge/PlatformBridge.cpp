@@ -1,6 +1,6 @@
-#include "PlatformBridge.h"
+#include "bridge/PlatformBridge.h"
 
-#include "DeviceServices.h"
+#include "bridge/DeviceServices.h"
 
 #include "core/Log.h"
 #include "core/Services.h"

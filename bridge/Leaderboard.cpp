@@ -1,4 +1,4 @@
-#include "Leaderboard.h"
+#include "bridge/Leaderboard.h"
 
 #include "core/FileIO.h"
 #include "core/Log.h"

@@ -3,7 +3,7 @@
 // title, run and game-over pictures.
 #include "support/GameHarness.h"
 
-#include "support/AutoPlayer.h"
+#include "autoplay/AutoPlayer.h"
 
 #include "play/Game.h"
 #include "play/Strell.h"

@@ -1,4 +1,4 @@
-#include "play/HelpState.h"
+#include "tutorial/HelpState.h"
 
 #include "play/Game.h"
 #include "play/Strell.h"

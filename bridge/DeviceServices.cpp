@@ -1,4 +1,4 @@
-#include "DeviceServices.h"
+#include "bridge/DeviceServices.h"
 
 #include "core/FileIO.h"
 #include "core/Log.h"

@@ -1,9 +1,9 @@
-#include "support/AutoPlayer.h"
+#include "autoplay/AutoPlayer.h"
 
 #include "play/Game.h"
 #include "play/GameObject.h"
 #include "play/GameObjectManager.h"
-#include "play/HelpState.h"
+#include "tutorial/HelpState.h"
 #include "play/Strell.h"
 #include "model/TiltModel.h"
 #include "support/LayoutUtil.h"

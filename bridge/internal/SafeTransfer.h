@@ -2,7 +2,7 @@
 // most 5), certificates and host names verified, no signals from the resolver.
 #pragma once
 
-#include "internal/CurlFunctions.h"
+#include "bridge/internal/CurlFunctions.h"
 
 namespace gale::detail {
 

@@ -1,4 +1,4 @@
-#include "save/MapManager.h"
+#include "model/MapManager.h"
 
 #include "model/CourseArchive.h"
 #include "support/GameClock.h"

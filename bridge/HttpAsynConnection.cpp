@@ -1,6 +1,6 @@
-#include "HttpAsynConnection.h"
-#include "internal/CurlFunctions.h"
-#include "internal/SafeTransfer.h"
+#include "bridge/HttpAsynConnection.h"
+#include "bridge/internal/CurlFunctions.h"
+#include "bridge/internal/SafeTransfer.h"
 
 #include "core/FileIO.h"
 #include "core/FileUtils.h"
