@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # check_include_cycles.sh [--known FILE] FOLDER... - fails when the units of a source tree include each
 # other in a loop.
-# A unit is a header with its sources: X.h, X.cpp, and a source with no header of its own that includes
-# its class's header first (NodeHooks.cpp with Node.h). Unit A depends on unit B when a file of A
-# includes B's header, by its path from the tree's parent ("scene/Node.h") or from the including file.
+# A unit is a header with its sources: X.h, X.cpp, and a source with no header of its own, named after
+# its class, that includes its class's header first (NodeHooks.cpp with Node.h). Unit A depends on unit B when a file of A
+# includes B's header, by its path from the library's include root or from the including file.
+# The include roots: the game's includes are written from the game's folder ("play/Game.h"); the
+# engine's from the engine's folder ("scene/Node.h"), the bridge's and the program's from the project
+# ("bridge/DeviceServices.h", "app/linux/AppDelegate.h"): the tree's parent.
 # Prints every strongly connected component of that graph (its units, then the includes inside it).
 # FILE lists loops still to break, one a line as printed here ("scene/A scene/B"; # starts a comment):
 # those are reported without failing, and a listed loop that no longer exists fails until its line goes.
@@ -20,6 +23,14 @@ if [ $# -lt 1 ]; then
     exit 2
 fi
 
+# The folder a library's includes are written from.
+include_root_of() {
+    case "$(basename "$1")" in
+    game) printf '%s\n' "$1" ;;
+    *) dirname "$1" ;;
+    esac
+}
+
 status=0
 declare -A seen=()
 for tree in "$@"; do
@@ -28,12 +39,16 @@ for tree in "$@"; do
         echo "check_include_cycles: $tree is not a folder" >&2
         exit 2
     fi
-    # The files by their path from the tree's parent, so "scene/Node.h" names engine/scene/Node.h; awk
-    # reads the list, then each file's quoted includes.
-    parent=$(dirname "$tree")
-    name=$(basename "$tree")
-    mapfile -t files < <(cd "$parent" && find "$name" -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.cpp' -o -name '*.cc' \) | sort)
-    report=$(cd "$parent" && printf '%s\n' "${files[@]}" | awk '
+    # The files by their path from the include root, so "scene/Node.h" names engine/scene/Node.h and
+    # "play/Game.h" game/play/Game.h; awk reads the list, then each file's quoted includes.
+    root=$(include_root_of "$tree")
+    if [ "$root" = "$tree" ]; then
+        name=.
+    else
+        name=$(basename "$tree")
+    fi
+    mapfile -t files < <(cd "$root" && find "$name" -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.cpp' -o -name '*.cc' \) | sed 's|^\./||' | sort)
+    report=$(cd "$root" && printf '%s\n' "${files[@]}" | awk '
         function normalize(path,    n, parts, out, k, i) {
             n = split(path, parts, "/"); k = 0
             for (i = 1; i <= n; ++i) {
@@ -68,7 +83,10 @@ for tree in "$@"; do
                 else if ((s ".hpp") in isFile) unitOf[f] = s
                 else {
                     owner = (f in firstInclude) ? resolve(f, firstInclude[f]) : ""
-                    unitOf[f] = (owner != "" && isHeader(owner)) ? stem(owner) : s
+                    ownerName = stem(owner); sub(/.*\//, "", ownerName)
+                    ownName = s; sub(/.*\//, "", ownName)
+                    extra = owner != "" && isHeader(owner) && index(ownName, ownerName) == 1
+                    unitOf[f] = extra ? stem(owner) : s
                 }
             }
             for (i = 1; i <= fileCount; ++i) {

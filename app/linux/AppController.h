@@ -6,6 +6,8 @@
 // the application's run) comes through LaunchPlatform, so a test can record it without a display.
 #pragma once
 
+#include "app/linux/SystemVersion.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,13 +20,6 @@ class DeviceServices;
 }
 
 class RootViewController;
-
-/// -1, 0 or 1 as version `a` is lower than, equal to or higher than `b`, compared number by number
-/// ("10.3" is higher than "8.0"; a missing number counts as 0; a non-number part as 0).
-int compareVersions(const std::string& a, const std::string& b);
-
-/// The system version the desktop answers for the device's version checks.
-inline constexpr const char* kSystemVersion = "13.0";
 
 /// The platform's steps of the launch.
 class LaunchPlatform {

@@ -1,6 +1,6 @@
 #include "app/linux/WeixinSessionActivity.h"
 
-#include "app/linux/AppController.h"
+#include "app/linux/SystemVersion.h"
 #include "bridge/DeviceServices.h"
 
 #include "core/Log.h"
