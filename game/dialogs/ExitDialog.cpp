@@ -44,14 +44,14 @@ ExitDialog* ExitDialog::create() {
 }
 
 ExitDialog::~ExitDialog() {
-    if (s_current == this) {
+    if (s_current.refersTo(this)) {
         s_current = nullptr;
     }
 }
 
 void ExitDialog::show() {
     Scene* scene = Director::getInstance()->getRunningScene();
-    if (s_current != nullptr || scene == nullptr) {
+    if (s_current.get() != nullptr || scene == nullptr) {
         return;
     }
     ExitDialog* dialog = create();
@@ -64,7 +64,7 @@ void ExitDialog::show() {
 }
 
 void ExitDialog::dismiss() {
-    ExitDialog* dialog = s_current;
+    ExitDialog* dialog = s_current.get();
     if (dialog == nullptr) {
         return;
     }
@@ -144,7 +144,7 @@ void ExitDialog::onButton(Ref* sender) {
         GameUtil::shareApp();
         break;
     case kContinueTag:
-        if (s_current == this) {
+        if (s_current.refersTo(this)) {
             dismiss();
         } else {
             removeFromParentAndCleanup(true);

@@ -4,6 +4,7 @@
 // dialog exists at a time. Depends on the scene graph, the game's services and the bridge.
 #pragma once
 
+#include "core/WeakRef.h"
 #include "scene/layers/Layer.h"
 
 #include <string>
@@ -28,11 +29,11 @@ public:
     /// Pauses the game (when there is one) and adds a new dialog to the running scene; nothing while
     /// a dialog is shown.
     static void show();
-    static bool isShown() { return s_current != nullptr; }
+    static bool isShown() { return s_current.get() != nullptr; }
     /// Removes the shown dialog and unpauses the game (when there is one); nothing when none is shown.
     static void dismiss();
     /// The shown dialog, or null.
-    static ExitDialog* getCurrent() { return s_current; }
+    static ExitDialog* getCurrent() { return s_current.get(); }
 
     bool init() override;
     void createContent();
@@ -50,7 +51,7 @@ protected:
     ~ExitDialog() override;
 
 private:
-    inline static ExitDialog* s_current = nullptr; // not retained: its parent holds it
+    inline static gale::WeakRef<ExitDialog> s_current; // not retained: its parent holds it
     MenuShollowTouches* _menu = nullptr;           // not retained: a child
     bool _complete = false;                        // every button was made
 };

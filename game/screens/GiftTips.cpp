@@ -73,7 +73,7 @@ GiftTips* GiftTips::create(float delay) {
 }
 
 GiftTips::~GiftTips() {
-    if (s_current == this) {
+    if (s_current.refersTo(this)) {
         s_current = nullptr;
     }
 }
@@ -90,14 +90,14 @@ void GiftTips::showIfAffordable() {
 }
 
 void GiftTips::hideCurrent() {
-    if (s_current != nullptr) {
-        s_current->hide();
+    if (GiftTips* tips = s_current.get()) {
+        tips->hide();
     }
 }
 
 void GiftTips::refreshCurrent() {
-    if (s_current != nullptr) {
-        s_current->refresh();
+    if (GiftTips* tips = s_current.get()) {
+        tips->refresh();
     }
 }
 
@@ -250,7 +250,7 @@ void GiftTips::onButton(Ref* sender) {
 }
 
 void GiftTips::hide() {
-    if (s_current == this) {
+    if (s_current.refersTo(this)) {
         s_current = nullptr;
     }
     runAction(Sequence::create(MoveBy::create(0.1f, Vec2(0, -kHiddenBelow)), RemoveSelf::create(true)));
@@ -262,7 +262,7 @@ void GiftTips::onEnter() {
 }
 
 void GiftTips::onExit() {
-    if (s_current == this) {
+    if (s_current.refersTo(this)) {
         s_current = nullptr;
     }
     LayerColor::onExit();

@@ -5,6 +5,7 @@
 // only; it asks the wallet, the catalogue, the gift timer and the advertisement pacing afresh.
 #pragma once
 
+#include "core/WeakRef.h"
 #include "scene/layers/Layer.h"
 
 namespace gale {
@@ -34,7 +35,7 @@ public:
     /// Rebuilds the current bubble's content, if any (back in the foreground).
     static void refreshCurrent();
     /// The bubble in the scene now, or null (not retained).
-    static GiftTips* getCurrent() { return s_current; }
+    static GiftTips* getCurrent() { return s_current.get(); }
 
     using gale::LayerColor::init;
     /// The bar, its content and its entrance.
@@ -63,7 +64,7 @@ private:
     void buildCountdown();
     void hide();
 
-    inline static GiftTips* s_current = nullptr; // not retained: set on entering, cleared on leaving or hiding
+    inline static gale::WeakRef<GiftTips> s_current; // not retained: set on entering, cleared on leaving or hiding
 
     float _secondsLeft = 0;
     gale::Label* _countdownLabel = nullptr; // a child while the countdown shows, else null
