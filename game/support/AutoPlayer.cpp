@@ -1,5 +1,6 @@
 #include "support/AutoPlayer.h"
 
+#include "play/ElectricBall.h"
 #include "play/Game.h"
 #include "play/GameObject.h"
 #include "play/GameObjectManager.h"
@@ -46,9 +47,9 @@ bool ballAhead(Game& game, const Strell& strell) {
         if (object->getType() != kGameObjectElectricBall || object->isFinished()) {
             continue;
         }
-        const float below = foot - object->getPositionY();
-        const float reach = object->getContentSize().height / 2 + AutoPlayer::kJumpDistance;
-        if (below > 0 && below < reach) {
+        // The ball comes up from below: the gap closes at the figure's speed.
+        const float gap = foot - static_cast<const ElectricBall*>(object)->getContactArea().getMaxY();
+        if (gap > 0 && gap < AutoPlayer::kJumpDistance) {
             return true;
         }
     }
@@ -92,10 +93,14 @@ AutoPlayer::Phase AutoPlayer::phaseOf(const Game& game) const {
     return strell != nullptr && strell->getState() != Strell::STOPPED ? Phase::GAME_OVER : Phase::TITLE;
 }
 
-void AutoPlayer::enter(Phase phase) {
+void AutoPlayer::enter(Phase phase, const Game& game) {
     hold(0);
     if (phase == Phase::GAME_OVER && _phase == Phase::PLAYING) {
         ++_gameOvers;
+        const Strell* strell = game.getStrell();
+        if (strell != nullptr && strell->getState() == Strell::ELECTROCUTED) {
+            ++_electrocuted;
+        }
     }
     if (phase == Phase::PLAYING) {
         ++_runs;
@@ -119,7 +124,7 @@ void AutoPlayer::update(float dt) {
     if (game != _game || phase != _phase) {
         // A new game of the same phase (a replayed run) starts the phase again too.
         _game = game;
-        enter(phase);
+        enter(phase, *game);
     }
     _time += dt;
     switch (_phase) {
