@@ -35,6 +35,8 @@ public:
     /// is jumped. A jump lasts as long as the figure walks 135 units and the contact area is 56 high:
     /// pressed 40 units ahead, the jump spans the contact with about 40 units to spare on either side.
     static constexpr float kJumpDistance = 40.0f;
+    /// The largest such gap (the earliest press) at which a jump still lasts until the ball has passed.
+    static constexpr float kEarliestJump = 75.0f;
 
     /// `view` is borrowed and outlives the player; `capture` may be empty.
     AutoPlayer(gale::GLView& view, Capture capture);
