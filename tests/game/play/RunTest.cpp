@@ -28,22 +28,14 @@ protected:
         const std::string text =
             R"([{"lvl":0,"weight":1,"name":"left","offset":100,"tail":50,"objects":[{"t":7,"offset":10,"l":true}]},)"
             R"({"lvl":1,"weight":1,"name":"right","offset":100,"tail":50,"objects":[{"t":7,"offset":10,"l":false}]}])";
-        gametest::ZipEntries entries;
-        for (const char* name : {"all", "d1", "d2", "d3", "d4", "d5", "d6", "d7"}) {
-            entries.emplace_back(std::string(name) + ".json", text);
-        }
-        return entries;
+        return gametest::sameEveryDay(text);
     }
     // One electric ball on the rope at course position 900, then nothing for a long way.
     static gametest::ZipEntries ballCourse() {
         const std::string text =
             R"([{"lvl":0,"weight":1,"name":"ball","offset":900,"tail":100000,"objects":[{"t":3,"offset":0,"l":false}]},)"
             R"({"lvl":1,"weight":1,"name":"ball","offset":900,"tail":100000,"objects":[{"t":3,"offset":0,"l":false}]}])";
-        gametest::ZipEntries entries;
-        for (const char* name : {"all", "d1", "d2", "d3", "d4", "d5", "d6", "d7"}) {
-            entries.emplace_back(std::string(name) + ".json", text);
-        }
-        return entries;
+        return gametest::sameEveryDay(text);
     }
     Game* play(const gametest::ZipEntries& course = coinCourse()) {
         gametest::installCourse(course, _data.path().string(), _clock, _random);

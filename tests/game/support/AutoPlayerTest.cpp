@@ -52,11 +52,7 @@ TEST_F(AutoPlayerTest, ItJumpsEveryBallInTime) {
     // Balls on the rope at 400 px and every 450 px after it, nothing else.
     const std::string balls =
         R"([{"lvl":0,"weight":1,"name":"balls","offset":400,"tail":50,"objects":[{"t":3,"offset":0,"l":false}]}])";
-    gametest::ZipEntries course;
-    for (const char* name : {"all", "d1", "d2", "d3", "d4", "d5", "d6", "d7"}) {
-        course.emplace_back(std::string(name) + ".json", balls);
-    }
-    gametest::installCourse(course, _data.path().string(), _clock, _random);
+    gametest::installCourse(gametest::sameEveryDay(balls), _data.path().string(), _clock, _random);
     SettingsStore::getInstance()->setHelpDone();
     Game* game = launch();
     game->startPlay();
