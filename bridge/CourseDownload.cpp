@@ -9,6 +9,7 @@
 #include "core/Log.h"
 #include "core/Scheduler.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <list>
@@ -142,28 +143,27 @@ void runTransfer(Scheduler* scheduler, DownloadLimits limits, std::string url, s
         registry().inFlight--;
         return;
     }
+    // The verdict, the acceptance check included, is reached here, off the main thread.
     const std::optional<int> build = t.build ? leadingInt(*t.build) : std::nullopt;
-    auto finish = [scheduler, completed, status, build, path = std::move(path), body = std::move(t.body), done = std::move(done),
-                   accept = std::move(accept)] {
-        registry().inFlight--;
-        scheduler->release(); // the director still holds it: its update is running this
-        if (!completed) {
-            return;
-        }
+    bool accepted = false;
+    if (completed) { // a failed transfer is logged above
         if (status < 200 || status > 299) {
             log("PlatformBridge: download refused (status %ld)", status);
-            return;
-        }
-        if (!build || *build < 0) {
+        } else if (!build || *build < 0) {
             log("PlatformBridge: download refused (no x-build of 0 or more)");
-            return;
-        }
-        if (body.empty()) {
+        } else if (t.body.empty()) {
             log("PlatformBridge: download refused (empty body)");
-            return;
-        }
-        if (accept && !accept(body)) {
+        } else if (accept && !accept(t.body)) {
             log("PlatformBridge: download refused by its check");
+        } else {
+            accepted = true;
+        }
+    }
+    auto finish = [scheduler, accepted, build, path = std::move(path), body = std::move(t.body),
+                   done = std::move(done)] {
+        registry().inFlight--;
+        scheduler->release(); // the director still holds it: its update is running this
+        if (!accepted) {
             return;
         }
         if (!writeFileAtomically(path, body)) {
@@ -202,7 +202,7 @@ void stopDownloads() { registry().stop(); }
 namespace PlatformBridge {
 
 void downloadFile(const std::string& url, const std::string& path, std::function<void(int)> done,
-                  std::function<bool(const std::string&)> accept) {
+                  std::function<bool(const std::string&)> accept, std::size_t maxBytes) {
     DeviceServices* s = DeviceServices::current();
     if (!s) {
         log("PlatformBridge: no device services for a download");
@@ -216,7 +216,7 @@ void downloadFile(const std::string& url, const std::string& path, std::function
     DownloadLimits limits;
     limits.connectTimeoutSeconds = settings.connectTimeoutSeconds;
     limits.idleTimeoutSeconds = settings.idleTimeoutSeconds;
-    limits.maxBytes = settings.maxDownloadBytes;
+    limits.maxBytes = maxBytes > 0 ? std::min(maxBytes, settings.maxDownloadBytes) : settings.maxDownloadBytes;
     startDownload(s->scheduler(), limits, url, path, std::move(done), std::move(accept));
 }
 

@@ -5,6 +5,7 @@
 // Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -59,12 +60,13 @@ void logCountedEvent(const std::string& id, int count);
 void beginTimedEvent(const std::string& id);
 void endTimedEvent(const std::string& id);
 
-/// Fetches url on a worker thread. On the main thread, when the transfer completed with a 2xx status,
-/// an "x-build" header whose leading integer is 0 or more, a non-empty body that `accept` (when given)
-/// takes, the body replaces the file at path atomically and done(build) follows. Otherwise nothing is
-/// written and done is not called.
+/// Fetches url on a worker thread, at most `maxBytes` of body (0: the device's limit; never more than
+/// that). When the transfer completed with a 2xx status, an "x-build" header whose leading integer is 0
+/// or more and a non-empty body that `accept` (when given; called on the worker thread) takes, the body
+/// replaces the file at path atomically on the main thread and done(build) follows there. Otherwise
+/// nothing is written and done is not called.
 void downloadFile(const std::string& url, const std::string& path, std::function<void(int)> done,
-                  std::function<bool(const std::string&)> accept = {});
+                  std::function<bool(const std::string&)> accept = {}, std::size_t maxBytes = 0);
 
 /// The course server's base address (a setting; empty means no request is made).
 std::string courseServer();

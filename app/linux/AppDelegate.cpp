@@ -6,6 +6,7 @@
 #include "app/linux/SecureKeySetting.h"
 #include "save/SecureStore.h"
 #include "play/Game.h"
+#include "save/MapManager.h"
 #include "support/LayoutUtil.h"
 
 #include "audio/PlatformAudioEngine.h"
@@ -120,6 +121,10 @@ bool AppDelegate::applicationDidFinishLaunching() {
         return false;
     }
     director->runWithScene(scene);
+    // At every launch: a newer course archive, when the server has one, is used from the next run.
+    if (MapManager* maps = MapManager::getInstance()) {
+        maps->checkForUpdate();
+    }
     return true;
 }
 

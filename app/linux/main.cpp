@@ -215,8 +215,9 @@ int main(int argc, char** argv) {
     }
     const FrameLoop::Result result = loop.turn(app);
     if (player) {
-        std::printf("tarrowind: autoplay: %d runs, %d game overs, screenshots in %s\n", player->runsStarted(),
-                    player->gameOvers(), options.out.c_str());
+        std::printf("tarrowind: autoplay: %d runs, %d game overs (electrocuted %d, fell %d), screenshots in %s\n",
+                    player->runsStarted(), player->gameOvers(), player->electrocuted(), player->fell(),
+                    options.out.c_str());
         player.reset();
     }
     switch (result) {

@@ -1,5 +1,6 @@
 #include "autoplay/AutoPlayer.h"
 
+#include "play/ElectricBall.h"
 #include "play/Game.h"
 #include "play/GameObject.h"
 #include "play/GameObjectManager.h"
@@ -15,6 +16,7 @@
 #include "scene/GLView.h"
 #include "scene/Scene.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace gale;
@@ -36,19 +38,22 @@ Vec2 replayButton() { return {LayoutUtil::kDesignWidth / 2, visibleBottom() + (L
 Vec2 skipButton() { return {LayoutUtil::kDesignWidth / 2 + 330, LayoutUtil::visibleTop() - 80}; }
 
 // True when an electric ball is about to reach the figure's feet.
-bool ballAhead(Game& game, const Strell& strell) {
+bool ballAhead(Game& game, const Strell& strell, float dt) {
     GameObjectManager* objects = game.getObjectManager();
     if (objects == nullptr) {
         return false;
     }
     const float foot = strell.getFootPosition().y;
+    // Slow frames close the gap in larger steps: the press comes up to a frame and a half earlier, as
+    // long as the jump still outlasts the contact.
+    const float lead = std::clamp(1.5f * strell.getSpeed() * dt, AutoPlayer::kJumpDistance, AutoPlayer::kEarliestJump);
     for (GameObject* object : objects->getActive()) {
         if (object->getType() != kGameObjectElectricBall || object->isFinished()) {
             continue;
         }
-        const float below = foot - object->getPositionY();
-        const float reach = object->getContentSize().height / 2 + AutoPlayer::kJumpDistance;
-        if (below > 0 && below < reach) {
+        // The ball comes up from below: the gap closes at the figure's speed.
+        const float gap = foot - static_cast<const ElectricBall*>(object)->getContactArea().getMaxY();
+        if (gap > 0 && gap < lead) {
             return true;
         }
     }
@@ -92,10 +97,14 @@ AutoPlayer::Phase AutoPlayer::phaseOf(const Game& game) const {
     return strell != nullptr && strell->getState() != Strell::STOPPED ? Phase::GAME_OVER : Phase::TITLE;
 }
 
-void AutoPlayer::enter(Phase phase) {
+void AutoPlayer::enter(Phase phase, const Game& game) {
     hold(0);
     if (phase == Phase::GAME_OVER && _phase == Phase::PLAYING) {
         ++_gameOvers;
+        const Strell* strell = game.getStrell();
+        if (strell != nullptr && strell->getState() == Strell::ELECTROCUTED) {
+            ++_electrocuted;
+        }
     }
     if (phase == Phase::PLAYING) {
         ++_runs;
@@ -119,7 +128,7 @@ void AutoPlayer::update(float dt) {
     if (game != _game || phase != _phase) {
         // A new game of the same phase (a replayed run) starts the phase again too.
         _game = game;
-        enter(phase);
+        enter(phase, *game);
     }
     _time += dt;
     switch (_phase) {
@@ -190,7 +199,7 @@ void AutoPlayer::play(Game& game, float dt) {
         return;
     }
     const int state = strell->getState();
-    if (state == Strell::WALKING && ballAhead(game, *strell)) {
+    if (state == Strell::WALKING && ballAhead(game, *strell, dt)) {
         hold(kLeft | kRight); // both halves at once: a jump
         return;
     }

@@ -31,8 +31,12 @@ public:
     static constexpr float kLeanDeadZone = 4.0f;
     /// Seconds between the end of one push and the next press, beyond the shortest push.
     static constexpr float kPushGap = 0.05f;
-    /// Design units below the foot at which an electric ball is jumped.
-    static constexpr float kJumpDistance = 95.0f;
+    /// Design units between the foot and the top of an electric ball's contact area at which the ball
+    /// is jumped. A jump lasts as long as the figure walks 135 units and the contact area is 56 high:
+    /// pressed 40 units ahead, the jump spans the contact with about 40 units to spare on either side.
+    static constexpr float kJumpDistance = 40.0f;
+    /// The largest such gap (the earliest press) at which a jump still lasts until the ball has passed.
+    static constexpr float kEarliestJump = 75.0f;
 
     /// `view` is borrowed and outlives the player; `capture` may be empty.
     AutoPlayer(gale::GLView& view, Capture capture);
@@ -47,6 +51,9 @@ public:
     void update(float dt);
 
     int gameOvers() const { return _gameOvers; }
+    /// Game overs by their cause: the figure electrocuted by a ball, or fallen (tilt or box).
+    int electrocuted() const { return _electrocuted; }
+    int fell() const { return _gameOvers - _electrocuted; }
     int runsStarted() const { return _runs; }
 
 private:
@@ -54,7 +61,7 @@ private:
     enum Half : unsigned { kLeft = 1, kRight = 2 };
 
     Phase phaseOf(const Game& game) const;
-    void enter(Phase phase);
+    void enter(Phase phase, const Game& game);
     void play(Game& game, float dt);
     /// Holds exactly the halves in `halves`; both together begin in one batch.
     void hold(unsigned halves);
@@ -71,6 +78,7 @@ private:
     unsigned _held = 0;    // the halves held now
     float _sincePress = 0; // seconds since a half was last pressed
     int _gameOvers = 0;
+    int _electrocuted = 0;
     int _runs = 0;
     bool _titleShot = false;
     bool _scheduled = false;

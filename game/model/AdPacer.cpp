@@ -11,6 +11,17 @@
 
 namespace bridge = gale::bridge::PlatformBridge;
 
+namespace {
+
+// A stored time in seconds since 1970; one before 1970 (a damaged or foreign value, whose distance to
+// now may not even fit the type) counts as never.
+std::int64_t storedTime(SettingsStore& settings, const char* key) {
+    const std::int64_t seconds = settings.getTime(key);
+    return seconds < 0 ? 0 : seconds;
+}
+
+} // namespace
+
 AdPacer::AdPacer(SettingsStore& settings, const GameClock& clock, OpenGift openGift)
     : _settings(settings), _clock(clock), _openGift(std::move(openGift)),
       _interval(bridge::getOnlineParamInt("ad", kDefaultInterval)) {}
@@ -33,7 +44,7 @@ bool AdPacer::isSameDay(std::int64_t a, std::int64_t b) const {
 }
 
 bool AdPacer::canShowRewardedVideo() {
-    const std::int64_t last = _settings.getTime(SettingsStore::kRewardAdTime);
+    const std::int64_t last = storedTime(_settings, SettingsStore::kRewardAdTime);
     const std::int64_t now = _clock.now();
     if (now - last < kVideoSpacing) {
         return false;
@@ -46,7 +57,7 @@ bool AdPacer::canShowRewardedVideo() {
 
 void AdPacer::showRewardedVideo() {
     bridge::showRewardedVideo();
-    const std::int64_t last = _settings.getTime(SettingsStore::kRewardAdTime);
+    const std::int64_t last = storedTime(_settings, SettingsStore::kRewardAdTime);
     const std::int64_t now = _clock.now();
     const int count = isSameDay(last, now) ? _settings.getInt(SettingsStore::kRewardAdCount) + 1 : 1;
     _settings.setInt(SettingsStore::kRewardAdCount, count);
@@ -97,7 +108,7 @@ bool CrossPromoScheduler::isDue(int kind) {
     if (spacing < 0) {
         return false;
     }
-    const std::int64_t last = settings.getTime(SettingsStore::kQlvadShow);
+    const std::int64_t last = storedTime(settings, SettingsStore::kQlvadShow);
     const std::int64_t now = scheduler->_clock.now();
     settings.setTime(SettingsStore::kQlvadShow, now);
     return last != 0 && now - last >= spacing;

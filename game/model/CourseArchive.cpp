@@ -107,6 +107,12 @@ bool readCourseEntry(std::string_view archive, const std::string& name, std::str
         gale::log("MapManager: the course archive is not a ZIP archive");
         return false;
     }
+    unz_global_info64 global{};
+    if (unzGetGlobalInfo64(zip.get(), &global) != UNZ_OK || global.number_entry > kMaxCourseArchiveEntries) {
+        gale::log("MapManager: the course archive lists %llu entries (at most %u allowed)",
+                  static_cast<unsigned long long>(global.number_entry), kMaxCourseArchiveEntries);
+        return false;
+    }
     if (unzLocateFile(zip.get(), name.c_str(), 1) != UNZ_OK) {
         gale::log("MapManager: the course archive has no entry %s", name.c_str());
         return false;

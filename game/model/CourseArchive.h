@@ -10,8 +10,10 @@
 
 /// Largest entry, uncompressed, that is read; a larger one counts as unreadable.
 constexpr std::size_t kMaxCourseEntrySize = 1024 * 1024;
-/// Largest archive file that is read at all.
+/// Largest archive file that is read at all, and the largest download of one.
 constexpr std::size_t kMaxCourseArchiveSize = 16 * 1024 * 1024;
+/// Most entries an archive may list; finding an entry costs time in their number.
+constexpr unsigned kMaxCourseArchiveEntries = 64;
 
 /// "all.json", or "d<weekday>.json" in daily mode (weekday 1 Monday ... 7 Sunday).
 std::string courseEntryName(bool daily, int weekday);
@@ -20,8 +22,8 @@ std::string courseEntryName(bool daily, int weekday);
 int courseWeekday(int tmWeekday);
 
 /// One entry (exact name) of the ZIP archive in `archive` into `out`. False (out emptied), with a log
-/// line, when the bytes are not a ZIP, the entry is missing, empty, over kMaxCourseEntrySize,
-/// truncated or fails its checksum.
+/// line, when the bytes are not a ZIP, list over kMaxCourseArchiveEntries entries, the entry is
+/// missing, empty, over kMaxCourseEntrySize, truncated or fails its checksum.
 bool readCourseEntry(std::string_view archive, const std::string& name, std::string& out);
 
 /// True when all eight entries read and each parses into patterns with which every draw succeeds

@@ -111,7 +111,9 @@ bool MapManager::checkForUpdate() {
                 self->onDownloaded(build);
             }
         },
-        [](const std::string& body) { return isUsableCourseArchive(body); });
+        // Runs on the transfer's thread: it touches nothing but the body.
+        [](const std::string& body) { return body.size() <= kMaxCourseArchiveSize && isUsableCourseArchive(body); },
+        kMaxCourseArchiveSize);
     return true;
 }
 

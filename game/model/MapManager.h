@@ -8,6 +8,7 @@
 
 #include "core/Services.h"
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -25,11 +26,12 @@ public:
     virtual std::string getMapsServer() = 0;
 };
 
-/// Fetches url in the background; when a reply that `accept` takes has replaced the file at path, calls
-/// done(build) on the main thread, else nothing (PlatformBridge::downloadFile).
+/// Fetches url in the background, at most maxBytes of it; when a reply that `accept` (called off the
+/// main thread) takes has replaced the file at path, calls done(build) on the main thread, else nothing
+/// (PlatformBridge::downloadFile).
 using CourseDownloadFunction =
     std::function<void(const std::string& url, const std::string& path, std::function<void(int)> done,
-                       std::function<bool(const std::string&)> accept)>;
+                       std::function<bool(const std::string&)> accept, std::size_t maxBytes)>;
 
 class MapManager {
 public:
@@ -56,8 +58,9 @@ public:
     const PatternConfig* nextPattern();
 
     /// Asks the course server for a newer archive; false (no request) when no server is set or there
-    /// is no download function. Only an archive whose eight entries are usable replaces the stored one;
-    /// its build is stored only while this manager is still the installed one.
+    /// is no download function. Only an archive the reader would take (within its size and entry
+    /// bounds, its eight entries usable) replaces the stored one; the check runs with the transfer,
+    /// off the main thread. The build is stored only while this manager is still the installed one.
     bool checkForUpdate();
     /// The update URL for the stored build (default 1); empty when no server is set.
     std::string updateUrl();

@@ -49,11 +49,7 @@ void ElectricBall::update(float dt) {
         return;
     }
     setPositionY(getPositionY() + scrollSpeed() * dt);
-    const gale::Size& size = getContentSize();
-    const gale::Vec2& at = getPosition();
-    const gale::Rect contact(at.x - (size.width - kContactInset) / 2, at.y - (size.height - kContactInset) / 2,
-                             size.width - kContactInset, size.height - kContactInset);
-    if (contact.containsPoint(strell->getFootPosition()) && strell->getState() == Strell::WALKING) {
+    if (getContactArea().containsPoint(strell->getFootPosition()) && strell->getState() == Strell::WALKING) {
         strell->electrocute();
         shock();
         return;
@@ -61,6 +57,13 @@ void ElectricBall::update(float dt) {
     if (isAboveScreen()) {
         _finished = true;
     }
+}
+
+gale::Rect ElectricBall::getContactArea() const {
+    const gale::Size& size = getContentSize();
+    const gale::Vec2& at = getPosition();
+    return {at.x - (size.width - kContactInset) / 2, at.y - (size.height - kContactInset) / 2,
+            size.width - kContactInset, size.height - kContactInset};
 }
 
 void ElectricBall::shock() {

@@ -13,6 +13,9 @@ public:
     /// On the rope (visible centre x, y 0), crackling.
     void reset() override;
     void update(float dt) override;
+    /// The area in which the ball electrocutes a walking figure's foot: centred on the ball, 40 px
+    /// narrower and lower than its frame.
+    gale::Rect getContactArea() const;
 
 protected:
     using GameObject::GameObject;

@@ -43,6 +43,7 @@
 #include "scene/sprites/SpriteFrameCache.h"
 
 #include <new>
+#include <string>
 #include <utility>
 
 using namespace gale;
@@ -323,6 +324,9 @@ void Game::startPlay() {
     }
     if (!tutorial) {
         gale::bridge::PlatformBridge::beginTimedEvent("play");
+        const ThemeManager* themes = ThemeManager::getInstance();
+        const int stored = themes != nullptr ? themes->getStoredThemeType() : 0;
+        gale::bridge::PlatformBridge::logEventWithAttribute("theme", "t", std::to_string(stored));
     }
 }
 

@@ -3,11 +3,13 @@
 #include "app/linux/AppDelegate.h"
 
 #include "app/linux/AdStandInLayer.h"
+#include "bridge/CourseDownload.h"
 #include "bridge/DeviceServices.h"
 #include "app/linux/RootViewController.h"
 
 #include "dialogs/SettingLayer.h"
 #include "play/Game.h"
+#include "save/MapManager.h"
 #include "support/SettingsStore.h"
 
 #include "core/FileUtils.h"
@@ -20,10 +22,14 @@
 #include "support/RecordingSoundBackend.h"
 #include "support/SpriteScenes.h"
 #include "support/TestSupport.h"
+#include "bridge/LoopbackServer.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
 #include <string>
 
 namespace {
@@ -112,6 +118,63 @@ TEST_F(AppDelegateTest, TheBackgroundLeavesTheTitleScreenAsItWas) {
     app->applicationWillEnterForeground();
     EXPECT_FALSE(game->isPaused());
     EXPECT_FALSE(SettingLayer::isShown());
+}
+
+// The course update check at launch, against a course server on 127.0.0.1: the request comes with the
+// launch, a good archive is in place for the next run with its build, and a refused reply changes
+// nothing.
+class CourseUpdateAtLaunchTest : public AppDelegateTest {
+protected:
+    /// Launches with `body` served as build 9 and runs frames until the reply has been handled.
+    void launchServing(const std::string& body) {
+        server = std::make_unique<gale::bridge::LoopbackServer>(
+            "HTTP/1.1 200 OK\r\nx-build: 9\r\nContent-Length: " + std::to_string(body.size()) +
+            "\r\nConnection: close\r\n\r\n" + body);
+        gale::bridge::DeviceSettings settings;
+        settings.mapsServer = server->url().substr(0, server->url().find('/', 7));
+        services = std::make_unique<gale::bridge::DeviceServices>(data.path().string() + "/", settings, nullptr,
+                                                                  nullptr, gale::Director::getInstance()->getScheduler());
+        gale::bridge::DeviceServices::install(services.get());
+        ASSERT_TRUE(launch(540, 960));
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while ((server->requests() == 0 || gale::bridge::downloadsInFlight() > 0) &&
+               std::chrono::steady_clock::now() < limit) {
+            driver.step();
+        }
+        ASSERT_EQ(server->requests(), 1);
+        ASSERT_EQ(gale::bridge::downloadsInFlight(), 0);
+    }
+    void TearDown() override {
+        gale::bridge::stopDownloads();
+        AppDelegateTest::TearDown();
+        gale::bridge::DeviceServices::install(nullptr);
+        services.reset();
+        server.reset();
+    }
+
+    const std::string good = gale::test::readFile(std::string(GALE_RESOURCE_DIR) + "/maps.dat");
+    std::unique_ptr<gale::bridge::LoopbackServer> server;
+    std::unique_ptr<gale::bridge::DeviceServices> services;
+};
+
+TEST_F(CourseUpdateAtLaunchTest, AGoodArchiveIsInPlaceForTheNextRun) {
+    ASSERT_FALSE(good.empty());
+    launchServing(good);
+    MapManager* maps = MapManager::getInstance();
+    ASSERT_NE(maps, nullptr);
+    EXPECT_EQ(gale::test::readFile(data.file("maps.dat")), good);
+    EXPECT_EQ(maps->getMapsPath(), data.file("maps.dat"));
+    const std::string next = maps->updateUrl();
+    EXPECT_EQ(next.substr(next.rfind('&')), "&b=9"); // the next launch asks for a build after it
+}
+
+TEST_F(CourseUpdateAtLaunchTest, ARefusedReplyChangesNothing) {
+    launchServing(good.substr(0, good.size() / 2)); // cut short
+    MapManager* maps = MapManager::getInstance();
+    ASSERT_NE(maps, nullptr);
+    EXPECT_FALSE(std::filesystem::exists(data.file("maps.dat")));
+    const std::string next = maps->updateUrl();
+    EXPECT_EQ(next.substr(next.rfind('&')), "&b=1");
 }
 
 } // namespace

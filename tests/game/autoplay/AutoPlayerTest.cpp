@@ -4,6 +4,7 @@
 #include "support/GameHarness.h"
 
 #include "autoplay/AutoPlayer.h"
+#include "game/support/CourseZip.h"
 
 #include "play/Game.h"
 #include "play/Strell.h"
@@ -45,6 +46,32 @@ TEST_F(AutoPlayerTest, FromAFreshFolderItPlaysRunsToGameOversAndReplays) {
     for (const char* name : {"title", "run", "gameover-1", "gameover-2"}) {
         EXPECT_NE(std::find(pictures.begin(), pictures.end(), name), pictures.end()) << name;
     }
+}
+
+TEST_F(AutoPlayerTest, ItJumpsEveryBallInTime) {
+    // Balls on the rope at 400 px and every 450 px after it, nothing else.
+    const std::string balls =
+        R"([{"lvl":0,"weight":1,"name":"balls","offset":400,"tail":50,"objects":[{"t":3,"offset":0,"l":false}]}])";
+    gametest::installCourse(gametest::sameEveryDay(balls), _data.path().string(), _clock, _random);
+    SettingsStore::getInstance()->setHelpDone();
+    Game* game = launch();
+    game->startPlay();
+    AutoPlayer player(*_view, {});
+    player.start();
+    Strell* strell = game->getStrell();
+    int jumps = 0;
+    int previous = strell->getState();
+    for (int frame = 0; frame < 30 * 60 && game->isPlaying(); ++frame) {
+        step();
+        jumps += previous == Strell::WALKING && strell->getState() == Strell::JUMPING ? 1 : 0;
+        previous = strell->getState();
+    }
+    player.stop();
+    EXPECT_NE(strell->getState(), Strell::ELECTROCUTED);
+    EXPECT_EQ(player.electrocuted(), 0);
+    // A jump for every ball passed (it may have fallen meanwhile: the tilt is left to its balance).
+    EXPECT_GE(jumps, static_cast<int>((strell->getDistance() - 400) / 450) + 1);
+    EXPECT_GT(strell->getDistance(), 400);
 }
 
 TEST_F(AutoPlayerTest, ItHoldsTheHalfAgainstTheLean) {

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,19 @@ TEST_F(AdPacerTest, StartTimesPast2038AreKept) {
     EXPECT_TRUE(ads.canShowRewardedVideo());
 }
 
+TEST_F(AdPacerTest, AStoredTimeBefore1970CountsAsNeverBooked) {
+    for (const std::int64_t stored : {std::numeric_limits<std::int64_t>::min(), std::int64_t{-1}}) {
+        SCOPED_TRACE(stored);
+        settings.setTime(SettingsStore::kRewardAdTime, stored);
+        settings.setInt(SettingsStore::kRewardAdCount, 10);
+        AdPacer ads = pacer();
+        EXPECT_TRUE(ads.canShowRewardedVideo());
+        ads.showRewardedVideo();
+        EXPECT_EQ(settings.getInt(SettingsStore::kRewardAdCount), 1);
+        EXPECT_EQ(settings.getTime(SettingsStore::kRewardAdTime), clock.now());
+    }
+}
+
 class CrossPromoTest : public AdPacerTest {
 protected:
     void SetUp() override {
@@ -201,6 +215,12 @@ TEST_F(CrossPromoTest, TheSpacingComesFromQlvadAndTheFirstVisitOnlyRecordsItsTim
         }
         gale::Service<CrossPromoScheduler>::borrow("CrossPromoScheduler", &scheduler);
     }
+}
+
+TEST_F(CrossPromoTest, AStoredCheckBefore1970CountsAsTheFirstVisit) {
+    device.setOnlineParams(R"({"qlvad": "0"})");
+    settings.setTime(SettingsStore::kQlvadShow, std::numeric_limits<std::int64_t>::min());
+    EXPECT_EQ(visits(2), (std::vector<int>{-1, 1}));
 }
 
 TEST_F(CrossPromoTest, AFollowedOrInstalledGameIsNeverPromotedAgain) {

@@ -36,6 +36,21 @@ TEST(CourseArchiveTest, EntriesReadUpToTheSizeCap) {
     EXPECT_FALSE(readCourseEntry(damaged, "at.json", out));
 }
 
+TEST(CourseArchiveTest, AnArchiveListingTooManyEntriesIsRefusedWhole) {
+    // A usable archive padded with small entries: at the cap it is read, one more and nothing is.
+    for (const unsigned total : {kMaxCourseArchiveEntries, kMaxCourseArchiveEntries + 1}) {
+        SCOPED_TRACE(total);
+        gametest::ZipEntries entries = gametest::usableEntries();
+        for (auto i = static_cast<unsigned>(entries.size()); i < total; ++i) {
+            entries.emplace_back("pad" + std::to_string(i) + ".txt", "x");
+        }
+        const std::string archive = gametest::makeZip(entries);
+        std::string out;
+        EXPECT_EQ(readCourseEntry(archive, "all.json", out), total <= kMaxCourseArchiveEntries);
+        EXPECT_EQ(isUsableCourseArchive(archive), total <= kMaxCourseArchiveEntries);
+    }
+}
+
 TEST(CourseArchiveTest, ThePackagedArchiveIsUsable) {
     const std::string archive = gale::test::readFile(std::string(GALE_RESOURCE_DIR) + "/maps.dat");
     ASSERT_FALSE(archive.empty());

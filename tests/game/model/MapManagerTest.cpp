@@ -61,7 +61,8 @@ protected:
         s.random = &random;
         s.settings = &settings;
         s.download = [this](const std::string& url, const std::string& path, std::function<void(int)> done,
-                            std::function<bool(const std::string&)> accept) {
+                            std::function<bool(const std::string&)> accept, std::size_t maxBytes) {
+            EXPECT_EQ(maxBytes, kMaxCourseArchiveSize); // the reader's own limit
             downloads.push_back({url, path, std::move(done), std::move(accept)});
         };
         s.writablePath = writablePath;

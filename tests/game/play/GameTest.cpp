@@ -3,6 +3,7 @@
 
 #include "dialogs/ExitDialog.h"
 #include "dialogs/SettingLayer.h"
+#include "model/ThemeManager.h"
 #include "play/Game.h"
 #include "tutorial/HelpState.h"
 #include "play/HighScoreTag.h"
@@ -178,11 +179,13 @@ TEST_F(GameTest, EndsARunOnce) {
     EXPECT_EQ(Game::s_dailyGameOvers, before + 1); // random mode does not count
 }
 
-TEST_F(GameTest, ARunIsTimedAndItsDistanceCountedThroughTheBridge) {
+TEST_F(GameTest, ARunIsTimedItsCharacterLoggedAndItsDistanceCountedThroughTheBridge) {
+    ThemeManager::getInstance()->setCurrentTheme(8);
     Game* game = playing();
     game->getStrell()->setDistance(1299); // 12.99 m counts as 12
     game->onGameOver();
-    EXPECT_EQ(bridgeEvents(), (std::vector<std::string>{"begin play", "end play", "event die __ct__=12"}));
+    EXPECT_EQ(bridgeEvents(),
+              (std::vector<std::string>{"begin play", "event theme t=8", "end play", "event die __ct__=12"}));
 }
 
 TEST_F(GameTest, AGameOverInTheTutorialRestartsTheStepInANewGame) {

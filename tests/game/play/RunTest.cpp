@@ -15,6 +15,7 @@
 #include <cmath>
 #include <string>
 
+#include "scene/Director.h"
 #include "scene/text/Label.h"
 
 namespace {
@@ -27,14 +28,17 @@ protected:
         const std::string text =
             R"([{"lvl":0,"weight":1,"name":"left","offset":100,"tail":50,"objects":[{"t":7,"offset":10,"l":true}]},)"
             R"({"lvl":1,"weight":1,"name":"right","offset":100,"tail":50,"objects":[{"t":7,"offset":10,"l":false}]}])";
-        gametest::ZipEntries entries;
-        for (const char* name : {"all", "d1", "d2", "d3", "d4", "d5", "d6", "d7"}) {
-            entries.emplace_back(std::string(name) + ".json", text);
-        }
-        return entries;
+        return gametest::sameEveryDay(text);
     }
-    Game* play() {
-        gametest::installCourse(coinCourse(), _data.path().string(), _clock, _random);
+    // One electric ball on the rope at course position 900, then nothing for a long way.
+    static gametest::ZipEntries ballCourse() {
+        const std::string text =
+            R"([{"lvl":0,"weight":1,"name":"ball","offset":900,"tail":100000,"objects":[{"t":3,"offset":0,"l":false}]},)"
+            R"({"lvl":1,"weight":1,"name":"ball","offset":900,"tail":100000,"objects":[{"t":3,"offset":0,"l":false}]}])";
+        return gametest::sameEveryDay(text);
+    }
+    Game* play(const gametest::ZipEntries& course = coinCourse()) {
+        gametest::installCourse(course, _data.path().string(), _clock, _random);
         SettingsStore::getInstance()->setHelpDone();
         Game* game = launch();
         game->startPlay();
@@ -88,6 +92,51 @@ TEST_F(RunTest, AnUprightFigureCollectsEveryCoinItsPoleEndsPass) {
     EXPECT_NEAR(strell->getDistance(), 1500, 0.5);
     EXPECT_EQ(CoinWallet::getInstance()->getCoins(), 9);
     EXPECT_EQ(game->getHud()->getCoinLabel()->getString(), "9");
+}
+
+TEST_F(RunTest, AJumpClearsABallOnlyWhenItSpansTheBallsPassage) {
+    // The ball reaches the foot when the distance reaches 900, at 6 s; its contact area (56 px high)
+    // takes 0.37 s to pass at 150 px/s and a jump lasts the 0.9 s of the "jump" animation, so a jump
+    // from 5.29 s to 5.81 s keeps the figure off the ball from the first to the last frame of contact.
+    struct Case {
+        float pressAt; // seconds into the run
+        bool survives;
+    };
+    const Case cases[] = {
+        {4.0f, false}, {5.2f, false}, // too early: the jump ends on the ball
+        {5.35f, true}, {5.55f, true}, {5.75f, true},
+        {5.9f, false}, {6.5f, false}, // too late: already on the ball
+    };
+    Game* game = play(ballCourse());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pressAt);
+        if (game->getStrell()->getDistance() > 0) { // a fresh run for each case
+            gale::Director::getInstance()->replaceScene(Game::createScene());
+            step();
+            game = this->game();
+            game->startPlay();
+        }
+        Strell* strell = game->getStrell();
+        const auto pressFrame = static_cast<int>(std::lround(c.pressAt * 60));
+        int jumpFrames = 0;
+        for (int i = 0; i < 9 * 60 && strell->getState() != Strell::ELECTROCUTED; ++i) {
+            strell->setRotation(0); // balanced throughout: only the ball can end the run
+            if (i == pressFrame) {
+                touchDown(100, 500, 1);
+                touchDown(440, 500, 2);
+            } else if (i == pressFrame + 1) {
+                touchUp(100, 500, 1);
+                touchUp(440, 500, 2);
+            }
+            step();
+            jumpFrames += strell->getState() == Strell::JUMPING ? 1 : 0;
+        }
+        if (c.pressAt < 5.8f) { // later presses come after the shock
+            EXPECT_NEAR(jumpFrames, 54, 1); // the length of the "jump" animation
+        }
+        EXPECT_EQ(strell->getState(), c.survives ? Strell::WALKING : Strell::ELECTROCUTED);
+        EXPECT_EQ(strell->getDistance() >= 1300, c.survives);
+    }
 }
 
 TEST_F(RunTest, WithoutInputTheFigureFallsAndTheRunEndsOnce) {

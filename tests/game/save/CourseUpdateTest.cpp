@@ -5,6 +5,7 @@
 #include "bridge/DeviceServices.h"
 #include "bridge/PlatformBridge.h"
 
+#include "model/CourseArchive.h"
 #include "model/MapManager.h"
 #include "support/GameClock.h"
 #include "support/GameRandom.h"
@@ -112,6 +113,10 @@ TEST_F(CourseUpdateTest, AnUnusableArchiveKeepsTheOldFileAndBuild) {
     gametest::ZipEntries withoutD5 = named("new-");
     withoutD5.erase(withoutD5.begin() + 5);
     const std::string good = makeZip(named("new-"));
+    gametest::ZipEntries crowded = named("new-");
+    for (unsigned i = 8; i <= kMaxCourseArchiveEntries; ++i) {
+        crowded.emplace_back("pad" + std::to_string(i), "x");
+    }
     const struct {
         const char* name;
         std::string body;
@@ -121,6 +126,7 @@ TEST_F(CourseUpdateTest, AnUnusableArchiveKeepsTheOldFileAndBuild) {
         {"an entry missing", makeZip(withoutD5)},
         {"a day without patterns", makeZip(gametest::withEntry(named("new-"), "d4.json", "[]"))},
         {"wrong types", makeZip(gametest::withEntry(named("new-"), "all.json", R"({"lvl":"0"})"))},
+        {"too many entries", makeZip(crowded)},
     };
     const std::string old = readFile(writable);
     for (const auto& c : cases) {
@@ -129,6 +135,24 @@ TEST_F(CourseUpdateTest, AnUnusableArchiveKeepsTheOldFileAndBuild) {
         EXPECT_EQ(readFile(writable), old);
         EXPECT_EQ(settings.build, 4);
     }
+    EXPECT_EQ(firstDrawn(), "old-all");
+}
+
+TEST_F(CourseUpdateTest, TheDownloadStopsAtTheReadersSizeLimit) {
+    // The device would take more; the transfer ends at the limit the reader applies, so an archive the
+    // reader would refuse is never stored.
+    services.reset();
+    DeviceSettings device;
+    device.mapsServer = "http://127.0.0.1";
+    device.maxDownloadBytes = 2 * kMaxCourseArchiveSize;
+    services = std::make_unique<DeviceServices>(dir.path().string(), device, nullptr, nullptr, scheduler);
+    DeviceServices::install(services.get());
+    const std::string good = makeZip(named("new-"));
+    // A usable archive behind padding (ZIP readers find the entries from the end), one byte too large.
+    const std::string oversized = std::string(kMaxCourseArchiveSize + 1 - good.size(), '\0') + good;
+    ASSERT_TRUE(isUsableCourseArchive(oversized));
+    update(reply("x-build: 12\r\n", oversized));
+    EXPECT_EQ(settings.build, 4);
     EXPECT_EQ(firstDrawn(), "old-all");
 }
 

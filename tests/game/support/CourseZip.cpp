@@ -29,6 +29,14 @@ std::string coinPattern(int lvl, int weight, const std::string& name) {
            R"(","offset":100,"tail":50,"objects":[{"t":7,"offset":10,"l":true}]})";
 }
 
+ZipEntries sameEveryDay(const std::string& text) {
+    ZipEntries entries;
+    for (const char* name : {"all", "d1", "d2", "d3", "d4", "d5", "d6", "d7"}) {
+        entries.emplace_back(std::string(name) + ".json", text);
+    }
+    return entries;
+}
+
 ZipEntries usableEntries() {
     ZipEntries entries;
     for (const char* name : {"all", "d1", "d2", "d3", "d4", "d5", "d6", "d7"}) {

@@ -32,6 +32,9 @@ std::string makeZip(const ZipEntries& entries);
 /// One pattern (JSON object) of level `lvl` with one coin.
 std::string coinPattern(int lvl, int weight, const std::string& name);
 
+/// The eight entries ("all.json", "d1.json" ... "d7.json"), each holding `text`.
+ZipEntries sameEveryDay(const std::string& text);
+
 /// A usable archive: "all.json" and "d1.json" ... "d7.json", each with one pattern named after the
 /// entry ("all", "d1", ...) in levels 0 and 1.
 ZipEntries usableEntries();

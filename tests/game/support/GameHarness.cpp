@@ -2,7 +2,9 @@
 
 #include "bridge/DeviceServices.h"
 #include "GameServices.h"
+#include "dialogs/RateDialog.h"
 #include "play/Game.h"
+#include "play/Hud.h"
 #include "support/LayoutUtil.h"
 
 #include "audio/SimpleAudioEngine.h"
@@ -62,6 +64,11 @@ void GameHarness::SetUp() {
         std::make_unique<NoSchemes>(), director->getScheduler());
     gale::bridge::DeviceServices::install(_bridge.get());
     restartServices();
+    // Each test is a fresh launch: the counts a process keeps from its start begin again.
+    RateDialog::s_gameOverCount = 0;
+    Game::s_dailyGameOvers = 0;
+    Hud::s_switchedToRandom = false;
+    Hud::s_arrowShown = 0;
     glClearColor(0, 0, 0, 1);
 }
 
