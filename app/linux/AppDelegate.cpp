@@ -6,7 +6,7 @@
 #include "app/linux/SecureKeySetting.h"
 #include "save/SecureStore.h"
 #include "play/Game.h"
-#include "save/MapManager.h"
+#include "model/MapManager.h"
 #include "support/LayoutUtil.h"
 
 #include "audio/PlatformAudioEngine.h"

@@ -9,7 +9,7 @@
 
 #include "dialogs/SettingLayer.h"
 #include "play/Game.h"
-#include "save/MapManager.h"
+#include "model/MapManager.h"
 #include "support/SettingsStore.h"
 
 #include "core/FileUtils.h"
