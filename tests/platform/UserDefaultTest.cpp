@@ -168,7 +168,7 @@ TEST_F(UserDefaultTest, LegacyEntriesMoveOverOnceAndTheFileGoes) {
 
     EXPECT_TRUE(store->getBoolForKey("k", false)); // a legacy entry wins over the store's value
     EXPECT_FALSE(store->getBoolForKey("yes", true));
-    EXPECT_EQ(store->getIntegerForKey("n"), 42); // the first element of a name counts
+    EXPECT_EQ(store->getIntegerForKey("n"), 42);       // the first element of a name counts
     EXPECT_EQ(store->getIntegerForKey("blank", 8), 8); // an element without text is dropped
     EXPECT_EQ(store->getIntegerForKey("kept"), 3);
     EXPECT_EQ(store->getStringForKey("name", ""), " a b ");
@@ -248,7 +248,8 @@ TEST_F(UserDefaultTest, ADamagedOrMissingFileIsRestoredFromTheLastGoodCopy) {
 }
 
 TEST_F(UserDefaultTest, FilesOverTheBoundAreSetAsideUnread) {
-    const std::string huge = "<plist><dict><key>k</key><string>" + std::string(2 << 20, 'a') + "</string></dict></plist>";
+    const std::string huge =
+        "<plist><dict><key>k</key><string>" + std::string(2 << 20, 'a') + "</string></dict></plist>";
     for (const fs::path& path : {storePath(), legacyPath()}) {
         SCOPED_TRACE(path.string());
         std::ofstream(path) << huge;

@@ -149,23 +149,39 @@ public:
     ExactPrinter() : tinyxml2::XMLPrinter(nullptr, false) {}
 
     void pushExactText(const std::string& whole) {
-        PushText(""); // closes the open tag and marks the element as holding text
+        // Closes the open tag and marks the element as holding text.
+        PushText("");
         const std::string_view text(whole.c_str()); // a zero byte ends the text, as the reader's does
-        const bool onlySpace = std::all_of(text.begin(), text.end(), [](char c) {
-            return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-        });
+        const bool onlySpace = std::all_of(text.begin(), text.end(),
+                                           [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
         std::string out;
         out.reserve(text.size());
         for (const char c : text) {
             switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '\r': out += "&#13;"; break;
-            case ' ': out += onlySpace ? "&#32;" : " "; break;
-            case '\t': out += onlySpace ? "&#9;" : "\t"; break;
-            case '\n': out += onlySpace ? "&#10;" : "\n"; break;
-            default: out += c; break;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '\r':
+                out += "&#13;";
+                break;
+            case ' ':
+                out += onlySpace ? "&#32;" : " ";
+                break;
+            case '\t':
+                out += onlySpace ? "&#9;" : "\t";
+                break;
+            case '\n':
+                out += onlySpace ? "&#10;" : "\n";
+                break;
+            default:
+                out += c;
+                break;
             }
         }
         Write(out.data(), out.size());

@@ -30,7 +30,9 @@ namespace {
 constexpr std::size_t kMaxFileBytes = 1u << 20;
 
 // The legacy store's reading of an entry's text as a boolean: only "true" is true.
-bool legacyBool(const std::string& text) { return text == "true"; }
+bool legacyBool(const std::string& text) {
+    return text == "true";
+}
 
 } // namespace
 
