@@ -28,6 +28,10 @@ namespace gale::bridge {
 
 namespace {
 
+// The files read at launch hold a few settings, notifications or parameters; anything near this
+// size is damage, set aside unread.
+constexpr std::size_t kMaxFileBytes = 1u << 20;
+
 bool parseJson(const std::string& text, Json::Value& out) {
     try {
         Json::CharReaderBuilder builder;
@@ -141,7 +145,7 @@ bool XdgSchemeProbe::canOpen(const std::string& schemeUrl) {
 DeviceSettings DeviceSettings::load(const std::string& path) {
     DeviceSettings settings;
     std::string text;
-    if (!readWholeFile(path, text)) {
+    if (!readSmallFile(path, kMaxFileBytes, text)) {
         return settings;
     }
     Json::Value root;
@@ -288,7 +292,7 @@ std::vector<LocalNotification> DeviceServices::scheduledNotifications() const {
     std::vector<LocalNotification> out;
     std::string text;
     Json::Value root;
-    if (!readWholeFile(notificationsPath(), text) || !parseJson(text, root) || !root.isArray()) {
+    if (!readSmallFile(notificationsPath(), kMaxFileBytes, text) || !parseJson(text, root) || !root.isArray()) {
         return out;
     }
     for (const Json::Value& item : root) {
@@ -343,7 +347,7 @@ void DeviceServices::analyticsRefreshOnlineConfig() {
     _calls.push_back("analytics.refresh");
     _onlineParams.clear();
     std::string text;
-    if (!readWholeFile(onlineParamsPath(), text)) {
+    if (!readSmallFile(onlineParamsPath(), kMaxFileBytes, text)) {
         return;
     }
     Json::Value root;

@@ -53,7 +53,8 @@ public:
 };
 
 /// The services' settings, read from "<writable>/platform.json". Service keys and identifiers have
-/// empty defaults and are never logged.
+/// empty defaults and are never logged. This file, "notifications.json" and "online_params.json" are
+/// read only up to 1 MiB: a larger one is set aside unread (logged) and counts as missing.
 struct DeviceSettings {
     std::string rateLink;
     std::vector<std::string> links; // openLink's table, indexes 0 to 2

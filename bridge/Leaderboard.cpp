@@ -77,7 +77,7 @@ bool Leaderboard::parse(const std::string& text, std::vector<LeaderboardEntry>& 
 std::vector<LeaderboardEntry> Leaderboard::entries() const {
     std::vector<LeaderboardEntry> out;
     std::string text;
-    if (readWholeFile(_path, text)) {
+    if (readSmallFile(_path, kMaxFileBytes, text)) {
         parse(text, out);
     }
     return out;
@@ -86,7 +86,7 @@ std::vector<LeaderboardEntry> Leaderboard::entries() const {
 std::vector<LeaderboardEntry> Leaderboard::load() {
     std::vector<LeaderboardEntry> out;
     std::string text;
-    if (!readWholeFile(_path, text) || parse(text, out)) {
+    if (!readSmallFile(_path, kMaxFileBytes, text) || parse(text, out)) {
         return out;
     }
     const std::string aside = _path + ".bad";

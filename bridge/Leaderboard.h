@@ -1,7 +1,8 @@
 // Leaderboard - the local stand-in for the device's leaderboard service: the reported scores kept in
 // "<writable>/leaderboard.json", newest last, at most kMaxEntries, rewritten atomically. A file that
 // cannot be read as a board (truncated, of the wrong type, too large) counts as an empty board and is
-// moved aside, so the next score is still written. Main thread only.
+// moved aside, so the next score is still written; one over kMaxFileBytes is moved aside unread. Main
+// thread only.
 #pragma once
 
 #include <cstddef>

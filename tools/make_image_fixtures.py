@@ -145,6 +145,24 @@ def main():
         (278, 3, 16), (279, 4, len(indices)), (284, 3, 1), (320, 3, colormap),
     ], [indices])
     write("palette_cut.tif", palette[:len(palette) - len(indices) // 2])
+    # 8x8 palette-colour TIFF whole, its one uncompressed strip first and the colour map last, as many
+    # writers lay it out: a cut that loses only the colour map keeps every strip whole.
+    indices = bytes((x + y) % 4 for y in range(8) for x in range(8))
+    ifd_offset = 8 + len(indices)
+    entries = [(256, 3, 8), (257, 3, 8), (258, 3, 8), (259, 3, 1), (262, 3, 3), (273, 4, 8), (277, 3, 1),
+               (278, 3, 8), (279, 4, len(indices)), (284, 3, 1), (320, 3, None)]
+    map_offset = ifd_offset + 2 + 12 * len(entries) + 4
+    ifd = struct.pack("<H", len(entries))
+    for tag, kind, value in entries:
+        if value is None:
+            ifd += struct.pack("<HHII", tag, kind, len(colormap), map_offset)
+        elif kind == 3:
+            ifd += struct.pack("<HHIHH", tag, kind, 1, value, 0)
+        else:
+            ifd += struct.pack("<HHII", tag, kind, 1, value)
+    ifd += struct.pack("<I", 0)
+    write("palette.tif", b"II*\x00" + struct.pack("<I", ifd_offset) + indices + ifd +
+          b"".join(struct.pack("<H", v) for v in colormap))
     # Tiled, claiming 2048x15624 pixels in 1024x1024 uncompressed tiles, with no tile data in the file:
     # every tile points past the end. Decoding must not allocate the 128 MB raster.
     tiles = 2 * 16

@@ -4,7 +4,8 @@
 
 #include <cctype>
 #include <cerrno>
-#include <cstdio>
+#include <cstdint>
+#include <cstdio> // renameat2
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -77,6 +78,81 @@ bool readWholeFile(const std::string& path, std::string& out) {
         out.clear();
     }
     return ok;
+}
+
+bool readSmallFile(const std::string& path, std::size_t maxBytes, std::string& out) {
+    out.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    bool tooLarge = ok && static_cast<std::uint64_t>(info.st_size) > maxBytes;
+    char chunk[16384];
+    while (ok && !tooLarge) {
+        const ssize_t got = ::read(fd, chunk, sizeof(chunk));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            ok = false;
+        } else if (got == 0) {
+            break;
+        } else {
+            out.append(chunk, static_cast<std::size_t>(got));
+            tooLarge = out.size() > maxBytes; // it grew while being read
+        }
+    }
+    ::close(fd);
+    if (ok && !tooLarge) {
+        return true;
+    }
+    out.clear();
+    if (tooLarge) {
+        const std::string kept = setFileAside(path);
+        log("FILE: [%s] larger than %zu bytes, not read; %s%s", path.c_str(), maxBytes,
+            kept.empty() ? "it cannot be moved aside" : "kept as ", kept.c_str());
+    }
+    return false;
+}
+
+std::string setFileAside(const std::string& path) {
+    constexpr int kMaxKept = 100;
+    for (int i = 0; i < kMaxKept; ++i) {
+        std::string kept = path + ".bad";
+        if (i > 0) {
+            kept += '.';
+            kept += std::to_string(i);
+        }
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, kept.c_str(), RENAME_NOREPLACE) == 0) {
+            return kept;
+        }
+        if (errno == EEXIST) {
+            continue;
+        }
+        // A file system without the no-replace rename: a hard link refuses an existing name too.
+        if (errno == EINVAL && ::link(path.c_str(), kept.c_str()) == 0) {
+            ::unlink(path.c_str());
+            return kept;
+        }
+        if (errno != EEXIST) {
+            return {};
+        }
+    }
+    return {};
+}
+
+bool linkAsBackup(const std::string& path, const std::string& backup) {
+    const std::string temp = backup + ".link";
+    std::remove(temp.c_str());
+    if (::link(path.c_str(), temp.c_str()) == 0 && std::rename(temp.c_str(), backup.c_str()) == 0) {
+        return true;
+    }
+    const int error = errno;
+    std::remove(temp.c_str());
+    errno = error;
+    return error == ENOENT;
 }
 
 unsigned char* readRegularFile(const std::string& path, std::size_t spare, std::int64_t* size) {

@@ -18,6 +18,20 @@ namespace gale {
 /// or unreadable; an empty file reads as true with an empty out.
 bool readWholeFile(const std::string& path, std::string& out);
 
+/// Reads a whole regular file of at most maxBytes into out, as readWholeFile does. A larger file is not
+/// read: it is renamed aside (setFileAside), logged in one line, and the result is false as for a
+/// missing file. For the small files read at launch, where a huge one can only be damage.
+bool readSmallFile(const std::string& path, std::size_t maxBytes, std::string& out);
+
+/// Renames path to "<path>.bad", or "<path>.bad.1" and on when that is taken, never over an existing
+/// file (an earlier one stays for inspection). Answers the new name, or empty when it stays in place.
+std::string setFileAside(const std::string& path);
+
+/// Gives the file at path a second name, backup, replacing what was there atomically (a link under a
+/// temporary name, then a rename); path itself stays. True when done or when there is no file at path;
+/// false (errno set) otherwise, leaving no temporary name behind.
+bool linkAsBackup(const std::string& path, const std::string& backup);
+
 /// Reads a whole regular file into a malloc'd buffer (the caller frees it with std::free) with `spare`
 /// uninitialised bytes after the content, and its length in *size. Null with *size 0 when the file is
 /// missing, not a regular file (a folder opens fine on Linux, a FIFO would block), unreadable or empty.

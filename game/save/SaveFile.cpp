@@ -82,12 +82,9 @@ bool SaveFile::write(const std::string& bytes) {
     }
     _currentDamaged = false;
     if (_currentGood) {
-        // The last good file becomes the backup under a second name, atomically: link, then rename.
-        const std::string temp = _path + ".bak.link";
-        std::remove(temp.c_str());
-        if (::link(_path.c_str(), temp.c_str()) != 0 || std::rename(temp.c_str(), backupPath().c_str()) != 0) {
+        // The last good file becomes the backup under a second name, atomically.
+        if (!gale::linkAsBackup(_path, backupPath())) {
             gale::log("SAVE: [%s] no backup: %s", _path.c_str(), std::strerror(errno));
-            std::remove(temp.c_str());
         }
     }
     if (!gale::writeFileAtomically(_path, bytes)) {

@@ -34,6 +34,8 @@ public:
 
     /// The file now at path() holds a state that loaded: it becomes the backup at the next write.
     void markCurrentGood() { _currentGood = true; }
+    /// The file at path() holds a state that did not read cleanly: it never becomes the backup.
+    void markCurrentSuspect() { _currentGood = false; }
     /// The file at path() is damaged and could not be moved: nothing may replace it until it is.
     void markCurrentDamaged() { _currentDamaged = true; }
 

@@ -74,7 +74,8 @@ void SecureStore::load() {
     if (_loaded) {
         return;
     }
-    _loaded = true;
+    // Until something loads or is set, every call looks again: a save that appears later is seen.
+    bool damageStays = false;
     std::string bytes;
     for (const std::string& path : {_file.path(), _file.backupPath()}) {
         const SaveFile::Read read = _file.read(path, bytes);
@@ -86,22 +87,33 @@ void SecureStore::load() {
             if (path == _file.path()) {
                 _file.markCurrentGood();
             } else {
+                // Two good copies again: the restored state is written as the file at once.
                 gale::log("SAVE: [%s] restored from the backup", _file.path().c_str());
+                save();
             }
             return;
         }
-        if (!_file.keepAside(path) && path == _file.path()) {
-            _file.markCurrentDamaged();
+        if (!_file.keepAside(path)) {
+            damageStays = true; // looking again would only log it again
+            if (path == _file.path()) {
+                _file.markCurrentDamaged();
+            }
         }
     }
+    _loaded = damageStays;
 }
 
 void SecureStore::noteMismatch(const char* key) {
-    int none = 0;
-    if (_source.empty() || _keysSet.count(key) != 0 || !_sourceAside.compare_exchange_strong(none, 1)) {
+    if (_keysSet.count(key) != 0) {
         return;
     }
     gale::log("SAVE: [%s] member \"%s\" has the wrong type; its default is used", _source.c_str(), key);
+    // The member reads as its default from now on, so the next save leaves it out; the file as it
+    // was is kept aside once, and it never becomes the backup.
+    _document->root.removeMember(key);
+    int none = 0;
+    _sourceAside.compare_exchange_strong(none, 1);
+    _currentSuspect = true;
 }
 
 int SecureStore::getInt(const char* key, int defaultValue) {
@@ -111,7 +123,9 @@ int SecureStore::getInt(const char* key, int defaultValue) {
         return defaultValue;
     }
     if (!value->isInt()) {
-        noteMismatch(key);
+        if (!value->isInt64()) { // a whole number past int's range is a 64-bit member, not a wrong one
+            noteMismatch(key);
+        }
         return defaultValue;
     }
     return value->asInt();
@@ -145,6 +159,7 @@ bool SecureStore::getBool(const char* key, bool defaultValue) {
 
 bool SecureStore::setInt(const char* key, int value) {
     load();
+    _loaded = true;
     _keysSet.insert(key);
     _document->root[key] = value;
     return save();
@@ -152,6 +167,7 @@ bool SecureStore::setInt(const char* key, int value) {
 
 bool SecureStore::setInt64(const char* key, std::int64_t value) {
     load();
+    _loaded = true;
     _keysSet.insert(key);
     _document->root[key] = Json::Int64(value);
     return save();
@@ -159,6 +175,7 @@ bool SecureStore::setInt64(const char* key, std::int64_t value) {
 
 bool SecureStore::setBool(const char* key, bool value) {
     load();
+    _loaded = true;
     _keysSet.insert(key);
     _document->root[key] = value;
     return save();
@@ -185,6 +202,9 @@ bool SecureStore::writeNow(const std::string& bytes) {
     int pending = 1;
     if (_sourceAside.compare_exchange_strong(pending, 2)) {
         _file.keepCopyAside(_source);
+    }
+    if (_currentSuspect.exchange(false)) {
+        _file.markCurrentSuspect();
     }
     return _file.write(bytes);
 }

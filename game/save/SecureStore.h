@@ -1,9 +1,10 @@
 // SecureStore - the player's lasting progress (coins, the last gift's time, games played, the chosen
 // character, the locks) as one JSON object enciphered with XXTEA in the file "secure" of the writable
 // folder. The document loads on first use; every set re-serialises and saves the whole of it. A file
-// that does not load is kept aside and "secure.bak", the previous good save, is tried next; members of
-// the wrong type read as their defaults. Main thread only (saves may be written on a SaveWriter's
-// thread). JsonCpp stays in the source.
+// that does not load is kept aside and "secure.bak", the previous good save, is tried next (and written
+// back as "secure" at once); members of the wrong type read as their defaults and are left out of the
+// next save. Main thread only (saves may be written on a SaveWriter's thread). JsonCpp stays in the
+// source.
 #pragma once
 
 #include "save/SaveFile.h"
@@ -58,8 +59,9 @@ public:
     /// member = getInt(key, 0) + delta, held to int's range; saves; returns the new value.
     int addInt(const char* key, int delta);
 
-    /// Reads the file once: "secure", else "secure.bak". A file that is there but does not load is
-    /// kept aside and logged. Every get and set calls it.
+    /// Reads "secure", else "secure.bak" (which is then written back as "secure"). A file that is
+    /// there but does not load is kept aside and logged. Until a file loads or a value is set, each
+    /// call looks again. Every get and set calls it.
     void load();
     /// Writes the whole document. False (logged) when it could not be written; the next set tries
     /// again. In the background mode: true once handed over (a failed write is logged and `drain`
@@ -78,7 +80,8 @@ public:
 
 private:
     struct Document;
-    /// Logs a member of the wrong type once and has the file kept aside before it is next replaced.
+    /// Logs a loaded member of the wrong type and drops it; the file it came from is kept aside before
+    /// it is next replaced, and it does not become the backup.
     void noteMismatch(const char* key);
     bool writeNow(const std::string& bytes);
 
@@ -91,5 +94,8 @@ private:
     // Whether the source must be kept aside before it is replaced: 0 no, 1 at the next write, 2 done.
     // Set on the main thread, taken by whichever thread writes.
     std::atomic<int> _sourceAside{0};
+    // The file on disk holds a member found to be of the wrong type: the next write must not make it
+    // the backup. Set on the main thread, taken by whichever thread writes.
+    std::atomic<bool> _currentSuspect{false};
     std::unique_ptr<SaveWriter> _writer; // null when saves write at once
 };

@@ -11,6 +11,7 @@
 #include <json/json.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 namespace gale::bridge {
@@ -87,6 +88,32 @@ TEST_F(BridgeTest, AnUnreadableParameterFileLeavesEveryDefault) {
     services->analyticsRefreshOnlineConfig();
     EXPECT_EQ(PlatformBridge::getOnlineParamInt("ad", 5), 5);
     EXPECT_EQ(PlatformBridge::getOnlineParamInt("qlvad", -1), -1);
+}
+
+// A file read at launch that is far too large is set aside unread, named in one log line, and the
+// services go on as if it were missing.
+TEST_F(BridgeTest, OversizedFilesReadAtLaunchAreSetAsideUnread) {
+    const std::string huge = "[" + std::string(2u << 20, ' ') + "]";
+    const std::string settingsPath = dir.file("platform.json");
+    const std::string paths[] = {services->onlineParamsPath(), services->notificationsPath(), settingsPath};
+    for (const std::string& path : paths) {
+        writeFile(path, huge);
+    }
+    std::string lines;
+    detail::setLogObserver([&](std::string_view line) { lines += line; });
+    services->analyticsRefreshOnlineConfig();
+    EXPECT_TRUE(services->scheduledNotifications().empty());
+    EXPECT_EQ(DeviceSettings::load(settingsPath).mapsServer, "");
+    detail::setLogObserver({});
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(std::filesystem::exists(path));
+        EXPECT_EQ(std::filesystem::file_size(path + ".bad"), huge.size()); // nothing lost
+        EXPECT_NE(lines.find("[" + path + "] larger than 1048576 bytes, not read; kept as " + path + ".bad"),
+                  std::string::npos)
+            << lines;
+    }
+    EXPECT_EQ(PlatformBridge::getOnlineParamInt("ad", 5), 5);
 }
 
 TEST_F(BridgeTest, OpenerGetsAnArgumentVectorAndOnlyWebAndMailLinks) {

@@ -1,7 +1,8 @@
 // The save file: the first byte picks what the rest of the input becomes, the file "secure" as it
 // stands (0), or a plain text enciphered with the shipped key as "secure" (1) or as "secure.bak"
 // beside a damaged "secure" (2), so the JSON reading is reached too. The store opens, reads every
-// kind of member, saves one, and a second store must read the saved value back.
+// kind of member, saves one, and a second store must read the saved value back; reading the same
+// members and saving again, it must keep nothing more aside (a member of the wrong type was left out).
 #include "save/SecureStore.h"
 #include "save/XxteaCipher.h"
 #include "support/GameClock.h"
@@ -11,7 +12,22 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string_view>
+
+namespace {
+
+std::size_t filesInScratch() {
+    std::error_code error;
+    std::size_t count = 0;
+    for (auto it = std::filesystem::directory_iterator(gale::fuzz::scratchFolder(), error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+        ++count;
+    }
+    return count;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) {
@@ -47,6 +63,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         SecureStore again(gale::fuzz::scratchFolder(), key, clock);
         if (again.getInt("coins", -1) != coins) {
             std::abort(); // a save that does not read back
+        }
+        again.getInt64("lastGift", 0);
+        again.getBool("lock_2", true);
+        const std::size_t files = filesInScratch();
+        again.setInt("played", 1);
+        if (filesInScratch() > files + 1) { // the backup may appear, nothing else
+            std::abort();
         }
     }
     return 0;

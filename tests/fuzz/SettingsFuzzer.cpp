@@ -1,6 +1,8 @@
 // The settings store's files in the writable folder: the first byte picks which one the rest of the
-// input becomes, the store's property list ("defaults.plist") or the legacy XML ("UserDefault.xml");
-// then the store opens, reads and writes keys (moving legacy entries over) and closes.
+// input becomes, the store's property list ("defaults.plist"), the legacy XML ("UserDefault.xml"),
+// or the backup ("defaults.plist.bak") beside a damaged store; then the store opens (moving legacy
+// entries over, restoring from the backup), reads and writes keys and closes. A text made of the
+// input's first bytes, white space and markup characters among them, must read back as written.
 #include "platform/linux/FileUtilsApple.h"
 #include "platform/linux/UserDefault.h"
 
@@ -8,6 +10,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) {
@@ -15,8 +19,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     gale::fuzz::clearScratchFolder();
     gale::FileUtilsApple::setDataDirectory(gale::fuzz::scratchFolder());
-    const char* name = data[0] % 2 == 0 ? gale::UserDefault::kFileName : gale::UserDefault::kLegacyFileName;
+    const int mode = data[0] % 3;
+    const char* name = mode == 0   ? gale::UserDefault::kFileName
+                       : mode == 1 ? gale::UserDefault::kLegacyFileName
+                                   : "defaults.plist.bak";
     gale::fuzz::writeScratchFile(name, data + 1, size - 1);
+    if (mode == 2) {
+        gale::fuzz::writeScratchFile(gale::UserDefault::kFileName, data, 1);
+    }
+    static constexpr char kAlphabet[] = " \t\r\na&<>\"";
+    std::string text;
+    for (std::size_t i = 1; i < size && i <= 16; ++i) {
+        text += kAlphabet[data[i] % (sizeof kAlphabet - 1)];
+    }
 
     gale::UserDefault* store = gale::UserDefault::getInstance();
     if (store) {
@@ -25,7 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         store->getIntegerForKey("k");
         store->setIntegerForKey("coins", 5);
         store->getBoolForKey("coins");
+        store->writeString("text", text);
     }
-    gale::UserDefault::destroyInstance(); // flushes the write above
+    gale::UserDefault::destroyInstance(); // flushes the writes above
+    store = gale::UserDefault::getInstance();
+    if (store && store->readString("text", "?") != text) {
+        std::abort(); // a text that does not read back as written
+    }
+    gale::UserDefault::destroyInstance();
     return 0;
 }

@@ -154,30 +154,37 @@ TEST_F(UserDefaultTest, DamagedStoreIsKeptAsideAndStartsEmpty) {
     EXPECT_NE(lines.find("kept as " + storePath().string() + ".bad.1"), std::string::npos) << lines;
 }
 
-TEST_F(UserDefaultTest, LegacyEntriesMoveOverOneKeyAtATime) {
-    writeLegacy("<k>true</k><yes>yes</yes><n>42abc</n><blank></blank><w>5</w><other>1</other>");
+TEST_F(UserDefaultTest, LegacyEntriesMoveOverOnceAndTheFileGoes) {
+    {
+        UserDefault* store = UserDefault::getInstance();
+        store->setBoolForKey("k", false);
+        store->setIntegerForKey("kept", 3);
+        store->flush();
+    }
+    UserDefault::destroyInstance();
+    writeLegacy("<k>true</k><yes>yes</yes><n>42abc</n><blank></blank><w>5</w><n>7</n><name> a b </name>");
     UserDefault* store = UserDefault::getInstance();
+    EXPECT_FALSE(fs::exists(legacyPath())); // read once, then removed
 
-    EXPECT_TRUE(store->getBoolForKey("k", false));
-    EXPECT_EQ(readFile(legacyPath()).find("<k>"), std::string::npos);
+    EXPECT_TRUE(store->getBoolForKey("k", false)); // a legacy entry wins over the store's value
     EXPECT_FALSE(store->getBoolForKey("yes", true));
-    EXPECT_EQ(store->getIntegerForKey("n"), 42);
-    // An element without text is dropped; the answer comes from the store or the default.
-    EXPECT_EQ(store->getIntegerForKey("blank", 8), 8);
-    EXPECT_EQ(readFile(legacyPath()).find("blank"), std::string::npos);
-    // A write drops the legacy entry without reading it.
+    EXPECT_EQ(store->getIntegerForKey("n"), 42);       // the first element of a name counts
+    EXPECT_EQ(store->getIntegerForKey("blank", 8), 8); // an element without text is dropped
+    EXPECT_EQ(store->getIntegerForKey("kept"), 3);
+    EXPECT_EQ(store->getStringForKey("name", ""), " a b ");
     store->setIntegerForKey("w", 6);
     EXPECT_EQ(store->getIntegerForKey("w"), 6);
 
-    // Migrated values were flushed: they survive a restart with the legacy entries gone.
+    // The moved values were flushed before the legacy file went.
     store = restart();
     EXPECT_TRUE(store->getBoolForKey("k"));
     EXPECT_EQ(store->getIntegerForKey("n"), 42);
+    EXPECT_EQ(store->getIntegerForKey("w"), 6);
 
-    // The last entry moves; the emptied file goes on the next lookup of any key.
-    EXPECT_EQ(store->getIntegerForKey("other"), 1);
-    EXPECT_TRUE(fs::exists(legacyPath()));
-    EXPECT_FALSE(store->getBoolForKey("anything"));
+    // An empty legacy root has nothing to move and goes too.
+    UserDefault::destroyInstance();
+    writeLegacy("");
+    UserDefault::getInstance();
     EXPECT_FALSE(fs::exists(legacyPath()));
 }
 
@@ -204,6 +211,72 @@ TEST_F(UserDefaultTest, UnreadableLegacyFileIsLeftAlone) {
         EXPECT_TRUE(fs::exists(legacyPath()));
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(lines[0], "USERDEFAULT: [" + legacyPath().string() + "] " + c.logged + "\n");
+    }
+}
+
+TEST_F(UserDefaultTest, ADamagedOrMissingFileIsRestoredFromTheLastGoodCopy) {
+    UserDefault* store = UserDefault::getInstance();
+    store->setIntegerForKey("best", 40);
+    store->flush();
+    EXPECT_FALSE(fs::exists(data.path() / "defaults.plist.bak")); // nothing good to keep yet
+    store->setBoolForKey("sound", false);
+    store->flush();
+    store->setIntegerForKey("best", 41);
+    store->flush();
+    UserDefault::destroyInstance();
+
+    // The backup holds the state before the last flush.
+    std::ofstream(storePath()) << "<plist><dict><key>best</key><integer>1";
+    store = UserDefault::getInstance();
+    EXPECT_EQ(store->getIntegerForKey("best"), 40);
+    EXPECT_FALSE(store->getBoolForKey("sound", true));
+    EXPECT_EQ(readFile(data.path() / "defaults.plist.bad"), "<plist><dict><key>best</key><integer>1");
+    // Written back at once: two good copies again.
+    EXPECT_EQ(readFile(storePath()), readFile(data.path() / "defaults.plist.bak"));
+
+    fs::remove(storePath());
+    EXPECT_EQ(restart()->getIntegerForKey("best"), 40);
+    EXPECT_TRUE(fs::exists(storePath()));
+
+    // Both damaged: empty, and both kept.
+    UserDefault::destroyInstance();
+    std::ofstream(storePath()) << "x";
+    std::ofstream(data.path() / "defaults.plist.bak") << "y";
+    EXPECT_EQ(UserDefault::getInstance()->getIntegerForKey("best", -1), -1);
+    EXPECT_EQ(readFile(data.path() / "defaults.plist.bad.1"), "x");
+    EXPECT_EQ(readFile(data.path() / "defaults.plist.bak.bad"), "y");
+}
+
+TEST_F(UserDefaultTest, FilesOverTheBoundAreSetAsideUnread) {
+    const std::string huge =
+        "<plist><dict><key>k</key><string>" + std::string(2 << 20, 'a') + "</string></dict></plist>";
+    for (const fs::path& path : {storePath(), legacyPath()}) {
+        SCOPED_TRACE(path.string());
+        std::ofstream(path) << huge;
+        std::vector<std::string> lines;
+        detail::setLogObserver([&lines](std::string_view line) { lines.emplace_back(line); });
+        UserDefault* store = restart();
+        detail::setLogObserver({});
+        EXPECT_FALSE(store->getBoolForKey("k", false));
+        EXPECT_FALSE(fs::exists(path));
+        EXPECT_EQ(fs::file_size(path.string() + ".bad"), huge.size()); // nothing lost
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find("larger than 1048576 bytes"), std::string::npos) << lines[0];
+    }
+}
+
+TEST_F(UserDefaultTest, TextsReadBackAsWritten) {
+    const std::string texts[] = {"   ", "\t\n", "a\r\nb\rc", "\r", " lead and trail ", "x&<>\"'y", ""};
+    SettingsStorage& storage = *UserDefault::getInstance();
+    for (std::size_t i = 0; i < std::size(texts); ++i) {
+        storage.writeString(("t" + std::to_string(i)).c_str(), texts[i]);
+        storage.writeString(texts[i].c_str(), "as a key"); // keys too
+    }
+    ASSERT_TRUE(storage.save());
+    SettingsStorage& reopened = *restart();
+    for (std::size_t i = 0; i < std::size(texts); ++i) {
+        EXPECT_EQ(reopened.readString(("t" + std::to_string(i)).c_str(), "?"), texts[i]) << i;
+        EXPECT_EQ(reopened.readString(texts[i].c_str(), "?"), "as a key") << i;
     }
 }
 

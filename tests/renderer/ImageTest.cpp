@@ -402,6 +402,25 @@ TEST(ImageTest, DamagedTiffIsRefused) {
     detail::setLogObserver({});
 }
 
+// Every cut copy of a sound TIFF is refused, with the decoder's message: none comes back as a whole
+// image with pixels that were never in the file.
+TEST(ImageTest, EveryCutCopyOfATiffIsRefused) {
+    std::string lines;
+    detail::setLogObserver([&](std::string_view line) { lines += line; });
+    for (const char* file : {"palette.tif", "rgb.tif", "rgb_deflate.tif"}) {
+        const Bytes whole = fixture(file);
+        lines.clear();
+        ASSERT_TRUE(decode(whole).ok) << file << ": " << lines;
+        for (std::size_t length = 8; length < whole.size(); ++length) { // from a whole header on
+            lines.clear();
+            const Decoded cut = decode(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length)));
+            EXPECT_FALSE(cut.ok) << file << " cut to " << length << " of " << whole.size() << " bytes";
+            EXPECT_NE(lines.find("TIFF decode failed"), std::string::npos) << file << " at " << length << ": " << lines;
+        }
+    }
+    detail::setLogObserver({});
+}
+
 Bytes tgaHeader(unsigned char type, unsigned char depth, unsigned width, unsigned height,
                 unsigned char descriptor = 0) {
     return {0,

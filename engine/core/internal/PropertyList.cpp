@@ -142,9 +142,55 @@ Converted convert(const XMLElement* element, int depth, Value& out) {
     return Converted::Broken;
 }
 
-void writeValue(tinyxml2::XMLPrinter& printer, const Value& value);
+// A printer whose text reads back exactly as it was: the XML reader turns a carriage return into a
+// line feed and drops a text of only white space, so those characters are written as references.
+class ExactPrinter : public tinyxml2::XMLPrinter {
+public:
+    ExactPrinter() : tinyxml2::XMLPrinter(nullptr, false) {}
 
-void writeDict(tinyxml2::XMLPrinter& printer, const ValueMap& dict) {
+    void pushExactText(const std::string& whole) {
+        // Closes the open tag and marks the element as holding text.
+        PushText("");
+        const std::string_view text(whole.c_str()); // a zero byte ends the text, as the reader's does
+        const bool onlySpace = std::all_of(text.begin(), text.end(),
+                                           [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
+        std::string out;
+        out.reserve(text.size());
+        for (const char c : text) {
+            switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '\r':
+                out += "&#13;";
+                break;
+            case ' ':
+                out += onlySpace ? "&#32;" : " ";
+                break;
+            case '\t':
+                out += onlySpace ? "&#9;" : "\t";
+                break;
+            case '\n':
+                out += onlySpace ? "&#10;" : "\n";
+                break;
+            default:
+                out += c;
+                break;
+            }
+        }
+        Write(out.data(), out.size());
+    }
+};
+
+void writeValue(ExactPrinter& printer, const Value& value);
+
+void writeDict(ExactPrinter& printer, const ValueMap& dict) {
     std::vector<const ValueMap::value_type*> entries;
     entries.reserve(dict.size());
     for (const auto& entry : dict) {
@@ -157,7 +203,7 @@ void writeDict(tinyxml2::XMLPrinter& printer, const ValueMap& dict) {
     printer.OpenElement("dict");
     for (const auto* entry : entries) {
         printer.OpenElement("key");
-        printer.PushText(entry->first.c_str());
+        printer.pushExactText(entry->first);
         printer.CloseElement();
         writeValue(printer, entry->second);
     }
@@ -173,7 +219,7 @@ void writeNumber(tinyxml2::XMLPrinter& printer, const char* element, double valu
     printer.CloseElement();
 }
 
-void writeValue(tinyxml2::XMLPrinter& printer, const Value& value) {
+void writeValue(ExactPrinter& printer, const Value& value) {
     switch (value.getType()) {
     case Value::Type::FLOAT:
     case Value::Type::DOUBLE:
@@ -190,7 +236,7 @@ void writeValue(tinyxml2::XMLPrinter& printer, const Value& value) {
         break;
     case Value::Type::STRING:
         printer.OpenElement("string");
-        printer.PushText(value.asString().c_str());
+        printer.pushExactText(value.asString());
         printer.CloseElement();
         break;
     case Value::Type::MAP:
@@ -239,7 +285,7 @@ bool parsePropertyList(const char* bytes, std::size_t size, Value& root) {
 }
 
 std::string writePropertyList(const ValueMap& dict) {
-    tinyxml2::XMLPrinter printer(nullptr, false);
+    ExactPrinter printer;
     printer.PushDeclaration("xml version=\"1.0\" encoding=\"UTF-8\"");
     printer.PushUnknown("DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
                         "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\"");

@@ -11,11 +11,12 @@
 #include <cerrno>
 #include <charconv>
 #include <climits>
-#include <cstdio> // renameat2
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <new>
+#include <set>
 #include <unistd.h>
 #include <utility>
 
@@ -25,48 +26,12 @@ std::string UserDefault::s_xmlFilePath;
 
 namespace {
 
-// The leading decimal integer of text, as atoi reads it, clamped to the int range; 0 when there is none.
-int leadingInteger(const char* text) {
-    if (text == nullptr) {
-        return 0;
-    }
-    errno = 0;
-    const long value = std::strtol(text, nullptr, 10);
-    if (value > INT_MAX) {
-        return INT_MAX;
-    }
-    if (value < INT_MIN) {
-        return INT_MIN;
-    }
-    return static_cast<int>(value);
-}
+// A settings file holds a few dozen entries; anything near this size is not one of ours.
+constexpr std::size_t kMaxFileBytes = 1u << 20;
 
-// Renames path to path.bad, or path.bad.1 and on when that is taken, never over an existing file (an
-// earlier damaged file stays for inspection). Answers the new name, or empty when it stays in place.
-std::string setAside(const std::string& path) {
-    constexpr int kMaxKept = 100;
-    for (int i = 0; i < kMaxKept; ++i) {
-        std::string kept = path + ".bad";
-        if (i > 0) {
-            kept += '.';
-            kept += std::to_string(i);
-        }
-        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, kept.c_str(), RENAME_NOREPLACE) == 0) {
-            return kept;
-        }
-        if (errno == EEXIST) {
-            continue;
-        }
-        // A file system without the no-replace rename: a hard link refuses an existing name too.
-        if (errno == EINVAL && ::link(path.c_str(), kept.c_str()) == 0) {
-            ::unlink(path.c_str());
-            return kept;
-        }
-        if (errno != EEXIST) {
-            return {};
-        }
-    }
-    return {};
+// The legacy store's reading of an entry's text as a boolean: only "true" is true.
+bool legacyBool(const std::string& text) {
+    return text == "true";
 }
 
 } // namespace
@@ -101,23 +66,73 @@ void UserDefault::initXMLFilePath() {
     s_xmlFilePath = FileUtilsApple::getDataDirectory() + kLegacyFileName;
 }
 
-void UserDefault::load() {
+bool UserDefault::loadFile(const std::string& path) {
     std::string text;
-    if (!readWholeFile(_path, text)) {
-        return; // no store yet
+    if (!readSmallFile(path, kMaxFileBytes, text)) {
+        return false; // missing (a huge file was set aside and logged)
     }
     Value root;
     if (detail::parsePropertyList(text.data(), text.size(), root) && root.getType() == Value::Type::MAP) {
         _values = std::move(root.asValueMap());
-        return;
+        return true;
     }
     // Keep the damaged file for inspection instead of overwriting it on the next flush.
-    const std::string kept = setAside(_path);
+    const std::string kept = setFileAside(path);
     if (kept.empty()) {
-        log("USERDEFAULT: [%s] damaged, starting empty", _path.c_str());
+        log("USERDEFAULT: [%s] damaged and cannot be moved aside", path.c_str());
     } else {
-        log("USERDEFAULT: [%s] damaged, starting empty; kept as %s", _path.c_str(), kept.c_str());
+        log("USERDEFAULT: [%s] damaged, kept as %s", path.c_str(), kept.c_str());
     }
+    return false;
+}
+
+void UserDefault::load() {
+    if (loadFile(_path)) {
+        _currentGood = true;
+    } else if (loadFile(backupPath())) {
+        // Two good copies again: the restored values are written as the store's file at once.
+        log("USERDEFAULT: [%s] restored from the backup", _path.c_str());
+        flush();
+    }
+    migrateLegacyFile();
+}
+
+void UserDefault::migrateLegacyFile() {
+    std::string text;
+    if (!readSmallFile(s_xmlFilePath, kMaxFileBytes, text)) {
+        return; // none (the normal case), or too large and set aside
+    }
+    text.resize(std::strlen(text.c_str())); // the text ends at its first zero byte
+    if (text.empty()) {
+        log("USERDEFAULT: [%s] can not read xml file", s_xmlFilePath.c_str());
+        return;
+    }
+    tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
+    doc.Parse(text.c_str(), text.size());
+    const tinyxml2::XMLElement* root = doc.FirstChildElement();
+    if (root == nullptr) {
+        log("USERDEFAULT: [%s] read root node error", s_xmlFilePath.c_str());
+        return;
+    }
+    // Every entry moves over as its text, which each reader takes as the legacy store did; the first
+    // element of a name counts, and one without text is dropped.
+    std::set<std::string> seen;
+    int moved = 0;
+    for (const tinyxml2::XMLElement* node = root->FirstChildElement(); node != nullptr;
+         node = node->NextSiblingElement()) {
+        if (!seen.insert(node->Name()).second || node->FirstChild() == nullptr) {
+            continue;
+        }
+        const tinyxml2::XMLText* entry = node->FirstChild()->ToText();
+        store(node->Name(), Value(entry != nullptr && entry->Value() != nullptr ? entry->Value() : ""));
+        ++moved;
+    }
+    // Flushed first: a crash in between keeps the legacy file, which moves again at the next launch.
+    if (moved > 0 && !save()) {
+        return;
+    }
+    std::remove(s_xmlFilePath.c_str());
+    log("USERDEFAULT: [%s] %d entries moved over, file removed", s_xmlFilePath.c_str(), moved);
 }
 
 const Value* UserDefault::find(const char* key) const {
@@ -131,68 +146,7 @@ void UserDefault::store(const char* key, Value value) {
 }
 
 void UserDefault::flush() {
-    if (writeFileAtomically(_path, detail::writePropertyList(_values))) {
-        _dirty = false;
-    }
-}
-
-bool UserDefault::isXMLFileExist() {
-    const int fd = ::open(s_xmlFilePath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    ::close(fd);
-    return true;
-}
-
-tinyxml2::XMLElement* UserDefault::getXMLNodeForKey(const char* key, std::unique_ptr<tinyxml2::XMLDocument>& doc) {
-    doc.reset();
-    if (!isXMLFileExist()) {
-        return nullptr;
-    }
-    doc = std::make_unique<tinyxml2::XMLDocument>(true, tinyxml2::PRESERVE_WHITESPACE);
-    std::string text;
-    readWholeFile(s_xmlFilePath, text);
-    text.resize(std::strlen(text.c_str())); // the text ends at its first zero byte
-    // Each lookup reads the file again; a damaged one is named once, with the store's tag.
-    if (text.empty()) {
-        if (!std::exchange(_legacyDamageLogged, true)) {
-            log("USERDEFAULT: [%s] can not read xml file", s_xmlFilePath.c_str());
-        }
-        return nullptr;
-    }
-    doc->Parse(text.c_str(), text.size());
-    tinyxml2::XMLElement* root = doc->FirstChildElement();
-    if (root == nullptr) {
-        if (!std::exchange(_legacyDamageLogged, true)) {
-            log("USERDEFAULT: [%s] read root node error", s_xmlFilePath.c_str());
-        }
-        return nullptr;
-    }
-    tinyxml2::XMLElement* node = root->FirstChildElement();
-    if (node == nullptr) {
-        // Every entry has moved over: the legacy file has done its work.
-        std::remove(s_xmlFilePath.c_str());
-        return nullptr;
-    }
-    for (; node != nullptr; node = node->NextSiblingElement()) {
-        if (std::strcmp(node->Name(), key) == 0) {
-            return node;
-        }
-    }
-    return nullptr;
-}
-
-void UserDefault::deleteNode(std::unique_ptr<tinyxml2::XMLDocument>& doc, tinyxml2::XMLElement* node) {
-    if (node == nullptr || !doc) {
-        return;
-    }
-    node->Parent()->DeleteChild(node);
-    tinyxml2::XMLPrinter printer(nullptr, false);
-    doc->Print(&printer);
-    // Atomic, so a crash while saving cannot lose the entries still waiting to move.
-    writeFileAtomically(s_xmlFilePath, std::string_view(printer.CStr(), printer.CStrSize() - 1));
-    doc.reset();
+    save();
 }
 
 bool UserDefault::getBoolForKey(const char* key) {
@@ -203,9 +157,11 @@ bool UserDefault::getBoolForKey(const char* key, bool defaultValue) {
     if (key == nullptr) {
         return defaultValue;
     }
-    const Value* value =
-        findMigrating(key, [](const char* text) { return Value(text != nullptr && std::strcmp(text, "true") == 0); });
-    return value != nullptr ? value->asBool() : defaultValue;
+    const Value* value = find(key);
+    if (value == nullptr) {
+        return defaultValue;
+    }
+    return value->getType() == Value::Type::STRING ? legacyBool(value->asString()) : value->asBool();
 }
 
 int UserDefault::getIntegerForKey(const char* key) {
@@ -216,38 +172,22 @@ int UserDefault::getIntegerForKey(const char* key, int defaultValue) {
     if (key == nullptr) {
         return defaultValue;
     }
-    const Value* value = findMigrating(key, [](const char* text) { return Value(leadingInteger(text)); });
-    return value != nullptr ? value->asInt() : defaultValue;
+    const Value* value = find(key);
+    return value != nullptr ? value->asInt() : defaultValue; // text: its leading decimal integer
 }
 
 std::string UserDefault::getStringForKey(const char* key, const std::string& defaultValue) {
     if (key == nullptr) {
         return defaultValue;
     }
-    const Value* value = findMigrating(key, [](const char* text) { return Value(text != nullptr ? text : ""); });
+    const Value* value = find(key);
     return value != nullptr && value->getType() == Value::Type::STRING ? value->asString() : defaultValue;
-}
-
-const Value* UserDefault::findMigrating(const char* key, Value (*parse)(const char* text)) {
-    std::unique_ptr<tinyxml2::XMLDocument> doc;
-    if (tinyxml2::XMLElement* node = getXMLNodeForKey(key, doc)) {
-        if (node->FirstChild() != nullptr) {
-            const tinyxml2::XMLText* text = node->FirstChild()->ToText();
-            // Store and flush first, then drop the legacy entry: a crash in between keeps the value.
-            store(key, parse(text != nullptr ? text->Value() : nullptr));
-            flush();
-        }
-        deleteNode(doc, node);
-    }
-    return find(key);
 }
 
 void UserDefault::setBoolForKey(const char* key, bool value) {
     if (key == nullptr) {
         return;
     }
-    std::unique_ptr<tinyxml2::XMLDocument> doc;
-    deleteNode(doc, getXMLNodeForKey(key, doc));
     store(key, Value(value));
 }
 
@@ -255,8 +195,6 @@ void UserDefault::setIntegerForKey(const char* key, int value) {
     if (key == nullptr) {
         return;
     }
-    std::unique_ptr<tinyxml2::XMLDocument> doc;
-    deleteNode(doc, getXMLNodeForKey(key, doc));
     store(key, Value(value));
 }
 
@@ -272,7 +210,7 @@ std::int64_t UserDefault::readInt64(const char* key, std::int64_t fallback) {
     if (key == nullptr) {
         return fallback;
     }
-    const Value* value = findMigrating(key, [](const char* text) { return Value(leadingInteger(text)); });
+    const Value* value = find(key);
     if (value == nullptr) {
         return fallback;
     }
@@ -289,7 +227,7 @@ std::string UserDefault::readString(const char* key, const std::string& fallback
     if (key == nullptr) {
         return fallback;
     }
-    const Value* value = findMigrating(key, [](const char* text) { return Value(text); });
+    const Value* value = find(key);
     return value != nullptr ? value->asString() : fallback;
 }
 
@@ -313,15 +251,17 @@ void UserDefault::writeString(const char* key, const std::string& value) {
     if (key == nullptr) {
         return;
     }
-    std::unique_ptr<tinyxml2::XMLDocument> doc;
-    deleteNode(doc, getXMLNodeForKey(key, doc));
     store(key, Value(value));
 }
 
 bool UserDefault::save() {
+    if (_currentGood && !linkAsBackup(_path, backupPath())) {
+        log("USERDEFAULT: [%s] no backup: %s", _path.c_str(), std::strerror(errno));
+    }
     if (!writeFileAtomically(_path, detail::writePropertyList(_values))) {
         return false;
     }
+    _currentGood = true;
     _dirty = false;
     return true;
 }

@@ -1,28 +1,25 @@
 // UserDefault - the typed settings store (booleans and integers). Values live in memory and in the
-// property list "defaults.plist" in the writable folder, rewritten atomically on every flush. Entries
-// of the older "UserDefault.xml" store are moved over key by key as they are read or written.
-// Temporary files an interrupted write of either file left behind are removed when the store opens.
-// It is also the storage behind core's SettingsStorage (strings and 64-bit integers besides), which the
-// application installs for the layers below the platform. Main thread only; tinyxml2 stays inside the source.
+// property list "defaults.plist" in the writable folder, rewritten atomically on every flush after the
+// last good file is kept as "defaults.plist.bak"; a damaged or missing file is restored from that copy.
+// The entries of the older "UserDefault.xml" store move over all at once when the store opens, and the
+// legacy file is then removed. Temporary files an interrupted write left behind are removed when the
+// store opens. It is also the storage behind core's SettingsStorage (strings and 64-bit integers
+// besides), which the application installs for the layers below the platform. Main thread only;
+// tinyxml2 stays inside the source.
 #pragma once
 
 #include "core/SettingsStorage.h"
 #include "core/Value.h"
 
-#include <memory>
 #include <string>
-
-namespace tinyxml2 {
-class XMLDocument;
-class XMLElement;
-} // namespace tinyxml2
 
 namespace gale {
 
 class UserDefault final : public SettingsStorage {
 public:
-    /// Name of the store's file in the writable folder; a corrupt one is kept as "defaults.plist.bad"
-    /// (or "defaults.plist.bad.1" and on when that is taken: an older one is never replaced).
+    /// Name of the store's file in the writable folder; a corrupt one (or one over 1 MiB) is kept as
+    /// "defaults.plist.bad" (or "defaults.plist.bad.1" and on when that is taken: an older one is never
+    /// replaced).
     static constexpr const char* kFileName = "defaults.plist";
     /// Name of the legacy store's file in the writable folder.
     static constexpr const char* kLegacyFileName = "UserDefault.xml";
@@ -38,14 +35,15 @@ public:
     int getIntegerForKey(const char* key);
     int getIntegerForKey(const char* key, int defaultValue);
     /// A text value (a <string> in the store's file, or a legacy entry's text); any other type, a
-    /// missing or a null key gives the default.
+    /// missing or a null key gives the default. A legacy entry's text reads as a boolean only when it
+    /// is "true", as an integer by its leading decimal digits.
     std::string getStringForKey(const char* key, const std::string& defaultValue);
     /// Stores the value in memory (flush writes it); a null key is ignored.
     void setBoolForKey(const char* key, bool value);
     void setIntegerForKey(const char* key, int value);
 
-    /// Rewrites the store's file atomically. On failure (logged) the old file stays and the values
-    /// stay in memory for the next flush.
+    /// Rewrites the store's file atomically, the last good one becoming the backup. On failure (logged)
+    /// the old file stays and the values stay in memory for the next flush.
     void flush();
 
     // SettingsStorage. A 64-bit integer that does not fit an int is kept as its decimal text.
@@ -68,25 +66,24 @@ private:
     UserDefault(const UserDefault&) = delete;
     UserDefault& operator=(const UserDefault&) = delete;
 
+    /// Reads the file, else its backup (then written back at once), then moves the legacy file over.
     void load();
+    /// Fills the values from the property list at path; false when it is missing, too large or damaged
+    /// (the last two set aside and logged).
+    bool loadFile(const std::string& path);
+    /// Moves every entry of the legacy file into the store, flushes, then removes the legacy file. One
+    /// that cannot be read stays where it is, logged once.
+    void migrateLegacyFile();
+    std::string backupPath() const { return _path + ".bak"; }
     void store(const char* key, Value value);
     const Value* find(const char* key) const;
-    /// Moves a key still in the legacy XML file into the store (its text parsed by `parse`), then
-    /// answers the stored value, or null when the key is in neither.
-    const Value* findMigrating(const char* key, Value (*parse)(const char* text));
 
     static void initXMLFilePath();
-    static bool isXMLFileExist();
-    /// The legacy element named key, or null; doc receives the parsed document the element lives in.
-    /// A legacy file that cannot be read is left where it is and logged once for this store.
-    tinyxml2::XMLElement* getXMLNodeForKey(const char* key, std::unique_ptr<tinyxml2::XMLDocument>& doc);
-    /// Removes node from the legacy file and frees doc; nothing without a node.
-    static void deleteNode(std::unique_ptr<tinyxml2::XMLDocument>& doc, tinyxml2::XMLElement* node);
 
     std::string _path; // the store's file, fixed at creation so teardown needs no other service
     ValueMap _values;
     bool _dirty = false;
-    bool _legacyDamageLogged = false; // the unreadable legacy file has had its one log line
+    bool _currentGood = false; // the file at _path loaded or was written: it may become the backup
 
     static std::string s_xmlFilePath;
 };

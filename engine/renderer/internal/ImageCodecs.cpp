@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 
@@ -200,7 +201,18 @@ int tiffError(TIFF*, void* user, const char* module, const char* format, va_list
     return 1; // handled: nothing reaches the library's default handler (stderr)
 }
 
-int tiffWarning(TIFF*, void*, const char*, const char*, va_list) {
+// The library only warns when a tag's data lies past the end of the input, and goes on without the
+// tag: a palette image whose colour map was cut off would decode as grey levels, a missing strip size
+// would be guessed from the file's length. Such a file is cut short, so that warning is an error here.
+int tiffWarning(TIFF* tiff, void* user, const char* module, const char* format, va_list args) {
+    va_list copy;
+    va_copy(copy, args);
+    char text[kMessageSize / 2];
+    std::vsnprintf(text, sizeof text, format, copy);
+    va_end(copy);
+    if (std::strstr(text, "IO error") != nullptr) {
+        return tiffError(tiff, user, module, format, args);
+    }
     return 1;
 }
 

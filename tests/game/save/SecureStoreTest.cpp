@@ -63,7 +63,32 @@ TEST(SecureStoreTest, EveryMemberSurvivesARestart) {
     EXPECT_EQ(store->getInt("theme", 1), 9);
     EXPECT_FALSE(store->getBool("lock_9", true));
     EXPECT_TRUE(store->getBool("lock_10", true));
+    store->setInt("coins", 352);
+    EXPECT_EQ(f.open()->getInt64("lastGift", 0), after2038); // read as an int above, yet kept
     EXPECT_TRUE(asideFiles(f).empty());
+}
+
+TEST(SecureStoreTest, AMissingFileIsLookedForAgainUntilTheFirstSet) {
+    SaveFolder f;
+    auto store = f.open();
+    EXPECT_EQ(store->getInt("coins", 0), 0);
+    writeFile(f.file("secure"), savetest::encipher("{\"coins\" : 8}"));
+    EXPECT_EQ(store->getInt("coins", 0), 8); // a save that appears later is seen
+
+    // A damaged file is kept aside; a good one that takes its place is seen too.
+    SaveFolder g;
+    writeFile(g.file("secure"), "damaged");
+    auto other = g.open();
+    EXPECT_EQ(other->getInt("coins", 0), 0);
+    writeFile(g.file("secure"), savetest::encipher("{\"coins\" : 9}"));
+    EXPECT_EQ(other->getInt("coins", 0), 9);
+
+    // Once a value is set, memory is the truth: a file written behind the store's back is not read.
+    SaveFolder h;
+    auto set = h.open();
+    set->setInt("played", 1);
+    writeFile(h.file("secure"), savetest::encipher("{\"coins\" : 10}"));
+    EXPECT_EQ(set->getInt("coins", 0), 0);
 }
 
 TEST(SecureStoreTest, ADamagedFileGivesDefaultsAndIsKeptAsItWas) {
@@ -119,10 +144,30 @@ TEST(SecureStoreTest, MembersOfTheWrongTypeReadAsDefaultsAndTheFileIsKeptBeforeI
         store->setInt("coins", 2);
         ASSERT_EQ(asideFiles(f), std::vector<std::string>{"secure.corrupt-1700000000"});
         EXPECT_EQ(readFile(f.file("secure.corrupt-1700000000")), bytes);
+        EXPECT_FALSE(fs::exists(f.file("secure.bak"))); // a state with wrong members never becomes the backup
         auto reopened = f.open();
         EXPECT_EQ(reopened->getInt("coins", 0), 2);
         EXPECT_EQ(reopened->getInt("played", 0), 3);
+        EXPECT_TRUE(reopened->getBool("lock_4", true));
+        // The next launches find nothing wrong: no further copy kept aside.
+        f.clock.advance(1);
+        reopened->setInt("played", 4);
+        f.clock.advance(1);
+        f.open()->setInt("played", 5);
+        EXPECT_EQ(asideFiles(f), std::vector<std::string>{"secure.corrupt-1700000000"});
     }
+
+    // A good backup is never replaced by the state of a file with a wrong member.
+    SaveFolder f;
+    const std::string backup = savetest::encipher("{\"coins\" : 50}");
+    writeFile(f.file("secure.bak"), backup);
+    writeFile(f.file("secure"), savetest::encipher("{\"coins\" : 60, \"theme\" : true}"));
+    auto store = f.open();
+    EXPECT_EQ(store->getInt("theme", 1), 1);
+    store->setInt("played", 1);
+    EXPECT_EQ(readFile(f.file("secure.bak")), backup);
+    store->setInt("played", 2); // from here on the file is good and rotates as usual
+    EXPECT_EQ(savetest::decipher(readFile(f.file("secure.bak"))), "{\n   \"coins\" : 60,\n   \"played\" : 1\n}\n");
 }
 
 TEST(SecureStoreTest, AMemberNameWithANulByteNeverStandsForAnotherKey) {
@@ -151,8 +196,14 @@ TEST(SecureStoreTest, TheBackupHoldsThePreviousSaveAndStandsInForADamagedOrMissi
         auto store = f.open();
         EXPECT_EQ(store->getInt("coins", 0), 5);
         EXPECT_EQ(asideFiles(f), std::vector<std::string>{"secure.corrupt-1700000000"});
+        // Two good copies again at once, before any set.
+        EXPECT_EQ(savetest::decipher(readFile(f.file("secure"))), "{\n   \"coins\" : 5\n}\n");
     }
-    // Killed before its first save: "secure" is gone, the backup still answers.
+    // A missing file is restored the same way.
+    fs::remove(f.file("secure"));
+    EXPECT_EQ(f.open()->getInt("coins", 0), 5);
+    EXPECT_TRUE(fs::exists(f.file("secure")));
+
     auto store = f.open();
     EXPECT_EQ(store->getInt("coins", 0), 5);
     store->setInt("coins", 7);

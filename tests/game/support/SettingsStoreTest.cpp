@@ -68,6 +68,26 @@ TEST_F(SettingsStoreTest, EveryWriteIsOnDiskAtOnce) {
     EXPECT_EQ(settings.getTime(SettingsStore::kQlvadShow), kAfter2038);
 }
 
+TEST_F(SettingsStoreTest, ADamagedFileLosesNothingTheLastGoodCopyHeld) {
+    {
+        SettingsStore settings(*gale::UserDefault::getInstance());
+        settings.setBestIfHigher(57);
+        settings.setSoundOn(false);
+        settings.setMusicOn(false);
+        settings.setBool(SettingsStore::kRated, true);
+        settings.setHelpDone();
+        settings.setInt(SettingsStore::kMapBuild, 4);
+    }
+    gale::UserDefault::destroyInstance();
+    gale::test::writeFile(storeFile(), "<?xml version=\"1.0\"?><plist><dict><key>best</key>"); // cut short
+    SettingsStore settings = reopen();
+    EXPECT_EQ(settings.getBest(), 57);
+    EXPECT_FALSE(settings.isSoundOn());
+    EXPECT_FALSE(settings.isMusicOn());
+    EXPECT_TRUE(settings.getBool(SettingsStore::kRated));
+    EXPECT_FALSE(settings.isHelpNeeded());
+}
+
 TEST_F(SettingsStoreTest, TheBestIsWrittenOnlyWhenHigher) {
     SettingsStore settings(*gale::UserDefault::getInstance());
     settings.setBestIfHigher(40);
