@@ -409,9 +409,10 @@ def click_round():
 
 
 def gift_bg():
-    cv = ui.panel(360, 260, face="cream", rim="red")
+    # The amount is written white on the card: a deep face under it.
+    cv = ui.panel(360, 260, face="navy", rim="red")
     star(cv.cr, 80, 130, 40)
-    fill(cv.cr, P["yellow"])
+    fill_stroke(cv.cr, P["yellow"], INK, 3)
     return cv
 
 
