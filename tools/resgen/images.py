@@ -59,20 +59,20 @@ def splash_bg():
 
 
 def board():
-    """The wooden board of the tutorial's tips and the rating prompt. It reaches 430 below its centre
-    (the canvas's top 70 rows stay clear to keep the centre), so the prompt's lower button, 300 below
-    the centre, sits on it whole."""
-    cv = Canvas(800, 860)
+    """The wooden board of the tutorial's tips and the rating prompt. The prompt's lower button, 300
+    below the centre, sits on it whole: the face reaches 370 below the centre and the rim 400. The top
+    100 rows stay clear, so the tips, placed from the canvas's bottom, keep their depth on the board."""
+    cv = Canvas(800, 840)
     cr = cv.cr
-    top = 70
-    rrect(cr, 10, top + 20, 780, 760, 50)
+    top = 100
+    rrect(cr, 10, top + 10, 780, 720, 50)
     fill(cr, shade(P["brown"], 0.6))
-    rrect(cr, 10, top + 10, 780, 750, 50)
+    rrect(cr, 10, top, 780, 720, 50)
     fill_stroke(cr, P["brown"], INK, 6)
-    rrect(cr, 40, top + 40, 720, 690, 36)
+    rrect(cr, 40, top + 30, 720, 660, 36)
     fill(cr, shade(P["brown"], 0.72))  # dark enough for the white texts written on it
     for x in (60, 740):
-        circle(cr, x, top + 60, 10)
+        circle(cr, x, top + 50, 10)
         fill_stroke(cr, P["grey"], INK, 3)
     return cv
 
