@@ -1030,6 +1030,9 @@ def over_frames():
     f["gv_score_bg.png"] = board
     # Every label of the new-best board is white: a deep night face under them.
     high = ui.panel(520, 340, face="navy", rim="red")
+    # "NEW SCORE" sits on a ribbon of its own, which sets it apart from the big digits just above it.
+    rrect(high.cr, 16, 268, 488, 32, 8)
+    fill(high.cr, P["darkred"])
     for i, (x, y) in enumerate(((60, 60), (460, 60), (60, 280), (460, 280))):
         star(high.cr, x, y, 26)
         fill_stroke(high.cr, P["yellow"], INK, 3)
