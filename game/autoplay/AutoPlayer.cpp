@@ -154,6 +154,7 @@ void AutoPlayer::update(float dt) {
                 _capture("title");
             }
             _titleShot = true;
+            break; // the picture is of this turn's frame: Play waits for the next turn
         }
         if (!_pressed && _time >= kSettleTime) {
             tap(playButton());

@@ -16,7 +16,8 @@ def sky(w, h, top="sky", bottom="teal"):
     bands = 12
     for i in range(bands):
         t = i / (bands - 1)
-        a, b = P[top], P[bottom]
+        a = P[top] if isinstance(top, str) else top
+        b = P[bottom] if isinstance(bottom, str) else bottom
         cr.rectangle(0, h * i / bands, w, h / bands + 1)
         cr.set_source_rgba(a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t, a[2] + (b[2] - a[2]) * t, 1)
         cr.fill()
@@ -58,22 +59,27 @@ def splash_bg():
 
 
 def board():
-    cv = Canvas(800, 720)
+    """The wooden board of the tutorial's tips and the rating prompt. The prompt's lower button, 300
+    below the centre, sits on it whole: the face reaches 370 below the centre and the rim 400. The top
+    100 rows stay clear, so the tips, placed from the canvas's bottom, keep their depth on the board."""
+    cv = Canvas(800, 840)
     cr = cv.cr
-    rrect(cr, 10, 20, 780, 690, 50)
+    top = 100
+    rrect(cr, 10, top + 10, 780, 720, 50)
     fill(cr, shade(P["brown"], 0.6))
-    rrect(cr, 10, 10, 780, 680, 50)
+    rrect(cr, 10, top, 780, 720, 50)
     fill_stroke(cr, P["brown"], INK, 6)
-    rrect(cr, 40, 40, 720, 620, 36)
+    rrect(cr, 40, top + 30, 720, 660, 36)
     fill(cr, shade(P["brown"], 0.72))  # dark enough for the white texts written on it
     for x in (60, 740):
-        circle(cr, x, 60, 10)
+        circle(cr, x, top + 50, 10)
         fill_stroke(cr, P["grey"], INK, 3)
     return cv
 
 
 def theme_bg():
-    cv = sky(800, 1740, "navy", "purple")
+    # A deep night down to the stage, so the chooser's teal title, low on the screen, reads on it.
+    cv = sky(800, 1740, "navy", shade(P["purple"], 0.45))
     cr = cv.cr
     rnd = random.Random(11)
     for i in range(80):

@@ -5,7 +5,7 @@ import random
 import numpy as np
 
 from . import figure, ui
-from .common import (Canvas, P, col, shade, rrect, circle, ellipse, poly, fill, fill_stroke, star, text,
+from .common import (Canvas, P, col, hexrgb, shade, rrect, circle, ellipse, poly, fill, fill_stroke, star, text,
                      plist_bytes, pack_page, png_bytes, write)
 
 INK = P["ink"]
@@ -153,19 +153,59 @@ def title_logo():
     return cv
 
 
-def title_half(side, f=1.0):
+def title_half(side):
     full = title_logo()
-    w, h = int(380 * f), int(460 * f)
-    cv = Canvas(w, h)
-    cv.cr.scale(f, f)
+    cv = Canvas(380, 460)
     cv.cr.set_source_surface(full.surface, 0 if side == "left" else -380, 0)
     cv.cr.paint()
     return cv
 
 
-def flag(i):
-    cv = Canvas(44, 32)
+def title_logo_small():
+    """The small screens' title board, 676 x 210: low enough that the figure on its start platform,
+    which stands just above it on a 4:3 window, stays in view. The flags carry their own poles."""
+    W, H = 676, 210
+    cv = Canvas(W, H)
     cr = cv.cr
+    rrect(cr, 8, 12, W - 16, H - 14, 44)
+    fill(cr, shade(P["red"], 0.6))
+    rrect(cr, 8, 4, W - 16, H - 14, 44)
+    fill_stroke(cr, P["red"], INK, 6)
+    rrect(cr, 26, 22, W - 52, H - 50, 30)
+    fill(cr, P["cream"])
+    cr.move_to(26, 150)
+    cr.line_to(W - 26, 150)
+    cr.set_source_rgba(*P["brown"])
+    cr.set_line_width(7)
+    cr.stroke()
+    text(cr, TITLE.upper(), W / 2, 92, 100, P["orange"], INK, 12, max_w=W - 90)
+    return cv
+
+
+def title_half_small(side):
+    full = title_logo_small()
+    cv = Canvas(338, 210)
+    cv.cr.set_source_surface(full.surface, 0 if side == "left" else -338, 0)
+    cv.cr.paint()
+    return cv
+
+
+# How far a small screen's flag pole reaches below the middle of its flag, down to the board.
+SMALL_FLAG_POLE = 150
+
+
+def flag(i, pole=0):
+    """A waving flag; with a pole, the canvas grows by the pole's length above and below, so the flag
+    keeps its place at the frame's centre and the pole hangs below it."""
+    cv = Canvas(44, 32 + 2 * pole)
+    cr = cv.cr
+    if pole:
+        cr.move_to(3, pole + 4)
+        cr.line_to(3, 16 + 2 * pole)
+        cr.set_source_rgba(*INK)
+        cr.set_line_width(5)
+        cr.stroke()
+        cr.translate(0, pole)
     ph = i * 2 * math.pi / 3
     cr.move_to(2, 4)
     for k in range(0, 41, 4):
@@ -177,10 +217,13 @@ def flag(i):
     return cv
 
 
-def title_frames(f):
-    frames = {"title_bg_left.png": title_half("left", f), "title_bg_right.png": title_half("right", f)}
+def title_frames(small):
+    if small:
+        frames = {"title_bg_left.png": title_half_small("left"), "title_bg_right.png": title_half_small("right")}
+    else:
+        frames = {"title_bg_left.png": title_half("left"), "title_bg_right.png": title_half("right")}
     for i in range(3):
-        frames["flag_%d.png" % (i + 1)] = flag(i)
+        frames["flag_%d.png" % (i + 1)] = flag(i, SMALL_FLAG_POLE if small else 0)
     return frames
 
 
@@ -366,9 +409,10 @@ def click_round():
 
 
 def gift_bg():
-    cv = ui.panel(360, 260, face="cream", rim="red")
+    # The amount is written white on the card: a deep face under it.
+    cv = ui.panel(360, 260, face="navy", rim="red")
     star(cv.cr, 80, 130, 40)
-    fill(cv.cr, P["yellow"])
+    fill_stroke(cv.cr, P["yellow"], INK, 3)
     return cv
 
 
@@ -516,6 +560,10 @@ THEMES = {
 }
 
 
+# The ground colour the game paints under each map theme's scenery.
+GROUND = {"default": "5ACFC7", "night": "08084E", "desert": "DFBD77", "ice": "4495BA", "universe": "082231"}
+
+
 def hill(t):
     """The cliff the rope starts from, seen from above: a rounded end with a rim and the anchor post.
     Tall enough that, shown at scale 2 from the top edge, it meets the ground rising from below."""
@@ -523,6 +571,10 @@ def hill(t):
     cr = cv.cr
     th = THEMES[t]
     land = P[th["land"]] if t != "universe" else P["grey"]
+    # Beside the rounded end the ground shows through, in the colour the game paints it, so that no
+    # unpainted background shows between the cliff and the ground at any window shape.
+    cr.rectangle(0, 300, 400, 200)
+    fill(cr, hexrgb(GROUND[t]))
     cr.move_to(0, 0)
     cr.line_to(400, 0)
     cr.line_to(400, 350)
@@ -896,12 +948,14 @@ def map_frames(t):
 
 def theme_frames():
     f = {}
+    # The spotlight's pool lies under the feet of the current character (20 below the frame's centre),
+    # clear of the chooser's title further down.
     light = Canvas(520, 720)
     cr = light.cr
-    poly(cr, [(200, 0), (320, 0), (510, 640), (10, 640)])
+    poly(cr, [(200, 0), (320, 0), (510, 380), (10, 380)])
     cr.set_source_rgba(1, 1, 0.85, 0.22)
     cr.fill()
-    ellipse(cr, 260, 640, 250, 70)
+    ellipse(cr, 260, 380, 250, 70)
     cr.set_source_rgba(1, 1, 0.85, 0.3)
     cr.fill()
     f["theme_light.png"] = light
@@ -967,9 +1021,18 @@ def _claw_icon(cr, x, y, s):
 
 def over_frames():
     f = {}
+    # The distance is written dark on the cream face and "BEST:%dM" white on the dark band below it.
     board = ui.panel(480, 300, face="cream", rim="yellow")
+    rrect(board.cr, 16, 178, 448, 84, 19)
+    fill(board.cr, P["darkred"])
+    board.cr.rectangle(16, 178, 448, 20)
+    fill(board.cr, P["darkred"])
     f["gv_score_bg.png"] = board
-    high = ui.panel(520, 340, face="cream", rim="red")
+    # Every label of the new-best board is white: a deep night face under them.
+    high = ui.panel(520, 340, face="navy", rim="red")
+    # "NEW SCORE" sits on a ribbon of its own, which sets it apart from the big digits just above it.
+    rrect(high.cr, 16, 268, 488, 32, 8)
+    fill(high.cr, P["darkred"])
     for i, (x, y) in enumerate(((60, 60), (460, 60), (60, 280), (460, 280))):
         star(high.cr, x, y, 26)
         fill_stroke(high.cr, P["yellow"], INK, 3)
@@ -1024,8 +1087,8 @@ def settings_frames():
 
 def build():
     write_sheet("splash", splash_frames())
-    write_sheet("title_big", title_frames(1.0))
-    write_sheet("title_small", title_frames(0.89))
+    write_sheet("title_big", title_frames(False))
+    write_sheet("title_small", title_frames(True))
     write_sheet("main", main_frames())
     write_sheet("ui_big", ui_frames(1.0))
     write_sheet("ui_small", ui_frames(0.9))

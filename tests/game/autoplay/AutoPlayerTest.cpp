@@ -28,9 +28,14 @@ TEST_F(AutoPlayerTest, FromAFreshFolderItPlaysRunsToGameOversAndReplays) {
     player.start();
     float balanceChecked = 0;
     int upright = 0;
+    bool titleFrameShowsARun = true; // the frame the title picture is taken of
     for (int frame = 0; frame < 240 * 60 && std::count(pictures.begin(), pictures.end(), "gameover-2") == 0; ++frame) {
+        const std::size_t asked = pictures.size();
         step();
         Game* game = Game::current.get();
+        if (pictures.size() > asked && pictures.back() == "title") {
+            titleFrameShowsARun = game == nullptr || game->isPlaying();
+        }
         if (game != nullptr && game->isPlaying() && game->getStrell()->getState() == Strell::WALKING) {
             balanceChecked += 1;
             upright += std::abs(game->getStrell()->getTilt().rotation()) < 30 ? 1 : 0;
@@ -43,6 +48,7 @@ TEST_F(AutoPlayerTest, FromAFreshFolderItPlaysRunsToGameOversAndReplays) {
     // While walking it keeps the figure near upright.
     ASSERT_GT(balanceChecked, 0);
     EXPECT_GT(upright / balanceChecked, 0.9f);
+    EXPECT_FALSE(titleFrameShowsARun); // Play is pressed only after the title's frame was drawn
     for (const char* name : {"title", "run", "gameover-1", "gameover-2"}) {
         EXPECT_NE(std::find(pictures.begin(), pictures.end(), name), pictures.end()) << name;
     }
