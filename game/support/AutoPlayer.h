@@ -46,6 +46,8 @@ public:
     /// One decision; `dt` in seconds.
     void update(float dt);
 
+    /// In a run and past its first second (the run's steady part, until its game over).
+    bool isRunSettled() const { return _phase == Phase::PLAYING && _time >= 1.0f; }
     int gameOvers() const { return _gameOvers; }
     int runsStarted() const { return _runs; }
 
