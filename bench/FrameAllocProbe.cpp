@@ -20,6 +20,7 @@
 // allocations made by the probe's own look-ups are passed through uncounted.
 #include <GLES2/gl2.h>
 #include <dlfcn.h>
+#include <link.h>
 #include <execinfo.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -60,12 +61,14 @@ struct Library {
 Library gLibraries[kMaxLibraries];
 std::atomic<int> gLibraryCount{0};
 constexpr int kUnknown = 0; // the slot of allocations whose caller is in no library
+int gProgram = -1;          // the slot of the program itself
 std::atomic<bool> gArmed{false};
 std::atomic<int> gMark{0};
 int gMarkAtFrameStart = 0;
 long gFrame = 0;
 long gSteadyFrames = 0;
 int gOut = -1;
+bool gStacks = false; // GALE_ALLOC_PROBE_STACKS=1: the call stack of each of the program's own allocations
 std::uint32_t gPendingCounts[kMaxLibraries];
 bool gPending = false;
 bool gPendingSteady = false;
@@ -181,9 +184,10 @@ void count(const void* caller) {
     }
     Guard guard;
     int slot = librarySlot(caller);
+    void* frames[24];
+    int depth = 0;
     if (slot >= 0 && gLibraries[slot].runtime) {
-        void* frames[24];
-        const int depth = backtrace(frames, 24);
+        depth = backtrace(frames, 24);
         for (int i = 1; i < depth; ++i) {
             const int outer = librarySlot(frames[i]);
             if (outer >= 0 && !gLibraries[outer].runtime) {
@@ -191,6 +195,25 @@ void count(const void* caller) {
                 break;
             }
         }
+    }
+    if (gStacks && slot == gProgram && gMark.load(std::memory_order_relaxed) != 0 && gMarkAtFrameStart != 0) {
+        // Offsets into the program, for addr2line -f -C -e PROGRAM.
+        if (depth == 0) {
+            depth = backtrace(frames, 24);
+        }
+        const auto base = reinterpret_cast<std::uintptr_t>(gLibraries[gProgram].base.load(std::memory_order_relaxed));
+        char line[24 * 20 + 32];
+        int used = std::snprintf(line, sizeof line, "stack %ld", gFrame);
+        for (int i = 1; i < depth; ++i) {
+            const auto address = reinterpret_cast<std::uintptr_t>(frames[i]);
+            if (librarySlot(frames[i]) == gProgram) {
+                used += std::snprintf(line + used, sizeof line - static_cast<std::size_t>(used), " 0x%lx",
+                                      static_cast<unsigned long>(address - base - 1));
+            }
+        }
+        line[used++] = '\n';
+        const ssize_t written = ::write(gOut, line, static_cast<std::size_t>(used));
+        (void)written;
     }
     gLibraries[slot < 0 ? kUnknown : slot].frameCount.fetch_add(1, std::memory_order_relaxed);
     if (tGLCall) {
@@ -276,13 +299,28 @@ struct Setup {
         if (const char* path = std::getenv("GALE_ALLOC_PROBE_OUT")) {
             gOut = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         }
+        const char* stacks = std::getenv("GALE_ALLOC_PROBE_STACKS");
+        gStacks = gOut >= 0 && stacks && stacks[0] == '1';
+        // Programs this one starts inherit the preload, not the report.
+        ::unsetenv("GALE_ALLOC_PROBE_OUT");
         std::snprintf(gLibraries[kUnknown].name, kNameLength, "unknown");
         gLibraries[kUnknown].base.store(&gLibraries, std::memory_order_relaxed); // no library's base
         gLibraryCount.store(1, std::memory_order_release);
         void* frames[2];
         backtrace(frames, 2); // loads the unwinder now, not inside a counted allocation
         librarySlot(reinterpret_cast<const void*>(&count));
-    }
+        // The program's slot: the first object the loader lists.
+        dl_iterate_phdr(
+            [](dl_phdr_info* info, std::size_t, void*) {
+                for (int i = 0; i < info->dlpi_phnum; ++i) {
+                    if (info->dlpi_phdr[i].p_type == PT_LOAD) {
+                        gProgram = librarySlot(reinterpret_cast<const void*>(info->dlpi_addr + info->dlpi_phdr[i].p_vaddr));
+                        break;
+                    }
+                }
+                return 1; // the first object only
+            },
+            nullptr);    }
     ~Setup() {
         Guard guard;
         finishPending(false);
