@@ -12,9 +12,13 @@
 // the program runs without the probe as before); a frame is steady when the mark was set before it and
 // still is after it, so the frame in which a run ends is not one.
 //
-// Output, one line per frame with allocations: "frame N steady|other LIB=COUNT ...", and at exit the
-// totals: steady frames, per library the allocations in steady frames, the number of steady frames with
-// any, and the most in one.
+// Output, one line per frame with allocations: "frame N steady|other LIB=COUNT ... gl:CALL=COUNT ...",
+// where the gl: entries count the allocations made inside each GL entry point (wrapped here, with the
+// extension entry points handed out by eglGetProcAddress). At exit, the totals: steady frames, per
+// library the allocations in steady frames, the number of steady frames with any and the most in one,
+// and per GL entry point its allocations in steady frames. With GALE_ALLOC_PROBE_STACKS=1 each of the
+// program's own allocations in a steady frame adds a line "stack N OFFSETS": return addresses as
+// offsets into the program, for addr2line -f -C -e PROGRAM.
 //
 // Nothing here may allocate while counting: fixed tables, write(2), and a per-thread guard so that
 // allocations made by the probe's own look-ups are passed through uncounted.
