@@ -12,6 +12,7 @@
 #include "scene/text/Label.h"
 #include "support/SpriteScenes.h"
 #include "BenchSurface.h"
+#include "ParagraphText.h"
 
 #include <benchmark/benchmark.h>
 #include <ft2build.h>
@@ -36,17 +37,7 @@ constexpr int kFontSize = 16;
 constexpr float kLineWidth = 300.0f;
 constexpr int kPage = 512;
 
-std::string paragraph(int length, char variant) {
-    static const char* const kWords[] = {"lorem", "ipsum", "dolor", "sit", "amet", "tarrowind", "rope", "pole"};
-    std::string text;
-    for (int i = 0; static_cast<int>(text.size()) < length; ++i) {
-        text += kWords[i % 8];
-        text += ' ';
-    }
-    text.resize(static_cast<std::size_t>(length));
-    text[0] = variant;
-    return text;
-}
+using bench::paragraph;
 
 double threadSeconds() {
     timespec now{};
