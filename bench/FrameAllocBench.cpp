@@ -90,8 +90,10 @@ void BM_SteadyFrameAllocations(benchmark::State& state) {
         std::string word;
         words >> word;
         if (word == "steady") {
-            words >> word; // "frames"
-            words >> steadyFrames;
+            // "steady frames N of M"; the per-library totals start with "steady" too
+            if (words >> word && word == "frames") {
+                words >> steadyFrames;
+            }
             continue;
         }
         if (word != "frame") {
