@@ -13,6 +13,7 @@
 #include "support/FrameDriver.h"
 #include "support/SpriteScenes.h"
 #include "BenchSurface.h"
+#include "ParagraphText.h"
 #include "CountingNew.h"
 
 #include <benchmark/benchmark.h>
@@ -115,17 +116,7 @@ void BM_DistanceCounterUpdate(benchmark::State& state) {
     test::purgeDirector();
 }
 
-std::string paragraph(int length, char variant) {
-    static const char* const kWords[] = {"lorem", "ipsum", "dolor", "sit", "amet", "tarrowind", "rope", "pole"};
-    std::string text;
-    for (int i = 0; static_cast<int>(text.size()) < length; ++i) {
-        text += kWords[i % 8];
-        text += ' ';
-    }
-    text.resize(static_cast<std::size_t>(length));
-    text[0] = variant;
-    return text;
-}
+using bench::paragraph;
 
 void BM_ParagraphLayout(benchmark::State& state) {
     const int length = static_cast<int>(state.range(0));

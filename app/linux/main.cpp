@@ -16,6 +16,7 @@
 #include "platform/views/PlatformViews.h"
 #include "scene/Director.h"
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -202,6 +203,14 @@ int main(int argc, char** argv) {
                                                   view->captureNextFrame(out + "/" + name + ".png");
                                               });
         player->start();
+        // Under the frame-allocation probe (bench/FrameAllocProbe.cpp, preloaded), each turn tells it
+        // whether the frame to come is in the steady part of a run.
+        using ProbeMark = void (*)(int);
+        if (auto mark = reinterpret_cast<ProbeMark>(dlsym(RTLD_DEFAULT, "gale_alloc_probe_mark"));
+            mark && options.script.empty()) {
+            AutoPlayer* autoPlayer = player.get();
+            loop.setTurnHandler([mark, autoPlayer] { mark(autoPlayer->isRunSettled() ? 1 : 0); });
+        }
     }
     std::unique_ptr<ScriptedInput> script;
     if (!options.script.empty()) {

@@ -547,23 +547,19 @@ void Renderer::drawBatchedQuads() {
     if (_useVAO) {
         GL::bindVAO(_quadVAO.get());
         gl().bindBuffer(GL_ARRAY_BUFFER, _quadVertexBuffer.get());
-        if (_useMapBuffer) {
-            // Orphan the old storage so the driver need not wait for draws that still read it.
-            gl().bufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_DYNAMIC_DRAW);
-            void* mapped = gl().mapBufferOES(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
-            if (mapped) {
-                std::memcpy(mapped, _quadVerts.data(), static_cast<std::size_t>(bytes));
-                gl().unmapBufferOES(GL_ARRAY_BUFFER);
-            } else {
-                gl().bufferData(GL_ARRAY_BUFFER, bytes, _quadVerts.data(), GL_DYNAMIC_DRAW);
-            }
+        // Written into the storage made at set-up (room for a whole batch): orphaning it or giving it
+        // a new size would make the driver allocate new storage on every batch.
+        void* mapped = _useMapBuffer ? gl().mapBufferOES(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES) : nullptr;
+        if (mapped) {
+            std::memcpy(mapped, _quadVerts.data(), static_cast<std::size_t>(bytes));
+            gl().unmapBufferOES(GL_ARRAY_BUFFER);
         } else {
-            gl().bufferData(GL_ARRAY_BUFFER, bytes, _quadVerts.data(), GL_DYNAMIC_DRAW);
+            gl().bufferSubData(GL_ARRAY_BUFFER, 0, bytes, _quadVerts.data());
         }
         gl().bindBuffer(GL_ARRAY_BUFFER, 0);
     } else {
         gl().bindBuffer(GL_ARRAY_BUFFER, _quadVertexBuffer.get());
-        gl().bufferData(GL_ARRAY_BUFFER, bytes, _quadVerts.data(), GL_DYNAMIC_DRAW);
+        gl().bufferSubData(GL_ARRAY_BUFFER, 0, bytes, _quadVerts.data());
         GL::enableVertexAttribs(kPosColorTexFlags);
         detail::pointQuadVertexAttributes();
     }

@@ -116,26 +116,23 @@ void Renderer::drawBatchedTriangles() {
     if (_useVAO) {
         GL::bindVAO(_trianglesVAO.get());
         gl().bindBuffer(GL_ARRAY_BUFFER, _trianglesVertexBuffer.get());
-        void* mapped = nullptr;
-        if (_useMapBuffer) {
-            gl().bufferData(GL_ARRAY_BUFFER, vertexBytes, nullptr, GL_DYNAMIC_DRAW);
-            mapped = gl().mapBufferOES(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
-        }
+        // Written into the storage made at set-up (room for a whole batch), as the quad batch is.
+        void* mapped = _useMapBuffer ? gl().mapBufferOES(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES) : nullptr;
         if (mapped) {
             std::memcpy(mapped, _verts.data(), static_cast<std::size_t>(vertexBytes));
             gl().unmapBufferOES(GL_ARRAY_BUFFER);
         } else {
-            gl().bufferData(GL_ARRAY_BUFFER, vertexBytes, _verts.data(), GL_DYNAMIC_DRAW);
+            gl().bufferSubData(GL_ARRAY_BUFFER, 0, vertexBytes, _verts.data());
         }
         gl().bindBuffer(GL_ARRAY_BUFFER, 0);
     } else {
         gl().bindBuffer(GL_ARRAY_BUFFER, _trianglesVertexBuffer.get());
-        gl().bufferData(GL_ARRAY_BUFFER, vertexBytes, _verts.data(), GL_DYNAMIC_DRAW);
+        gl().bufferSubData(GL_ARRAY_BUFFER, 0, vertexBytes, _verts.data());
         GL::enableVertexAttribs(kPosColorTexFlags);
         detail::pointQuadVertexAttributes();
     }
     gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _trianglesIndexBuffer.get());
-    gl().bufferData(GL_ELEMENT_ARRAY_BUFFER, indexBytes, _indices.data(), GL_STATIC_DRAW);
+    gl().bufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, indexBytes, _indices.data());
 
     drawIndexedRuns(_batchedTrianglesCommands,
                     [](const auto& entry) { return static_cast<std::int64_t>(entry.indexCount); });

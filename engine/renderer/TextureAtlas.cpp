@@ -232,9 +232,8 @@ void TextureAtlas::drawNumberOfQuads(std::int64_t numberOfQuads, std::int64_t st
     if (_vao) {
         if (_dirty) {
             gl().bindBuffer(GL_ARRAY_BUFFER, _vertexBuffer.get());
-            // Orphan the old storage so the driver need not wait for draws still reading it.
-            gl().bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_capacity * kQuadBytes), nullptr,
-                            GL_DYNAMIC_DRAW);
+            // Written into the storage of the whole capacity: orphaning it would make the driver
+            // allocate new storage on every upload.
             void* mapped = canMapBuffer() ? gl().mapBufferOES(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES) : nullptr;
             if (mapped) {
                 std::memcpy(mapped, _quads, static_cast<std::size_t>(usedBytes));

@@ -50,6 +50,8 @@ public:
     /// One decision; `dt` in seconds.
     void update(float dt);
 
+    /// In a run and past its first second (the run's steady part, until its game over).
+    bool isRunSettled() const { return _phase == Phase::PLAYING && _time >= 1.0f; }
     int gameOvers() const { return _gameOvers; }
     /// Game overs by their cause: the figure electrocuted by a ball, or fallen (tilt or box).
     int electrocuted() const { return _electrocuted; }

@@ -204,9 +204,25 @@ void FontFreeType::computeHorizontalKerning(const std::u16string& text, std::vec
     out.resize(text.size(), 0);
     if (FT_HAS_KERNING(_handles->face)) {
         for (std::size_t i = 0; i + 1 < text.size(); ++i) {
-            out[i + 1] = getHorizontalKerningForChars(text[i], text[i + 1]);
+            out[i + 1] = cachedKerning(text[i], text[i + 1]);
         }
     }
+}
+
+int FontFreeType::cachedKerning(char16_t firstChar, char16_t secondChar) const {
+    // A direct-mapped memo of pairs seen: a text's letter pairs repeat, and each look-up in the
+    // font costs two character-map searches and a kerning-table search.
+    const std::uint32_t pair = (static_cast<std::uint32_t>(firstChar) << 16) | secondChar;
+    const std::uint64_t key = (std::uint64_t{1} << 32) | pair; // never 0, the empty slot
+    if (!_kerningCache) {
+        _kerningCache = std::make_unique<KerningSlot[]>(kKerningCacheSlots);
+    }
+    KerningSlot& slot = _kerningCache[(pair * 2654435761u) >> (32 - kKerningCacheBits)];
+    if (slot.key != key) {
+        slot.key = key;
+        slot.kerning = getHorizontalKerningForChars(firstChar, secondChar);
+    }
+    return slot.kerning;
 }
 
 int FontFreeType::getHorizontalKerningForChars(char16_t firstChar, char16_t secondChar) const {

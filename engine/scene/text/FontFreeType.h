@@ -8,6 +8,7 @@
 #include "scene/text/Font.h"
 #include "scene/text/FontAtlas.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,6 +64,14 @@ protected:
 
 private:
     bool renderOutline(char16_t ch, std::vector<unsigned char>& outImage, long& outWidth, long& outRows);
+    int cachedKerning(char16_t firstChar, char16_t secondChar) const;
+
+    struct KerningSlot {
+        std::uint64_t key = 0; // 1 << 32 | first << 16 | second; 0 when empty
+        int kerning = 0;
+    };
+    static constexpr int kKerningCacheBits = 11;
+    static constexpr int kKerningCacheSlots = 1 << kKerningCacheBits;
 
     struct Handles;
     std::unique_ptr<Handles> _handles; // face and stroker
@@ -72,6 +81,7 @@ private:
     float _outlineSize = 0.0f; // pixels (requested size x content scale factor)
     std::vector<unsigned char> _glyphImage;   // what getGlyphBitmap returned last
     std::vector<unsigned char> _outlineImage; // scratch for the outline pass
+    mutable std::unique_ptr<KerningSlot[]> _kerningCache; // letter pairs looked up so far, made on first use
 };
 
 } // namespace gale

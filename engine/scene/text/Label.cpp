@@ -21,6 +21,8 @@
 #include "scene/text/internal/Utf8Decode.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <new>
 
@@ -501,16 +503,34 @@ void Label::updateQuads() {
     if (!_reusedLetter) {
         return;
     }
+    const float scale = detail::contentScaleFactor();
+    SpriteBatchNode* batchNode = nullptr;
+    TextureAtlas* atlas = nullptr;
+    int page = -1;
+    float texelWide = 1.0f;
+    float texelHigh = 1.0f;
+    V3F_C4B_T2F_Quad quad;
     for (int i = 0; i < _letterCount; ++i) {
         LetterInfo& info = _letterRecords[static_cast<std::size_t>(i)];
-        if (!info.definition.valid) {
+        const FontLetterDefinition& def = info.definition;
+        if (!def.valid) {
             continue;
         }
-        SpriteBatchNode* batchNode = batchNodeForPage(info.definition.textureID);
-        if (!batchNode) {
+        if (def.textureID != page) {
+            batchNode = batchNodeForPage(def.textureID);
+            atlas = batchNode ? batchNode->getTextureAtlas() : nullptr;
+            page = def.textureID;
+            const Texture2D* texture = atlas ? atlas->getTexture() : nullptr;
+            if (!texture) {
+                atlas = nullptr;
+            } else {
+                texelWide = static_cast<float>(texture->getPixelsWide());
+                texelHigh = static_cast<float>(texture->getPixelsHigh());
+            }
+        }
+        if (!atlas) {
             continue;
         }
-        TextureAtlas* atlas = batchNode->getTextureAtlas();
         if (atlas->getTotalQuads() == atlas->getCapacity()) {
             const std::int64_t grown = std::min(TextureAtlas::kMaxQuads, atlas->getCapacity() * 4 / 3 + 1);
             if (grown <= atlas->getCapacity() || !atlas->resizeCapacity(grown)) {
@@ -524,14 +544,57 @@ void Label::updateQuads() {
                 continue;
             }
         }
-        _reusedRect = Rect(info.definition.U, info.definition.V, info.definition.width, info.definition.height);
-        _reusedLetter->setBatchNode(batchNode);
-        _reusedLetter->setTextureRect(_reusedRect, false, _reusedRect.size);
-        _reusedLetter->setPosition(info.position);
+        letterQuad(info.position, def, scale, texelWide, texelHigh, quad);
         const std::int64_t index = atlas->getTotalQuads();
         info.atlasIndex = static_cast<std::int32_t>(index);
-        batchNode->insertQuadFromSprite(_reusedLetter, index);
+        atlas->insertQuad(&quad, index);
     }
+}
+
+void Label::letterQuad(const Vec2& position, const FontLetterDefinition& def, float scale, float pagePixelsWide,
+                       float pagePixelsHigh, V3F_C4B_T2F_Quad& quad) {
+    // The quad a sprite anchored at its top-left corner (0, 1) would write for the letter's rectangle
+    // at the letter's position, with the same arithmetic step by step, so every vertex comes out
+    // bit for bit as the sprite's would (the translation-only 2-D transform of an unscaled, unturned
+    // node, its corners, and the texture coordinates of an unrotated, unflipped rectangle).
+    const float width = def.width;
+    const float height = def.height;
+    const float anchorY = height; // the anchor (0, 1) in points
+    const bool anchorShifts = std::fabs(anchorY) >= FLT_EPSILON;
+    const float m0 = 1.0f;
+    const float m1 = 0.0f;
+    const float m4 = -0.0f;
+    const float m5 = 1.0f;
+    const float throughX = m0 * -0.0f + m4 * -anchorY;
+    const float throughY = m1 * -0.0f + m5 * -anchorY;
+    float x = position.x;
+    float y = position.y;
+    if (anchorShifts) {
+        x -= 0.0f;
+        y -= anchorY;
+    }
+    const float m12 = throughX + (x + 0.0f);
+    const float m13 = throughY + (y + anchorY);
+    const float x1 = 0.0f;
+    const float y1 = 0.0f;
+    const float x2 = x1 + width;
+    const float y2 = y1 + height;
+    auto corner = [&](float cx, float cy) { return Vec3(m12 + cx * m0 + cy * m4, m13 + cx * m1 + cy * m5, 0.0f); };
+    quad.bl.vertices = corner(x1, y1);
+    quad.br.vertices = corner(x2, y1);
+    quad.tl.vertices = corner(x1, y2);
+    quad.tr.vertices = corner(x2, y2);
+
+    const float u = def.U * scale;
+    const float v = def.V * scale;
+    const float left = u / pagePixelsWide;
+    const float right = (u + width * scale) / pagePixelsWide;
+    const float top = v / pagePixelsHigh;
+    const float bottom = (v + height * scale) / pagePixelsHigh;
+    quad.bl.texCoords = {left, bottom};
+    quad.br.texCoords = {right, bottom};
+    quad.tl.texCoords = {left, top};
+    quad.tr.texCoords = {right, top};
 }
 
 bool Label::recordLetterInfo(const Vec2& point, const FontLetterDefinition& letterDef, int spriteIndex) {

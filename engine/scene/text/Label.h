@@ -175,6 +175,8 @@ protected:
     void updateFont();
     bool alignText();
     void updateQuads();
+    static void letterQuad(const Vec2& position, const FontLetterDefinition& def, float scale, float pagePixelsWide,
+                           float pagePixelsHigh, V3F_C4B_T2F_Quad& quad);
     void computeStringNumLines();
     void computeHorizontalKernings();
     bool recordLetterInfo(const Vec2& point, const FontLetterDefinition& letterDef, int spriteIndex);
