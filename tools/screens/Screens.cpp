@@ -4,9 +4,9 @@
 // language and lays the pictures out in contact sheets.
 //
 // Usage: screens [--window WxH] [--out DIR] [--data-dir DIR] [--resources DIR]
-#include "AppController.h"
-#include "AppDelegate.h"
-#include "DesktopLaunch.h"
+#include "app/linux/AppController.h"
+#include "app/linux/AppDelegate.h"
+#include "app/linux/DesktopLaunch.h"
 
 #include "dialogs/ExitDialog.h"
 #include "dialogs/QlvAd.h"
