@@ -1,36 +1,13 @@
 #include "play/GameObject.h"
 
-#include "play/Box.h"
-#include "play/Coin.h"
-#include "play/ElectricBall.h"
 #include "play/RunHost.h"
 #include "play/Strell.h"
-#include "play/Wind.h"
 #include "support/LayoutUtil.h"
 
 #include "scene/particles/ParticleSystemQuad.h"
 
 namespace {
 constexpr int kEffectZ = 100;
-}
-
-GameObject* GameObject::create(kGameObjectType type, RunHost& host) {
-    switch (type) {
-    case kGameObjectWind0:
-    case kGameObjectWind1:
-    case kGameObjectWind2:
-        return Wind::create(type, host);
-    case kGameObjectElectricBall:
-        return ElectricBall::create(host);
-    case kGameObjectRedBox:
-    case kGameObjectYellowBox:
-        return Box::create(type, host);
-    case kGameObjectMovingBox:
-        return MovingBox::create(host);
-    case kGameObjectCoin:
-        return Coin::create(host);
-    }
-    return nullptr;
 }
 
 void GameObject::setCoursePosition(float p) {

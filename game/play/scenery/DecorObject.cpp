@@ -2,8 +2,6 @@
 
 #include "play/RunHost.h"
 #include "play/Strell.h"
-#include "play/scenery/SeaCraft.h"
-#include "play/scenery/SpaceDecor.h"
 #include "support/GameRandom.h"
 
 #include <iterator>
@@ -35,46 +33,6 @@ const char* staticFrame(int type) {
 }
 
 } // namespace
-
-DecorObject* DecorObject::create(kDecorObjectType type, RunHost& host) {
-    switch (type) {
-    case kDecorCloud1:
-    case kDecorCloud2:
-    case kDecorCloud3:
-    case kDecorCloud4:
-        return Cloud::create(type, host);
-    case kDecorWhale:
-        return Whale::create(host);
-    case kDecorRipple1:
-    case kDecorRipple2:
-        return SeaRipple::create(type, host);
-    case kDecorBoat:
-        return Boat::create(host);
-    case kDecorShip:
-        return Ship::create(host);
-    case kDecorVikingShip:
-        return VikingShip::create(host);
-    case kDecorPirateShip:
-        return PirateShip::create(host);
-    case kDecorRocketR:
-    case kDecorRocketZ:
-        return Rocket::create(type, host);
-    case kDecorMeteor1:
-    case kDecorMeteor2:
-        return Meteor::create(type, host);
-    case kDecorSpeedLine:
-        return SpeedLine::create(host);
-    default:
-        break;
-    }
-    if (DecorTable::isBigPlanet(type)) {
-        return Planet::create(type, host);
-    }
-    if (staticFrame(type) != nullptr) {
-        return StaticDecorObject::create(type, host);
-    }
-    return nullptr;
-}
 
 bool DecorObject::initWithFrame(kDecorObjectType type, const char* frameName) {
     if (frameName == nullptr || !initWithSpriteFrameName(frameName)) {
@@ -118,6 +76,8 @@ void Cloud::reset() {
     setPositionX(static_cast<float>(random().rand() % 800));
     _speedX = static_cast<float>(random().rand() % 100 - 50);
 }
+
+bool StaticDecorObject::hasPicture(kDecorObjectType type) { return staticFrame(type) != nullptr; }
 
 StaticDecorObject* StaticDecorObject::create(kDecorObjectType type, RunHost& host) {
     return finishCreate(new (std::nothrow) StaticDecorObject(host),

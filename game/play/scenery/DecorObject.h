@@ -74,6 +74,8 @@ protected:
 class StaticDecorObject : public DecorObject {
 public:
     static StaticDecorObject* create(kDecorObjectType type, RunHost& host);
+    /// Whether a type is drawn by this class (it has a picture of its own in the table).
+    static bool hasPicture(kDecorObjectType type);
     virtual bool initWithType(kDecorObjectType type);
     int getZOrderHint() const override { return DecorTable::isDeepSpace(_decorType) ? -10 : -2; }
     void reset() override;

@@ -1,0 +1,26 @@
+// The one place that knows every kind of rope object: the kinds include their base, and the base's
+// factory, defined here, includes the kinds, so the base's own source needs none of them.
+#include "play/Box.h"
+#include "play/Coin.h"
+#include "play/ElectricBall.h"
+#include "play/GameObject.h"
+#include "play/Wind.h"
+
+GameObject* GameObject::create(kGameObjectType type, RunHost& host) {
+    switch (type) {
+    case kGameObjectWind0:
+    case kGameObjectWind1:
+    case kGameObjectWind2:
+        return Wind::create(type, host);
+    case kGameObjectElectricBall:
+        return ElectricBall::create(host);
+    case kGameObjectRedBox:
+    case kGameObjectYellowBox:
+        return Box::create(type, host);
+    case kGameObjectMovingBox:
+        return MovingBox::create(host);
+    case kGameObjectCoin:
+        return Coin::create(host);
+    }
+    return nullptr;
+}
