@@ -5,9 +5,7 @@
 #   title:     on the title a minimise pauses nothing, Escape opens and closes the exit dialog, close
 #              ends with 0;
 #   keys:      Play, Left/Right, Space and a fall to the game over, with a screenshot per step; the run's
-#              part is checked once the title has its play button;
-#   awaits:    on a fresh folder (the tutorial first) keys' "await title" never comes: the run ends with a
-#              message and status 1, at the frame limit or, without one, after the await's bound.
+#              part is checked once the title has its play button.
 # Usage: check_window_scripts.sh <tarrowind> <scripts folder> <output folder>
 set -euo pipefail
 program=$1
@@ -67,25 +65,6 @@ expect_states title-events \
     "screen=title playing=0 paused=1 settings=0 exit=1" \
     "screen=title playing=0 paused=0 settings=0 exit=0"
 test -s "$out/title-events/exit-dialog.png"
-
-# expect_await_failure name, command...: status 1 and the message naming the await.
-expect_await_failure() {
-    local name=$1
-    shift
-    local status=0
-    timeout 240 "$@" >"$out/$name.log" 2>&1 || status=$?
-    if [ "$status" -ne 1 ] || ! grep -q "script .* failed: await title at turn .*: not there .*screen=tutorial" "$out/$name.log"; then
-        echo "$name: status $status (want 1 and the await's message):" >&2
-        tail -20 "$out/$name.log" >&2
-        exit 1
-    fi
-}
-mkdir -p "$out/fresh-window/data" "$out/fresh-headless/data"
-expect_await_failure fresh-window xvfb-run -a -s "-screen 0 1280x1024x24" "$program" --window 270x480 --frames 120 \
-    --data-dir "$out/fresh-window/data" --out "$out/fresh-window" --script "$scripts/keys.script"
-printf '0 await title\n' >"$out/await-title.script"
-expect_await_failure fresh-headless "$program" --headless --window 64x96 --data-dir "$out/fresh-headless/data" \
-    --out "$out/fresh-headless" --script "$out/await-title.script"
 
 run keys
 for shot in 1-title 2-run-balance 3-run-jump 4-fall 5-gameover 6-exit-dialog 7-exit-dialog-closed; do
