@@ -19,8 +19,14 @@ mkdir -p "$work"
 cmake --install "$build" --prefix "$work/first" >"$work/install.log"
 mv "$work/first" "$work/prefix"
 prefix=$work/prefix
-if grep -rlI -e "$work/first" -e "$(cd "$build" && pwd)" "$prefix/lib/cmake" "$prefix/lib/pkgconfig" "$prefix/include"; then
-    echo "FAIL: the installed files above name the build folder or the first prefix"
+if grep -rlI -e "$work/first" -e "$(cd "$build" && pwd)" -e "$(cd "$here/../.." && pwd)" \
+        "$prefix/lib/cmake" "$prefix/lib/pkgconfig" "$prefix/include"; then
+    echo "FAIL: the installed files above name the build or source folder or the first prefix"
+    exit 1
+fi
+# Nor any absolute path at all in the CMake package: third-party libraries are found where it is used.
+if grep -rnE '(^|[" ;])/[A-Za-z]' "$prefix/lib/cmake/Gale"; then
+    echo "FAIL: the CMake package names the absolute paths above"
     exit 1
 fi
 if grep -rln '#include "[^"]*internal/' "$prefix/include"; then
