@@ -172,7 +172,10 @@ function(_gale_install_library_now target)
             continue()
         endif()
         if(NOT TARGET "${item}")
-            # A system library by name (the dynamic loader's).
+            # A system library by name (the dynamic loader's); a path would tie the package to this machine.
+            if(NOT item MATCHES "^[A-Za-z0-9_][A-Za-z0-9_.+]*$")
+                message(FATAL_ERROR "${target} links ${item}: link an imported target or a library name")
+            endif()
             set_property(GLOBAL APPEND PROPERTY GALE_PACKAGE_PC_LIBS "-l${item}")
             continue()
         endif()
