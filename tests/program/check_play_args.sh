@@ -4,6 +4,7 @@
 # given kept; nothing added where an X server (Xvfb) answers.
 # Usage: check_play_args.sh <project folder>
 set -uo pipefail
+xvfb="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/run_in_xvfb.sh"
 cd "$1"
 failures=0
 
@@ -29,6 +30,6 @@ check "--autoplay --frames 3600 " DISPLAY=localhost:64999
 check "--autoplay --frames 3600 " WAYLAND_DISPLAY=wayland-64999
 check "--frames 5 --autoplay " DISPLAY=:64999 --frames 5 --autoplay
 
-got=$(env -u WAYLAND_DISPLAY xvfb-run -a python3 scripts/play_args.py --window 64x96 | tr '\0' ' ')
+got=$(env -u WAYLAND_DISPLAY "$xvfb" python3 scripts/play_args.py --window 64x96 | tr '\0' ' ')
 [ "$got" = "--window 64x96 " ] || { echo "FAIL: under Xvfb -> '$got'"; failures=$((failures + 1)); }
 exit $((failures > 0))

@@ -4,6 +4,7 @@
 # without one after the await's bound.
 # Usage: check_script_awaits.sh <tarrowind> <scripts folder> <output folder>
 set -euo pipefail
+xvfb="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/run_in_xvfb.sh"
 program=$1
 scripts=$2
 out=$3
@@ -23,7 +24,7 @@ expect_await_failure() {
     fi
 }
 mkdir -p "$out/fresh-window/data" "$out/fresh-headless/data"
-expect_await_failure fresh-window xvfb-run -a -s "-screen 0 1280x1024x24" "$program" --window 270x480 --frames 120 \
+expect_await_failure fresh-window "$xvfb" "$program" --window 270x480 --frames 120 \
     --data-dir "$out/fresh-window/data" --out "$out/fresh-window" --script "$scripts/keys.script"
 printf '0 await title\n' >"$out/await-title.script"
 expect_await_failure fresh-headless "$program" --headless --window 64x96 --data-dir "$out/fresh-headless/data" \
