@@ -108,7 +108,7 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user
 int onProgress(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) { return registry().stopping ? 1 : 0; }
 
 void runTransfer(Scheduler* scheduler, DownloadLimits limits, std::string url, std::string path,
-                 std::function<void(int)> done, std::function<bool(const std::string&)> accept) {
+                 DownloadCallbacks callbacks) {
     Transfer t;
     t.maxBytes = limits.maxBytes;
     bool completed = false;
@@ -130,6 +130,7 @@ void runTransfer(Scheduler* scheduler, DownloadLimits limits, std::string url, s
         functions->easySetopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
         const CURLcode rc = functions->easyPerform(curl);
         completed = rc == CURLE_OK;
+        t.tooLarge = t.tooLarge || rc == CURLE_FILESIZE_EXCEEDED;
         functions->easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status);
         if (!completed) {
             log("PlatformBridge: download failed (%s)", t.tooLarge ? "reply too large" : functions->easyStrerror(rc));
@@ -145,24 +146,30 @@ void runTransfer(Scheduler* scheduler, DownloadLimits limits, std::string url, s
     }
     // The verdict, the acceptance check included, is reached here, off the main thread.
     const std::optional<int> build = t.build ? leadingInt(*t.build) : std::nullopt;
+    const bool numbered = build && *build >= 0;
     bool accepted = false;
+    bool refusedBuild = t.tooLarge && numbered; // a numbered archive too large to take
     if (completed) { // a failed transfer is logged above
         if (status < 200 || status > 299) {
             log("PlatformBridge: download refused (status %ld)", status);
-        } else if (!build || *build < 0) {
+        } else if (!numbered) {
             log("PlatformBridge: download refused (no x-build of 0 or more)");
         } else if (t.body.empty()) {
             log("PlatformBridge: download refused (empty body)");
-        } else if (accept && !accept(t.body)) {
+        } else if (callbacks.accept && !callbacks.accept(t.body)) {
             log("PlatformBridge: download refused by its check");
+            refusedBuild = true;
         } else {
             accepted = true;
         }
     }
-    auto finish = [scheduler, accepted, build, path = std::move(path), body = std::move(t.body),
-                   done = std::move(done)] {
+    auto finish = [scheduler, accepted, refusedBuild, build, path = std::move(path), body = std::move(t.body),
+                   done = std::move(callbacks.done), refused = std::move(callbacks.refused)] {
         registry().inFlight--;
         scheduler->release(); // the director still holds it: its update is running this
+        if (refusedBuild && refused) {
+            refused(*build);
+        }
         if (!accepted) {
             return;
         }
@@ -179,7 +186,7 @@ void runTransfer(Scheduler* scheduler, DownloadLimits limits, std::string url, s
 } // namespace
 
 void startDownload(Scheduler* scheduler, const DownloadLimits& limits, const std::string& url, const std::string& path,
-                   std::function<void(int)> done, std::function<bool(const std::string&)> accept) {
+                   DownloadCallbacks callbacks) {
     if (url.empty()) {
         log("PlatformBridge: no download address; no request made");
         return;
@@ -192,7 +199,7 @@ void startDownload(Scheduler* scheduler, const DownloadLimits& limits, const std
     std::lock_guard<std::mutex> lock(r.mutex);
     r.inFlight++;
     scheduler->retain(); // the worker queues its completion on it, even if the director lets it go
-    r.workers.emplace_back(runTransfer, scheduler, limits, url, path, std::move(done), std::move(accept));
+    r.workers.emplace_back(runTransfer, scheduler, limits, url, path, std::move(callbacks));
 }
 
 int downloadsInFlight() { return registry().inFlight; }
@@ -202,7 +209,8 @@ void stopDownloads() { registry().stop(); }
 namespace PlatformBridge {
 
 void downloadFile(const std::string& url, const std::string& path, std::function<void(int)> done,
-                  std::function<bool(const std::string&)> accept, std::size_t maxBytes) {
+                  std::function<bool(const std::string&)> accept, std::size_t maxBytes,
+                  std::function<void(int)> refused) {
     DeviceServices* s = DeviceServices::current();
     if (!s) {
         log("PlatformBridge: no device services for a download");
@@ -217,7 +225,7 @@ void downloadFile(const std::string& url, const std::string& path, std::function
     limits.connectTimeoutSeconds = settings.connectTimeoutSeconds;
     limits.idleTimeoutSeconds = settings.idleTimeoutSeconds;
     limits.maxBytes = maxBytes > 0 ? std::min(maxBytes, settings.maxDownloadBytes) : settings.maxDownloadBytes;
-    startDownload(s->scheduler(), limits, url, path, std::move(done), std::move(accept));
+    startDownload(s->scheduler(), limits, url, path, {std::move(done), std::move(accept), std::move(refused)});
 }
 
 } // namespace PlatformBridge

@@ -19,9 +19,16 @@ struct DownloadLimits {
     std::size_t maxBytes = 32u * 1024u * 1024u;
 };
 
-/// Starts one download; the completion is queued on `scheduler`. See PlatformBridge::downloadFile.
+/// What a download reports, on the main thread; see PlatformBridge::downloadFile.
+struct DownloadCallbacks {
+    std::function<void(int)> done;
+    std::function<bool(const std::string&)> accept; // called on the worker thread
+    std::function<void(int)> refused;
+};
+
+/// Starts one download; the completions are queued on `scheduler`. See PlatformBridge::downloadFile.
 void startDownload(Scheduler* scheduler, const DownloadLimits& limits, const std::string& url, const std::string& path,
-                   std::function<void(int)> done, std::function<bool(const std::string&)> accept);
+                   DownloadCallbacks callbacks);
 
 /// Downloads started whose completion has not yet run on the main thread.
 int downloadsInFlight();

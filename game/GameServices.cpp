@@ -44,6 +44,15 @@ public:
             settings->setInt(SettingsStore::kMapBuild, build);
         }
     }
+    int getRefusedMapBuild(int fallback) override {
+        SettingsStore* settings = SettingsStore::getInstance();
+        return settings != nullptr ? settings->getIntWithDefault(SettingsStore::kMapRefusedBuild, fallback) : fallback;
+    }
+    void setRefusedMapBuild(int build) override {
+        if (SettingsStore* settings = SettingsStore::getInstance()) {
+            settings->setInt(SettingsStore::kMapRefusedBuild, build);
+        }
+    }
     std::string getMapsServer() override { return gale::bridge::PlatformBridge::courseServer(); }
 };
 

@@ -7,6 +7,7 @@
 #include "core/FileIO.h"
 #include "core/Log.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -95,7 +96,8 @@ std::string MapManager::updateUrl() {
     if (server.empty()) {
         return {};
     }
-    return server + "/api/quorim/maps?v=1&b=" + std::to_string(_setup.settings->getMapBuild(1));
+    const int build = std::max(_setup.settings->getMapBuild(1), _setup.settings->getRefusedMapBuild(-1));
+    return server + "/api/quorim/maps?v=1&b=" + std::to_string(build);
 }
 
 bool MapManager::checkForUpdate() {
@@ -113,7 +115,12 @@ bool MapManager::checkForUpdate() {
         },
         // Runs on the transfer's thread: it touches nothing but the body.
         [](const std::string& body) { return body.size() <= kMaxCourseArchiveSize && isUsableCourseArchive(body); },
-        kMaxCourseArchiveSize);
+        kMaxCourseArchiveSize,
+        [self = this](int build) {
+            if (MapManager::getInstance() == self && self->_setup.settings) {
+                self->_setup.settings->setRefusedMapBuild(build);
+            }
+        });
     return true;
 }
 

@@ -22,16 +22,20 @@ public:
     /// "map_build": the build of the downloaded archive; `fallback` when none is stored.
     virtual int getMapBuild(int fallback) = 0;
     virtual void setMapBuild(int build) = 0;
+    /// The newest build the update check refused (too large or unusable); `fallback` when none.
+    virtual int getRefusedMapBuild(int fallback) = 0;
+    virtual void setRefusedMapBuild(int build) = 0;
     /// `maps_server`: the course server's base address (scheme and host); empty for none.
     virtual std::string getMapsServer() = 0;
 };
 
 /// Fetches url in the background, at most maxBytes of it; when a reply that `accept` (called off the
-/// main thread) takes has replaced the file at path, calls done(build) on the main thread, else nothing
-/// (PlatformBridge::downloadFile).
+/// main thread) takes has replaced the file at path, calls done(build) on the main thread; when a
+/// numbered reply was refused (by `accept` or its size), refused(build) (PlatformBridge::downloadFile).
 using CourseDownloadFunction =
     std::function<void(const std::string& url, const std::string& path, std::function<void(int)> done,
-                       std::function<bool(const std::string&)> accept, std::size_t maxBytes)>;
+                       std::function<bool(const std::string&)> accept, std::size_t maxBytes,
+                       std::function<void(int)> refused)>;
 
 class MapManager {
 public:
@@ -62,7 +66,8 @@ public:
     /// bounds, its eight entries usable) replaces the stored one; the check runs with the transfer,
     /// off the main thread. The build is stored only while this manager is still the installed one.
     bool checkForUpdate();
-    /// The update URL for the stored build (default 1); empty when no server is set.
+    /// The update URL for the stored build (default 1), or for the last refused build when that is
+    /// newer, so that a refused archive is not fetched again; empty when no server is set.
     std::string updateUrl();
     /// A downloaded archive is in place: stores its build.
     void onDownloaded(int build);

@@ -26,6 +26,8 @@ public:
     static constexpr const char* kBrindorClick = "brindorClick";   // bool, false: brindor followed once
     static constexpr const char* kQlvadShow = "qlvadShow";         // time, 0: last promotion check
     static constexpr const char* kMapBuild = "map_build";          // int, read with default 1
+    // int: the newest course build the update check refused, so that it is not fetched again
+    static constexpr const char* kMapRefusedBuild = "map_refused_build";
 
     /// `storage` is borrowed and must outlive the store.
     explicit SettingsStore(gale::SettingsStorage& storage);

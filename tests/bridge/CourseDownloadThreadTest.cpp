@@ -54,12 +54,13 @@ TEST_F(CourseDownloadThreadTest, DownloadsAtOnceEachReportOnTheMainThread) {
                                                            "\r\nContent-Length: 3\r\nConnection: close\r\n\r\nnew"));
         const std::string path = dir.file("maps" + std::to_string(i) + ".dat");
         startDownload(scheduler, limits, servers.back()->url(), path,
-                      [&, path, i](int build) {
-                          builds.push_back(build);
-                          reportThreads.push_back(std::this_thread::get_id());
-                          EXPECT_EQ(readFile(path), "new") << i;
-                      },
-                      {});
+                      {[&, path, i](int build) {
+                           builds.push_back(build);
+                           reportThreads.push_back(std::this_thread::get_id());
+                           EXPECT_EQ(readFile(path), "new") << i;
+                       },
+                       {},
+                       {}});
     }
     runFramesUntil([] { return downloadsInFlight() == 0; });
     ASSERT_EQ(downloadsInFlight(), 0);
@@ -75,7 +76,7 @@ TEST_F(CourseDownloadThreadTest, StoppingInTheMiddleOfATransferJoinsItAndReports
     writeFile(target, "old archive");
     LoopbackServer server("HTTP/1.1 200 OK\r\nx-build: 9\r\nContent-Length: 500\r\n\r\nnew", true);
     bool reported = false;
-    startDownload(scheduler, limits, server.url(), target, [&](int) { reported = true; }, {});
+    startDownload(scheduler, limits, server.url(), target, {[&](int) { reported = true; }, {}, {}});
     runFramesUntil([&] { return server.requests() == 1; });
     ASSERT_EQ(server.requests(), 1);
     stopDownloads(); // the worker waits for the rest of the body: this must end it

@@ -168,13 +168,14 @@ TEST_F(CourseUpdateAtLaunchTest, AGoodArchiveIsInPlaceForTheNextRun) {
     EXPECT_EQ(next.substr(next.rfind('&')), "&b=9"); // the next launch asks for a build after it
 }
 
-TEST_F(CourseUpdateAtLaunchTest, ARefusedReplyChangesNothing) {
+TEST_F(CourseUpdateAtLaunchTest, ARefusedBuildIsKeptOutAndNotAskedForAgain) {
     launchServing(good.substr(0, good.size() / 2)); // cut short
     MapManager* maps = MapManager::getInstance();
     ASSERT_NE(maps, nullptr);
     EXPECT_FALSE(std::filesystem::exists(data.file("maps.dat")));
+    // The next launch asks for builds after the refused one, so the server does not send it again.
     const std::string next = maps->updateUrl();
-    EXPECT_EQ(next.substr(next.rfind('&')), "&b=1");
+    EXPECT_EQ(next.substr(next.rfind('&')), "&b=9");
 }
 
 } // namespace

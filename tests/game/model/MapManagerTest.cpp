@@ -30,6 +30,7 @@ struct DownloadCall {
     std::string path;
     std::function<void(int)> done;
     std::function<bool(const std::string&)> accept;
+    std::function<void(int)> refused;
 };
 
 class ScopedTimeZone {
@@ -61,9 +62,10 @@ protected:
         s.random = &random;
         s.settings = &settings;
         s.download = [this](const std::string& url, const std::string& path, std::function<void(int)> done,
-                            std::function<bool(const std::string&)> accept, std::size_t maxBytes) {
+                            std::function<bool(const std::string&)> accept, std::size_t maxBytes,
+                            std::function<void(int)> refused) {
             EXPECT_EQ(maxBytes, kMaxCourseArchiveSize); // the reader's own limit
-            downloads.push_back({url, path, std::move(done), std::move(accept)});
+            downloads.push_back({url, path, std::move(done), std::move(accept), std::move(refused)});
         };
         s.writablePath = writablePath;
         s.packagedPath = packagedPath;
@@ -200,6 +202,11 @@ TEST_F(MapManagerTest, TheUpdateRequestCarriesTheStoredBuild) {
     // A long address is never cut.
     settings.server = "https://" + std::string(300, 'a') + ".example";
     EXPECT_EQ(maps.updateUrl(), settings.server + "/api/quorim/maps?v=1&b=0");
+    // A refused build newer than the stored one is asked past, so it is not fetched again.
+    settings.refused = 9;
+    EXPECT_EQ(maps.updateUrl(), settings.server + "/api/quorim/maps?v=1&b=9");
+    settings.build = 11;
+    EXPECT_EQ(maps.updateUrl(), settings.server + "/api/quorim/maps?v=1&b=11");
     settings.server.clear();
     EXPECT_EQ(maps.updateUrl(), "");
     EXPECT_FALSE(maps.checkForUpdate());
@@ -220,12 +227,16 @@ TEST_F(MapManagerTest, ADownloadIsAcceptedOnlyWhenEveryEntryIsUsable) {
     EXPECT_FALSE(accept(makeZip(withEntry(usableEntries(), "d3.json", "[]"))));
     EXPECT_FALSE(accept("<html>404</html>"));
     EXPECT_FALSE(accept(""));
+    downloads[0].refused(14);
+    EXPECT_EQ(settings.refused, 14);
     downloads[0].done(12);
     EXPECT_EQ(settings.build, 12);
     // A completion arriving after its manager has gone changes nothing.
     gale::Service<MapManager>::destroy();
     downloads[0].done(13);
+    downloads[0].refused(15);
     EXPECT_EQ(settings.build, 12);
+    EXPECT_EQ(settings.refused, 14);
 }
 
 } // namespace

@@ -129,11 +129,16 @@ TEST_F(CourseUpdateTest, AnUnusableArchiveKeepsTheOldFileAndBuild) {
         {"too many entries", makeZip(crowded)},
     };
     const std::string old = readFile(writable);
+    int build = 12;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        update(reply("x-build: 12\r\n", c.body));
+        update(reply("x-build: " + std::to_string(build) + "\r\n", c.body));
         EXPECT_EQ(readFile(writable), old);
         EXPECT_EQ(settings.build, 4);
+        // The next check asks past the refused build, so the server does not send it again.
+        EXPECT_EQ(settings.refused, build);
+        EXPECT_NE(MapManager::getInstance()->updateUrl().find("&b=" + std::to_string(build)), std::string::npos);
+        ++build;
     }
     EXPECT_EQ(firstDrawn(), "old-all");
 }
@@ -153,6 +158,7 @@ TEST_F(CourseUpdateTest, TheDownloadStopsAtTheReadersSizeLimit) {
     ASSERT_TRUE(isUsableCourseArchive(oversized));
     update(reply("x-build: 12\r\n", oversized));
     EXPECT_EQ(settings.build, 4);
+    EXPECT_EQ(settings.refused, 12);
     EXPECT_EQ(firstDrawn(), "old-all");
 }
 

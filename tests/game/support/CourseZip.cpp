@@ -50,6 +50,8 @@ namespace {
 class NoCourseSettings final : public CourseSettings {
 public:
     int getMapBuild(int fallback) override { return fallback; }
+    int getRefusedMapBuild(int fallback) override { return fallback; }
+    void setRefusedMapBuild(int) override {}
     void setMapBuild(int) override {}
     std::string getMapsServer() override { return {}; }
 };

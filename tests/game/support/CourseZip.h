@@ -14,13 +14,17 @@ class GameRandom;
 
 namespace gametest {
 
-/// The course's settings kept in memory: "map_build" (absent until set) and the server address.
+/// The course's settings kept in memory: "map_build" and the refused build (absent until set) and the
+/// server address.
 class MemoryCourseSettings : public CourseSettings {
 public:
     int getMapBuild(int fallback) override { return build.value_or(fallback); }
     void setMapBuild(int value) override { build = value; }
+    int getRefusedMapBuild(int fallback) override { return refused.value_or(fallback); }
+    void setRefusedMapBuild(int value) override { refused = value; }
     std::string getMapsServer() override { return server; }
     std::optional<int> build;
+    std::optional<int> refused;
     std::string server;
 };
 
