@@ -83,7 +83,7 @@ ScriptedInput::ScriptedInput(std::vector<Action> actions, SDL_Window* window, st
 ScriptedInput::~ScriptedInput() = default;
 
 void ScriptedInput::update() {
-    while (!_timedOut && _next < _actions.size() && _actions[_next].frame <= _frame - _base) {
+    while (!_timedOut && _needsWindow.empty() && _next < _actions.size() && _actions[_next].frame <= _frame - _base) {
         const Action& action = _actions[_next];
         if (action.verb == "await") {
             _awaitState = stateLine();
@@ -105,6 +105,9 @@ void ScriptedInput::update() {
 }
 
 std::string ScriptedInput::failure() const {
+    if (!_needsWindow.empty()) {
+        return _needsWindow;
+    }
     if (_next >= _actions.size() || _actions[_next].verb != "await" || _actions[_next].frame > _frame - _base) {
         return {};
     }
@@ -136,9 +139,12 @@ std::string ScriptedInput::stateLine() {
 }
 
 void ScriptedInput::perform(const Action& action) {
-    // Only a window's run reads SDL's queue; headless, the events have nowhere to go.
+    // Only a window's run reads SDL's queue; headless, the events have nowhere to go, and a script
+    // that counts on them (a close, say) would never end: it fails and the run ends.
     const bool queued = action.verb != "shot" && action.verb != "state";
     if (queued && _window == nullptr) {
+        _needsWindow = action.verb + " at turn " + std::to_string(_frame) + " needs a window; this run is headless";
+        Director::getInstance()->end();
         return;
     }
     const SDLFunctions* sdl = _window != nullptr ? sdlFunctions() : nullptr; // loaded: it made the window

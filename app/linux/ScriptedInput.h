@@ -1,4 +1,5 @@
-// ScriptedInput - replays a script of desktop input into a windowed run, turn by turn of the frame loop (frames go
+// ScriptedInput - replays a script of desktop input into a windowed run (headless, only shot, state and
+// await can run: any other action fails the script), turn by turn of the frame loop (frames go
 // on being counted while a minimised run draws none), through SDL's
 // own event queue, so the keys and window events take the path a person's do. One line per action:
 //   FRAME key left|right|a|d|space|escape down|up
@@ -43,8 +44,8 @@ public:
 
     /// One turn of the frame loop: performs the actions due at this turn.
     void update();
-    /// Empty while the script holds; else why it failed: an await that timed out, or one still waiting
-    /// (the run ended before its screen came).
+    /// Empty while the script holds; else why it failed: an await that timed out, one still waiting
+    /// (the run ended before its screen came), or an action that needs a window in a headless run.
     std::string failure() const;
     /// The state line of the live game.
     static std::string stateLine();
@@ -58,6 +59,7 @@ private:
     long _base = 0; // the turn at which the last await was met
     bool _timedOut = false;
     std::string _awaitState; // the state line last seen by a pending await
+    std::string _needsWindow; // set when a headless run met an action that needs a window
     SDL_Window* _window;
     std::string _out;
     std::function<void(const std::string&)> _capture;

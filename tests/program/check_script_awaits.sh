@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A script's await that never comes: on a fresh folder (the tutorial first) keys' "await title" is never
 # met, so the run ends with a message and status 1, in a window at the frame limit, and headless
-# without one after the await's bound.
+# without one after the await's bound. Headless, a script's window event (a close) fails it at once,
+# instead of a run that would never end.
 # Usage: check_script_awaits.sh <tarrowind> <scripts folder> <output folder>
 set -euo pipefail
 xvfb="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/run_in_xvfb.sh"
@@ -30,3 +31,14 @@ printf '0 await title\n' >"$out/await-title.script"
 expect_await_failure fresh-headless "$program" --headless --window 64x96 --data-dir "$out/fresh-headless/data" \
     --out "$out/fresh-headless" --script "$out/await-title.script"
 
+# Headless with the built-in player and no frame limit: only the script's failure ends the run.
+printf '0 state\n5 close\n' >"$out/close.script"
+mkdir -p "$out/headless-close/data"
+status=0
+timeout 240 "$program" --headless --autoplay --window 64x96 --data-dir "$out/headless-close/data" \
+    --out "$out/headless-close" --script "$out/close.script" >"$out/headless-close.log" 2>&1 || status=$?
+if [ "$status" -ne 1 ] || ! grep -q "script .* failed: close at turn 5 needs a window" "$out/headless-close.log"; then
+    echo "headless-close: status $status (want 1 and the message):" >&2
+    tail -20 "$out/headless-close.log" >&2
+    exit 1
+fi
