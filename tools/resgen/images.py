@@ -129,12 +129,13 @@ def freegift_bg():
 
 
 def hero_bg():
-    cv = ui.panel(620, 720, face="cream", rim="teal")
+    # 600 high: the card ends 50 below the play button and clears the row of buttons under it.
+    cv = ui.panel(620, 600, face="cream", rim="teal")
     cr = cv.cr
     for k in range(16):
         a = k * math.pi / 8
-        poly(cr, [(310, 300), (310 + 300 * math.cos(a - 0.1), 300 + 300 * math.sin(a - 0.1)),
-                  (310 + 300 * math.cos(a + 0.1), 300 + 300 * math.sin(a + 0.1))])
+        poly(cr, [(310, 250), (310 + 280 * math.cos(a - 0.1), 250 + 280 * math.sin(a - 0.1)),
+                  (310 + 280 * math.cos(a + 0.1), 250 + 280 * math.sin(a + 0.1))])
         cr.set_source_rgba(*P["sky"][:3], 0.35)
         cr.fill()
     return cv

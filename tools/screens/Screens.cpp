@@ -92,7 +92,10 @@ void title(int best = 0) {
 
 void setCoins(int coins) { CoinWallet::getInstance()->add(coins - CoinWallet::getInstance()->getCoins()); }
 
-// A run of `metres` ended.
+// A run of `metres` ends as a player's does: the figure falls, which records the best distance, and
+// the game-over screen comes up once the fall has shrunk it (about 1.7 s later).
+constexpr float kFallToGameOver = 1.8f;
+
 void gameOver(int metres) {
     Game* game = Game::current.get();
     if (game == nullptr) {
@@ -100,7 +103,7 @@ void gameOver(int metres) {
     }
     game->startPlay();
     game->getStrell()->setDistance(static_cast<float>(metres) * 100.0f + 50.0f);
-    game->onGameOver();
+    game->getStrell()->fall();
 }
 
 ThemeChooser* chooser() { return find<ThemeChooser>(running()); }
@@ -152,9 +155,9 @@ std::vector<Step> steps() {
          }},
         {"gift-flight", 0.95f, [] {}},
         {nullptr, 1.6f, [] { title(10); }},
-        {"score-board", 0.6f, [] { gameOver(5); }},
+        {"score-board", kFallToGameOver + 0.6f, [] { gameOver(5); }},
         {nullptr, 1.6f, [] { title(10); }},
-        {"new-best", 1.5f, [] { gameOver(12); }},
+        {"new-best", kFallToGameOver + 1.5f, [] { gameOver(12); }},
         {nullptr, 1.6f, [] {
              title();
              setCoins(400); // a draw's price and more
