@@ -163,22 +163,23 @@ def title_half(side):
 
 def title_logo_small():
     """The small screens' title board, 676 x 210: low enough that the figure on its start platform,
-    which stands just above it on a 4:3 window, stays in view. The flags carry their own poles."""
+    which stands just above it on a 4:3 window, stays in view. The flags carry their own poles. The
+    board is painted 20 short of the canvas's bottom, where the play button's top reaches."""
     W, H = 676, 210
     cv = Canvas(W, H)
     cr = cv.cr
-    rrect(cr, 8, 12, W - 16, H - 14, 44)
+    rrect(cr, 8, 12, W - 16, H - 34, 44)
     fill(cr, shade(P["red"], 0.6))
-    rrect(cr, 8, 4, W - 16, H - 14, 44)
+    rrect(cr, 8, 4, W - 16, H - 34, 44)
     fill_stroke(cr, P["red"], INK, 6)
-    rrect(cr, 26, 22, W - 52, H - 50, 30)
+    rrect(cr, 26, 22, W - 52, H - 70, 30)
     fill(cr, P["cream"])
-    cr.move_to(26, 150)
-    cr.line_to(W - 26, 150)
+    cr.move_to(26, 132)
+    cr.line_to(W - 26, 132)
     cr.set_source_rgba(*P["brown"])
     cr.set_line_width(7)
     cr.stroke()
-    text(cr, TITLE.upper(), W / 2, 92, 100, P["orange"], INK, 12, max_w=W - 90)
+    text(cr, TITLE.upper(), W / 2, 80, 92, P["orange"], INK, 12, max_w=W - 90)
     return cv
 
 
