@@ -216,8 +216,9 @@ def build():
     write_png("board.png", board())
     write_png("theme_bg.png", theme_bg())
     write_png("select_shadow.png", select_shadow())
-    write_png("doll_lights_top.png", lights_bar(120))
-    write_png("doll_lights_bottom.png", lights_bar(120))
+    # 80 high: on a small screen the prize machine's buttons, 73 above the bottom edge, stay clear of it.
+    write_png("doll_lights_top.png", lights_bar(80))
+    write_png("doll_lights_bottom.png", lights_bar(80))
     write_png("freegift_bg.png", freegift_bg())
     write_png("hero_bg.png", hero_bg())
     write_png("hero_share_bg.png", hero_share_bg())

@@ -153,7 +153,7 @@ std::vector<Step> steps() {
                  running()->addChild(gift);
              }
          }},
-        {"gift-flight", 0.95f, [] {}},
+        {"gift-flight", 0.45f, [] {}}, // the capture and its frames add about 0.3 s: mid-flight
         {nullptr, 1.6f, [] { title(10); }},
         {"score-board", kFallToGameOver + 0.6f, [] { gameOver(5); }},
         {nullptr, 1.6f, [] { title(10); }},
