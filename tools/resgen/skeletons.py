@@ -298,11 +298,11 @@ def gift():
                         "rotate": rot((0, 0), (1.4, 0), (1.9, 25 if i % 2 else -25))},
             },
             "slots": {
-                # The opened box fades with the backdrop as the amount flies off, so it never stands
-                # alone over the screen below.
+                # The box goes with its lid under the white flash, leaving the card with the amount:
+                # it never stands alone over the screen below as the backdrop fades.
                 "box": {"attachment": [{"time": 0, "name": "box_%d" % (i + 1)}],
-                        "color": [{"time": 0, "color": "ffffffff"}, {"time": 3.3, "color": "ffffffff"},
-                                  {"time": 3.7, "color": "ffffff00"}]},
+                        "color": [{"time": 0, "color": "ffffffff"}, {"time": 1.6, "color": "ffffffff"},
+                                  {"time": 1.9, "color": "ffffff00"}]},
                 "lid": {"attachment": [{"time": 0, "name": "lid_%d" % (i + 1)}],
                         "color": [{"time": 0, "color": "ffffffff"}, {"time": 1.6, "color": "ffffffff"},
                                   {"time": 1.9, "color": "ffffff00"}]},
