@@ -33,6 +33,8 @@
 #include "scene/Scene.h"
 #include "scene/menu/Menu.h"
 #include "scene/menu/MenuItem.h"
+#include "scene/sprites/Sprite.h"
+#include "scene/text/Label.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -108,6 +110,25 @@ void gameOver(int metres) {
 
 ThemeChooser* chooser() { return find<ThemeChooser>(running()); }
 
+// A moment a picture waits for beyond its step's wait (at most kHoldLimit seconds more): frame times
+// on a loaded machine are too coarse to catch a half-second move by the clock. Set by a step's action.
+std::function<bool()> holdUntil;
+constexpr float kHoldLimit = 3.0f;
+
+// The gift's card is on its way to the coin badge: shrinking, not yet at its end size.
+bool giftCardFlying() {
+    auto* gift = find<GiftAnimationLayer>(running());
+    if (gift == nullptr) {
+        return false;
+    }
+    for (Node* child : gift->getChildren()) {
+        if (dynamic_cast<Sprite*>(child) != nullptr && find<Label>(child) != nullptr) {
+            return child->getScale() < 0.9f && child->getScale() > 0.45f;
+        }
+    }
+    return false;
+}
+
 std::vector<Step> steps() {
     return {
         {nullptr, 0.3f, [] {
@@ -144,7 +165,7 @@ std::vector<Step> steps() {
         {"about", 0.8f, [] { AboutLayer::showScene(); }},
         {nullptr, 1.6f, [] { title(); }},
         {"gift-offer", 1.2f, [] { StartGiftLayer::show(); }},
-        {"gift-card", 2.6f, [] {
+        {"gift-card", 2.3f, [] {
              // What taking the offered gift opens, in the offer's place.
              if (auto* offer = find<StartGiftLayer>(running())) {
                  offer->removeFromParent();
@@ -153,7 +174,7 @@ std::vector<Step> steps() {
                  running()->addChild(gift);
              }
          }},
-        {"gift-flight", 0.45f, [] {}}, // the capture and its frames add about 0.3 s: mid-flight
+        {"gift-flight", 0.0f, [] { holdUntil = giftCardFlying; }},
         {nullptr, 1.6f, [] { title(10); }},
         {"score-board", kFallToGameOver + 0.6f, [] { gameOver(5); }},
         {nullptr, 1.6f, [] { title(10); }},
@@ -202,6 +223,10 @@ public:
             if (_elapsed < _steps[_next].wait) {
                 return;
             }
+            if (holdUntil && !holdUntil() && _elapsed < _steps[_next].wait + kHoldLimit) {
+                return;
+            }
+            holdUntil = nullptr;
             if (const char* name = _steps[_next].name) {
                 char file[256];
                 std::snprintf(file, sizeof file, "%s/%02d-%s.png", _out.c_str(), ++_shots, name);
