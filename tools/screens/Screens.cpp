@@ -115,6 +115,19 @@ ThemeChooser* chooser() { return find<ThemeChooser>(running()); }
 std::function<bool()> holdUntil;
 constexpr float kHoldLimit = 3.0f;
 
+// What taking the offered gift opens, in the place of the offer or of an earlier opening.
+void openGift() {
+    if (auto* offer = find<StartGiftLayer>(running())) {
+        offer->removeFromParent();
+    }
+    if (auto* opening = find<GiftAnimationLayer>(running())) {
+        opening->removeFromParent();
+    }
+    if (GiftAnimationLayer* gift = GiftAnimationLayer::create(80)) {
+        running()->addChild(gift);
+    }
+}
+
 // The gift's card is on its way to the coin badge: shrinking, not yet at its end size.
 bool giftCardFlying() {
     auto* gift = find<GiftAnimationLayer>(running());
@@ -165,16 +178,12 @@ std::vector<Step> steps() {
         {"about", 0.8f, [] { AboutLayer::showScene(); }},
         {nullptr, 1.6f, [] { title(); }},
         {"gift-offer", 1.2f, [] { StartGiftLayer::show(); }},
-        {"gift-card", 2.3f, [] {
-             // What taking the offered gift opens, in the offer's place.
-             if (auto* offer = find<StartGiftLayer>(running())) {
-                 offer->removeFromParent();
-             }
-             if (GiftAnimationLayer* gift = GiftAnimationLayer::create(80)) {
-                 running()->addChild(gift);
-             }
+        {"gift-card", 2.3f, [] { openGift(); }},
+        // A gift of its own, so the frames spent on the card's picture cannot eat into the flight.
+        {"gift-flight", 3.0f, [] {
+             openGift();
+             holdUntil = giftCardFlying;
          }},
-        {"gift-flight", 0.0f, [] { holdUntil = giftCardFlying; }},
         {nullptr, 1.6f, [] { title(10); }},
         {"score-board", kFallToGameOver + 0.6f, [] { gameOver(5); }},
         {nullptr, 1.6f, [] { title(10); }},
