@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-out/screens}
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/release -j4 --target screens >/dev/null
+cmake --build build/release -j3 --target screens >/dev/null
 sizes=(540x960 768x1024 600x800)
 pids=()
 for size in "${sizes[@]}"; do

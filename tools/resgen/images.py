@@ -129,12 +129,13 @@ def freegift_bg():
 
 
 def hero_bg():
-    cv = ui.panel(620, 720, face="cream", rim="teal")
+    # 600 high: the card ends 50 below the play button and clears the row of buttons under it.
+    cv = ui.panel(620, 600, face="cream", rim="teal")
     cr = cv.cr
     for k in range(16):
         a = k * math.pi / 8
-        poly(cr, [(310, 300), (310 + 300 * math.cos(a - 0.1), 300 + 300 * math.sin(a - 0.1)),
-                  (310 + 300 * math.cos(a + 0.1), 300 + 300 * math.sin(a + 0.1))])
+        poly(cr, [(310, 250), (310 + 280 * math.cos(a - 0.1), 250 + 280 * math.sin(a - 0.1)),
+                  (310 + 280 * math.cos(a + 0.1), 250 + 280 * math.sin(a + 0.1))])
         cr.set_source_rgba(*P["sky"][:3], 0.35)
         cr.fill()
     return cv
@@ -215,8 +216,9 @@ def build():
     write_png("board.png", board())
     write_png("theme_bg.png", theme_bg())
     write_png("select_shadow.png", select_shadow())
-    write_png("doll_lights_top.png", lights_bar(120))
-    write_png("doll_lights_bottom.png", lights_bar(120))
+    # 80 high: on a small screen the prize machine's buttons, 73 above the bottom edge, stay clear of it.
+    write_png("doll_lights_top.png", lights_bar(80))
+    write_png("doll_lights_bottom.png", lights_bar(80))
     write_png("freegift_bg.png", freegift_bg())
     write_png("hero_bg.png", hero_bg())
     write_png("hero_share_bg.png", hero_share_bg())

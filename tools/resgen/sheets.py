@@ -163,22 +163,23 @@ def title_half(side):
 
 def title_logo_small():
     """The small screens' title board, 676 x 210: low enough that the figure on its start platform,
-    which stands just above it on a 4:3 window, stays in view. The flags carry their own poles."""
+    which stands just above it on a 4:3 window, stays in view. The flags carry their own poles. The
+    board is painted 20 short of the canvas's bottom, where the play button's top reaches."""
     W, H = 676, 210
     cv = Canvas(W, H)
     cr = cv.cr
-    rrect(cr, 8, 12, W - 16, H - 14, 44)
+    rrect(cr, 8, 12, W - 16, H - 34, 44)
     fill(cr, shade(P["red"], 0.6))
-    rrect(cr, 8, 4, W - 16, H - 14, 44)
+    rrect(cr, 8, 4, W - 16, H - 34, 44)
     fill_stroke(cr, P["red"], INK, 6)
-    rrect(cr, 26, 22, W - 52, H - 50, 30)
+    rrect(cr, 26, 22, W - 52, H - 70, 30)
     fill(cr, P["cream"])
-    cr.move_to(26, 150)
-    cr.line_to(W - 26, 150)
+    cr.move_to(26, 132)
+    cr.line_to(W - 26, 132)
     cr.set_source_rgba(*P["brown"])
     cr.set_line_width(7)
     cr.stroke()
-    text(cr, TITLE.upper(), W / 2, 92, 100, P["orange"], INK, 12, max_w=W - 90)
+    text(cr, TITLE.upper(), W / 2, 80, 92, P["orange"], INK, 12, max_w=W - 90)
     return cv
 
 
@@ -473,13 +474,20 @@ def main_frames():
 # ================================================================ ui_big / ui_small
 
 def score_bg():
+    # The metres are written dark on the cream face; the coin count white on the night band below it.
     cv = Canvas(320, 150)
     cr = cv.cr
-    rrect(cr, -30, -30, 340, 170, 36)
-    fill(cr, (0.11, 0.16, 0.35, 0.72))
-    rrect(cr, -30, -30, 340, 170, 36)
-    cr.set_source_rgba(*P["white"])
-    cr.set_line_width(4)
+    rrect(cr, -30, -30, 340, 176, 36)
+    fill(cr, P["cream"])
+    cr.save()
+    rrect(cr, -30, -30, 340, 176, 36)
+    cr.clip()
+    cr.rectangle(-30, 102, 360, 60)
+    fill(cr, P["navy"])
+    cr.restore()
+    rrect(cr, -30, -30, 340, 176, 36)
+    cr.set_source_rgba(*INK)
+    cr.set_line_width(5)
     cr.stroke()
     ui.icon_coin(cr, 66, 150 - 75 + 52, 18)
     return cv
@@ -1058,14 +1066,29 @@ def over_frames():
 
 # ================================================================ settings
 
+def haloed(button, pad=18):
+    """The button on a soft dark shadow `pad` wide all round: the wide buttons stand out of whatever
+    dimmed screen lies behind them (the exit dialog has no board of its own)."""
+    cv = Canvas(button.w + 2 * pad, button.h + 2 * pad)
+    cr = cv.cr
+    for i in range(pad):
+        grow = pad - i
+        rrect(cr, 4 - grow + pad, 4 - grow + pad, button.w - 8 + 2 * grow, button.h - 8 + 2 * grow, 40 + grow)
+        cr.set_source_rgba(0, 0, 0, 0.045)
+        cr.fill()
+    cr.set_source_surface(button.surface, pad, pad)
+    cr.paint()
+    return cv
+
+
 def settings_frames():
     f = {}
     for st in ("nor", "click"):
         p = st == "click"
         f["setting_btn_%s.png" % st] = ui.button(240, 150, "teal", p)
-        f["setting_btn1_%s.png" % st] = ui.button(500, 150, "blue", p)
-        f["setting_btn2_%s.png" % st] = ui.button(500, 150, "green", p)
-        f["setting_btn3_%s.png" % st] = ui.button(500, 150, "purple", p)
+        f["setting_btn1_%s.png" % st] = haloed(ui.button(500, 150, "blue", p))
+        f["setting_btn2_%s.png" % st] = haloed(ui.button(500, 150, "green", p))
+        f["setting_btn3_%s.png" % st] = haloed(ui.button(500, 150, "purple", p))
         f["btn_help_%s.png" % st] = ui.button(100, 100, "orange", p, icon=ui.icon_question, round_=True)
         f["rate_ok_%s.png" % st] = ui.button(420, 124, "green", p)
         f["rate_cancel_%s.png" % st] = ui.button(420, 124, "grey", p)

@@ -151,12 +151,13 @@ def doll():
     fill_stroke(cr, P["sky"][:3] + (0.5,), INK, 5)
     rrect(cr, 50, 520, 460, 190, 24)
     fill_stroke(cr, shade(P["red"], 0.75), INK, 4)
-    rrect(cr, 360, 560, 110, 110, 16)
+    # The chute the capsule is dropped into, wide enough to take it whole.
+    rrect(cr, 338, 540, 150, 150, 18)
     fill_stroke(cr, INK, P["white"], 4)
     for i in range(6):
         circle(cr, 90 + i * 40, 34, 10)
         fill_stroke(cr, P["yellow"], INK, 2)
-    text(cr, "PRIZE", 200, 600, 56, P["yellow"], INK, 6)
+    text(cr, "PRIZE", 190, 615, 56, P["yellow"], INK, 6)
     parts["cabinet"] = cab
     claw = Canvas(120, 140)
     cr = claw.cr
@@ -203,7 +204,7 @@ def doll():
     write_atlas("doll.atlas", "doll_skel.png", parts)
 
     bones = [{"name": "root"}, {"name": "claw", "parent": "root", "x": 0, "y": 260},
-             {"name": "prize", "parent": "root", "x": 0, "y": -40}, {"name": "coin", "parent": "root", "x": 140,
+             {"name": "prize", "parent": "root", "x": 0, "y": -36}, {"name": "coin", "parent": "root", "x": 140,
                                                                        "y": -160},
              {"name": "flash", "parent": "root"}]
     slots = [{"name": "cabinet", "bone": "root", "attachment": "cabinet"},
@@ -220,17 +221,23 @@ def doll():
         for state in ("closed", "open"):
             skin["prize"]["prize_%d_%s" % (i + 1, state)] = {"width": 140, "height": 140}
     anims = {}
+    # The capsule rests on the floor of the glass case (its centre 64 above the floor at y -100). The
+    # claw sways to one side and back, comes down on the capsule, lifts it, carries it over the chute
+    # (centre (133, -235)) and lets it drop in; the capsule then comes out to the middle and opens.
+    chute = (133, -235 + 36)
     for i in range(5):
         dx = [-120, 120, -60, 60, 0][i]
         closed, opened = "prize_%d_closed" % (i + 1), "prize_%d_open" % (i + 1)
         anims["box%d" % (i + 1)] = {
             "bones": {
                 "coin": {"translate": tr((0, 0, 80), (0.8, 0, 0), (1.0, 0, 0))},
-                "claw": {"translate": tr((0, 0, 0), (2.0, 0, 0), (3.2, dx, 0), (4.2, dx, -180), (5.2, dx, 0),
-                                         (6.2, 0, 0), (7.9, 0, 0))},
-                "prize": {"translate": tr((0, 0, -300), (2.0, 0, -300), (4.2, dx, -300), (5.2, dx, -120),
-                                          (6.2, 0, -120), (6.6, 0, 0), (7.9, 0, 0)),
-                          "scale": sc((0, 1, 1), (6.6, 1, 1), (7.0, 1.4, 1.4), (7.9, 1.6, 1.6))},
+                "claw": {"translate": tr((0, 0, 0), (2.0, 0, 0), (3.0, dx, 0), (3.8, 0, 0), (4.4, 0, -120),
+                                         (5.0, 0, 0), (5.8, chute[0], 0), (6.4, chute[0], 0), (7.2, 0, 0),
+                                         (7.9, 0, 0))},
+                "prize": {"translate": tr((0, 0, 0), (4.4, 0, 0), (5.0, 0, 120), (5.8, chute[0], 120),
+                                          (6.2, chute[0], chute[1]), (6.5, chute[0], chute[1]), (6.9, 0, 0),
+                                          (7.9, 0, 0)),
+                          "scale": sc((0, 1, 1), (6.5, 1, 1), (7.0, 1.4, 1.4), (7.9, 1.6, 1.6))},
             },
             "slots": {
                 "coin": {"color": [{"time": 0, "color": "ffffffff"}, {"time": 0.8, "color": "ffffffff"},
@@ -291,7 +298,11 @@ def gift():
                         "rotate": rot((0, 0), (1.4, 0), (1.9, 25 if i % 2 else -25))},
             },
             "slots": {
-                "box": {"attachment": [{"time": 0, "name": "box_%d" % (i + 1)}]},
+                # The box goes with its lid under the white flash, leaving the card with the amount:
+                # it never stands alone over the screen below as the backdrop fades.
+                "box": {"attachment": [{"time": 0, "name": "box_%d" % (i + 1)}],
+                        "color": [{"time": 0, "color": "ffffffff"}, {"time": 1.6, "color": "ffffffff"},
+                                  {"time": 1.9, "color": "ffffff00"}]},
                 "lid": {"attachment": [{"time": 0, "name": "lid_%d" % (i + 1)}],
                         "color": [{"time": 0, "color": "ffffffff"}, {"time": 1.6, "color": "ffffffff"},
                                   {"time": 1.9, "color": "ffffff00"}]},

@@ -33,6 +33,8 @@
 #include "scene/Scene.h"
 #include "scene/menu/Menu.h"
 #include "scene/menu/MenuItem.h"
+#include "scene/sprites/Sprite.h"
+#include "scene/text/Label.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -92,7 +94,10 @@ void title(int best = 0) {
 
 void setCoins(int coins) { CoinWallet::getInstance()->add(coins - CoinWallet::getInstance()->getCoins()); }
 
-// A run of `metres` ended.
+// A run of `metres` ends as a player's does: the figure falls, which records the best distance, and
+// the game-over screen comes up once the fall has shrunk it (about 1.7 s later).
+constexpr float kFallToGameOver = 1.8f;
+
 void gameOver(int metres) {
     Game* game = Game::current.get();
     if (game == nullptr) {
@@ -100,10 +105,42 @@ void gameOver(int metres) {
     }
     game->startPlay();
     game->getStrell()->setDistance(static_cast<float>(metres) * 100.0f + 50.0f);
-    game->onGameOver();
+    game->getStrell()->fall();
 }
 
 ThemeChooser* chooser() { return find<ThemeChooser>(running()); }
+
+// A moment a picture waits for beyond its step's wait (at most kHoldLimit seconds more): frame times
+// on a loaded machine are too coarse to catch a half-second move by the clock. Set by a step's action.
+std::function<bool()> holdUntil;
+constexpr float kHoldLimit = 3.0f;
+
+// What taking the offered gift opens, in the place of the offer or of an earlier opening.
+void openGift() {
+    if (auto* offer = find<StartGiftLayer>(running())) {
+        offer->removeFromParent();
+    }
+    if (auto* opening = find<GiftAnimationLayer>(running())) {
+        opening->removeFromParent();
+    }
+    if (GiftAnimationLayer* gift = GiftAnimationLayer::create(80)) {
+        running()->addChild(gift);
+    }
+}
+
+// The gift's card is on its way to the coin badge: shrinking, not yet at its end size.
+bool giftCardFlying() {
+    auto* gift = find<GiftAnimationLayer>(running());
+    if (gift == nullptr) {
+        return false;
+    }
+    for (Node* child : gift->getChildren()) {
+        if (dynamic_cast<Sprite*>(child) != nullptr && find<Label>(child) != nullptr) {
+            return child->getScale() < 0.9f && child->getScale() > 0.45f;
+        }
+    }
+    return false;
+}
 
 std::vector<Step> steps() {
     return {
@@ -141,20 +178,16 @@ std::vector<Step> steps() {
         {"about", 0.8f, [] { AboutLayer::showScene(); }},
         {nullptr, 1.6f, [] { title(); }},
         {"gift-offer", 1.2f, [] { StartGiftLayer::show(); }},
-        {"gift-card", 2.6f, [] {
-             // What taking the offered gift opens, in the offer's place.
-             if (auto* offer = find<StartGiftLayer>(running())) {
-                 offer->removeFromParent();
-             }
-             if (GiftAnimationLayer* gift = GiftAnimationLayer::create(80)) {
-                 running()->addChild(gift);
-             }
+        {"gift-card", 2.3f, [] { openGift(); }},
+        // A gift of its own, so the frames spent on the card's picture cannot eat into the flight.
+        {"gift-flight", 3.0f, [] {
+             openGift();
+             holdUntil = giftCardFlying;
          }},
-        {"gift-flight", 0.95f, [] {}},
         {nullptr, 1.6f, [] { title(10); }},
-        {"score-board", 0.6f, [] { gameOver(5); }},
+        {"score-board", kFallToGameOver + 0.6f, [] { gameOver(5); }},
         {nullptr, 1.6f, [] { title(10); }},
-        {"new-best", 1.5f, [] { gameOver(12); }},
+        {"new-best", kFallToGameOver + 1.5f, [] { gameOver(12); }},
         {nullptr, 1.6f, [] {
              title();
              setCoins(400); // a draw's price and more
@@ -199,6 +232,10 @@ public:
             if (_elapsed < _steps[_next].wait) {
                 return;
             }
+            if (holdUntil && !holdUntil() && _elapsed < _steps[_next].wait + kHoldLimit) {
+                return;
+            }
+            holdUntil = nullptr;
             if (const char* name = _steps[_next].name) {
                 char file[256];
                 std::snprintf(file, sizeof file, "%s/%02d-%s.png", _out.c_str(), ++_shots, name);

@@ -120,6 +120,26 @@ TEST_F(GameOverTest, TheBoardFollowsTheRunAndTheBest) {
     }
 }
 
+// The board's distance is the stored best, which the figure raises as it falls: a run of 12 m over a
+// best of 10 that ends in a fall shows 12 m, not the old best.
+TEST_F(GameOverTest, ARunEndedByAFallShowsItsOwnDistanceAsTheNewBest) {
+    Game* game = title(10);
+    game->startPlay();
+    game->getStrell()->setDistance(1250.0f);
+    game->getStrell()->fall();
+    GameOverLayer* over = nullptr;
+    for (int frame = 0; frame < 180 && over == nullptr; ++frame) {
+        step();
+        for (gale::Node* child : game->getChildren()) {
+            over = over != nullptr ? over : dynamic_cast<GameOverLayer*>(child);
+        }
+    }
+    ASSERT_NE(over, nullptr) << "the fall never ended the run";
+    EXPECT_TRUE(over->isNewBest());
+    EXPECT_EQ(texts(over), (std::vector<std::string>{"amazing!!!", "12M", "NEW SCORE"}));
+    EXPECT_EQ(SettingsStore::getInstance()->getBest(), 12);
+}
+
 TEST_F(GameOverTest, ShareButtonsAndTargetsFollowTheLanguage) {
     struct Case {
         const char* name;

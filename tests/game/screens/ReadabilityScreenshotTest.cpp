@@ -1,9 +1,10 @@
 // What a player must be able to read and see, measured in headless screenshots: every label of the
-// score board and the new-best board stands out from the board behind it (a contrast ratio of at least
-// 3:1, the measure for large text), and on a small 4:3 window the title's panel leaves the figure on
-// its start platform in view.
+// score board and the new-best board, and of the run's own score board, stands out from the board
+// behind it (a contrast ratio of at least 3:1, the measure for large text), and on a small 4:3 window
+// the title's panel leaves the figure on its start platform in view.
 #include "screens/ScreenFixture.h"
 
+#include "play/Hud.h"
 #include "play/Strell.h"
 #include "screens/GameOverLayer.h"
 #include "screens/SplashLogo.h"
@@ -79,8 +80,8 @@ template <int W, int H> class Readability : public ScreenFixture {
 protected:
     Readability() : ScreenFixture(W, H) {}
 
-    /// The game-over screen of a run of `metres` over a best of `best`, its board landed and no
-    /// firework launched yet.
+    /// The game-over screen of a run of `metres` with "best" at `best` (as the fall left it), its board
+    /// landed and no firework launched yet.
     GameOverLayer* gameOver(int best, int metres) {
         Game* game = title(best);
         stepSeconds(1.2f);
@@ -102,6 +103,10 @@ protected:
                 collectLabels(child, labels);
             }
         }
+        expectReadable(labels, picture);
+    }
+
+    void expectReadable(const std::vector<gale::Label*>& labels, const char* picture) {
         ASSERT_FALSE(labels.empty());
         ASSERT_TRUE(screenshot(screenshotPath(std::string(picture) + ".png")));
         const std::vector<std::uint8_t> shown = readPixels();
@@ -147,12 +152,23 @@ using ReadableSmall = Readability<600, 800>;
 
 TEST_F(ReadableTall, GameOverLabelsStandOutFromTheirBoards) {
     expectReadable(gameOver(10, 5), "score_board_540x960");
-    expectReadable(gameOver(10, 12), "new_best_540x960");
+    expectReadable(gameOver(12, 12), "new_best_540x960");
 }
 
 TEST_F(ReadableSmall, GameOverLabelsStandOutFromTheirBoards) {
     expectReadable(gameOver(10, 5), "score_board_600x800");
-    expectReadable(gameOver(10, 12), "new_best_600x800");
+    expectReadable(gameOver(12, 12), "new_best_600x800");
+}
+
+// The run's metres (dark) and coin count (white) on the score board at the top of the screen.
+TEST_F(ReadableTall, TheRunsScoreBoardLabelsStandOutFromIt) {
+    Game* game = title();
+    stepSeconds(1.2f);
+    game->startPlay();
+    stepSeconds(0.5f); // the board has slid in
+    Hud* hud = game->getHud();
+    ASSERT_NE(hud, nullptr);
+    expectReadable({hud->getMetresLabel(), hud->getCoinLabel()}, "run_board_540x960");
 }
 
 TEST_F(ReadableSmall, TheTitlePanelLeavesTheFigureInView) {
