@@ -6,59 +6,45 @@
 #include "scene/ActionManager.h"
 #include "scene/EventDispatcher.h"
 
+#include <cassert>
 #include <new>
 
 namespace gale {
 
 namespace {
-SceneContext* g_published = nullptr; // borrowed; its owner withdraws it before it goes
-SceneContext* g_own = nullptr;       // the scene's own context until a director takes it over
+// Borrowed; its owner clears it before it goes. Read only by code outside any tree.
+const SceneContext* g_construction = nullptr;
 } // namespace
 
-SceneContext* SceneContext::current() { return g_published; }
+const SceneContext* SceneContext::construction() { return g_construction; }
 
-void SceneContext::publish(SceneContext* context) { g_published = context; }
+void SceneContext::setConstruction(const SceneContext* context) { g_construction = context; }
 
-void SceneContext::withdraw(const SceneContext* context) {
-    if (g_published == context) {
-        g_published = nullptr;
+void SceneContext::clearConstruction(const SceneContext* context) {
+    if (g_construction == context) {
+        g_construction = nullptr;
     }
 }
 
-SceneContext* SceneContext::currentOrOwn() {
-    if (g_published) {
-        return g_published;
+const SceneContext* SceneContext::orConstruction(const SceneContext* own) { return own ? own : g_construction; }
+
+TextureCache* SceneContext::textures(const SceneContext* own) {
+    const SceneContext* context = orConstruction(own);
+    if (!context) {
+        log("SceneContext: a texture is needed outside any tree and no construction context is named");
+        assert(context && "a node needs a scene context: add it to a tree or name a construction context");
+        return nullptr;
     }
-    if (!g_own) {
-        auto* context = new (std::nothrow) SceneContext();
-        if (!context || !makeServices(context)) {
-            delete context;
-            return nullptr;
-        }
-        g_own = context;
-    }
-    g_published = g_own;
-    return g_own;
+    return context->textureCache;
 }
 
-SceneContext* SceneContext::takeOwn() {
-    SceneContext* context = g_own;
-    g_own = nullptr;
-    return context;
-}
-
-TextureCache* SceneContext::textures() {
-    SceneContext* context = currentOrOwn();
-    return context ? context->textureCache : nullptr;
-}
-
-float SceneContext::contentScale() {
-    SceneContext* context = currentOrOwn();
+float SceneContext::contentScale(const SceneContext* own) {
+    const SceneContext* context = orConstruction(own);
     return context ? context->contentScaleFactor : 1.0f;
 }
 
-Size SceneContext::windowSize() {
-    SceneContext* context = currentOrOwn();
+Size SceneContext::windowSize(const SceneContext* own) {
+    const SceneContext* context = orConstruction(own);
     return context ? context->winSize : Size::ZERO;
 }
 

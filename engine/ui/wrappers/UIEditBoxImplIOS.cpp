@@ -6,9 +6,10 @@
 namespace gale::ui {
 
 namespace {
-// The game view of the published scene context (the director's); null without one.
+// The game view: the field lies over the window, not in any tree, so it reads the construction
+// context (the director's); null without one.
 GLView* gameView() {
-    const SceneContext* context = SceneContext::current();
+    const SceneContext* context = SceneContext::construction();
     return context ? context->glView : nullptr;
 }
 } // namespace
