@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds a release in build/release and starts tarrowind with the given
-# arguments: in a window when a display is there, otherwise headless with the built-in player for 3600
-# frames (a minute), its screenshots in out/.
+# arguments: in a window when a display server answers, otherwise headless with the built-in player for
+# 3600 frames (a minute), its screenshots in out/.
 #   ./play.sh                                  a window (or the headless player without a display)
 #   ./play.sh --headless --frames 60 --screenshot out/first.png
 #   ./play.sh --headless --autoplay --frames 3600    title, run and game-over pictures in out/
@@ -19,11 +19,8 @@ if [ ! -f build/release/CMakeCache.txt ]; then
 fi
 cmake --build build/release -j "$(nproc)" --target tarrowind
 
-args=("$@")
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-    [[ " $* " == *" --autoplay "* ]] || args+=(--autoplay)
-    [[ " $* " == *" --frames "* ]] || args+=(--frames 3600)
-fi
+# Without a display server that answers, the built-in player for a minute (unless given).
+mapfile -d '' args < <(python3 scripts/play_args.py "$@")
 
 cd "$caller_dir"
 exec "$project_dir/build/release/app/tarrowind" "${args[@]}"

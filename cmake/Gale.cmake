@@ -21,12 +21,13 @@ function(gale_set_target_options target)
 endfunction()
 
 # gale_add_subsystem(name) makes gale_<name> with the alias gale::<name> from every source in the
-# calling folder (internal/ included), installed with the package. The engine root is the public
-# include directory, so headers are included as "core/Ref.h".
+# calling folder (internal/ included), installed with the package: static, or shared with
+# BUILD_SHARED_LIBS. The engine root is the public include directory, so headers are included as
+# "core/Ref.h".
 function(gale_add_subsystem name)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS
          ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
-    add_library(gale_${name} STATIC ${sources})
+    add_library(gale_${name} ${sources})
     add_library(gale::${name} ALIAS gale_${name})
     target_include_directories(gale_${name} PUBLIC ${PROJECT_SOURCE_DIR}/engine)
     gale_set_target_options(gale_${name})
@@ -75,17 +76,37 @@ endfunction()
 
 # The engine as a package: `cmake --install` puts every library that calls gale_install_library
 # under lib/, its public headers (internal/ left out) under include/gale/ as the build includes them,
-# and lib/cmake/Gale/ for find_package(Gale), with one imported target per library (Gale::core,
-# Gale::renderer, ...). Static libraries carry their dependencies: third-party targets found through
-# find_package come back through find_dependency, pkg-config ones are written out as the build found
-# them, and a sanitized build asks the program that links it for the same sanitizers.
+# lib/cmake/Gale/ for find_package(Gale) with one imported target per library (Gale::core,
+# Gale::renderer, ...) and a version file, and lib/pkgconfig/gale.pc. Nothing installed names a
+# folder of the build machine, so a prefix can be moved: the targets are found relative to the
+# config file, the third-party ones again by find_dependency (CMake packages) and pkg_check_modules
+# (pkg-config modules), and gale.pc takes its prefix from its own folder. A sanitized build asks the
+# program that links it for the same sanitizers.
+#
+# With BUILD_SHARED_LIBS each library is shared, with the soname libgale_<name>.so.<major>, finds the
+# others beside itself ($ORIGIN) and exports only the engine's own symbols (cmake/gale_exports.map;
+# the game, whose classes are in the global namespace, all but the standard library's).
+# It links with --no-undefined, so a library that calls a higher layer fails to link.
 include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
 set(GALE_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/gale)
 set(GALE_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/Gale)
+set(GALE_EXPORTS_MAP ${CMAKE_CURRENT_LIST_DIR}/gale_exports.map)
 
-# gale_install_library(target): one line per library. gale_add_subsystem calls it for the engine's
-# layers. The work waits for the end of the calling folder, when the target's links are all known.
+# CMake packages the libraries link, by the pkg-config module that gale.pc names for each.
+set(GALE_PKGCONFIG_NAME_ZLIB zlib)
+set(GALE_PKGCONFIG_NAME_PNG libpng)
+set(GALE_PKGCONFIG_NAME_JPEG libjpeg)
+
+# gale_install_library(target [EXPORTS map]): one line per library. gale_add_subsystem calls it for
+# the engine's layers. EXPORTS names the version script of a shared build (cmake/gale_exports.map by
+# default). The work waits for the end of the calling folder, when the target's links are all known.
 function(gale_install_library target)
+    cmake_parse_arguments(ARG "" "EXPORTS" "" ${ARGN})
+    if(NOT ARG_EXPORTS)
+        set(ARG_EXPORTS ${GALE_EXPORTS_MAP})
+    endif()
+    set_property(TARGET ${target} PROPERTY GALE_EXPORTS ${ARG_EXPORTS})
     set_property(GLOBAL APPEND PROPERTY GALE_INSTALLED_LIBRARIES ${target})
     # A deferred call reads its arguments when it runs: the name goes in as text now.
     cmake_language(EVAL CODE "cmake_language(DEFER CALL _gale_install_library_now [[${target}]])")
@@ -100,6 +121,8 @@ function(_gale_install_library_now target)
     get_target_property(source_dir ${target} SOURCE_DIR)
     string(REGEX REPLACE "^gale_" "" export_name ${target})
     set_target_properties(${target} PROPERTIES EXPORT_NAME ${export_name})
+    # The headers are C++20: a program that links the library compiles as such.
+    target_compile_features(${target} PUBLIC cxx_std_20)
 
     # Source include folders count for the build only; the installed headers keep the same relative
     # paths under one folder, so "core/Ref.h" reads the same inside and outside the tree.
@@ -121,14 +144,21 @@ function(_gale_install_library_now target)
     list(APPEND rewritten "$<INSTALL_INTERFACE:${GALE_INSTALL_INCLUDEDIR}>")
     set_property(TARGET ${target} PROPERTY INTERFACE_INCLUDE_DIRECTORIES "${rewritten}")
 
-    set(sanitizers "")
-    if(GALE_SANITIZE)
-        set(sanitizers -fsanitize=address,undefined)
-    elseif(GALE_TSAN)
-        set(sanitizers -fsanitize=thread)
-    endif()
+    _gale_sanitizer_flags(sanitizers)
     if(sanitizers)
         set_property(TARGET ${target} APPEND PROPERTY INTERFACE_LINK_OPTIONS "$<INSTALL_INTERFACE:${sanitizers}>")
+    endif()
+
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "SHARED_LIBRARY")
+        get_target_property(exports ${target} GALE_EXPORTS)
+        set_target_properties(${target} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR}
+                                                   INSTALL_RPATH "\$ORIGIN" LINK_DEPENDS ${exports})
+        target_link_options(${target} PRIVATE "LINKER:--version-script=${exports}")
+        # The sanitizers' runtimes are the program's, so a sanitized library leaves them undefined.
+        if(NOT sanitizers AND NOT GALE_BUILD_FUZZ)
+            target_link_options(${target} PRIVATE "LINKER:--no-undefined")
+        endif()
     endif()
 
     # What the package must bring before its targets: read here, where the folder's own imported
@@ -138,7 +168,15 @@ function(_gale_install_library_now target)
     get_target_property(interface_links ${target} INTERFACE_LINK_LIBRARIES)
     foreach(item IN LISTS links interface_links)
         string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" item "${item}")
-        if(item MATCHES "^\\$<" OR NOT TARGET "${item}")
+        if(item MATCHES "^\\$<" OR item STREQUAL "")
+            continue()
+        endif()
+        if(NOT TARGET "${item}")
+            # A system library by name (the dynamic loader's); a path would tie the package to this machine.
+            if(NOT item MATCHES "^[A-Za-z0-9_][A-Za-z0-9_.+]*$")
+                message(FATAL_ERROR "${target} links ${item}: link an imported target or a library name")
+            endif()
+            set_property(GLOBAL APPEND PROPERTY GALE_PACKAGE_PC_LIBS "-l${item}")
             continue()
         endif()
         get_target_property(aliased ${item} ALIASED_TARGET)
@@ -151,10 +189,18 @@ function(_gale_install_library_now target)
                 message(FATAL_ERROR "${target} links ${item}, which the package does not install: "
                                     "add gale_install_library(${item}) where ${item} is made")
             endif()
-        elseif(item MATCHES "^PkgConfig::")
-            _gale_record_pkgconfig_target(${item})
+        elseif(item MATCHES "^PkgConfig::(.+)$")
+            _gale_record_pkgconfig_target(${CMAKE_MATCH_1})
+        elseif(item STREQUAL "Threads::Threads")
+            set_property(GLOBAL APPEND PROPERTY GALE_PACKAGE_FIND_DEPENDENCIES Threads)
+            set_property(GLOBAL APPEND PROPERTY GALE_PACKAGE_PC_LIBS -pthread)
         elseif(item MATCHES "^([A-Za-z0-9_]+)::")
-            set_property(GLOBAL APPEND PROPERTY GALE_PACKAGE_FIND_DEPENDENCIES ${CMAKE_MATCH_1})
+            set(package ${CMAKE_MATCH_1})
+            if(NOT GALE_PKGCONFIG_NAME_${package})
+                message(FATAL_ERROR "${target} links ${item}: name its pkg-config module in GALE_PKGCONFIG_NAME_${package}")
+            endif()
+            set_property(GLOBAL APPEND PROPERTY GALE_PACKAGE_FIND_DEPENDENCIES ${package})
+            set_property(GLOBAL APPEND PROPERTY GALE_PACKAGE_PC_MODULES ${GALE_PKGCONFIG_NAME_${package}})
         endif()
     endforeach()
 
@@ -162,23 +208,32 @@ function(_gale_install_library_now target)
             ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 endfunction()
 
-# A pkg-config target is written out with the paths and flags this build found.
-function(_gale_record_pkgconfig_target item)
+function(_gale_sanitizer_flags out)
+    set(flags "")
+    if(GALE_SANITIZE)
+        set(flags -fsanitize=address,undefined)
+    elseif(GALE_TSAN)
+        set(flags -fsanitize=thread)
+    endif()
+    set(${out} "${flags}" PARENT_SCOPE)
+endfunction()
+
+# A pkg-config target (PkgConfig::<prefix>) is looked up again by its modules where the package is
+# used, as pkg_check_modules(<prefix> ...) made it here.
+function(_gale_record_pkgconfig_target prefix)
     get_property(done GLOBAL PROPERTY GALE_PACKAGE_PKGCONFIG_TARGETS)
-    if(item IN_LIST done)
+    if(prefix IN_LIST done)
         return()
     endif()
-    set_property(GLOBAL APPEND PROPERTY GALE_PACKAGE_PKGCONFIG_TARGETS ${item})
-    set(code "if(NOT TARGET ${item})\n    add_library(${item} INTERFACE IMPORTED)\n")
-    foreach(property INTERFACE_INCLUDE_DIRECTORIES INTERFACE_COMPILE_OPTIONS INTERFACE_COMPILE_DEFINITIONS
-                     INTERFACE_LINK_DIRECTORIES INTERFACE_LINK_OPTIONS INTERFACE_LINK_LIBRARIES)
-        get_target_property(value ${item} ${property})
-        if(value)
-            string(APPEND code "    set_property(TARGET ${item} PROPERTY ${property} \"${value}\")\n")
-        endif()
-    endforeach()
-    string(APPEND code "endif()\n")
-    set_property(GLOBAL APPEND_STRING PROPERTY GALE_PACKAGE_DEPENDENCY_CODE "${code}")
+    set_property(GLOBAL APPEND PROPERTY GALE_PACKAGE_PKGCONFIG_TARGETS ${prefix})
+    set(modules ${__pkg_config_arguments_${prefix}})
+    list(REMOVE_ITEM modules REQUIRED QUIET IMPORTED_TARGET GLOBAL NO_CMAKE_PATH NO_CMAKE_ENVIRONMENT_PATH)
+    if(NOT modules)
+        message(FATAL_ERROR "PkgConfig::${prefix} was not made by pkg_check_modules(${prefix} ...)")
+    endif()
+    set_property(GLOBAL APPEND PROPERTY GALE_PACKAGE_PC_MODULES ${modules})
+    set_property(GLOBAL APPEND_STRING PROPERTY GALE_PACKAGE_DEPENDENCY_CODE
+                 "if(NOT TARGET PkgConfig::${prefix})\n    pkg_check_modules(${prefix} REQUIRED QUIET IMPORTED_TARGET ${modules})\nendif()\n")
 endfunction()
 
 function(_gale_install_package)
@@ -186,16 +241,63 @@ function(_gale_install_package)
     set(code "# Gale: the Tarrowind engine's libraries as imported targets (Gale::core, Gale::renderer, ...).\n")
     string(APPEND code "include(CMakeFindDependencyMacro)\n")
     get_property(packages GLOBAL PROPERTY GALE_PACKAGE_FIND_DEPENDENCIES)
+    get_property(pkgconfig GLOBAL PROPERTY GALE_PACKAGE_DEPENDENCY_CODE)
+    if(pkgconfig)
+        list(PREPEND packages PkgConfig)
+    endif()
     list(REMOVE_DUPLICATES packages)
     foreach(package IN LISTS packages)
         string(APPEND code "find_dependency(${package})\n")
     endforeach()
-    get_property(pkgconfig GLOBAL PROPERTY GALE_PACKAGE_DEPENDENCY_CODE)
     string(APPEND code "${pkgconfig}")
     string(APPEND code "include(\"\${CMAKE_CURRENT_LIST_DIR}/GaleTargets.cmake\")\n")
     file(WRITE ${config} "${code}")
-    install(FILES ${config} DESTINATION ${GALE_INSTALL_CMAKEDIR})
+    write_basic_package_version_file(${PROJECT_BINARY_DIR}/package/GaleConfigVersion.cmake
+                                     VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+    install(FILES ${config} ${PROJECT_BINARY_DIR}/package/GaleConfigVersion.cmake
+            DESTINATION ${GALE_INSTALL_CMAKEDIR})
     install(EXPORT GaleTargets NAMESPACE Gale:: DESTINATION ${GALE_INSTALL_CMAKEDIR})
+    _gale_write_pkgconfig_file()
+endfunction()
+
+# gale.pc: every library, highest layer first so that a static link resolves downwards. A static
+# package names its dependencies as its own (plain `pkg-config --libs gale` links); a shared one
+# keeps them private, as its libraries bring them.
+function(_gale_write_pkgconfig_file)
+    get_property(libraries GLOBAL PROPERTY GALE_INSTALLED_LIBRARIES)
+    list(REVERSE libraries)
+    set(libs "-L\${libdir}")
+    foreach(library IN LISTS libraries)
+        string(APPEND libs " -l${library}")
+    endforeach()
+    get_property(modules GLOBAL PROPERTY GALE_PACKAGE_PC_MODULES)
+    list(REMOVE_DUPLICATES modules)
+    list(JOIN modules " " modules)
+    get_property(system GLOBAL PROPERTY GALE_PACKAGE_PC_LIBS)
+    list(REMOVE_DUPLICATES system)
+    list(JOIN system " " system)
+    _gale_sanitizer_flags(sanitizers)
+    if(sanitizers)
+        string(APPEND libs " ${sanitizers}")
+    endif()
+    if(BUILD_SHARED_LIBS)
+        set(requires "Requires.private: ${modules}\nLibs: ${libs}\nLibs.private: ${system}\n")
+    else()
+        set(requires "Requires: ${modules}\nLibs: ${libs} ${system}\n")
+    endif()
+    set(pcdir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+    if(IS_ABSOLUTE "${pcdir}")
+        set(prefix "${CMAKE_INSTALL_PREFIX}")
+    else()
+        file(RELATIVE_PATH up "/prefix/${pcdir}" "/prefix")
+        string(REGEX REPLACE "/$" "" up "${up}")
+        set(prefix "\${pcfiledir}/${up}")
+    endif()
+    file(WRITE ${PROJECT_BINARY_DIR}/package/gale.pc
+         "prefix=${prefix}\nlibdir=\${prefix}/${CMAKE_INSTALL_LIBDIR}\nincludedir=\${prefix}/${GALE_INSTALL_INCLUDEDIR}\n\n"
+         "Name: gale\nDescription: The Tarrowind 2-D game engine (C++20): core, renderer, scene, audio, skeleton, widgets, Linux platform\n"
+         "Version: ${PROJECT_VERSION}\n${requires}Cflags: -I\${includedir}\n")
+    install(FILES ${PROJECT_BINARY_DIR}/package/gale.pc DESTINATION ${pcdir})
 endfunction()
 
 # gale_use_headers_of(target imported-target): the imported library's include folders (as SYSTEM),

@@ -21,8 +21,9 @@ packages=(
     libxxhash-dev
     # audio: effects and music on OpenAL Soft, sound files through libsndfile
     libopenal-dev libsndfile1-dev
-    # scene: TrueType letters for the font atlases, and the DejaVu fonts the tests open
-    libfreetype-dev fonts-dejavu-core
+    # scene: TrueType letters for the font atlases, and the DejaVu fonts the tests open; HarfBuzz for the
+    # label benchmark's floor program
+    libfreetype-dev fonts-dejavu-core libharfbuzz-dev
     # device services: settings, analytics lines and notifications in JSON; the course download
     libjsoncpp-dev libcurl4-openssl-dev
     # the connection tests: a TLS server with a certificate made in the test

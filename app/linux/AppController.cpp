@@ -64,8 +64,7 @@ bool AppController::didFinishLaunching() {
 
     step("surface");
     if (!_platform.makeSurface()) {
-        _failure = Failure::NO_SURFACE;
-        log("OpenGL ES 2.O is required.");
+        _failure = Failure::NO_SURFACE; // the view has said so
         return false;
     }
 

@@ -83,10 +83,16 @@ ScriptedInput::ScriptedInput(std::vector<Action> actions, SDL_Window* window, st
 ScriptedInput::~ScriptedInput() = default;
 
 void ScriptedInput::update() {
-    while (_next < _actions.size() && _actions[_next].frame <= _frame - _base) {
+    while (!_timedOut && _next < _actions.size() && _actions[_next].frame <= _frame - _base) {
         const Action& action = _actions[_next];
         if (action.verb == "await") {
-            if (stateLine().rfind("screen=" + action.arg1 + " ", 0) != 0) {
+            _awaitState = stateLine();
+            if (_awaitState.rfind("screen=" + action.arg1 + " ", 0) != 0) {
+                if (_frame - _base - action.frame >= kAwaitTurns) {
+                    // A screen that never comes would otherwise hold the run to its end (or for ever).
+                    _timedOut = true;
+                    Director::getInstance()->end();
+                }
                 break; // not there yet: the next turn looks again
             }
             _base = _frame;
@@ -96,6 +102,16 @@ void ScriptedInput::update() {
         ++_next;
     }
     ++_frame;
+}
+
+std::string ScriptedInput::failure() const {
+    if (_next >= _actions.size() || _actions[_next].verb != "await" || _actions[_next].frame > _frame - _base) {
+        return {};
+    }
+    const std::string& screen = _actions[_next].arg1;
+    const std::string how = _timedOut ? "not there after " + std::to_string(kAwaitTurns) + " turns"
+                                      : "not there when the run ended";
+    return "await " + screen + " at turn " + std::to_string(_frame) + ": " + how + " (" + _awaitState + ")";
 }
 
 std::string ScriptedInput::stateLine() {

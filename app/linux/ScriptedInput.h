@@ -6,7 +6,8 @@
 //   FRAME minimise | restore | focus | close
 //   FRAME shot NAME        (the next frame as OUT/NAME.png)
 //   FRAME state            (prints "script: frame F: screen=S playing=P paused=P settings=S exit=E")
-//   FRAME await SCREEN     (waits until the screen is title, run, gameover or tutorial)
+//   FRAME await SCREEN     (waits until the screen is title, run, gameover or tutorial; one that has
+//                          not come within kAwaitTurns turns, or by the end of the run, fails the script)
 // Frames count turns from the start, or from the last await once it was met; within a stretch they
 // do not go back.
 // Blank lines and lines starting with '#' are skipped. Main thread only.
@@ -37,8 +38,14 @@ public:
     ScriptedInput(const ScriptedInput&) = delete;
     ScriptedInput& operator=(const ScriptedInput&) = delete;
 
+    /// Turns an await waits for its screen before the script fails and the run ends.
+    static constexpr long kAwaitTurns = 1800;
+
     /// One turn of the frame loop: performs the actions due at this turn.
     void update();
+    /// Empty while the script holds; else why it failed: an await that timed out, or one still waiting
+    /// (the run ended before its screen came).
+    std::string failure() const;
     /// The state line of the live game.
     static std::string stateLine();
 
@@ -49,6 +56,8 @@ private:
     std::size_t _next = 0;
     long _frame = 0;
     long _base = 0; // the turn at which the last await was met
+    bool _timedOut = false;
+    std::string _awaitState; // the state line last seen by a pending await
     SDL_Window* _window;
     std::string _out;
     std::function<void(const std::string&)> _capture;

@@ -229,8 +229,14 @@ int main(int argc, char** argv) {
                     options.out.c_str());
         player.reset();
     }
+    const std::string scriptFailure = script ? script->failure() : std::string();
+    script.reset();
     switch (result) {
     case FrameLoop::Result::ENDED:
+        if (!scriptFailure.empty()) {
+            std::fprintf(stderr, "tarrowind: --script %s failed: %s\n", options.script.c_str(), scriptFailure.c_str());
+            return 1;
+        }
         return 0;
     case FrameLoop::Result::NO_SURFACE:
         std::fprintf(stderr, "tarrowind: OpenGL ES 2.O is required.\n");

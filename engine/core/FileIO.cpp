@@ -8,6 +8,7 @@
 #include <cstdio> // renameat2
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -49,46 +50,18 @@ TemporaryName temporaryNameFor(const std::string& path) {
 
 constexpr std::size_t kTemporarySuffixLength = 6; // mkostemp's XXXXXX
 
-} // namespace
-
-bool readWholeFile(const std::string& path, std::string& out) {
+// Reads a regular file whole into `out`, stopping once it holds more than `maxBytes` (`tooLarge`
+// then says so). False, with `out` empty, when the file cannot be read or is too large.
+bool readRegularFile(const std::string& path, std::size_t maxBytes, std::string& out, bool& tooLarge) {
     out.clear();
+    tooLarge = false;
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         return false;
     }
     struct stat info {};
     bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    char chunk[16384];
-    while (ok) {
-        const ssize_t got = ::read(fd, chunk, sizeof(chunk));
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            ok = false;
-        } else if (got == 0) {
-            break;
-        } else {
-            out.append(chunk, static_cast<std::size_t>(got));
-        }
-    }
-    ::close(fd);
-    if (!ok) {
-        out.clear();
-    }
-    return ok;
-}
-
-bool readSmallFile(const std::string& path, std::size_t maxBytes, std::string& out) {
-    out.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    struct stat info {};
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    bool tooLarge = ok && static_cast<std::uint64_t>(info.st_size) > maxBytes;
+    tooLarge = ok && static_cast<std::uint64_t>(info.st_size) > maxBytes;
     char chunk[16384];
     while (ok && !tooLarge) {
         const ssize_t got = ::read(fd, chunk, sizeof(chunk));
@@ -109,6 +82,21 @@ bool readSmallFile(const std::string& path, std::size_t maxBytes, std::string& o
         return true;
     }
     out.clear();
+    return false;
+}
+
+} // namespace
+
+bool readWholeFile(const std::string& path, std::string& out) {
+    bool tooLarge = false;
+    return readRegularFile(path, std::numeric_limits<std::size_t>::max(), out, tooLarge);
+}
+
+bool readSmallFile(const std::string& path, std::size_t maxBytes, std::string& out) {
+    bool tooLarge = false;
+    if (readRegularFile(path, maxBytes, out, tooLarge)) {
+        return true;
+    }
     if (tooLarge) {
         const std::string kept = setFileAside(path);
         log("FILE: [%s] larger than %zu bytes, not read; %s%s", path.c_str(), maxBytes,

@@ -86,12 +86,11 @@ void AutoPlayer::stop() {
 }
 
 AutoPlayer::Phase AutoPlayer::phaseOf(const Game& game) const {
+    // A tutorial game first shows the title: its SKIP comes only with the run, and a press at SKIP's
+    // place before that lands on the title's settings button.
     const HelpState* help = game.getHelpState();
-    if (help != nullptr && help->getStep() != 0) {
-        return Phase::TUTORIAL;
-    }
     if (game.isPlaying()) {
-        return Phase::PLAYING;
+        return help != nullptr && help->getStep() != 0 ? Phase::TUTORIAL : Phase::PLAYING;
     }
     const Strell* strell = game.getStrell();
     return strell != nullptr && strell->getState() != Strell::STOPPED ? Phase::GAME_OVER : Phase::TITLE;
@@ -111,6 +110,7 @@ void AutoPlayer::enter(Phase phase, const Game& game) {
     }
     _phase = phase;
     _time = 0;
+    _frames = 0;
     _pressed = false;
     _shot = false;
     _sincePress = 1; // no earlier push counts in a new phase
@@ -131,6 +131,7 @@ void AutoPlayer::update(float dt) {
         enter(phase, *game);
     }
     _time += dt;
+    ++_frames;
     switch (_phase) {
     case Phase::TUTORIAL:
         if (!_pressed && _time >= kSettleTime) {
@@ -149,17 +150,21 @@ void AutoPlayer::update(float dt) {
         }
         break;
     case Phase::TITLE:
-        if (!_titleShot && _time >= kSettleTime) {
+        if (_time < kSettleTime || _frames < kTitleFrames) {
+            break;
+        }
+        if (!_titleShot) {
             if (_capture) {
                 _capture("title");
             }
             _titleShot = true;
             break; // the picture is of this turn's frame: Play waits for the next turn
         }
-        if (!_pressed && _time >= kSettleTime) {
+        if (!_pressed) {
             tap(playButton());
             _pressed = true;
-        } else if (_pressed && _time >= kSettleTime + kFallbackTime) {
+            _time = kSettleTime;
+        } else if (_time >= kSettleTime + kFallbackTime) {
             game->startPlay(); // a title without its play button yet
         }
         break;

@@ -1,5 +1,5 @@
 // AutoPlayer - a built-in player for runs without a person: it presses the screen through the GL view
-// as a finger would. It skips the tutorial, presses Play on the title, holds the half of the screen
+// as a finger would. It presses Play on the title, skips the tutorial, holds the half of the screen
 // against the figure's lean, presses both halves just before an electric ball (boxes are left to
 // chance), and replays after each game over. It asks for a screenshot of the title, of a run and of
 // each game over. Reads the live game; never the platform. Main thread only.
@@ -25,6 +25,9 @@ public:
     // before doing what the button does (a screen without its buttons yet).
     static constexpr float kSettleTime = 1.0f;
     static constexpr float kFallbackTime = 1.5f;
+    /// Frames the title is drawn, beyond kSettleTime, before its picture and the press on Play: a slow
+    /// machine's long frames do not cut the title short (a short run pictures the title).
+    static constexpr int kTitleFrames = 90;
     /// Seconds into a run before its picture is taken.
     static constexpr float kRunShotTime = 3.0f;
     /// Degrees of lean from which the half against it is held.
@@ -75,6 +78,7 @@ private:
     const Game* _game = nullptr; // the game last seen, compared only (never dereferenced)
     Phase _phase = Phase::NONE;
     float _time = 0;     // seconds in the phase
+    int _frames = 0;     // frames in the phase
     bool _pressed = false; // the phase's button was pressed
     bool _shot = false;    // the phase's picture was asked for
     unsigned _held = 0;    // the halves held now

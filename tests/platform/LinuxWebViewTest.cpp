@@ -18,10 +18,15 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -42,6 +47,45 @@ const char* const kPage = R"html(<html><body style="margin:0;background:rgb(0,0,
 </body></html>)html";
 const char* const kSecond = R"html(<html><body style="margin:0;background:rgb(255,255,255)"></body></html>)html";
 
+// Set where the suite runs in a chroot in which the pages' sandbox cannot start.
+bool inChrootWithoutSandbox() { return std::getenv("GALE_TEST_NO_SANDBOX") != nullptr; }
+
+// The web engine's page processes started by this one (through the sandbox or directly).
+std::vector<pid_t> pageProcesses() {
+    std::map<pid_t, pid_t> parents;
+    std::map<pid_t, std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        const std::size_t open = line.find('(');
+        const std::size_t close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos || close + 4 >= line.size()) {
+            continue;
+        }
+        // "pid (name) state ppid ..."
+        names[std::stoi(pid)] = line.substr(open + 1, close - open - 1);
+        parents[std::stoi(pid)] = std::atoi(line.c_str() + close + 4);
+    }
+    std::vector<pid_t> found;
+    for (const auto& [pid, name] : names) {
+        if (name.rfind("WPEWebProcess", 0) != 0) {
+            continue;
+        }
+        for (pid_t up = parents[pid]; up > 1; up = parents.count(up) ? parents[up] : 0) {
+            if (up == ::getpid()) {
+                found.push_back(pid);
+                break;
+            }
+        }
+    }
+    return found;
+}
+
 class LinuxWebViewTest : public test::GLTest {
 protected:
     LinuxWebViewTest() : test::GLTest(200, 200) {}
@@ -51,6 +95,8 @@ protected:
         if (IsSkipped()) {
             return;
         }
+        // Where the sandbox cannot start, the pages here run without it (one log line says so).
+        LinuxWebView::setSandboxRequired(false);
         // A 200 x 200 view showing a 200 x 200 design: points, pixels and scene units agree.
         _director = test::startDirectorWithGLView(Size(200, 200));
         _view = new test::EndingGLView(200, 200);
@@ -198,6 +244,44 @@ TEST_F(LinuxWebViewTest, ARefusedPortFailsWithItsUrl) {
     ASSERT_TRUE(stepUntil([this] { return !_failed.empty(); }));
     EXPECT_EQ(_failed, std::vector<std::string>{url});
     EXPECT_TRUE(_finished.empty());
+}
+
+TEST_F(LinuxWebViewTest, APageWhoseProcessEndsFailsOnceWhileFramesGoOn) {
+    ASSERT_TRUE(loadFirstPage());
+    const std::vector<pid_t> processes = pageProcesses();
+    ASSERT_FALSE(processes.empty());
+    for (const pid_t pid : processes) {
+        ::kill(pid, SIGKILL);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const unsigned frames = _director->getTotalFrames();
+    ASSERT_TRUE(stepUntil([&] { return !_failed.empty(); }));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_GT(_director->getTotalFrames(), frames);
+    stepFor(300);
+    EXPECT_EQ(_failed, std::vector<std::string>{_server.url("/")});
+}
+
+// The product's view (the sandbox required) where the sandbox cannot start: no page process comes,
+// and each load fails at once with its URL while the frames go on.
+TEST_F(LinuxWebViewTest, WithoutItsSandboxALoadFailsWithinSecondsWhileFramesGoOn) {
+    if (!inChrootWithoutSandbox()) {
+        GTEST_SKIP() << "runs in a chroot where the sandbox cannot start (the WebViewWithoutSandbox check)";
+    }
+    LinuxWebView::setSandboxRequired(true);
+    const auto start = std::chrono::steady_clock::now();
+    _wrapper.loadUrl(_server.url("/"));
+    ASSERT_TRUE(stepUntil([&] { return !_failed.empty(); }));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    const unsigned frames = _director->getTotalFrames();
+    stepFor(300);
+    EXPECT_GT(_director->getTotalFrames(), frames + 5) << "the frames go on";
+    EXPECT_EQ(_failed, std::vector<std::string>{_server.url("/")});
+    EXPECT_TRUE(_finished.empty());
+    EXPECT_TRUE(pageProcesses().empty());
+
+    _wrapper.loadUrl(_server.url("/second"));
+    EXPECT_EQ(_failed.back(), _server.url("/second")) << "every later load fails too";
 }
 
 } // namespace

@@ -267,15 +267,17 @@ TEST_F(UserDefaultTest, FilesOverTheBoundAreSetAsideUnread) {
 
 TEST_F(UserDefaultTest, TextsReadBackAsWritten) {
     const std::string texts[] = {"   ", "\t\n", "a\r\nb\rc", "\r", " lead and trail ", "x&<>\"'y", ""};
+    // Appended rather than "t" + ...: GCC 12 warns falsely (-Wrestrict) on that form at -O3.
+    auto keyOf = [](std::size_t i) { return std::string("t").append(std::to_string(i)); };
     SettingsStorage& storage = *UserDefault::getInstance();
     for (std::size_t i = 0; i < std::size(texts); ++i) {
-        storage.writeString(("t" + std::to_string(i)).c_str(), texts[i]);
+        storage.writeString(keyOf(i).c_str(), texts[i]);
         storage.writeString(texts[i].c_str(), "as a key"); // keys too
     }
     ASSERT_TRUE(storage.save());
     SettingsStorage& reopened = *restart();
     for (std::size_t i = 0; i < std::size(texts); ++i) {
-        EXPECT_EQ(reopened.readString(("t" + std::to_string(i)).c_str(), "?"), texts[i]) << i;
+        EXPECT_EQ(reopened.readString(keyOf(i).c_str(), "?"), texts[i]) << i;
         EXPECT_EQ(reopened.readString(texts[i].c_str(), "?"), "as a key") << i;
     }
 }

@@ -5,8 +5,9 @@
 # the picture is a whole PNG or JPEG of the window's size, as its extension says.
 # The section "signals" ends headless runs with SIGINT and SIGTERM: status 0 and the last frame
 # written. The section "no-x-server" starts the program with a DISPLAY that no X server answers: one
-# line says there is no window and the run goes on headless, its frame budget honoured.
-# Usage: check_program_options.sh <tarrowind> <output folder> [options|signals|no-x-server]
+# line says there is no window and the run goes on headless, its frame budget honoured. The section
+# "no-gl" starts it where no EGL driver is found: one line says OpenGL ES 2.0 is required, status 1.
+# Usage: check_program_options.sh <tarrowind> <output folder> [options|signals|no-x-server|no-gl]
 set -uo pipefail
 program=$1
 out=$2
@@ -135,7 +136,7 @@ no_x_server() {
     local display=:64999
     [ -e /tmp/.X11-unix/X${display#:} ] && { echo "FAIL: an X server serves $display"; exit 1; }
     status=0
-    env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=$display timeout 60 "$program" --frames 3 --window 64x96 \
+    env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR DISPLAY=$display timeout 60 "$program" --frames 3 --window 64x96 \
         --data-dir "$out/data" --screenshot "$out/no-x.png" >"$out/stdout" 2>"$out/stderr" || status=$?
     lines=$(grep -c "no window" "$out/stdout" "$out/stderr" | awk -F: '{n += $2} END {print n}')
     if [ "$status" -ne 0 ] || [ "$lines" -ne 1 ]; then
@@ -144,12 +145,32 @@ no_x_server() {
         failures=$((failures + 1))
     fi
     check_picture "$out/no-x.png" png 64 96
+    # Nothing before that line but the program's own: no complaint of a Wayland client library.
+    if grep -q "XDG_RUNTIME_DIR" "$out/stdout" "$out/stderr"; then
+        echo "FAIL: with no X server, a line about XDG_RUNTIME_DIR:"
+        cat "$out/stderr"
+        failures=$((failures + 1))
+    fi
+}
+
+no_gl() {
+    # No EGL driver at all: the launch ends with 1 and says once that OpenGL ES 2.0 is required.
+    status=0
+    env __EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent/egl_vendor.json timeout 60 "$program" --headless --frames 3 \
+        --window 64x96 --data-dir "$out/data" >"$out/stdout" 2>"$out/stderr" || status=$?
+    lines=$(cat "$out/stdout" "$out/stderr" | grep -c "OpenGL ES 2.O is required.")
+    if [ "$status" -ne 1 ] || [ "$lines" -ne 1 ]; then
+        echo "FAIL: with no EGL driver -> status $status, $lines lines saying OpenGL ES 2.O is required (want 1 and 1):"
+        cat "$out/stdout" "$out/stderr"
+        failures=$((failures + 1))
+    fi
 }
 
 case $section in
 options) options ;;
 signals) signals ;;
 no-x-server) no_x_server ;;
+no-gl) no_gl ;;
 *) echo "unknown section $section" >&2; exit 2 ;;
 esac
 exit $((failures > 0))

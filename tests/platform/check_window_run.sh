@@ -4,13 +4,14 @@
 # frame budget (SIGTERM reaches SDL as a quit): the program ends with 0 and writes its last frame.
 # Usage: check_window_run.sh <tarrowind> <output folder>
 set -euo pipefail
+xvfb="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/run_in_xvfb.sh"
 program=$1
 out=$2
 mkdir -p "$out"
 rm -f "$out/window.png" "$out/closed.png"
-xvfb-run -a -s "-screen 0 1280x1024x24" "$program" --frames 5 --window 270x480 --screenshot "$out/window.png" \
+"$xvfb" "$program" --frames 5 --window 270x480 --screenshot "$out/window.png" \
     --data-dir "$out/data"
-xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+"$xvfb" bash -c '
     "$1" --window 270x480 --screenshot "$2/closed.png" --data-dir "$2/data" &
     pid=$!
     # Once SDL catches SIGTERM (bit 15 of SigCgt) the signal arrives as a quit event.

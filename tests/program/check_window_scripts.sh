@@ -8,6 +8,7 @@
 #              part is checked once the title has its play button.
 # Usage: check_window_scripts.sh <tarrowind> <scripts folder> <output folder>
 set -euo pipefail
+xvfb="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/run_in_xvfb.sh"
 program=$1
 scripts=$2
 out=$3
@@ -28,7 +29,7 @@ run() { # name, extra options...
     shift
     seed "$out/$name/data"
     local status=0
-    xvfb-run -a -s "-screen 0 1280x1024x24" "$program" --window 270x480 --data-dir "$out/$name/data" \
+    "$xvfb" "$program" --window 270x480 --data-dir "$out/$name/data" \
         --out "$out/$name" --script "$scripts/$name.script" "$@" >"$out/$name.log" 2>&1 || status=$?
     if [ "$status" -ne 0 ]; then
         echo "$name: exit status $status" >&2

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <list>
 #include <utility>
@@ -41,12 +42,26 @@ void GaleEAGLView::setSurfaceKind(SurfaceKind kind) { g_surfaceKind = kind; }
 
 GaleEAGLView::SurfaceKind GaleEAGLView::getSurfaceKind() { return g_surfaceKind; }
 
+namespace {
+
+// Without a Wayland display named, SDL is kept to X11: trying Wayland after X11 failed only prints
+// libwayland's own complaint (about XDG_RUNTIME_DIR) before the line that says there is no window.
+void chooseVideoDriver(const SDLFunctions& sdl) {
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (std::getenv("SDL_VIDEODRIVER") == nullptr && (wayland == nullptr || *wayland == '\0')) {
+        sdl.setHint(SDL_HINT_VIDEODRIVER, "x11");
+    }
+}
+
+} // namespace
+
 bool GaleEAGLView::windowSystemAvailable(std::string& why) {
     const SDLFunctions* sdl = sdlFunctions();
     if (sdl == nullptr) {
         why = "SDL2 is not available";
         return false;
     }
+    chooseVideoDriver(*sdl);
     if (sdl->initSubSystem(SDL_INIT_VIDEO) != 0) {
         why = sdl->getError();
         return false;
@@ -101,12 +116,26 @@ GaleEAGLView* GaleEAGLView::viewWithFrame(const Rect& frame, const std::string& 
     return view;
 }
 
+namespace {
+
+// Once per process: a window that could not be made and the headless surface tried after it are
+// one failure to the user.
+void reportNoRenderer() {
+    static bool reported = false;
+    if (!reported) {
+        reported = true;
+        log("OpenGL ES 2.O is required.");
+    }
+}
+
+} // namespace
+
 bool GaleEAGLView::setupSurface() {
     const unsigned glPixelFormat = convertPixelFormat(_pixelformat);
     const int width = static_cast<int>(_frame.size.width);
     const int height = static_cast<int>(_frame.size.height);
     if (width <= 0 || height <= 0) {
-        log("OpenGL ES 2.O is required.");
+        reportNoRenderer();
         return false;
     }
     if (g_surfaceKind == SurfaceKind::OFFSCREEN) {
@@ -115,6 +144,7 @@ bool GaleEAGLView::setupSurface() {
         // A finger must not also arrive as the mouse, nor the mouse as a finger.
         sdl->setHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
         sdl->setHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+        chooseVideoDriver(*sdl);
         if (sdl->initSubSystem(SDL_INIT_VIDEO) != 0) {
             log("GaleEAGLView: no video (%s)", sdl->getError());
         } else {
@@ -142,7 +172,7 @@ bool GaleEAGLView::setupSurface() {
         }
     }
     if (!_renderer) {
-        log("OpenGL ES 2.O is required.");
+        reportNoRenderer();
         return false;
     }
     if (_window) {

@@ -9,12 +9,121 @@
 #include "scene/sprites/Sprite.h"
 #include "scene/Touch.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+extern char** environ;
 
 namespace gale {
 
 namespace {
+
+// The page processes' sandbox: the program the web engine starts them through, and how long its
+// check may take before it counts as failed.
+constexpr const char* kSandboxProgram = "/usr/bin/bwrap";
+constexpr int kSandboxCheckMilliseconds = 3000;
+
+bool s_sandboxRequired = true;
+
+long long nowMilliseconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Starts the sandbox's program once the way the page processes need it (new namespaces, the root
+// made a slave mount) and answers why it failed; empty when it works. Where it cannot start (a chroot,
+// a container without user namespaces) the web engine would otherwise wait on a page process that
+// never comes. Bounded: a check still running after kSandboxCheckMilliseconds is ended and fails.
+std::string sandboxProblem() {
+    if (::access(kSandboxProgram, X_OK) != 0) {
+        return std::string(kSandboxProgram) + " cannot be run (" + std::strerror(errno) + ")";
+    }
+    int errors[2];
+    if (::pipe2(errors, O_CLOEXEC | O_NONBLOCK) != 0) {
+        return std::string("no pipe for the check (") + std::strerror(errno) + ")";
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, errors[1], 2);
+    const char* const argv[] = {kSandboxProgram, "--unshare-pid", "--unshare-ipc", "--unshare-uts",
+                                "--die-with-parent", "--ro-bind", "/", "/", "/bin/true", nullptr};
+    pid_t child = -1;
+    const int spawned = ::posix_spawn(&child, kSandboxProgram, &actions, nullptr, const_cast<char* const*>(argv),
+                                      environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(errors[1]);
+    if (spawned != 0) {
+        ::close(errors[0]);
+        return std::string(kSandboxProgram) + " cannot be started (" + std::strerror(spawned) + ")";
+    }
+    std::string said;
+    int status = 0;
+    bool ended = false;
+    const long long deadline = nowMilliseconds() + kSandboxCheckMilliseconds;
+    while (!ended) {
+        const long long left = deadline - nowMilliseconds();
+        if (left <= 0) {
+            break;
+        }
+        pollfd readable = {errors[0], POLLIN, 0};
+        ::poll(&readable, 1, static_cast<int>(std::min(left, 20LL)));
+        char buffer[256];
+        ssize_t got = 0;
+        while (said.size() < 1024 && (got = ::read(errors[0], buffer, sizeof(buffer))) > 0) {
+            said.append(buffer, static_cast<std::size_t>(got));
+        }
+        ended = ::waitpid(child, &status, WNOHANG) == child;
+    }
+    ::close(errors[0]);
+    if (!ended) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        return std::string(kSandboxProgram) + " did not finish within " +
+               std::to_string(kSandboxCheckMilliseconds / 1000) + " s";
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+        return {};
+    }
+    while (!said.empty() && (said.back() == '\n' || said.back() == '\r')) {
+        said.pop_back();
+    }
+    return said.empty() ? std::string(kSandboxProgram) + " failed" : said;
+}
+
+enum class Sandbox { ON, OFF, UNAVAILABLE };
+
+// The sandbox's check, once per process, and its one log line when it fails.
+Sandbox pageSandbox() {
+    static const std::string problem = sandboxProblem();
+    static bool logged = false;
+    if (problem.empty()) {
+        return Sandbox::ON;
+    }
+    if (s_sandboxRequired) {
+        if (!logged) {
+            log("LinuxWebView: the pages' sandbox cannot start (%s), so no page is shown", problem.c_str());
+        }
+        logged = true;
+        return Sandbox::UNAVAILABLE;
+    }
+    if (!logged) {
+        log("LinuxWebView: the pages' sandbox cannot start (%s); pages run without it", problem.c_str());
+    }
+    logged = true;
+    return Sandbox::OFF;
+}
 
 const GaleWebModule* openWebModule() {
     std::string errors;
@@ -36,6 +145,8 @@ Vec2 framePixels(const Rect& frame, const Vec2& scenePoint) {
 }
 
 } // namespace
+
+void LinuxWebView::setSandboxRequired(bool required) { s_sandboxRequired = required; }
 
 const GaleWebModule* webModule() {
     static const GaleWebModule* module = openWebModule();
@@ -59,7 +170,8 @@ bool LinuxWebView::ensurePage() {
     if (_engineFailed) {
         return false;
     }
-    _module = webModule();
+    const Sandbox sandbox = pageSandbox();
+    _module = sandbox == Sandbox::UNAVAILABLE ? nullptr : webModule();
     if (_module == nullptr) {
         _engineFailed = true;
         return false;
@@ -69,7 +181,7 @@ bool LinuxWebView::ensurePage() {
     int height = 0;
     pagePixelSize(&width, &height);
     char error[256] = "";
-    _page = _module->create(&host, width, height, error, sizeof(error));
+    _page = _module->create(&host, width, height, sandbox == Sandbox::ON ? 1 : 0, error, sizeof(error));
     if (_page == nullptr) {
         log("LinuxWebView: the web engine cannot start, so no page is shown: %s", error);
         _engineFailed = true;
@@ -169,6 +281,7 @@ void LinuxWebView::loadData(const std::string& data, const std::string& mimeType
         return;
     }
     _module->loadBytes(_page, data.data(), data.size(), mimeType.c_str(), encoding.c_str(), baseUri(baseUrl).c_str());
+    awaitLoad(baseUrl);
 }
 
 void LinuxWebView::loadHTMLString(const std::string& html, const std::string& baseUrl) {
@@ -177,6 +290,7 @@ void LinuxWebView::loadHTMLString(const std::string& html, const std::string& ba
         return;
     }
     _module->loadHtml(_page, html.c_str(), baseUri(baseUrl).c_str());
+    awaitLoad(baseUrl);
 }
 
 void LinuxWebView::loadRequest(const std::string& url) {
@@ -186,6 +300,12 @@ void LinuxWebView::loadRequest(const std::string& url) {
     }
     _requested = url;
     _module->loadUri(_page, url.c_str());
+    awaitLoad(url);
+}
+
+void LinuxWebView::awaitLoad(const std::string& url) {
+    _loadDeadline = nowMilliseconds() + kLoadAnswerMilliseconds;
+    _loadUrl = url;
 }
 
 void LinuxWebView::evaluateJavaScript(const std::string& script) {
@@ -235,6 +355,15 @@ void LinuxWebView::afterUpdate() {
         return;
     }
     _module->pump();
+    if (_loadDeadline != 0 && nowMilliseconds() >= _loadDeadline) {
+        _loadDeadline = 0;
+        log("LinuxWebView: %s: no answer from the page within %d s, so the load failed", _loadUrl.c_str(),
+            kLoadAnswerMilliseconds / 1000);
+        _module->abandon(_page);
+        if (_delegate != nullptr) {
+            _delegate->didFailLoad(_loadUrl);
+        }
+    }
     if (!_pixelsFresh) {
         return;
     }
@@ -305,11 +434,16 @@ int LinuxWebView::decideNavigation(void* owner, const char* url) {
     const std::string absolute(url);
     const std::size_t colon = absolute.find(':');
     const std::string scheme = colon == std::string::npos ? std::string() : absolute.substr(0, colon);
-    return self->_delegate->shouldStartLoad(absolute, scheme) ? 1 : 0;
+    if (!self->_delegate->shouldStartLoad(absolute, scheme)) {
+        self->_loadDeadline = 0; // a refused navigation ends the wait: nothing more will come of it
+        return 0;
+    }
+    return 1;
 }
 
 void LinuxWebView::didFinish(void* owner, const char*) {
     auto* self = static_cast<LinuxWebView*>(owner);
+    self->_loadDeadline = 0;
     if (self->_delegate != nullptr) {
         self->_delegate->didFinishLoad();
     }
@@ -317,6 +451,7 @@ void LinuxWebView::didFinish(void* owner, const char*) {
 
 void LinuxWebView::didFail(void* owner, const char* url) {
     auto* self = static_cast<LinuxWebView*>(owner);
+    self->_loadDeadline = 0;
     if (self->_delegate != nullptr) {
         self->_delegate->didFailLoad(url);
     }
@@ -347,6 +482,7 @@ void LinuxWebView::takeFrame(void* owner, const std::uint8_t* pixels, int width,
 void LinuxWebView::terminated(void* owner, const char* reason) {
     auto* self = static_cast<LinuxWebView*>(owner);
     log("LinuxWebView: %s", reason);
+    self->_loadDeadline = 0;
     if (self->_delegate != nullptr) {
         self->_delegate->didFailLoad(self->currentRequestUrl());
     }

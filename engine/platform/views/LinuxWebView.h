@@ -56,12 +56,22 @@ public:
     /// True when the web engine runs (false where it cannot start on this machine).
     bool hasEngine() const { return _page != nullptr; }
 
+    /// A load asked for that has neither finished nor failed after this long is given up and
+    /// reported as failed: a page process that never answers does not hold the view for ever.
+    static constexpr int kLoadAnswerMilliseconds = 15000;
+
+    /// Pages run in a sandbox; where it cannot start, no page is shown (every load fails). Tests may
+    /// allow pages without it there (said in one log line). Set before the first page.
+    static void setSandboxRequired(bool required);
+
 private:
     /// The page, made on first need at the frame's size; false when the engine cannot start.
     bool ensurePage();
     /// Without an engine: asks the navigation question, then reports the load as failed.
     void failWithoutEngine(const std::string& url);
     void afterUpdate();
+    /// Starts the bound on the load just asked for.
+    void awaitLoad(const std::string& url);
     void afterDraw();
     void layoutSprite();
     bool onTouchBegan(Touch* touch);
@@ -92,6 +102,8 @@ private:
     bool _inView = false;
     bool _hidden = false;
     bool _engineFailed = false;
+    long long _loadDeadline = 0; // monotonic ms by which the load asked for must have ended; 0: none
+    std::string _loadUrl;        // the URL that load is reported with
 };
 
 class LinuxWebViewFactory : public ui::WebViewFactory {

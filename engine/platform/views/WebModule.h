@@ -11,7 +11,7 @@
 extern "C" {
 #endif
 
-#define GALE_WEB_MODULE_VERSION 1
+#define GALE_WEB_MODULE_VERSION 2
 
 /* Pointer events; x and y in the page's pixels from its top-left corner. */
 enum GaleWebPointer { GALE_WEB_POINTER_MOTION = 0, GALE_WEB_POINTER_PRESS = 1, GALE_WEB_POINTER_RELEASE = 2 };
@@ -32,8 +32,10 @@ typedef struct GaleWebView GaleWebView;
 
 typedef struct GaleWebModule {
     int version;
-    /* Null (with a message in `error`, of `errorSize` bytes) when the engine cannot start. */
-    GaleWebView* (*create)(const GaleWebHost* host, int width, int height, char* error, size_t errorSize);
+    /* Null (with a message in `error`, of `errorSize` bytes) when the engine cannot start. `sandboxed`
+     * zero runs the page processes without their sandbox; the first view's choice holds for the process. */
+    GaleWebView* (*create)(const GaleWebHost* host, int width, int height, int sandboxed, char* error,
+                           size_t errorSize);
     void (*destroy)(GaleWebView* view);
     void (*resize)(GaleWebView* view, int width, int height);
     void (*setVisible)(GaleWebView* view, int visible);
@@ -45,6 +47,8 @@ typedef struct GaleWebModule {
     /* The main frame's current URI; "" when none. Valid until the next call into the module. */
     const char* (*currentUri)(GaleWebView* view);
     void (*stop)(GaleWebView* view);
+    /* Stops the load under way without reporting it: the host reports it as failed itself. */
+    void (*abandon)(GaleWebView* view);
     void (*reload)(GaleWebView* view);
     void (*goBack)(GaleWebView* view);
     void (*goForward)(GaleWebView* view);

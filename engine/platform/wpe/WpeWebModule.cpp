@@ -18,7 +18,8 @@ struct GaleWebView {
     wpe_view_backend_exportable_fdo* exportable = nullptr; // ended with the web view's backend
     WebKitWebView* view = nullptr;
     std::string uri;     // the last answer of currentUri
-    bool failed = false; // the load under way has been reported as failed
+    bool failed = false;    // the load under way has been reported as failed
+    bool abandoned = false; // the host gave the load up: nothing more is reported of it
     bool visible = true;
 };
 
@@ -28,8 +29,8 @@ bool s_started = false;
 std::string s_startError;
 
 // The engine's process-wide set-up, once: the backend, shared-memory export, and the sandbox of the
-// page processes (WebKit falls back to none only where it was built without one).
-bool startEngine() {
+// page processes (the host has checked that it can start).
+bool startEngine(bool sandboxed) {
     if (s_started) {
         return s_startError.empty();
     }
@@ -42,7 +43,7 @@ bool startEngine() {
         s_startError = "the WPE freedesktop backend cannot export pictures in shared memory";
         return false;
     }
-    webkit_web_context_set_sandbox_enabled(webkit_web_context_get_default(), TRUE);
+    webkit_web_context_set_sandbox_enabled(webkit_web_context_get_default(), sandboxed ? TRUE : FALSE);
     return true;
 }
 
@@ -91,7 +92,8 @@ void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
     auto* self = static_cast<GaleWebView*>(data);
     if (event == WEBKIT_LOAD_STARTED) {
         self->failed = false;
-    } else if (event == WEBKIT_LOAD_FINISHED && !self->failed && self->host.didFinish != nullptr) {
+        self->abandoned = false;
+    } else if (event == WEBKIT_LOAD_FINISHED && !self->failed && !self->abandoned && self->host.didFinish != nullptr) {
         const char* uri = webkit_web_view_get_uri(view);
         self->host.didFinish(self->host.owner, uri != nullptr ? uri : "");
     }
@@ -104,7 +106,7 @@ gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* failingUri, GError
         return TRUE;
     }
     self->failed = true;
-    if (self->host.didFail != nullptr) {
+    if (!self->abandoned && self->host.didFail != nullptr) {
         self->host.didFail(self->host.owner, failingUri != nullptr ? failingUri : "");
     }
     return TRUE; // no error page of the engine's own
@@ -114,15 +116,14 @@ void onProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reaso
     auto* self = static_cast<GaleWebView*>(data);
     const char* why = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
                           ? "the page's process went over its memory limit"
-                          : "the page's process ended or could not start (its sandbox needs bubblewrap and "
-                            "unprivileged user namespaces)";
+                          : "the page's process ended (it crashed, was ended, or could not start)";
     if (self->host.terminated != nullptr) {
         self->host.terminated(self->host.owner, why);
     }
 }
 
-GaleWebView* create(const GaleWebHost* host, int width, int height, char* error, size_t errorSize) {
-    if (!startEngine()) {
+GaleWebView* create(const GaleWebHost* host, int width, int height, int sandboxed, char* error, size_t errorSize) {
+    if (!startEngine(sandboxed != 0)) {
         std::snprintf(error, errorSize, "%s", s_startError.c_str());
         return nullptr;
     }
@@ -206,6 +207,10 @@ const char* currentUri(GaleWebView* self) {
 void stop(GaleWebView* self) {
     webkit_web_view_stop_loading(self->view);
 }
+void abandon(GaleWebView* self) {
+    self->abandoned = true;
+    webkit_web_view_stop_loading(self->view);
+}
 void reload(GaleWebView* self) {
     webkit_web_view_reload(self->view);
 }
@@ -256,6 +261,7 @@ const GaleWebModule kModule = {GALE_WEB_MODULE_VERSION,
                                runScript,
                                currentUri,
                                stop,
+                               abandon,
                                reload,
                                goBack,
                                goForward,

@@ -8,6 +8,7 @@
 
 #include "play/Game.h"
 #include "play/Strell.h"
+#include "dialogs/SettingLayer.h"
 #include "support/SettingsStore.h"
 
 #include <gtest/gtest.h>
@@ -29,9 +30,11 @@ TEST_F(AutoPlayerTest, FromAFreshFolderItPlaysRunsToGameOversAndReplays) {
     float balanceChecked = 0;
     int upright = 0;
     bool titleFrameShowsARun = true; // the frame the title picture is taken of
+    int settingsFrames = 0; // a press meant for SKIP must not land on the title's settings button
     for (int frame = 0; frame < 240 * 60 && std::count(pictures.begin(), pictures.end(), "gameover-2") == 0; ++frame) {
         const std::size_t asked = pictures.size();
         step();
+        settingsFrames += SettingLayer::isShown() ? 1 : 0;
         Game* game = Game::current.get();
         if (pictures.size() > asked && pictures.back() == "title") {
             titleFrameShowsARun = game == nullptr || game->isPlaying();
@@ -42,6 +45,7 @@ TEST_F(AutoPlayerTest, FromAFreshFolderItPlaysRunsToGameOversAndReplays) {
         }
     }
     player.stop();
+    EXPECT_EQ(settingsFrames, 0);
     EXPECT_FALSE(SettingsStore::getInstance()->isHelpNeeded()); // the tutorial was skipped
     EXPECT_GE(player.gameOvers(), 2);
     EXPECT_GE(player.runsStarted(), 2); // replayed after the first game over
