@@ -76,6 +76,13 @@ Director* Director::makeInstance() {
     return Service<Director>::get();
 }
 
+// The scene context's accessor of the director's own context: the director is its one owner, so
+// code outside any tree asks the live director rather than a stored pointer.
+SceneContext* SceneContext::ofDirector() {
+    Director* director = Service<Director>::get();
+    return director ? director->getSceneContext() : nullptr;
+}
+
 void Director::setTimeSource(TimeSource source) { g_timeSource = std::move(source); }
 
 void Director::dispatchDirectorEvent(EventCustom* event) {
@@ -113,8 +120,8 @@ bool Director::init() {
     }
     _context.projection = static_cast<SceneContext::Projection>(_projection);
     // The scenes this director runs hold its context and hand it to their nodes; code that makes a
-    // node outside any tree (a sprite from a file, a layer the size of the window) reads it too.
-    SceneContext::setConstruction(&_context);
+    // node outside any tree (a sprite from a file, a layer the size of the window) reads it through
+    // SceneContext::ofDirector.
     _eventAfterDraw = new EventCustom("director_after_draw");
     _eventAfterDraw->setUserData(this);
     _eventAfterVisit = new EventCustom("director_after_visit");
@@ -237,7 +244,6 @@ Director::~Director() {
         _console->release();
         _console = nullptr;
     }
-    SceneContext::clearConstruction(&_context);
     if (_context.eventDispatcher) {
         _context.eventDispatcher->setPointConverter({});
     }

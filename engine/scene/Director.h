@@ -102,7 +102,7 @@ public:
     ActionManager* getActionManager() const { return _context.actionManager; }
     /// Disabled until a GL view is set: no event is delivered before a view exists.
     EventDispatcher* getEventDispatcher() const { return _context.eventDispatcher; }
-    /// What the scene graph reads of this director (published while the director lives). Borrowed.
+    /// What the scene graph reads of this director: the context its scenes hold. Borrowed.
     SceneContext* getSceneContext() { return &_context; }
     /// The director's renderer; it draws nothing until a GL view is set.
     Renderer* getRenderer() const { return _renderer; }

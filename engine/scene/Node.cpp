@@ -401,7 +401,6 @@ void Node::cleanup() {
         _pending->updatePriority.reset();
         _pending->timers.clear();
     }
-    const RefPtr<Node> held(this); // dropping the waiting actions may let the node's own reference go
     dropPendingActions([](Action*) { return true; });
     forEachAttachedChild(_children, &Node::cleanup);
 }

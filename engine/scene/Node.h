@@ -249,12 +249,13 @@ public:
     void setSceneContext(SceneContext* context);
 
     // Engine services, retained: those of the first context the node takes (or set explicitly);
-    // null before it has any. Actions, timers and listeners given before are kept and handed over.
+    // null before it has any. Outside any tree, asking for an action, timer or listener takes the
+    // director's when there is a director; with none, what was asked waits and is handed over.
     virtual Scheduler* getScheduler() { return _scheduler.get(); }
     virtual const Scheduler* getScheduler() const { return _scheduler.get(); }
     virtual ActionManager* getActionManager() { return _actionManager.get(); }
     virtual const ActionManager* getActionManager() const { return _actionManager.get(); }
-    /// The dispatcher this node's listeners are filed in (the director's at construction, retained).
+    /// The dispatcher this node's listeners are filed in.
     /// Moves the node to another dispatcher: its listeners are removed from the old one (not its
     /// children's). A null dispatcher is refused.
     virtual void setEventDispatcher(EventDispatcher* dispatcher);
@@ -555,9 +556,11 @@ protected:
 
 private:
     detail::NodePendingWork& pendingWork();
-    /// Drops the waiting actions `which` picks; the node's reference on itself goes with the last.
+    /// Drops the waiting actions `which` picks.
     void dropPendingActions(const std::function<bool(Action*)>& which);
     void takeServices(const SceneContext& context);
+    /// Outside any tree, takes the live director's services (when there is a director).
+    void takeDirectorServicesOutsideTree();
     void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
     /// Exit calls while running, optional cleanup, parent link cleared; the list entry stays.
     void unlinkChild(Node* child, bool doCleanup);

@@ -28,8 +28,8 @@ std::uint8_t modulate(std::uint8_t real, std::uint8_t parent) {
 } // namespace
 
 // ---- Actions ----
-// Before the node has an action manager its actions start on it at once, as they would in one, and
-// wait in the pending work until it takes one.
+// Before the node has an action manager (outside any tree with no director) its actions start on it
+// at once, as they would in one, and wait in the pending work until it takes one.
 
 detail::NodePendingWork& Node::pendingWork() {
     if (!_pending) {
@@ -38,17 +38,27 @@ detail::NodePendingWork& Node::pendingWork() {
     return *_pending;
 }
 
-// As in an action manager, a node with actions waiting is kept alive (it holds one reference on
-// itself from its first waiting action until none waits).
+// Work asked of a node outside any tree goes to the director's services when there is a director
+// (its owner: the node would run on them in any of its scenes), and waits for the node's first tree
+// when there is none. Waiting actions do not keep the node alive: nothing outside the node could
+// reach them, so a node dropped before it enters a tree takes them with it.
+void Node::takeDirectorServicesOutsideTree() {
+    if (!_sceneContext) {
+        if (const SceneContext* director = SceneContext::ofDirector()) {
+            takeServices(*director);
+        }
+    }
+}
+
 Action* Node::runAction(Action* action) {
+    if (!_actionManager) {
+        takeDirectorServicesOutsideTree();
+    }
     if (_actionManager) {
         _actionManager->addAction(action, this, !_running);
     } else if (!action) {
         log("Node: runAction with a null action ignored");
     } else if (!pendingWork().actions.contains(action)) {
-        if (_pending->actions.empty()) {
-            retain();
-        }
         _pending->actions.pushBack(action);
         action->startWithTarget(this);
     }
@@ -66,9 +76,6 @@ void Node::dropPendingActions(const std::function<bool(Action*)>& which) {
         } else {
             ++i;
         }
-    }
-    if (actions.empty()) {
-        release(); // last: it may be the node's last reference
     }
 }
 
@@ -156,6 +163,9 @@ void Node::addEventListenerForNode(EventListener* listener) {
         log("Node: addEventListenerForNode with a null listener ignored");
         return;
     }
+    if (!_eventDispatcher) {
+        takeDirectorServicesOutsideTree();
+    }
     if (_eventDispatcher) {
         _eventDispatcher->addEventListenerWithSceneGraphPriority(listener, this);
     } else if (!pendingWork().listeners.contains(listener)) {
@@ -172,14 +182,17 @@ void Node::removeEventListenerForNode(EventListener* listener) {
 }
 
 // ---- Scheduling ----
-// Before the node has a scheduler, what it schedules waits in the pending work (paused, as the node
-// is not running) until it takes one.
+// Before the node has a scheduler (outside any tree with no director), what it schedules waits in
+// the pending work (paused, as the node is not running) until it takes one.
 
 void Node::scheduleUpdate() {
     scheduleUpdateWithPriority(0);
 }
 
 void Node::scheduleUpdateWithPriority(int priority) {
+    if (!_scheduler) {
+        takeDirectorServicesOutsideTree();
+    }
     if (_scheduler) {
         _scheduler->scheduleUpdate(this, priority, !_running);
     } else if (!pendingWork().updatePriority) {
@@ -196,6 +209,9 @@ void Node::unscheduleUpdate() {
 }
 
 void Node::schedule(SEL_SCHEDULE selector, float interval, unsigned int repeat, float delay) {
+    if (!_scheduler) {
+        takeDirectorServicesOutsideTree();
+    }
     if (_scheduler) {
         _scheduler->schedule(selector, this, interval, repeat, delay, !_running);
         return;
@@ -277,7 +293,6 @@ void Node::takeServices(const SceneContext& context) {
             for (Action* action : actions) {
                 _actionManager->addStartedAction(action, this, !_running);
             }
-            release(); // the manager holds the node now
         }
         if (_scheduler) {
             if (work.updatePriority) {

@@ -11,28 +11,15 @@
 
 namespace gale {
 
-namespace {
-// Borrowed; its owner clears it before it goes. Read only by code outside any tree.
-const SceneContext* g_construction = nullptr;
-} // namespace
-
-const SceneContext* SceneContext::construction() { return g_construction; }
-
-void SceneContext::setConstruction(const SceneContext* context) { g_construction = context; }
-
-void SceneContext::clearConstruction(const SceneContext* context) {
-    if (g_construction == context) {
-        g_construction = nullptr;
-    }
+const SceneContext* SceneContext::orConstruction(const SceneContext* own) {
+    return own ? own : ofDirector();
 }
-
-const SceneContext* SceneContext::orConstruction(const SceneContext* own) { return own ? own : g_construction; }
 
 TextureCache* SceneContext::textures(const SceneContext* own) {
     const SceneContext* context = orConstruction(own);
     if (!context) {
-        log("SceneContext: a texture is needed outside any tree and no construction context is named");
-        assert(context && "a node needs a scene context: add it to a tree or name a construction context");
+        log("SceneContext: a texture is needed outside any tree and there is no director");
+        assert(context && "a node needs a scene context: add it to a tree first, or make a director");
         return nullptr;
     }
     return context->textureCache;

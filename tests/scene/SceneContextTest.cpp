@@ -86,7 +86,6 @@ protected:
         _own.emplace(Size(100, 100));
         _context = _own->get();
         _context->renderer = &_renderer;
-        _own->nameForConstruction(); // the sprites below are made from files before they are in the tree
     }
 
     void TearDown() override {
@@ -113,18 +112,21 @@ TEST_F(SceneContextTest, ANodeASpriteAndAMenuAreMadeVisitedAndTouchedWithNoDirec
 
     DrawCounter* node = DrawCounter::create();
     scene->addChild(node);
-    Sprite* sprite = Sprite::create(test::fixturePath("images/grey.png"));
+    // Outside any tree and with no director, a sprite is handed its texture from the context's cache.
+    Texture2D* grey = _context->textureCache->addImage(test::fixturePath("images/grey.png"));
+    ASSERT_NE(grey, nullptr);
+    Sprite* sprite = Sprite::createWithTexture(grey);
     ASSERT_NE(sprite, nullptr);
-    EXPECT_NE(_context->textureCache->getTextureForKey(test::fixturePath("images/grey.png")), nullptr);
     scene->addChild(sprite);
 
     int fired = 0;
-    Sprite* normal = Sprite::create(test::fixturePath("images/grey.png"));
+    Sprite* normal = Sprite::createWithTexture(grey);
     MenuItemSprite* item = MenuItemSprite::create(normal, nullptr, nullptr, [&fired](Ref*) { ++fired; });
     item->setScale(10); // 20 x 20 points
     Menu* menu = Menu::create({item});
     ASSERT_NE(menu, nullptr);
-    scene->addChild(menu); // the item sits at the window's centre
+    menu->setPosition(Vec2(50, 50)); // made outside any tree with no director: it knew no window
+    scene->addChild(menu);           // the item sits at the window's centre
 
     _context->runningScene = scene;
     _context->eventDispatcher->setRootNode(scene);
@@ -277,9 +279,9 @@ TEST_F(SceneContextTest, TwoTreesRunSideBySideEachOnItsOwnContext) {
     AutoreleasePoolManager::getInstance()->getCurrentPool()->clear();
 }
 
-// A node made before any director (and with no context named for construction) has no services; what
-// it is asked for waits, and it runs on the running scene's services once it is added to that scene.
-// Taken out again, it keeps them but not the context.
+// A node made before any director has no services; what it is asked for waits, and it runs on the
+// running scene's services once it is added to that scene. Taken out again, it keeps them but not
+// the context.
 class NodeMadeBeforeTheDirectorTest : public test::SceneFixture {};
 
 TEST_F(NodeMadeBeforeTheDirectorTest, GetsTheRunningScenesServicesWhenAdded) {
@@ -287,7 +289,7 @@ TEST_F(NodeMadeBeforeTheDirectorTest, GetsTheRunningScenesServicesWhenAdded) {
         director->end();
         director->mainLoop();
     }
-    ASSERT_EQ(SceneContext::construction(), nullptr);
+    ASSERT_EQ(SceneContext::ofDirector(), nullptr);
     Counter* node = Counter::create();
     node->retain(); // across the frames before it joins the scene
     node->runAction(MoveBy::create(0.2f, Vec2(10, 0)));

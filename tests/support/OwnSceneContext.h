@@ -1,8 +1,9 @@
 // OwnSceneContext - a scene context a test makes for itself, with no director: a scheduler (the
 // action manager scheduled on it), an enabled event dispatcher and a texture cache, a window size and
 // the 2-D projection; the renderer is the test's to give. A scene given it (`scene->setSceneContext`)
-// hands it to every node that enters; `nameForConstruction` makes it the one code outside any tree
-// reads (a sprite made from a file) until the context goes. Header only: it needs the scene library.
+// hands it to every node that enters. Code outside any tree (a sprite made from a file) reads only
+// the director's context, so a test without a director hands such code what it needs itself (a
+// texture from `get()->textureCache`). Header only: it needs the scene library.
 #pragma once
 
 #include "renderer/TextureCache.h"
@@ -20,13 +21,10 @@ public:
         _context.projection = SceneContext::Projection::_2D;
     }
     ~OwnSceneContext() {
-        SceneContext::clearConstruction(&_context);
         SceneContext::releaseServices(&_context);
     }
     OwnSceneContext(const OwnSceneContext&) = delete;
     OwnSceneContext& operator=(const OwnSceneContext&) = delete;
-
-    void nameForConstruction() { SceneContext::setConstruction(&_context); }
 
     SceneContext* get() { return &_context; }
     SceneContext* operator->() { return &_context; }
