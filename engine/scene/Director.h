@@ -230,7 +230,7 @@ protected:
     bool _purgeDirectorInNextLoop = false;
 
     // The scheduler, action manager, event dispatcher and texture cache (owned through it), the
-    // running scene (retained), the window and the content scale. Published from init to the end.
+    // running scene (retained), the window and the content scale. The scenes it runs hold it.
     SceneContext _context;
 
     // Made once and dispatched every time, each with this director as user data. Owned. Setting the

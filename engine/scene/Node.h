@@ -420,8 +420,8 @@ protected:
     /// Refreshes the normalized position and the model-view transform from the parent's; returns the
     /// flags for the children.
     std::uint32_t processParentFlags(const Mat4& parentTransform, std::uint32_t parentFlags);
-    /// True unless a camera is being visited that this node is hidden from (the published context's
-    /// renderer says which); true without one.
+    /// True unless a camera is being visited that this node is hidden from (the renderer of the
+    /// node's context, else of the director's, says which); true without one.
     bool isVisitableByVisitingCamera() const;
     /// This node as a scene, for getScene: null but in a scene.
     virtual Scene* asScene() const { return nullptr; }
