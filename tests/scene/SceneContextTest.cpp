@@ -168,6 +168,15 @@ TEST_F(SceneContextTest, ANodeASpriteAndAMenuAreMadeVisitedAndTouchedWithNoDirec
     view->release();
 }
 
+// Outside any tree and with no director, nothing quietly stands in for a context: a sprite that must
+// load its file at once fails loudly in debug builds (logged and null in release).
+TEST_F(SceneContextTest, ASpriteFromAFileWithNoTreeAndNoDirectorFailsLoudly) {
+    ASSERT_EQ(SceneContext::ofDirector(), nullptr);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEBUG_DEATH(Sprite::create(test::fixturePath("images/grey.png")), "needs a scene context");
+    EXPECT_EQ(Service<Director>::get(), nullptr);
+}
+
 // A listener may keep a touch after its finger lifted and its view went. While the view lives and
 // has a clip transform the touch converts through it; otherwise through its dispatcher's converter.
 TEST_F(SceneContextTest, ATouchConvertsThroughItsLiveViewElseThroughTheContext) {
