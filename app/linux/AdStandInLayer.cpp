@@ -48,7 +48,7 @@ bool AdStandInLayer::initWithKind(bool rewarded) {
         touches->setSwallowTouches(true);
         touches->onTouchBegan = [](Touch*, Event*) { return true; };
         touches->onTouchEnded = [this](Touch*, Event*) { close(); };
-        getEventDispatcher()->addEventListenerWithSceneGraphPriority(touches, this);
+        addEventListenerForNode(touches); // filed once the layer is in a tree
     }
     return true;
 }

@@ -45,7 +45,13 @@ const ActionManager::Entry* ActionManager::findEntry(const Node* target) const {
     return found == _hash.end() ? nullptr : &*found->second;
 }
 
-void ActionManager::addAction(Action* action, Node* target, bool paused) {
+void ActionManager::addAction(Action* action, Node* target, bool paused) { fileAction(action, target, paused, true); }
+
+void ActionManager::addStartedAction(Action* action, Node* target, bool paused) {
+    fileAction(action, target, paused, false);
+}
+
+void ActionManager::fileAction(Action* action, Node* target, bool paused, bool start) {
     if (!action || !target) {
         log("ActionManager: addAction with a null action or target ignored");
         return;
@@ -65,7 +71,9 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     }
     entry->actions.push_back(action);
     action->retain();
-    action->startWithTarget(target);
+    if (start) {
+        action->startWithTarget(target);
+    }
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {

@@ -27,6 +27,9 @@ public:
     /// its paused state. The node is retained while it has an entry. A null action or target, or an
     /// action that is already running here, is refused (logged) and nothing changes.
     void addAction(Action* action, Node* target, bool paused);
+    /// Like addAction for an action already started on `target` (held for the node until it had a
+    /// manager): it is filed without being started again.
+    void addStartedAction(Action* action, Node* target, bool paused);
 
     /// Releases every action of every node, and the nodes. The director does this when it ends, as
     /// a node with actions and the manager would otherwise keep each other alive.
@@ -77,6 +80,7 @@ private:
 
     /// An entry for a node that has none: a spare one when there is one, else a new one.
     Entry& linkEntry(Node* target, bool paused);
+    void fileAction(Action* action, Node* target, bool paused, bool start);
 
     EntryList _entries; // in insertion order
     EntryHash _hash;

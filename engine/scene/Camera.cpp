@@ -36,8 +36,15 @@ Camera::~Camera() {
     }
 }
 
+void Camera::onSceneContextChanged() {
+    if (_sceneContext && !_framed) {
+        initDefault();
+    }
+}
+
 bool Camera::initDefault() {
-    const SceneContext* context = SceneContext::currentOrOwn();
+    // The tree's context; a camera being made has none yet and frames the construction context's window.
+    const SceneContext* context = SceneContext::orConstruction(_sceneContext);
     if (!context) {
         return true;
     }
@@ -45,6 +52,7 @@ bool Camera::initDefault() {
     if (!(size.width > 0.0f && size.height > 0.0f)) {
         return true; // no window yet: nothing to frame; the projection change sets it up later
     }
+    _framed = true;
     switch (context->projection) {
     case SceneContext::Projection::_2D:
         _zoom = Vec2(size.width, size.height);

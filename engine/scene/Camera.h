@@ -77,6 +77,10 @@ protected:
     float _farPlane = 0.0f;
     bool _viewProjectionDirty = true;
     std::uint16_t _cameraFlag = DEFAULT_FLAG;
+    bool _framed = false; // initDefault found a window to frame
+
+    /// A camera that found no window to frame when made frames its new context's.
+    void onSceneContextChanged() override;
 
 private:
     inline static Camera* s_visitingCamera = nullptr; // borrowed, only while a scene renders

@@ -76,6 +76,13 @@ Director* Director::makeInstance() {
     return Service<Director>::get();
 }
 
+// The scene context's accessor of the director's own context: the director is its one owner, so
+// code outside any tree asks the live director rather than a stored pointer.
+SceneContext* SceneContext::ofDirector() {
+    Director* director = Service<Director>::get();
+    return director ? director->getSceneContext() : nullptr;
+}
+
 void Director::setTimeSource(TimeSource source) { g_timeSource = std::move(source); }
 
 void Director::dispatchDirectorEvent(EventCustom* event) {
@@ -98,24 +105,23 @@ bool Director::init() {
     _secondsPerFrame = 1.0f;
     _paused = false;
     _purgeDirectorInNextLoop = false;
-    // Nodes made before this director already read the scene's own context: take it over, so they
-    // keep the scheduler and dispatcher this director drives. Otherwise make the services afresh.
-    if (SceneContext* own = SceneContext::takeOwn()) {
-        _context = std::move(*own);
-        delete own;
-    } else if (!SceneContext::makeServices(&_context)) {
+    if (!SceneContext::makeServices(&_context)) {
         return false;
     }
     _context.winSize = Size::ZERO;
     _context.contentScaleFactor = 1.0f;
     _context.runningScene = nullptr;
     _context.glView = nullptr;
-    _context.convertToGL = [this](const Vec2& point) { return convertToGL(point); };
+    // Touches whose view cannot convert them (no clip transform yet, or gone) go through this
+    // director's projection; emptied at its end.
+    _context.eventDispatcher->setPointConverter([this](const Vec2& point) { return convertToGL(point); });
     if (_context.textureCache) {
         _context.textureCache->setContentScaleFactor(_context.contentScaleFactor);
     }
     _context.projection = static_cast<SceneContext::Projection>(_projection);
-    SceneContext::publish(&_context);
+    // The scenes this director runs hold its context and hand it to their nodes; code that makes a
+    // node outside any tree (a sprite from a file, a layer the size of the window) reads it through
+    // SceneContext::ofDirector.
     _eventAfterDraw = new EventCustom("director_after_draw");
     _eventAfterDraw->setUserData(this);
     _eventAfterVisit = new EventCustom("director_after_visit");
@@ -238,7 +244,9 @@ Director::~Director() {
         _console->release();
         _console = nullptr;
     }
-    SceneContext::withdraw(&_context);
+    if (_context.eventDispatcher) {
+        _context.eventDispatcher->setPointConverter({});
+    }
     SceneContext::releaseServices(&_context);
     Services::destroyStage(Services::Stage::DIRECTOR); // the configuration
     Service<Director>::forget(this);
@@ -341,6 +349,7 @@ void Director::runWithScene(Scene* scene) {
         log("Director: runWithScene with a null scene ignored");
         return;
     }
+    scene->setSceneContext(&_context);
     _sendCleanupToScene = false;
     _nextSceneFromPush = false;
     _scenesStack.pushBack(scene);
@@ -353,6 +362,7 @@ void Director::pushScene(Scene* scene) {
         log("Director: pushScene with a null scene ignored");
         return;
     }
+    scene->setSceneContext(&_context);
     _sendCleanupToScene = false;
     _nextSceneFromPush = true;
     _scenesStack.pushBack(scene);
@@ -364,6 +374,7 @@ void Director::replaceScene(Scene* scene) {
         log("Director: replaceScene with a null scene ignored");
         return;
     }
+    scene->setSceneContext(&_context);
     if (!_context.runningScene && !_nextScene) {
         runWithScene(scene);
         return;

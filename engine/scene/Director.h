@@ -102,7 +102,7 @@ public:
     ActionManager* getActionManager() const { return _context.actionManager; }
     /// Disabled until a GL view is set: no event is delivered before a view exists.
     EventDispatcher* getEventDispatcher() const { return _context.eventDispatcher; }
-    /// What the scene graph reads of this director (published while the director lives). Borrowed.
+    /// What the scene graph reads of this director: the context its scenes hold. Borrowed.
     SceneContext* getSceneContext() { return &_context; }
     /// The director's renderer; it draws nothing until a GL view is set.
     Renderer* getRenderer() const { return _renderer; }
@@ -230,7 +230,7 @@ protected:
     bool _purgeDirectorInNextLoop = false;
 
     // The scheduler, action manager, event dispatcher and texture cache (owned through it), the
-    // running scene (retained), the window and the content scale. Published from init to the end.
+    // running scene (retained), the window and the content scale. The scenes it runs hold it.
     SceneContext _context;
 
     // Made once and dispatched every time, each with this director as user data. Owned. Setting the

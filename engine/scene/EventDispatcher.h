@@ -9,6 +9,7 @@
 #pragma once
 
 #include "core/Ref.h"
+#include "core/Vec2.h"
 #include "core/WeakRef.h"
 #include "scene/EventListener.h"
 
@@ -72,6 +73,12 @@ public:
     /// Disabled at construction; the director enables it once a GL view exists.
     void setEnabled(bool isEnabled) { _isEnabled = isEnabled; }
     bool isEnabled() const { return _isEnabled; }
+
+    /// What the touches made by a view that dispatches here convert through when the view cannot
+    /// (it has no clip transform yet, or it is gone): its owner's projection. Empty (the default)
+    /// leaves the point as it is. The owner empties it before it goes.
+    void setPointConverter(std::function<Vec2(const Vec2&)> converter) { _pointConverter = std::move(converter); }
+    Vec2 convertPoint(const Vec2& viewPoint) const { return _pointConverter ? _pointConverter(viewPoint) : viewPoint; }
 
 protected:
     enum class DirtyFlag : unsigned {
@@ -143,6 +150,7 @@ protected:
     std::set<Node*> _dirtyNodes;                              // borrowed
     int _inDispatch = 0;                                      // depth of nested dispatches
     bool _isEnabled = false;
+    std::function<Vec2(const Vec2&)> _pointConverter;
     WeakRef<Node> _rootNode; // set by the scene's owner at each switch
     int _nodePriorityIndex = 0;
     std::set<std::string> _internalCustomListenerIDs;

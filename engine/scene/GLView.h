@@ -113,7 +113,7 @@ public:
     Vec2 convertToDesign(float x, float y) const;
     /// The transform from scene coordinates to clip space (projection x model-view) that touches are
     /// converted back through; the director sets it with every projection and at each frame's start.
-    /// Touches of a view that was never given one convert through the published scene context.
+    /// Touches of a view that was never given one convert through its dispatcher's point converter.
     void setClipTransform(const Mat4& clipTransform) {
         _clipTransform = clipTransform;
         _hasClipTransform = true;

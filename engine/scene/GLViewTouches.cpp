@@ -18,13 +18,18 @@ static_assert(EventTouch::MAX_TOUCHES == 15, "a GL view keeps one slot per touch
 
 namespace {
 // A touch converts through the view that made it while the view lives and has a clip transform.
-Touch::LocationConverter touchLocationConverter(GLView* view) {
-    return [view = WeakRef<GLView>(view)](const Vec2& viewPoint) -> std::optional<Vec2> {
-        const GLView* live = view.get();
-        if (!live || !live->hasClipTransform()) {
-            return std::nullopt;
+// Through the view while it lives and has a clip transform; otherwise through the dispatcher the
+// view handed the touch to (its owner's projection), while that lives.
+Touch::LocationConverter touchLocationConverter(GLView* view, EventDispatcher* dispatcher) {
+    return [view = WeakRef<GLView>(view),
+            dispatcher = WeakRef<EventDispatcher>(dispatcher)](const Vec2& viewPoint) -> std::optional<Vec2> {
+        if (const GLView* live = view.get(); live && live->hasClipTransform()) {
+            return live->convertToGL(viewPoint);
         }
-        return live->convertToGL(viewPoint);
+        if (const EventDispatcher* live = dispatcher.get()) {
+            return live->convertPoint(viewPoint);
+        }
+        return std::nullopt;
     };
 }
 
@@ -89,7 +94,7 @@ void GLView::handleTouchesBegin(int num, const intptr_t ids[], const float xs[],
             continue;
         }
         _touches[static_cast<std::size_t>(index)] = touch;
-        touch->setLocationConverter(touchLocationConverter(this));
+        touch->setLocationConverter(touchLocationConverter(this, _eventDispatcher.get()));
         const Vec2 point = convertToDesign(xs[i], ys[i]);
         touch->setTouchInfo(index, point.x, point.y);
         _touchIdReorderMap.emplace(ids[i], index);

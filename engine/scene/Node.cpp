@@ -8,6 +8,7 @@
 #include "scene/Component.h"
 #include "scene/EventDispatcher.h"
 #include "scene/SceneContext.h"
+#include "scene/internal/NodePendingWork.h"
 
 #include <algorithm>
 #include <cmath>
@@ -77,27 +78,22 @@ bool nodeComparisonLess(Node* a, Node* b) {
            (a->getLocalZOrder() == b->getLocalZOrder() && a->getOrderOfArrival() < b->getOrderOfArrival());
 }
 
-Node::Node() {
-    // The published context (the director's, or one a test built); the scene's own when none is.
-    SceneContext* context = SceneContext::currentOrOwn();
-    if (!context) {
-        log("Node: no scene context; the node is made without a scheduler");
-        return;
-    }
-    _actionManager = context->actionManager;
-    _scheduler = context->scheduler;
-    _eventDispatcher = context->eventDispatcher;
-}
+// A node is made with no services: it takes them with the context of the first tree it enters.
+Node::Node() = default;
 
 Node::~Node() {
     // Timers and the per-frame callback do not retain their target, so none may outlive it.
-    _scheduler->unscheduleAllForTarget(this);
+    if (_scheduler) {
+        _scheduler->unscheduleAllForTarget(this);
+    }
     Node::removeAllComponents();
     _componentContainer.reset();
     for (Node* child : _children) {
         child->_parent = nullptr;
     }
-    _eventDispatcher->removeEventListenersForTarget(this, false);
+    if (_eventDispatcher) {
+        _eventDispatcher->removeEventListenersForTarget(this, false);
+    }
 }
 
 bool Node::init() { return true; }
@@ -114,7 +110,9 @@ void Node::setLocalZOrder(int localZOrder) {
     if (_parent) {
         _parent->reorderChild(this, localZOrder);
     }
-    _eventDispatcher->setDirtyForNode(this);
+    if (_eventDispatcher) {
+        _eventDispatcher->setDirtyForNode(this);
+    }
 }
 
 void Node::setGlobalZOrder(float globalZOrder) {
@@ -122,7 +120,9 @@ void Node::setGlobalZOrder(float globalZOrder) {
         return;
     }
     _globalZOrder = globalZOrder;
-    _eventDispatcher->setDirtyForNode(this);
+    if (_eventDispatcher) {
+        _eventDispatcher->setDirtyForNode(this);
+    }
 }
 
 // ---- Children ----
@@ -170,6 +170,7 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
     }
     child->setParent(this);
     child->setOrderOfArrival(nextOrderOfArrival());
+    child->setSceneContext(_sceneContext);
     enterAddedChild(child);
 }
 
@@ -280,6 +281,7 @@ void Node::unlinkChild(Node* child, bool doCleanup) {
     }
     if (child->_parent == this) {
         child->setParent(nullptr);
+        child->setSceneContext(nullptr); // it keeps its services; the context stays with the tree
     }
 }
 
@@ -389,21 +391,42 @@ void Node::onExit() {
 }
 
 void Node::cleanup() {
-    _actionManager->removeAllActionsFromTarget(this);
-    _scheduler->unscheduleAllForTarget(this);
+    if (_actionManager) {
+        _actionManager->removeAllActionsFromTarget(this);
+    }
+    if (_scheduler) {
+        _scheduler->unscheduleAllForTarget(this);
+    }
+    if (_pending) {
+        _pending->updatePriority.reset();
+        _pending->timers.clear();
+    }
+    dropPendingActions([](Action*) { return true; });
     forEachAttachedChild(_children, &Node::cleanup);
 }
 
 void Node::resume() {
-    _scheduler->resumeTarget(this);
-    _actionManager->resumeTarget(this);
-    _eventDispatcher->resumeEventListenersForTarget(this, false);
+    if (_scheduler) {
+        _scheduler->resumeTarget(this);
+    }
+    if (_actionManager) {
+        _actionManager->resumeTarget(this);
+    }
+    if (_eventDispatcher) {
+        _eventDispatcher->resumeEventListenersForTarget(this, false);
+    }
 }
 
 void Node::pause() {
-    _scheduler->pauseTarget(this);
-    _actionManager->pauseTarget(this);
-    _eventDispatcher->pauseEventListenersForTarget(this, false);
+    if (_scheduler) {
+        _scheduler->pauseTarget(this);
+    }
+    if (_actionManager) {
+        _actionManager->pauseTarget(this);
+    }
+    if (_eventDispatcher) {
+        _eventDispatcher->pauseEventListenersForTarget(this, false);
+    }
 }
 
 void Node::updateTransform() {

@@ -34,8 +34,14 @@ class EventDispatcher;
 class GLProgram;
 class GLProgramState;
 class Renderer;
+class EventListener;
 class Scene;
 class Scheduler;
+struct SceneContext;
+
+namespace detail {
+struct NodePendingWork;
+}
 
 class Node : public Ref {
 public:
@@ -233,16 +239,32 @@ public:
     virtual Rect getBoundingBox() const;
     virtual Rect boundingBox() const { return getBoundingBox(); }
 
-    // Engine services. Both are the director's at construction, retained.
+    // The scene context rides with the tree: a node has none when made, takes its parent's when it
+    // enters it (its whole subtree with it) and loses it when it leaves. A scene holds the one its
+    // owner gave it (the director gives its own to the scenes it runs).
+    SceneContext* getSceneContext() const { return _sceneContext; }
+    /// Gives this node and its subtree `context` (borrowed): each takes the scheduler, action manager
+    /// and dispatcher it does not have yet, with the actions, timers and listeners it was given
+    /// before. A node keeps the services it has; only the context read changes.
+    void setSceneContext(SceneContext* context);
+
+    // Engine services, retained: those of the first context the node takes (or set explicitly);
+    // null before it has any. Outside any tree, asking for an action, timer or listener takes the
+    // director's when there is a director; with none, what was asked waits and is handed over.
     virtual Scheduler* getScheduler() { return _scheduler.get(); }
     virtual const Scheduler* getScheduler() const { return _scheduler.get(); }
     virtual ActionManager* getActionManager() { return _actionManager.get(); }
     virtual const ActionManager* getActionManager() const { return _actionManager.get(); }
-    /// The dispatcher this node's listeners are filed in (the director's at construction, retained).
+    /// The dispatcher this node's listeners are filed in.
     /// Moves the node to another dispatcher: its listeners are removed from the old one (not its
     /// children's). A null dispatcher is refused.
     virtual void setEventDispatcher(EventDispatcher* dispatcher);
     virtual EventDispatcher* getEventDispatcher() const { return _eventDispatcher.get(); }
+    /// Files `listener` for this node with scene-graph priority in its dispatcher; before the node
+    /// has one, the listener waits (retained) and is filed when it does.
+    void addEventListenerForNode(EventListener* listener);
+    /// Takes `listener` out of this node's dispatcher, or out of the waiting ones.
+    void removeEventListenerForNode(EventListener* listener);
     /// Timers, per-frame callback and actions run again.
     virtual void resume();
     /// Timers, per-frame callback and actions stop, keeping their time.
@@ -398,8 +420,8 @@ protected:
     /// Refreshes the normalized position and the model-view transform from the parent's; returns the
     /// flags for the children.
     std::uint32_t processParentFlags(const Mat4& parentTransform, std::uint32_t parentFlags);
-    /// True unless a camera is being visited that this node is hidden from (the published context's
-    /// renderer says which); true without one.
+    /// True unless a camera is being visited that this node is hidden from (the renderer of the
+    /// node's context, else of the director's, says which); true without one.
     bool isVisitableByVisitingCamera() const;
     /// This node as a scene, for getScene: null but in a scene.
     virtual Scene* asScene() const { return nullptr; }
@@ -509,6 +531,14 @@ protected:
     bool _isTransitionFinished = false;
     std::uint16_t _cameraMask = 1;
 
+    SceneContext* _sceneContext = nullptr; // borrowed from the tree; null outside one
+    /// What was asked of the services before the node had them; null when nothing waits.
+    std::unique_ptr<detail::NodePendingWork> _pending;
+
+    /// Called on each node whose context changes (after it took the services of a new one), before
+    /// its children's change.
+    virtual void onSceneContextChanged() {}
+
     std::function<void()> _onEnterCallback;
     std::function<void()> _onExitCallback;
     std::function<void()> _onEnterTransitionDidFinishCallback;
@@ -525,6 +555,12 @@ protected:
     std::unique_ptr<ComponentContainer> _componentContainer; // null until the first addComponent
 
 private:
+    detail::NodePendingWork& pendingWork();
+    /// Drops the waiting actions `which` picks.
+    void dropPendingActions(const std::function<bool(Action*)>& which);
+    void takeServices(const SceneContext& context);
+    /// Outside any tree, takes the live director's services (when there is a director).
+    void takeDirectorServicesOutsideTree();
     void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
     /// Exit calls while running, optional cleanup, parent link cleared; the list entry stays.
     void unlinkChild(Node* child, bool doCleanup);

@@ -534,7 +534,7 @@ std::uint32_t Node::processParentFlags(const Mat4& parentTransform, std::uint32_
 
 bool Node::isVisitableByVisitingCamera() const {
     // The scene puts each visiting camera's flag on the renderer's visit state for its pass.
-    const SceneContext* context = SceneContext::current();
+    const SceneContext* context = SceneContext::orConstruction(_sceneContext);
     return isVisitableInPass(context ? context->renderer : nullptr);
 }
 
@@ -590,7 +590,9 @@ void Node::visitWithChildren(Renderer* renderer, std::uint32_t flags, bool visib
 }
 
 void Node::visit() {
-    SceneContext* context = SceneContext::current();
+    // The tree's renderer; a node visited outside any tree (into a render texture) uses the
+    // construction context's.
+    const SceneContext* context = SceneContext::orConstruction(_sceneContext);
     Renderer* renderer = context ? context->renderer : nullptr;
     visit(renderer, renderer ? renderer->getVisitState().getModelViewMatrix() : Mat4::IDENTITY,
           FLAGS_TRANSFORM_DIRTY);
@@ -599,7 +601,7 @@ void Node::visit() {
 void Node::draw(Renderer*, const Mat4&, std::uint32_t) {}
 
 void Node::draw() {
-    SceneContext* context = SceneContext::current();
+    const SceneContext* context = SceneContext::orConstruction(_sceneContext);
     draw(context ? context->renderer : nullptr, _modelViewTransform, FLAGS_TRANSFORM_DIRTY);
 }
 

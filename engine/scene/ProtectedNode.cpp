@@ -84,7 +84,14 @@ void ProtectedNode::addProtectedChild(Node* child, int localZOrder, int tag) {
     child->setTag(tag);
     child->setParent(this);
     child->setOrderOfArrival(nextOrderOfArrival());
+    child->setSceneContext(_sceneContext);
     enterAddedChild(child);
+}
+
+void ProtectedNode::onSceneContextChanged() {
+    for (Node* child : _protectedChildren.nodes) {
+        child->setSceneContext(_sceneContext);
+    }
 }
 
 Node* ProtectedNode::getProtectedChildByTag(int tag) const {

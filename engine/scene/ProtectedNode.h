@@ -71,6 +71,7 @@ public:
     void updateDisplayedColor(const Color3B& parentColor) override;
 
 protected:
+    void onSceneContextChanged() override;
     ProtectedNode();
 
     void disableCascadeOpacity() override;

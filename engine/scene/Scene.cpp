@@ -20,15 +20,26 @@ Scene::Scene() {
     if (_defaultCamera) {
         addChild(_defaultCamera.get());
     }
+}
+
+void Scene::onSceneContextChanged() {
+    if (!_sceneContext) {
+        return;
+    }
     // Every projection change re-initialises the default camera, for as long as the scene lives.
-    _projectionListener =
-        _eventDispatcher->addCustomEventListener("director_projection_changed", [this](EventCustom*) {
-            onProjectionChanged();
-        });
+    if (!_projectionListener && _eventDispatcher) {
+        _projectionListener =
+            _eventDispatcher->addCustomEventListener("director_projection_changed", [this](EventCustom*) {
+                onProjectionChanged();
+            });
+    }
+    if (getContentSize().equals(Size::ZERO)) {
+        setContentSize(_sceneContext->winSize);
+    }
 }
 
 Scene::~Scene() {
-    if (_projectionListener) {
+    if (_projectionListener && _eventDispatcher) {
         _eventDispatcher->removeEventListener(_projectionListener.get());
     }
     // The cameras still listed are released with the children after this body: unlink them first.
@@ -49,8 +60,7 @@ Scene* Scene::create() {
 }
 
 bool Scene::init() {
-    const SceneContext* context = SceneContext::currentOrOwn();
-    setContentSize(context ? context->winSize : Size::ZERO);
+    setContentSize(SceneContext::windowSize(_sceneContext));
     return true;
 }
 
@@ -67,8 +77,7 @@ void Scene::render(Renderer* renderer) {
     // The pass the renderer holds when the scene starts (its owner's) is what each camera's pass
     // starts from.
     const RenderPass ownerPass = renderer ? renderer->getRenderPass() : RenderPass::none();
-    const SceneContext* context = SceneContext::current();
-    const Scene* runningScene = context ? context->runningScene : nullptr;
+    const Scene* runningScene = _sceneContext ? _sceneContext->runningScene : nullptr;
     const auto pass = [&](Camera* camera) {
         Camera::setVisitingCamera(camera); // for the Part's getter; the visit reads the pass
         const Mat4& viewProjection = camera->getViewProjectionMatrix();

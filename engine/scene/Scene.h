@@ -21,7 +21,8 @@ public:
     /// A new scene the size of the window, owned by the current autorelease pool; null on failure.
     static Scene* create();
 
-    /// Content size = the director's window size in points. Returns true.
+    /// Content size = the window size in points (of the construction context: the scene has none
+    /// yet; a scene that enters a context with no size takes its window's). Returns true.
     bool init() override;
     /// "<Scene | tag = %d>" with the tag.
     std::string getDescription() const override;
@@ -39,6 +40,9 @@ public:
 
 protected:
     Scene* asScene() const override { return const_cast<Scene*>(this); }
+    /// Listens for projection changes on the new context's dispatcher; takes its window size when
+    /// the scene has none.
+    void onSceneContextChanged() override;
     /// Places the scene by its lower-left corner, with the anchor in its middle, and adds the default
     /// camera.
     Scene();

@@ -6,59 +6,32 @@
 #include "scene/ActionManager.h"
 #include "scene/EventDispatcher.h"
 
+#include <cassert>
 #include <new>
 
 namespace gale {
 
-namespace {
-SceneContext* g_published = nullptr; // borrowed; its owner withdraws it before it goes
-SceneContext* g_own = nullptr;       // the scene's own context until a director takes it over
-} // namespace
+const SceneContext* SceneContext::orConstruction(const SceneContext* own) {
+    return own ? own : ofDirector();
+}
 
-SceneContext* SceneContext::current() { return g_published; }
-
-void SceneContext::publish(SceneContext* context) { g_published = context; }
-
-void SceneContext::withdraw(const SceneContext* context) {
-    if (g_published == context) {
-        g_published = nullptr;
+TextureCache* SceneContext::textures(const SceneContext* own) {
+    const SceneContext* context = orConstruction(own);
+    if (!context) {
+        log("SceneContext: a texture is needed outside any tree and there is no director");
+        assert(context && "a node needs a scene context: add it to a tree first, or make a director");
+        return nullptr;
     }
+    return context->textureCache;
 }
 
-SceneContext* SceneContext::currentOrOwn() {
-    if (g_published) {
-        return g_published;
-    }
-    if (!g_own) {
-        auto* context = new (std::nothrow) SceneContext();
-        if (!context || !makeServices(context)) {
-            delete context;
-            return nullptr;
-        }
-        g_own = context;
-    }
-    g_published = g_own;
-    return g_own;
-}
-
-SceneContext* SceneContext::takeOwn() {
-    SceneContext* context = g_own;
-    g_own = nullptr;
-    return context;
-}
-
-TextureCache* SceneContext::textures() {
-    SceneContext* context = currentOrOwn();
-    return context ? context->textureCache : nullptr;
-}
-
-float SceneContext::contentScale() {
-    SceneContext* context = currentOrOwn();
+float SceneContext::contentScale(const SceneContext* own) {
+    const SceneContext* context = orConstruction(own);
     return context ? context->contentScaleFactor : 1.0f;
 }
 
-Size SceneContext::windowSize() {
-    SceneContext* context = currentOrOwn();
+Size SceneContext::windowSize(const SceneContext* own) {
+    const SceneContext* context = orConstruction(own);
     return context ? context->winSize : Size::ZERO;
 }
 

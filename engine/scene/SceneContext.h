@@ -1,7 +1,9 @@
 // SceneContext - what the scene graph needs of the machinery around it: the scheduler, the action
-// manager, the event dispatcher, the texture cache, the window and the running scene. The director
-// owns one and publishes it; a test can build and publish its own, so nodes, sprites and menus work
-// with no director at all. Nothing here looks the director up; this file includes no feature folder.
+// manager, the event dispatcher, the texture cache, the window and the running scene. A scene holds
+// one (the director gives its own to the scenes it runs) and every node takes it when it enters a
+// parent that has it; a test can build its own, so nodes, sprites and menus work with no director at
+// all, and two trees can each run on their own. Only code outside any tree falls back to the
+// director's context (`ofDirector`); this file includes no feature folder.
 #pragma once
 
 #include "core/Geometry.h"
@@ -23,8 +25,7 @@ struct SceneContext {
     /// How the window is projected: the director's projection modes, in its order.
     enum class Projection { _2D = 0, _3D = 1, CUSTOM = 2 };
 
-    /// Every pointer is borrowed: the context's owner keeps the objects and withdraws the context
-    /// before they go.
+    /// Every pointer is borrowed: the context's owner keeps the objects while its trees use them.
     Scheduler* scheduler = nullptr;
     ActionManager* actionManager = nullptr;
     EventDispatcher* eventDispatcher = nullptr;
@@ -37,34 +38,25 @@ struct SceneContext {
     /// Pixels per point.
     float contentScaleFactor = 1.0f;
     Projection projection = Projection::_3D;
-    /// Turns a view point (points, origin top left) into scene coordinates through the current
-    /// projection; empty means the point is returned as it is. Touches with no view of their own use it.
-    std::function<Vec2(const Vec2&)> convertToGL;
 
     /// The 3-D eye's distance from the window plane: window height / 1.1566 (a 60-degree field of view).
     float getZEye() const { return winSize.height / 1.1566f; }
 
-    // What the scene's files and nodes read, from currentOrOwn: the texture cache (null when none
-    // can be had), the content scale (1 without a context) and the window size (zero without one).
-    static TextureCache* textures();
-    static float contentScale();
-    static Size windowSize();
+    /// The live director's own context, for code that runs on a node before it is in any tree (a
+    /// sprite made from a file, a layer the size of the window, actions asked of a detached node);
+    /// null when there is no director (it never makes one). Defined with the director, its owner:
+    /// nothing stores it for this file.
+    static SceneContext* ofDirector();
 
-    /// The published context, or null when none is.
-    static SceneContext* current();
-    /// Makes `context` the one nodes made from now on read (borrowed; null withdraws any).
-    static void publish(SceneContext* context);
-    /// Withdraws `context` if it is the published one; nothing otherwise.
-    static void withdraw(const SceneContext* context);
-
-    /// The published context; when none is, the scene's own: a context that owns a fresh scheduler
-    /// (the action manager scheduled on it), event dispatcher (disabled) and texture cache, so nodes
-    /// made before any director share one scheduler. The next director takes that one over.
-    /// Null only when allocation fails.
-    static SceneContext* currentOrOwn();
-    /// Hands over the context made by currentOrOwn, still published, with its objects (the caller
-    /// then owns them); null when there is none.
-    static SceneContext* takeOwn();
+    // What code on a node reads: the node's own context (the one its tree gave it) when it has one,
+    // otherwise the director's, for code that runs before the node is in any tree. The texture cache: null when that context has none, and when there is no context
+    // at all (which fails loudly in debug builds); the content scale: 1 without a context; the
+    // window: zero without one.
+    static TextureCache* textures(const SceneContext* own);
+    static float contentScale(const SceneContext* own);
+    static Size windowSize(const SceneContext* own);
+    /// `own` when set, otherwise the director's context; null when there is neither.
+    static const SceneContext* orConstruction(const SceneContext* own);
 
     /// Makes the scheduler, the action manager (scheduled on it at system priority), the event
     /// dispatcher and the texture cache into `context`; false (logged) when one cannot be made.

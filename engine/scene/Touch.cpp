@@ -1,6 +1,5 @@
 #include "scene/Touch.h"
 
-#include "scene/SceneContext.h"
 
 #include <utility>
 
@@ -15,8 +14,7 @@ Vec2 Touch::toGL(const Vec2& viewPoint) const {
             return *converted;
         }
     }
-    const SceneContext* context = SceneContext::current();
-    return context && context->convertToGL ? context->convertToGL(viewPoint) : viewPoint;
+    return viewPoint;
 }
 
 Vec2 Touch::getLocation() const {

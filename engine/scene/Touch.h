@@ -15,7 +15,7 @@ namespace gale {
 class Touch : public Ref {
 public:
     /// Turns a view point into GL coordinates, or answers nothing when it cannot (its view is gone
-    /// or was given no clip transform); the touch then converts through the published scene context.
+    /// or was given no clip transform, and its dispatcher is gone); the point is then taken as it is.
     using LocationConverter = std::function<std::optional<Vec2>(const Vec2& viewPoint)>;
 
     Touch() = default;
@@ -33,7 +33,7 @@ public:
     /// The first call sets all three points to (x, y).
     void setTouchInfo(int id, float x, float y);
     /// What the view that made the touch converts its points with. A touch without one, or whose
-    /// converter answers nothing, converts through the published scene context.
+    /// converter answers nothing, takes its points as they are.
     void setLocationConverter(LocationConverter converter);
 
 private:

@@ -31,9 +31,10 @@ namespace {
 constexpr int kMaxAttachmentVertices = 65536; // 16-bit indices
 constexpr int kQuadTriangles[] = {0, 1, 2, 2, 3, 0};
 
-// Page textures come from the scene context's texture cache; the page keeps a reference.
+// Page textures come from the construction context's texture cache (atlases are read when a node is
+// made, before it is in any tree); the page keeps a reference.
 void createPageTexture(skAtlasPage* page, const char* path) {
-    gale::TextureCache* cache = gale::SceneContext::textures();
+    gale::TextureCache* cache = gale::SceneContext::textures(nullptr);
     gale::Texture2D* texture = cache ? cache->addImage(path) : nullptr;
     if (!texture) {
         return;
@@ -300,8 +301,9 @@ void SkeletonRenderer::drawSkeleton(const gale::Mat4& transform, std::uint32_t /
 
 void SkeletonRenderer::drawDebug(const gale::Mat4& transform) {
     // The debug lines are drawn in the renderer's pass with this node's transform as the model-view.
-    const gale::SceneContext* context = gale::SceneContext::current();
-    gale::VisitState* state = context && context->renderer ? &context->renderer->getVisitState() : nullptr;
+    gale::Renderer* renderer = _sceneContext ? _sceneContext->renderer : nullptr;
+    gale::DrawPrimitives::setRenderer(renderer, gale::SceneContext::contentScale(_sceneContext));
+    gale::VisitState* state = renderer ? &renderer->getVisitState() : nullptr;
     if (state) {
         state->pushMatrix(gale::MatrixStackType::MATRIX_STACK_MODELVIEW);
         state->loadMatrix(gale::MatrixStackType::MATRIX_STACK_MODELVIEW, transform);

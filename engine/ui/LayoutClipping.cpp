@@ -244,8 +244,7 @@ void Layout::scissorClippingVisit(Renderer* renderer, const Mat4& parentTransfor
 }
 
 void Layout::onBeforeVisitScissor() {
-    const SceneContext* context = SceneContext::current();
-    GLView* view = context ? context->glView : nullptr;
+    GLView* view = _sceneContext ? _sceneContext->glView : nullptr;
     _savedScissorEnabled = GL::isScissorTestEnabled();
     if (_savedScissorEnabled && view) {
         _savedScissorRect = view->getScissorRect();
@@ -260,8 +259,7 @@ void Layout::onBeforeVisitScissor() {
 void Layout::onAfterVisitScissor() {
     // An enclosing scissor layout keeps clipping what it draws after this one.
     if (_savedScissorEnabled) {
-        const SceneContext* context = SceneContext::current();
-        if (GLView* view = context ? context->glView : nullptr) {
+        if (GLView* view = _sceneContext ? _sceneContext->glView : nullptr) {
             view->setScissorInPoints(_savedScissorRect.origin.x, _savedScissorRect.origin.y,
                                      _savedScissorRect.size.width, _savedScissorRect.size.height);
         }

@@ -1,7 +1,6 @@
 #include "ui/Widget.h"
 
 #include "core/Log.h"
-#include "scene/SceneContext.h"
 #include "scene/Event.h"
 #include "scene/EventDispatcher.h"
 #include "scene/EventListener.h"
@@ -27,15 +26,15 @@ Vec2 fractionOf(float x, float y, const Size& extent) {
 
 WidgetFocusNavigator::~WidgetFocusNavigator() {
     if (_keyboardListener) {
-        const SceneContext* context = SceneContext::current();
-        if (EventDispatcher* dispatcher = context ? context->eventDispatcher : nullptr) {
+        if (EventDispatcher* dispatcher = _dispatcher.get()) {
             dispatcher->removeEventListener(_keyboardListener.get());
         }
     }
 }
 
-void WidgetFocusNavigator::setKeyboardListener(EventListenerKeyboard* listener) {
+void WidgetFocusNavigator::setKeyboardListener(EventListenerKeyboard* listener, EventDispatcher* dispatcher) {
     _keyboardListener = listener;
+    _dispatcher = dispatcher;
 }
 
 void WidgetFocusNavigator::setFirstFocusedWidget(Widget* widget) { _firstFocusedWidget = widget; }
@@ -148,12 +147,10 @@ void Widget::setTouchEnabled(bool enabled) {
         listener->onTouchMoved = [this](Touch* touch, Event* event) { onTouchMoved(touch, event); };
         listener->onTouchEnded = [this](Touch* touch, Event* event) { onTouchEnded(touch, event); };
         listener->onTouchCancelled = [this](Touch* touch, Event* event) { onTouchCancelled(touch, event); };
-        if (EventDispatcher* dispatcher = getEventDispatcher()) {
-            dispatcher->addEventListenerWithSceneGraphPriority(listener, this);
-        }
+        addEventListenerForNode(listener);
     } else {
-        if (EventDispatcher* dispatcher = getEventDispatcher(); dispatcher && _touchListener) {
-            dispatcher->removeEventListener(_touchListener.get());
+        if (_touchListener) {
+            removeEventListenerForNode(_touchListener.get());
         }
         _touchListener = nullptr;
     }

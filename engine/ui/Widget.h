@@ -11,6 +11,7 @@
 #include "core/RefPtr.h"
 #include "core/WeakRef.h"
 #include "core/Vec2.h"
+#include "scene/EventDispatcher.h"
 #include "scene/ProtectedNode.h"
 #include "ui/FlippedByScale.h"
 #include "ui/LayoutParameter.h"
@@ -36,13 +37,13 @@ class Widget;
 class WidgetFocusNavigator {
 public:
     WidgetFocusNavigator() = default;
-    /// Removes the keyboard listener from the director's dispatcher.
+    /// Removes the keyboard listener from the dispatcher it was registered with, if that still lives.
     ~WidgetFocusNavigator();
     WidgetFocusNavigator(const WidgetFocusNavigator&) = delete;
     WidgetFocusNavigator& operator=(const WidgetFocusNavigator&) = delete;
 
-    /// Retained; registered with the director's dispatcher by whoever makes the navigator.
-    void setKeyboardListener(EventListenerKeyboard* listener);
+    /// Retained; registered with `dispatcher` (observed, not retained) by whoever makes the navigator.
+    void setKeyboardListener(EventListenerKeyboard* listener, EventDispatcher* dispatcher);
     EventListenerKeyboard* getKeyboardListener() const { return _keyboardListener.get(); }
     /// Not retained: reads null once the widget has died.
     void setFirstFocusedWidget(Widget* widget);
@@ -50,6 +51,7 @@ public:
 
 private:
     RefPtr<EventListenerKeyboard> _keyboardListener;
+    WeakRef<EventDispatcher> _dispatcher;
     WeakRef<Widget> _firstFocusedWidget;
 };
 

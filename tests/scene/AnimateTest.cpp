@@ -67,6 +67,8 @@ protected:
         start = cache->getSpriteFrameByName("shared.png");
         sprite = RecordingSprite::create(start);
         sprite->retain();
+        // Stepped by hand outside any tree: it hears and sends through the director's services.
+        sprite->setSceneContext(Director::getInstance()->getSceneContext());
         sprite->shown.clear();
         manager = Director::getInstance()->getActionManager();
     }

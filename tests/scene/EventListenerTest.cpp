@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -165,7 +167,10 @@ TEST(TouchTest, PointsMoveThroughSetTouchInfoAndAnswerInGLCoordinates) {
     Director* director = Director::getInstance();
     test::DirectorTestHook::setWinSize(director, Size(480, 320));
     director->setProjection(Director::Projection::_2D);
-    Touch touch;
+    Touch touch; // made by no view: it converts through the director's dispatcher, as a view's touch would
+    touch.setLocationConverter([dispatcher = director->getEventDispatcher()](const Vec2& point) {
+        return std::optional<Vec2>(dispatcher->convertPoint(point));
+    });
     touch.setTouchInfo(4, 10, 20);
     EXPECT_EQ(touch.getID(), 4);
     EXPECT_EQ(touch.getLocation(), touch.getPreviousLocation());

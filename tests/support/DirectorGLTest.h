@@ -12,6 +12,13 @@ namespace gale::test {
 
 class DirectorGLTest : public RendererGLTest {
 protected:
+    // The director is there from the start: its context is what files loaded before any tree read.
+    void SetUp() override {
+        RendererGLTest::SetUp();
+        if (!IsSkipped()) {
+            Director::getInstance();
+        }
+    }
     void TearDown() override {
         Director* director = Director::getInstance();
         director->end();

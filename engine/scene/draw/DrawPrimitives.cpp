@@ -7,7 +7,6 @@
 #include "renderer/GLDraw.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
-#include "scene/SceneContext.h"
 
 #include <GLES2/gl2.h> // constants only: GL is called through the renderer
 
@@ -21,6 +20,8 @@ struct State {
     std::int32_t colorLocation = -1;
     std::int32_t pointSizeLocation = -1;
     float pointSize = 1.0f;
+    Renderer* renderer = nullptr; // borrowed, set by the caller that draws
+    float contentScale = 1.0f;
     Color4F color = Color4F::WHITE;
 };
 
@@ -29,11 +30,7 @@ State& state() {
     return s;
 }
 
-// The renderer of the published scene context; null without one.
-Renderer* contextRenderer() {
-    const SceneContext* context = SceneContext::currentOrOwn();
-    return context ? context->renderer : nullptr;
-}
+Renderer* contextRenderer() { return state().renderer; }
 
 /// Uses the program with the pass's model-view, the colour set, attribute 0 alone enabled.
 GLProgram* prepare() {
@@ -71,6 +68,12 @@ void free() {
     State& s = state();
     s.program.reset();
     s.initialized = false;
+    s.renderer = nullptr;
+}
+
+void setRenderer(Renderer* renderer, float contentScaleFactor) {
+    state().renderer = renderer;
+    state().contentScale = contentScaleFactor;
 }
 
 void setDrawColor4B(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
@@ -80,7 +83,7 @@ void setDrawColor4B(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t
 void setDrawColor4F(float r, float g, float b, float a) { state().color = Color4F(r, g, b, a); }
 
 void setPointSize(float pointSize) {
-    state().pointSize = pointSize * SceneContext::contentScale();
+    state().pointSize = pointSize * state().contentScale;
 }
 
 void drawPoint(const Vec2& point) {

@@ -8,10 +8,18 @@
 
 #include <cstdint>
 
+namespace gale {
+class Renderer;
+}
+
 namespace gale::DrawPrimitives {
 
-/// Lets the shared program go; the next drawing call fetches it again.
+/// Lets the shared program go (the next drawing call fetches it again) and forgets the renderer.
 void free();
+/// What the primitives draw for: the renderer whose pass and model-view they draw in and whose
+/// statistics count them (borrowed; null: the identity and no count), and the content scale their
+/// point size is in. None until set: the caller that draws (a node's draw) sets its own.
+void setRenderer(Renderer* renderer, float contentScaleFactor);
 /// The colour of what is drawn next, each channel / 255.
 void setDrawColor4B(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a);
 void setDrawColor4F(float r, float g, float b, float a);

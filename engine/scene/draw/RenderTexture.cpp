@@ -28,11 +28,6 @@ constexpr float kOrthoFar = 1024.0f;
 constexpr float kPerspectiveFov = 60.0f;
 constexpr float kPerspectiveNear = 10.0f;
 
-// The renderer of the published scene context; null without one.
-Renderer* contextRenderer() {
-    const SceneContext* context = SceneContext::currentOrOwn();
-    return context ? context->renderer : nullptr;
-}
 
 struct FreeDeleter {
     void operator()(void* p) const { std::free(p); }
@@ -88,7 +83,7 @@ bool RenderTexture::initWithWidthAndHeight(int width, int height, PixelFormat fo
         return false;
     }
     Configuration* configuration = Configuration::getInstance();
-    const float scale = SceneContext::contentScale();
+    const float scale = SceneContext::contentScale(_sceneContext);
     const float scaledWidth = static_cast<float>(width) * scale;
     const float scaledHeight = static_cast<float>(height) * scale;
     const int maxSide = configuration->getMaxTextureSize();
@@ -182,8 +177,17 @@ bool RenderTexture::initWithWidthAndHeight(int width, int height, PixelFormat fo
 
 // ------------------------------------------------------------------------------------------- brackets
 
+// A render texture draws for its tree's context, or, used outside any tree (begin, visit some nodes,
+// end), for the construction context.
+const SceneContext* RenderTexture::drawingContext() const { return SceneContext::orConstruction(_sceneContext); }
+
+Renderer* RenderTexture::contextRenderer() const {
+    const SceneContext* context = drawingContext();
+    return context ? context->renderer : nullptr;
+}
+
 Mat4 RenderTexture::textureProjection() const {
-    const SceneContext* context = SceneContext::currentOrOwn();
+    const SceneContext* context = drawingContext();
     const Renderer* renderer = context ? context->renderer : nullptr;
     const Size points = context ? context->winSize : Size::ZERO;
     const float scale = context ? context->contentScaleFactor : 1.0f;
@@ -218,7 +222,7 @@ Mat4 RenderTexture::textureProjection() const {
 }
 
 void RenderTexture::begin() {
-    const SceneContext* context = SceneContext::currentOrOwn();
+    const SceneContext* context = drawingContext();
     Renderer* renderer = context ? context->renderer : nullptr;
     if (!renderer) {
         return; // nothing draws without a renderer
@@ -369,7 +373,7 @@ void RenderTexture::onBegin() {
     _oldPass = renderer->getRenderPass();
     RenderPass pass = _oldPass;
     pass.viewProjection = _projectionMatrix;
-    pass.viewportSize = _fullviewPort.size * (1.0f / SceneContext::contentScale());
+    pass.viewportSize = _fullviewPort.size * (1.0f / SceneContext::contentScale(_sceneContext));
     pass.isDefaultCamera = false;
     renderer->beginPass(pass);
 

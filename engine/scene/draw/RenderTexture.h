@@ -105,6 +105,8 @@ protected:
     void keepAliveThisFrame();
     /// The director's projection for its mode, scaled so the texture's size in points fills it.
     Mat4 textureProjection() const;
+    const SceneContext* drawingContext() const;
+    Renderer* contextRenderer() const;
     /// With the copy texture (GL_QCOM drivers): clears the copy attached, then attaches the texture again.
     void clearTextureCopyWithContext();
 

@@ -3,11 +3,13 @@
 
 namespace gale {
 class Texture2D;
+struct SceneContext;
 namespace detail {
 
-/// Made once and kept by the director's texture cache under Sprite::kWhiteTextureKey; null when the
-/// director has no texture cache or the texture cannot be made. Borrowed.
-Texture2D* whiteTexture();
+/// Made once and kept under Sprite::kWhiteTextureKey by the texture cache of `own` (a node's context;
+/// null: the construction context); null when there is no texture cache or the texture cannot be
+/// made. Borrowed.
+Texture2D* whiteTexture(const SceneContext* own);
 
 } // namespace detail
 } // namespace gale

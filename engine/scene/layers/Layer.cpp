@@ -35,7 +35,7 @@ Layer::Layer() {
 }
 
 bool Layer::init() {
-    setContentSize(SceneContext::windowSize());
+    setContentSize(SceneContext::windowSize(_sceneContext));
     return true;
 }
 
@@ -58,7 +58,6 @@ void Layer::setTouchEnabled(bool enabled) {
         return;
     }
     _touchEnabled = enabled;
-    EventDispatcher* dispatcher = getEventDispatcher();
     if (enabled) {
         if (_touchListener) {
             return;
@@ -87,12 +86,10 @@ void Layer::setTouchEnabled(bool enabled) {
             };
             _touchListener = listener;
         }
-        if (dispatcher) {
-            dispatcher->addEventListenerWithSceneGraphPriority(_touchListener.get(), this);
-        }
+        addEventListenerForNode(_touchListener.get());
     } else {
-        if (dispatcher && _touchListener) {
-            dispatcher->removeEventListener(_touchListener.get());
+        if (_touchListener) {
+            removeEventListenerForNode(_touchListener.get());
         }
         _touchListener = nullptr;
     }
@@ -126,16 +123,15 @@ void Layer::setAccelerometerEnabled(bool enabled) {
     }
     _accelerometerEnabled = enabled;
     Device::setAccelerometerEnabled(enabled);
-    EventDispatcher* dispatcher = getEventDispatcher();
-    if (dispatcher && _accelerationListener) {
-        dispatcher->removeEventListener(_accelerationListener.get());
+    if (_accelerationListener) {
+        removeEventListenerForNode(_accelerationListener.get());
     }
     _accelerationListener = nullptr;
     if (enabled) {
         auto* listener =
             EventListenerAcceleration::create([this](Acceleration* a, Event* e) { onAcceleration(a, e); });
-        if (listener && dispatcher) {
-            dispatcher->addEventListenerWithSceneGraphPriority(listener, this);
+        if (listener) {
+            addEventListenerForNode(listener);
             _accelerationListener = listener;
         }
     }
@@ -153,17 +149,16 @@ void Layer::setKeyboardEnabled(bool enabled) {
         return;
     }
     _keyboardEnabled = enabled;
-    EventDispatcher* dispatcher = getEventDispatcher();
-    if (dispatcher && _keyboardListener) {
-        dispatcher->removeEventListener(_keyboardListener.get());
+    if (_keyboardListener) {
+        removeEventListenerForNode(_keyboardListener.get());
     }
     _keyboardListener = nullptr;
     if (enabled) {
         auto* listener = EventListenerKeyboard::create();
-        if (listener && dispatcher) {
+        if (listener) {
             listener->onKeyPressed = [this](EventKeyboard::KeyCode k, Event* e) { onKeyPressed(k, e); };
             listener->onKeyReleased = [this](EventKeyboard::KeyCode k, Event* e) { onKeyReleased(k, e); };
-            dispatcher->addEventListenerWithSceneGraphPriority(listener, this);
+            addEventListenerForNode(listener);
             _keyboardListener = listener;
         }
     }
@@ -189,12 +184,12 @@ LayerColor* LayerColor::create(const Color4B& color) {
 }
 
 bool LayerColor::init() {
-    const Size& win = SceneContext::windowSize();
+    const Size& win = SceneContext::windowSize(_sceneContext);
     return initWithColor(Color4B(0, 0, 0, 0), win.width, win.height);
 }
 
 bool LayerColor::initWithColor(const Color4B& color) {
-    const Size& win = SceneContext::windowSize();
+    const Size& win = SceneContext::windowSize(_sceneContext);
     return initWithColor(color, win.width, win.height);
 }
 

@@ -41,7 +41,7 @@ bool Menu::initWithArray(const Vector<MenuItem*>& items) {
         return false;
     }
     _enabled = true;
-    const Size win = SceneContext::windowSize();
+    const Size win = SceneContext::windowSize(_sceneContext);
     setIgnoreAnchorPointForPosition(true);
     setAnchorPoint(Vec2(0.5f, 0.5f));
     setContentSize(win);
@@ -64,9 +64,7 @@ bool Menu::initWithArray(const Vector<MenuItem*>& items) {
     listener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
     listener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
     listener->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
-    if (EventDispatcher* dispatcher = getEventDispatcher()) {
-        dispatcher->addEventListenerWithSceneGraphPriority(listener, this);
-    }
+    addEventListenerForNode(listener);
     return true;
 }
 

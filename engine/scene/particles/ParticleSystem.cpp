@@ -157,7 +157,7 @@ bool ParticleSystem::loadTexture(const ValueMap& dict, const std::string& dirnam
     } else if (!dirname.empty() && !textureName.empty()) {
         textureName = dirname + textureName;
     }
-    TextureCache* cache = SceneContext::textures();
+    TextureCache* cache = SceneContext::textures(_sceneContext);
     if (!textureName.empty() && cache) {
         FileUtils* files = FileUtils::getInstance();
         const bool notify = files->isPopupNotify();

@@ -127,7 +127,7 @@ void ParticleSystemQuad::updateTexCoords() {
 }
 
 void ParticleSystemQuad::initTexCoordsWithRect(const Rect& pointRect) {
-    const float scale = SceneContext::contentScale();
+    const float scale = SceneContext::contentScale(_sceneContext);
     const Rect rect(pointRect.origin.x * scale, pointRect.origin.y * scale, pointRect.size.width * scale,
                     pointRect.size.height * scale);
     float wide = pointRect.size.width;
@@ -190,7 +190,7 @@ void ParticleSystemQuad::draw(Renderer* renderer, const Mat4& transform, std::ui
     Texture2D* texture = _texture.get();
     if (!texture) {
         if (!_whiteTexture) {
-            _whiteTexture = detail::whiteTexture();
+            _whiteTexture = detail::whiteTexture(_sceneContext);
         }
         texture = _whiteTexture.get();
         if (!texture) {

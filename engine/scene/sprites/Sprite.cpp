@@ -27,10 +27,7 @@ namespace gale {
 namespace {
 
 
-float contentScale() { return SceneContext::contentScale(); }
-
-Rect toPixels(const Rect& r) {
-    const float s = contentScale();
+Rect toPixels(const Rect& r, float s) {
     return {r.origin.x * s, r.origin.y * s, r.size.width * s, r.size.height * s};
 }
 
@@ -56,8 +53,9 @@ Sprite* finish(Sprite* sprite, bool ok) {
 namespace detail {
 
 // The shared 2x2 opaque white texture, made once and kept by the texture cache.
-Texture2D* whiteTexture() {
-    TextureCache* cache = SceneContext::textures();
+Texture2D* whiteTexture(const SceneContext* own) {
+    const SceneContext* context = SceneContext::orConstruction(own);
+    TextureCache* cache = context ? context->textureCache : nullptr;
     if (!cache) {
         return nullptr;
     }
@@ -167,7 +165,7 @@ bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated)
 }
 
 bool Sprite::initWithFile(const std::string& filename) {
-    TextureCache* cache = SceneContext::textures();
+    TextureCache* cache = SceneContext::textures(_sceneContext);
     Texture2D* texture = cache ? cache->addImage(filename) : nullptr;
     if (!texture) {
         return false;
@@ -176,7 +174,7 @@ bool Sprite::initWithFile(const std::string& filename) {
 }
 
 bool Sprite::initWithFile(const std::string& filename, const Rect& rect) {
-    TextureCache* cache = SceneContext::textures();
+    TextureCache* cache = SceneContext::textures(_sceneContext);
     Texture2D* texture = cache ? cache->addImage(filename) : nullptr;
     if (!texture) {
         return false;
@@ -206,7 +204,7 @@ bool Sprite::initWithSpriteFrame(SpriteFrame* spriteFrame) {
 // ---- texture ----
 
 void Sprite::setTexture(const std::string& filename) {
-    TextureCache* cache = SceneContext::textures();
+    TextureCache* cache = SceneContext::textures(_sceneContext);
     Texture2D* texture = cache ? cache->addImage(filename) : nullptr;
     setTexture(texture);
     setTextureRect(texture ? wholeRect(texture) : Rect());
@@ -214,7 +212,7 @@ void Sprite::setTexture(const std::string& filename) {
 
 void Sprite::setTexture(Texture2D* texture) {
     if (!texture) {
-        texture = detail::whiteTexture();
+        texture = detail::whiteTexture(_sceneContext);
     }
     if (!_batchNode && _texture != texture) {
         _texture = texture;
@@ -269,7 +267,7 @@ void Sprite::setLocalQuadPositions() {
 }
 
 void Sprite::setTextureCoords(Rect rect) {
-    rect = toPixels(rect);
+    rect = toPixels(rect, SceneContext::contentScale(_sceneContext));
     Texture2D* texture = _batchNode ? _textureAtlas->getTexture() : _texture.get();
     if (!texture) {
         return;
@@ -353,8 +351,8 @@ void Sprite::setSpriteFrame(SpriteFrame* newFrame) {
 }
 
 SpriteFrame* Sprite::getSpriteFrame() const {
-    const float s = contentScale();
-    return SpriteFrame::createWithTexture(_texture.get(), toPixels(_rect), _rectRotated,
+    const float s = SceneContext::contentScale(_sceneContext);
+    return SpriteFrame::createWithTexture(_texture.get(), toPixels(_rect, s), _rectRotated,
                                           _unflippedOffsetPositionFromCenter * s,
                                           Size(_contentSize.width * s, _contentSize.height * s));
 }

@@ -23,7 +23,7 @@ SpriteFrame::~SpriteFrame() = default;
 
 void SpriteFrame::setGeometry(const Rect& rectInPixels, bool rotated, const Vec2& offsetInPixels,
                               const Size& untrimmedSizeInPixels) {
-    const float scale = SceneContext::contentScale();
+    const float scale = SceneContext::contentScale(nullptr);
     _rectInPixels = rectInPixels;
     _rect = Rect(rectInPixels.origin.x / scale, rectInPixels.origin.y / scale, rectInPixels.size.width / scale,
                  rectInPixels.size.height / scale);
@@ -69,7 +69,7 @@ Texture2D* SpriteFrame::getTexture() const {
     if (_textureFilename.empty()) {
         return nullptr;
     }
-    TextureCache* cache = SceneContext::textures();
+    TextureCache* cache = SceneContext::textures(nullptr);
     return cache ? cache->addImage(_textureFilename) : nullptr;
 }
 

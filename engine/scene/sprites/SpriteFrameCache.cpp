@@ -109,7 +109,7 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
         texturePath += ".png";
     }
 
-    TextureCache* textures = SceneContext::textures();
+    TextureCache* textures = SceneContext::textures(nullptr);
     Texture2D* texture = textures ? textures->addImage(texturePath) : nullptr;
     if (!texture) {
         return;

@@ -53,7 +53,7 @@ FontCharMap* FontCharMap::create(const std::string& plistFile) {
 }
 
 FontCharMap* FontCharMap::create(const std::string& charMapFile, int itemWidth, int itemHeight, int startCharMap) {
-    TextureCache* textureCache = SceneContext::textures();
+    TextureCache* textureCache = SceneContext::textures(nullptr);
     Texture2D* texture = textureCache ? textureCache->addImage(charMapFile) : nullptr;
     if (!texture) {
         log("FontCharMap: cannot load the character map image %s", charMapFile.c_str());

@@ -328,7 +328,7 @@ FontFNT* FontFNT::create(const std::string& fntFilePath, const Vec2& imageOffset
     if (!configuration) {
         return nullptr;
     }
-    TextureCache* textureCache = SceneContext::textures();
+    TextureCache* textureCache = SceneContext::textures(nullptr);
     if (!textureCache || !textureCache->addImage(configuration->getAtlasName())) {
         log("FontFNT: cannot load the image of %s", fntFilePath.c_str());
         return nullptr;
@@ -399,7 +399,7 @@ FontAtlas* FontFNT::createFontAtlas() {
         letter.xAdvance = def.xAdvance;
         atlas->addLetterDefinition(letter);
     }
-    TextureCache* textureCache = SceneContext::textures();
+    TextureCache* textureCache = SceneContext::textures(nullptr);
     Texture2D* texture = textureCache ? textureCache->addImage(_configuration->getAtlasName()) : nullptr;
     if (!texture) {
         log("FontFNT: cannot load %s", _configuration->getAtlasName().c_str());

@@ -47,7 +47,7 @@ Label::Label(FontAtlas* atlas, TextHAlignment hAlignment, TextVAlignment vAlignm
     // Only the label is captured, so queuing the command each frame allocates nothing.
     _customCommand.func = [this] { onDraw(_drawTransform, _drawTransformUpdated); };
 
-    if (EventDispatcher* dispatcher = getEventDispatcher()) {
+    { // the font atlas events, heard through the label's dispatcher once it has one
         _purgeTextureListener = EventListenerCustom::create(kPurgeFontAtlasEvent, [this](EventCustom* event) {
             if (_fontAtlas && _labelType == LabelType::TTF && event->getUserData() == _fontAtlas) {
                 removeAllChildrenDetached();
@@ -68,10 +68,10 @@ Label::Label(FontAtlas* atlas, TextHAlignment hAlignment, TextVAlignment vAlignm
             }
         });
         if (_purgeTextureListener) {
-            dispatcher->addEventListenerWithSceneGraphPriority(_purgeTextureListener, this);
+            addEventListenerForNode(_purgeTextureListener);
         }
         if (_resetTextureListener) {
-            dispatcher->addEventListenerWithSceneGraphPriority(_resetTextureListener, this);
+            addEventListenerForNode(_resetTextureListener);
         }
     }
 }

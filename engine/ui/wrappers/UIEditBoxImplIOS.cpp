@@ -6,9 +6,10 @@
 namespace gale::ui {
 
 namespace {
-// The game view of the published scene context (the director's); null without one.
+// The game view: the field lies over the window, not in any tree, so it reads the director's
+// context; null without a director.
 GLView* gameView() {
-    const SceneContext* context = SceneContext::current();
+    const SceneContext* context = SceneContext::ofDirector();
     return context ? context->glView : nullptr;
 }
 } // namespace

@@ -136,6 +136,7 @@ TEST_F(DrawNodeTest, PrimitivesDrawAtOnceAndCountTheirVertices) {
     _driver.step(); // the director's projection is in place
     glClear(GL_COLOR_BUFFER_BIT);
     Renderer* renderer = _director->getRenderer();
+    DrawPrimitives::setRenderer(renderer, 1.0f);
     const Vec2 poly[] = {{10.5f, 10.5f}, {20.5f, 10.5f}, {20.5f, 20.5f}, {10.5f, 20.5f}}; // pixel centres
     struct Case {
         const char* name;

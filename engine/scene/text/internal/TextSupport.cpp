@@ -4,6 +4,6 @@
 
 namespace gale::detail {
 
-float contentScaleFactor() { return SceneContext::contentScale(); }
+float contentScaleFactor() { return SceneContext::contentScale(nullptr); }
 
 } // namespace gale::detail

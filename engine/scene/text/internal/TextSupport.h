@@ -3,7 +3,7 @@
 
 namespace gale::detail {
 
-/// The director's content scale factor (1 when no director exists).
+/// The construction context's content scale factor (1 without one).
 float contentScaleFactor();
 
 } // namespace gale::detail
