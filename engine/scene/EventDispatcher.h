@@ -26,6 +26,7 @@ namespace gale {
 class Event;
 class EventTouch;
 class Node;
+class Touch;
 
 class EventDispatcher : public Ref {
 public:
@@ -142,6 +143,11 @@ protected:
     std::vector<EventListener*> _toAddedListeners;            // retained; added during a dispatch
     std::set<Node*> _dirtyNodes;                              // borrowed
     int _inDispatch = 0;                                      // depth of nested dispatches
+    // The touch lists of the outermost touch dispatch, kept so that touches allocate nothing once
+    // they have grown; a touch dispatch inside another uses lists of its own. Borrowed touches.
+    std::vector<Touch*> _originalTouches;
+    std::vector<Touch*> _mutableTouches;
+    bool _dispatchingTouches = false;
     bool _isEnabled = false;
     WeakRef<Node> _rootNode; // set by the scene's owner at each switch
     int _nodePriorityIndex = 0;
