@@ -227,6 +227,7 @@ TEST_F(GLViewTouchTest, ALiftedFingersTouchIsReusedUnlessAListenerKeptIt) {
         if (keepNext) {
             kept = touches.at(0);
             kept->retain();
+            keepNext = false;
         }
     };
     touch(&GLView::handleTouchesBegin, 5, 100, 0);
