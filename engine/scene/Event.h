@@ -84,6 +84,8 @@ public:
     /// The touches of this event; the event does not retain them.
     const std::vector<Touch*>& getTouches() const { return _touches; }
     void setTouches(const std::vector<Touch*>& touches) { _touches = touches; }
+    /// The same from a plain list; within the capacity the event has, nothing is allocated.
+    void setTouches(Touch* const* touches, std::size_t count) { _touches.assign(touches, touches + count); }
 
 private:
     EventCode _eventCode = EventCode::BEGAN;

@@ -590,9 +590,27 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
     }
 
     const bool needsMutableSet = oneByOneListeners && allAtOnceListeners;
-    const std::vector<Touch*> originalTouches = event->getTouches();
-    std::vector<Touch*> mutableTouches = originalTouches;
+    // Copies of the event's touches, as listeners may change the event's list while it is walked.
+    std::vector<Touch*> nestedOriginal;
+    std::vector<Touch*> nestedMutable;
+    const bool outermost = !_dispatchingTouches;
+    std::vector<Touch*>& originalTouches = outermost ? _originalTouches : nestedOriginal;
+    std::vector<Touch*>& mutableTouches = outermost ? _mutableTouches : nestedMutable;
+    originalTouches.assign(event->getTouches().begin(), event->getTouches().end());
+    mutableTouches.assign(originalTouches.begin(), originalTouches.end());
     std::size_t mutablePosition = 0;
+    _dispatchingTouches = true;
+    struct Release {
+        EventDispatcher& dispatcher;
+        bool outermost;
+        ~Release() {
+            if (outermost) {
+                dispatcher._originalTouches.clear();
+                dispatcher._mutableTouches.clear();
+                dispatcher._dispatchingTouches = false;
+            }
+        }
+    } release{*this, outermost};
 
     // When a listener stops the event, the walk ends first and the clean-up follows, so that no
     // array is edited while a walk is still inside it.
@@ -653,7 +671,8 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
                 }
                 return false;
             };
-            dispatchEventToListeners(oneByOneListeners, claim);
+            // By reference: the callback holds a pointer to the lambda rather than a heap copy of it.
+            dispatchEventToListeners(oneByOneListeners, std::ref(claim));
             if (event->isStopped()) {
                 updateListeners(event);
                 return;
@@ -665,7 +684,7 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
     }
 
     if (allAtOnceListeners && !mutableTouches.empty()) {
-        dispatchEventToListeners(allAtOnceListeners, [&](EventListener* base) {
+        auto deliver = [&](EventListener* base) {
             auto* listener = static_cast<EventListenerTouchAllAtOnce*>(base);
             if (!listener->isRegistered()) {
                 return false;
@@ -690,7 +709,8 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
                 (*callback)(mutableTouches, event);
             }
             return event->isStopped();
-        });
+        };
+        dispatchEventToListeners(allAtOnceListeners, std::ref(deliver));
         if (event->isStopped()) {
             updateListeners(event);
             return;

@@ -27,6 +27,7 @@ namespace gale {
 class Event;
 class EventTouch;
 class Node;
+class Touch;
 
 class EventDispatcher : public Ref {
 public:
@@ -149,6 +150,11 @@ protected:
     std::vector<EventListener*> _toAddedListeners;            // retained; added during a dispatch
     std::set<Node*> _dirtyNodes;                              // borrowed
     int _inDispatch = 0;                                      // depth of nested dispatches
+    // The touch lists of the outermost touch dispatch, kept so that touches allocate nothing once
+    // they have grown; a touch dispatch inside another uses lists of its own. Borrowed touches.
+    std::vector<Touch*> _originalTouches;
+    std::vector<Touch*> _mutableTouches;
+    bool _dispatchingTouches = false;
     bool _isEnabled = false;
     std::function<Vec2(const Vec2&)> _pointConverter;
     WeakRef<Node> _rootNode; // set by the scene's owner at each switch

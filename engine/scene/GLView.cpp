@@ -22,9 +22,11 @@ GLView::GLView() = default;
 
 GLView::~GLView() {
     // Fingers still down when the view goes take their touches with them.
-    for (Touch*& touch : _touches) {
-        if (touch) {
-            std::exchange(touch, nullptr)->release();
+    for (auto* slots : {&_touches, &_spareTouches}) {
+        for (Touch*& touch : *slots) {
+            if (touch) {
+                std::exchange(touch, nullptr)->release();
+            }
         }
     }
 }

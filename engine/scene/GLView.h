@@ -11,11 +11,11 @@
 #include "core/Ref.h"
 #include "core/RefPtr.h"
 #include "core/Vec2.h"
+#include "scene/Event.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -160,12 +160,23 @@ private:
     int takeUnusedIndex();
     void freeIndex(int index);
 
+    /// The slot of the live finger `id`; -1 when no live finger has it.
+    int slotOfFinger(intptr_t id) const;
+    /// A touch for a finger entering `index`: the slot's spare when nothing else holds it, else a new one.
+    Touch* touchForSlot(int index);
+    /// Dispatches the batch through the view's event (a nested dispatch uses an event of its own).
+    void dispatchTouches(EventTouch::EventCode code, Touch* const* touches, std::size_t count);
+
     // The touch slots: one Touch per finger down (owned, null when free), the slots taken (bit i for
-    // slot i) and the platform's id of each finger -> its slot.
+    // slot i) and the platform's id of the finger in each taken slot. A slot keeps its last touch as
+    // a spare once the finger lifts, so pressing again reuses it.
     std::array<Touch*, kMaxTouches> _touches{};
+    std::array<Touch*, kMaxTouches> _spareTouches{};
+    std::array<intptr_t, kMaxTouches> _fingerIds{};
     std::uint32_t _indexBitsUsed = 0;
-    std::map<intptr_t, int> _touchIdReorderMap;
     RefPtr<EventDispatcher> _eventDispatcher;
+    EventTouch _touchEvent; // reused by each dispatch
+    bool _dispatchingTouches = false;
 };
 
 } // namespace gale

@@ -9,39 +9,34 @@
 #include "scene/EventDispatcher.h"
 #include "scene/Touch.h"
 
+#include <array>
 #include <new>
 #include <optional>
+#include <utility>
 
 namespace gale {
 
 static_assert(EventTouch::MAX_TOUCHES == 15, "a GL view keeps one slot per touch an event can carry");
 
 namespace {
-// A touch converts through the view that made it while the view lives and has a clip transform.
-// Through the view while it lives and has a clip transform; otherwise through the dispatcher the
-// view handed the touch to (its owner's projection), while that lives.
+// A touch converts through the view that made it while the view lives and has a clip transform;
+// otherwise through the view's dispatcher (its owner's projection): the view's current one while the
+// view lives (a kept touch outlives a change of dispatcher), else the one it was made for.
 Touch::LocationConverter touchLocationConverter(GLView* view, EventDispatcher* dispatcher) {
     return [view = WeakRef<GLView>(view),
             dispatcher = WeakRef<EventDispatcher>(dispatcher)](const Vec2& viewPoint) -> std::optional<Vec2> {
-        if (const GLView* live = view.get(); live && live->hasClipTransform()) {
-            return live->convertToGL(viewPoint);
+        const GLView* liveView = view.get();
+        if (liveView && liveView->hasClipTransform()) {
+            return liveView->convertToGL(viewPoint);
         }
-        if (const EventDispatcher* live = dispatcher.get()) {
+        const EventDispatcher* live = liveView ? liveView->getEventDispatcher() : dispatcher.get();
+        if (live) {
             return live->convertPoint(viewPoint);
         }
         return std::nullopt;
     };
 }
 
-void dispatchTouches(EventDispatcher* dispatcher, EventTouch::EventCode code, const std::vector<Touch*>& touches) {
-    if (!dispatcher) {
-        return;
-    }
-    EventTouch event;
-    event.setTouches(touches);
-    event.setEventCode(code);
-    dispatcher->dispatchEvent(&event);
-}
 } // namespace
 
 void GLView::setEventDispatcher(EventDispatcher* dispatcher) { _eventDispatcher = dispatcher; }
@@ -77,53 +72,96 @@ Vec2 GLView::convertToGL(const Vec2& designPoint) const {
     return {world.x / world.w, world.y / world.w};
 }
 
+int GLView::slotOfFinger(intptr_t id) const {
+    for (int i = 0; i < kMaxTouches; ++i) {
+        if ((_indexBitsUsed & (1u << i)) != 0 && _fingerIds[static_cast<std::size_t>(i)] == id) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+Touch* GLView::touchForSlot(int index) {
+    Touch*& spare = _spareTouches[static_cast<std::size_t>(index)];
+    if (spare && spare->getReferenceCount() == 1) {
+        spare->restart();
+        return std::exchange(spare, nullptr);
+    }
+    if (spare) {
+        std::exchange(spare, nullptr)->release(); // a listener still holds it: it keeps it alone
+    }
+    Touch* touch = new (std::nothrow) Touch();
+    if (touch) {
+        touch->setLocationConverter(touchLocationConverter(this, _eventDispatcher.get()));
+    }
+    return touch;
+}
+
+void GLView::dispatchTouches(EventTouch::EventCode code, Touch* const* touches, std::size_t count) {
+    EventDispatcher* dispatcher = _eventDispatcher.get();
+    if (!dispatcher || count == 0) {
+        return;
+    }
+    // A dispatch started from inside another (a listener feeding the view) gets an event of its own.
+    std::optional<EventTouch> nested;
+    EventTouch& event = _dispatchingTouches ? nested.emplace() : _touchEvent;
+    const bool outer = !_dispatchingTouches;
+    _dispatchingTouches = true;
+    event.setTouches(touches, count);
+    event.setEventCode(code);
+    dispatcher->dispatchEvent(&event);
+    event.setTouches(nullptr, 0);
+    if (outer) {
+        _dispatchingTouches = false;
+    }
+}
+
 void GLView::handleTouchesBegin(int num, const intptr_t ids[], const float xs[], const float ys[]) {
-    std::vector<Touch*> touches;
+    std::array<Touch*, kMaxTouches> touches{};
+    std::size_t count = 0;
     for (int i = 0; i < num; ++i) {
-        if (_touchIdReorderMap.count(ids[i]) != 0) {
+        if (slotOfFinger(ids[i]) >= 0) {
             continue; // a second beginning for a live finger
         }
         const int index = takeUnusedIndex();
         if (index < 0) {
             continue; // every slot taken: this finger is ignored for its whole life
         }
-        Touch* touch = new (std::nothrow) Touch();
+        Touch* touch = touchForSlot(index);
         if (!touch) {
             freeIndex(index);
             log("GLView: cannot allocate a touch");
             continue;
         }
         _touches[static_cast<std::size_t>(index)] = touch;
-        touch->setLocationConverter(touchLocationConverter(this, _eventDispatcher.get()));
         const Vec2 point = convertToDesign(xs[i], ys[i]);
         touch->setTouchInfo(index, point.x, point.y);
-        _touchIdReorderMap.emplace(ids[i], index);
-        touches.push_back(touch);
+        _fingerIds[static_cast<std::size_t>(index)] = ids[i];
+        touches[count++] = touch;
     }
-    if (!touches.empty()) {
-        dispatchTouches(_eventDispatcher.get(), EventTouch::EventCode::BEGAN, touches);
-    }
+    dispatchTouches(EventTouch::EventCode::BEGAN, touches.data(), count);
 }
 
 void GLView::handleTouchesMove(int num, const intptr_t ids[], const float xs[], const float ys[]) {
-    std::vector<Touch*> touches;
+    std::array<Touch*, kMaxTouches> touches{};
+    std::size_t count = 0;
     for (int i = 0; i < num; ++i) {
-        const auto found = _touchIdReorderMap.find(ids[i]);
-        if (found == _touchIdReorderMap.end()) {
+        const int index = slotOfFinger(ids[i]);
+        if (index < 0) {
             continue;
         }
-        Touch* touch = _touches[static_cast<std::size_t>(found->second)];
+        Touch* touch = _touches[static_cast<std::size_t>(index)];
         if (!touch) {
-            log("GLView: touch slot %d is empty", found->second);
+            log("GLView: touch slot %d is empty", index);
             continue; // the other fingers still move
         }
         const Vec2 point = convertToDesign(xs[i], ys[i]);
-        touch->setTouchInfo(found->second, point.x, point.y);
-        touches.push_back(touch);
+        touch->setTouchInfo(index, point.x, point.y);
+        if (count < touches.size()) {
+            touches[count++] = touch;
+        }
     }
-    if (!touches.empty()) {
-        dispatchTouches(_eventDispatcher.get(), EventTouch::EventCode::MOVED, touches);
-    }
+    dispatchTouches(EventTouch::EventCode::MOVED, touches.data(), count);
 }
 
 void GLView::handleTouchesEnd(int num, const intptr_t ids[], const float xs[], const float ys[]) {
@@ -136,38 +174,42 @@ void GLView::handleTouchesCancel(int num, const intptr_t ids[], const float xs[]
 
 void GLView::handleTouchesOfEndOrCancel(TouchPhase phase, int num, const intptr_t ids[], const float xs[],
                                         const float ys[]) {
-    std::vector<Touch*> touches;
+    std::array<Touch*, kMaxTouches> touches{};
+    std::array<int, kMaxTouches> slots{};
+    std::size_t count = 0;
     for (int i = 0; i < num; ++i) {
-        const auto found = _touchIdReorderMap.find(ids[i]);
-        if (found == _touchIdReorderMap.end()) {
+        const int index = slotOfFinger(ids[i]);
+        if (index < 0) {
             continue;
         }
-        const int index = found->second;
         Touch* touch = _touches[static_cast<std::size_t>(index)];
         if (!touch) {
             // Skipped, not a reason to stop: the touches taken out above must still be dispatched
             // and released.
             log("GLView: touch slot %d is empty", index);
-            _touchIdReorderMap.erase(found);
             freeIndex(index);
             continue;
         }
         const Vec2 point = convertToDesign(xs[i], ys[i]);
         touch->setTouchInfo(index, point.x, point.y);
-        touches.push_back(touch);
+        touches[count] = touch;
+        slots[count++] = index;
         _touches[static_cast<std::size_t>(index)] = nullptr;
         freeIndex(index);
-        _touchIdReorderMap.erase(found);
     }
-    if (touches.empty()) {
+    if (count == 0) {
         return;
     }
-    dispatchTouches(_eventDispatcher.get(),
-                    phase == TouchPhase::ENDED ? EventTouch::EventCode::ENDED : EventTouch::EventCode::CANCELLED,
-                    touches);
-    // The slot table's references go; a listener that kept a touch retained it.
-    for (Touch* touch : touches) {
-        touch->release();
+    dispatchTouches(phase == TouchPhase::ENDED ? EventTouch::EventCode::ENDED : EventTouch::EventCode::CANCELLED,
+                    touches.data(), count);
+    // The slot table's references go to the slots' spares, for the next finger there; a listener
+    // that kept a touch retained it, and the spare is then not reused while it holds it.
+    for (std::size_t i = 0; i < count; ++i) {
+        Touch*& spare = _spareTouches[static_cast<std::size_t>(slots[i])];
+        if (spare) {
+            spare->release();
+        }
+        spare = touches[i];
     }
 }
 

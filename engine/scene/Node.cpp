@@ -11,6 +11,7 @@
 #include "scene/internal/NodePendingWork.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <regex>
 
@@ -348,11 +349,31 @@ void Node::setUserObject(Ref* userObject) { _userObject = userObject; }
 // ---- Lifecycle ----
 
 void Node::forEachAttachedChild(const Vector<Node*>& children, void (Node::*step)()) {
-    const Vector<Node*> snapshot = children;
-    for (Node* child : snapshot) {
-        if (child->_parent == this) {
-            (child->*step)();
+    // A retained snapshot, as a step may add or remove children; a few are held on the stack, so that
+    // entering or leaving a small subtree allocates nothing.
+    constexpr std::ptrdiff_t kHeldOnStack = 8;
+    if (children.size() > kHeldOnStack) {
+        const Vector<Node*> snapshot = children;
+        for (Node* child : snapshot) {
+            if (child->_parent == this) {
+                (child->*step)();
+            }
         }
+        return;
+    }
+    std::array<Node*, kHeldOnStack> snapshot{};
+    const auto count = static_cast<std::size_t>(children.size());
+    std::copy(children.begin(), children.end(), snapshot.begin());
+    for (std::size_t i = 0; i < count; ++i) {
+        snapshot[i]->retain();
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        if (snapshot[i]->_parent == this) {
+            (snapshot[i]->*step)();
+        }
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        snapshot[i]->release();
     }
 }
 

@@ -32,6 +32,8 @@ public:
     /// Moves the touch to (x, y) in view coordinates; the old current point becomes the previous one.
     /// The first call sets all three points to (x, y).
     void setTouchInfo(int id, float x, float y);
+    /// Makes the touch start afresh for a new finger: the next setTouchInfo sets all three points.
+    void restart() { _startPointCaptured = false; }
     /// What the view that made the touch converts its points with. A touch without one, or whose
     /// converter answers nothing, takes its points as they are.
     void setLocationConverter(LocationConverter converter);

@@ -85,6 +85,24 @@ void AutoPlayer::stop() {
     }
 }
 
+bool AutoPlayer::isRunSettled() const {
+    if (_phase != Phase::PLAYING || _time < 1.0f) {
+        return false;
+    }
+    // The frame that writes the run's picture, and the one that asks for it, are the player's, not the game's.
+    if (_shotFrame >= 0 && _frames - _shotFrame < 2) {
+        return false;
+    }
+    // The live game, as the player's own phase follows it a frame late.
+    const Game* game = Game::current.get();
+    const Strell* strell = game != nullptr ? game->getStrell() : nullptr;
+    if (game == nullptr || !game->isPlaying() || strell == nullptr) {
+        return false;
+    }
+    const int state = strell->getState();
+    return state == Strell::WALKING || state == Strell::RUSHING || state == Strell::JUMPING;
+}
+
 AutoPlayer::Phase AutoPlayer::phaseOf(const Game& game) const {
     // A tutorial game first shows the title: its SKIP comes only with the run, and a press at SKIP's
     // place before that lands on the title's settings button.
@@ -111,6 +129,7 @@ void AutoPlayer::enter(Phase phase, const Game& game) {
     _phase = phase;
     _time = 0;
     _frames = 0;
+    _shotFrame = -1;
     _pressed = false;
     _shot = false;
     _sincePress = 1; // no earlier push counts in a new phase
@@ -172,6 +191,7 @@ void AutoPlayer::update(float dt) {
         if (!_shot && _time >= kRunShotTime && _runs == 1) {
             if (_capture) {
                 _capture("run");
+                _shotFrame = _frames;
             }
             _shot = true;
         }

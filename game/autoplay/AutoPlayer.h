@@ -53,8 +53,9 @@ public:
     /// One decision; `dt` in seconds.
     void update(float dt);
 
-    /// In a run and past its first second (the run's steady part, until its game over).
-    bool isRunSettled() const { return _phase == Phase::PLAYING && _time >= 1.0f; }
+    /// In a run, past its first second, and not yet lost (the run's steady part: its game over begins
+    /// when the figure falls or is electrocuted).
+    bool isRunSettled() const;
     int gameOvers() const { return _gameOvers; }
     /// Game overs by their cause: the figure electrocuted by a ball, or fallen (tilt or box).
     int electrocuted() const { return _electrocuted; }
@@ -81,6 +82,7 @@ private:
     int _frames = 0;     // frames in the phase
     bool _pressed = false; // the phase's button was pressed
     bool _shot = false;    // the phase's picture was asked for
+    int _shotFrame = -1;   // the phase frame in which the run's picture was asked for
     unsigned _held = 0;    // the halves held now
     float _sincePress = 0; // seconds since a half was last pressed
     int _gameOvers = 0;

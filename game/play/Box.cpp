@@ -54,6 +54,7 @@ bool Box::initWithType(kGameObjectType type) {
         addChild(_eyeBackground);
         _eyelid->setPosition(_eyeBackground->getPosition());
         addChild(_eyelid);
+        makeBlinking();
     }
     addSnowCap();
     reset();
@@ -84,20 +85,40 @@ void Box::reset() {
     }
 }
 
+void Box::makeBlinking() {
+    gale::Animate* once = GameUtil::createAnimate("eyelid_%d.png", 1, 6, kBlinkFrameTime);
+    gale::Animate* twice = GameUtil::createAnimate("eyelid_%d.png", 1, 6, kBlinkFrameTime);
+    gale::Animate* again = twice != nullptr ? twice->clone() : nullptr;
+    if (once == nullptr || again == nullptr) {
+        return;
+    }
+    // Each pause gets its length at each placement, and its cycle the sum a new sequence would have.
+    _pauseOnce = gale::DelayTime::create(1);
+    _pauseTwice = gale::DelayTime::create(1);
+    _onceLead = once->getDuration();
+    _twiceLead = twice->getDuration() + again->getDuration();
+    _blinkOnceCycle = gale::Sequence::create(once, _pauseOnce.get());
+    _blinkTwiceCycle = gale::Sequence::create(twice, again, _pauseTwice.get());
+    if (_blinkOnceCycle != nullptr && _blinkTwiceCycle != nullptr) {
+        _blinkOnce = gale::RepeatForever::create(static_cast<gale::ActionInterval*>(_blinkOnceCycle.get()));
+        _blinkTwice = gale::RepeatForever::create(static_cast<gale::ActionInterval*>(_blinkTwiceCycle.get()));
+    }
+}
+
 void Box::startBlinking() {
     // One or two blinks, then a pause of 4 to 6 s; drawn once per reset.
     GameRandom& random = _host.getRandom();
     const bool twice = random.rand() % 2 == 0;
     const float pause = static_cast<float>(4.0 + 2.0 * random.rand() / kRandRange);
-    gale::Animate* blink = GameUtil::createAnimate("eyelid_%d.png", 1, 6, kBlinkFrameTime);
-    if (blink == nullptr) {
+    if (_blinkOnce == nullptr || _blinkTwice == nullptr) {
         return;
     }
-    gale::Sequence* cycle = twice ? gale::Sequence::create(blink, blink->clone(), gale::DelayTime::create(pause))
-                                  : gale::Sequence::create(blink, gale::DelayTime::create(pause));
-    if (cycle != nullptr) {
-        _eyelid->runAction(gale::RepeatForever::create(cycle));
-    }
+    (twice ? _pauseTwice : _pauseOnce)->setDuration(pause);
+    (twice ? _blinkTwiceCycle : _blinkOnceCycle)->setDuration((twice ? _twiceLead : _onceLead) + pause);
+    // A box placed again while it still blinks starts afresh.
+    _eyelid->stopAction(_blinkOnce.get());
+    _eyelid->stopAction(_blinkTwice.get());
+    _eyelid->runAction((twice ? _blinkTwice : _blinkOnce).get());
 }
 
 void Box::setSide(bool left) {

@@ -7,6 +7,13 @@
 
 #include "play/GameObject.h"
 
+#include "core/RefPtr.h"
+
+namespace gale {
+class Action;
+class FiniteTimeAction;
+}
+
 class Box : public GameObject {
 public:
     /// Distances of the box's centre from the screen edge on its side.
@@ -42,6 +49,8 @@ protected:
 
 private:
     void addSnowCap();
+    /// Makes the blinking actions (a yellow box's, once).
+    void makeBlinking();
     void startBlinking();
     /// Turns the pupil toward `target` (game-layer coordinates) on a 9 px radius.
     void updateEye(const gale::Vec2& target);
@@ -52,6 +61,16 @@ private:
     gale::Sprite* _pupil = nullptr;
     gale::Sprite* _eyelid = nullptr;
     gale::Sprite* _highlight = nullptr;
+    // The eyelid's blinking, made once and run again at each placement: once or twice a cycle, each
+    // cycle ending in its pause (its length drawn at each placement). Null for a red box.
+    gale::RefPtr<gale::Action> _blinkOnce;
+    gale::RefPtr<gale::Action> _blinkTwice;
+    gale::RefPtr<gale::FiniteTimeAction> _blinkOnceCycle;
+    gale::RefPtr<gale::FiniteTimeAction> _blinkTwiceCycle;
+    gale::RefPtr<gale::FiniteTimeAction> _pauseOnce;
+    gale::RefPtr<gale::FiniteTimeAction> _pauseTwice;
+    float _onceLead = 0;  // the blinks before each cycle's pause, in seconds
+    float _twiceLead = 0;
 };
 
 class MovingBox : public Box {

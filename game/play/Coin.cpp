@@ -33,6 +33,12 @@ bool Coin::init() {
         return false;
     }
     _type = kGameObjectCoin;
+    // Made with the coin, so that collecting it (in the middle of a run) allocates nothing.
+    gale::Animate* sparkle = GameUtil::createAnimate("coin_animation_%d.png", 2, 5, kSparkleFrameTime);
+    gale::CallFunc* done = gale::CallFunc::create([this] { onCollectDone(); });
+    if (sparkle != nullptr && done != nullptr) {
+        _sparkle = gale::Sequence::create(sparkle, done);
+    }
     reset();
     return true;
 }
@@ -67,10 +73,8 @@ void Coin::update(float dt) {
 void Coin::collect() {
     _host.playEffect(kCoinSound);
     _collected = true;
-    gale::Animate* sparkle = GameUtil::createAnimate("coin_animation_%d.png", 2, 5, kSparkleFrameTime);
-    gale::CallFunc* done = gale::CallFunc::create([this] { onCollectDone(); });
-    if (sparkle != nullptr && done != nullptr) {
-        runAction(gale::Sequence::create(sparkle, done));
+    if (_sparkle != nullptr) {
+        runAction(_sparkle.get());
     } else {
         onCollectDone();
     }

@@ -4,6 +4,12 @@
 
 #include "play/GameObject.h"
 
+#include "core/RefPtr.h"
+
+namespace gale {
+class Action;
+}
+
 class Coin : public GameObject {
 public:
     /// Distance of the coin's centre from the screen edge on its side.
@@ -29,4 +35,5 @@ private:
 
     bool _finished = false;
     bool _collected = false;
+    gale::RefPtr<gale::Action> _sparkle; // the sparkle, then onCollectDone; made once, run at each collect
 };

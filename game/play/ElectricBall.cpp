@@ -30,6 +30,10 @@ bool ElectricBall::init() {
         return false;
     }
     _type = kGameObjectElectricBall;
+    // Made with the ball, so that placing it again (in the middle of a run) allocates nothing.
+    if (gale::Animate* crackle = GameUtil::createAnimate("elec_ball_%d.png", 1, 3, kCrackleFrameTime)) {
+        _crackle = gale::RepeatForever::create(crackle);
+    }
     reset();
     return true;
 }
@@ -38,8 +42,9 @@ void ElectricBall::reset() {
     _finished = false;
     setSpriteFrame("elec_ball_1.png");
     setPosition(LayoutUtil::visibleCenter().x, 0);
-    if (gale::Animate* crackle = GameUtil::createAnimate("elec_ball_%d.png", 1, 3, kCrackleFrameTime)) {
-        runAction(gale::RepeatForever::create(crackle));
+    if (_crackle != nullptr) {
+        stopAction(_crackle.get()); // a ball placed again while it still crackles starts afresh
+        runAction(_crackle.get());
     }
 }
 

@@ -4,6 +4,12 @@
 
 #include "play/GameObject.h"
 
+#include "core/RefPtr.h"
+
+namespace gale {
+class Action;
+}
+
 class ElectricBall : public GameObject {
 public:
     /// Null when the frames are missing.
@@ -26,4 +32,5 @@ private:
     void shock();
 
     bool _finished = false;
+    gale::RefPtr<gale::Action> _crackle; // made once, run again at each placement; null without frames
 };

@@ -214,5 +214,39 @@ TEST_F(GLViewTouchTest, FifteenSlotsThenTheSixteenthFingerIsIgnored) {
     _view->handleTouchesCancel(7, ids.data() + 10, xs.data(), ys.data());
 }
 
+TEST_F(GLViewTouchTest, ALiftedFingersTouchIsReusedUnlessAListenerKeptIt) {
+    std::vector<Touch*> began;
+    std::vector<Vec2> starts;
+    Touch* kept = nullptr;
+    bool keepNext = false;
+    _listener->onTouchesBegan = [&](const std::vector<Touch*>& touches, Event*) {
+        began.push_back(touches.at(0));
+        starts.push_back(touches.at(0)->getStartLocation());
+    };
+    _listener->onTouchesEnded = [&](const std::vector<Touch*>& touches, Event*) {
+        if (keepNext) {
+            kept = touches.at(0);
+            kept->retain();
+            keepNext = false;
+        }
+    };
+    touch(&GLView::handleTouchesBegin, 5, 100, 0);
+    touch(&GLView::handleTouchesEnd, 5, 100, 0);
+    touch(&GLView::handleTouchesBegin, 6, 300, 300); // the same slot, another finger
+    keepNext = true;
+    touch(&GLView::handleTouchesEnd, 6, 300, 300);
+    touch(&GLView::handleTouchesBegin, 7, 500, 100);
+    touch(&GLView::handleTouchesEnd, 7, 500, 100);
+
+    ASSERT_EQ(began.size(), 3u);
+    EXPECT_EQ(began[1], began[0]);     // reused
+    EXPECT_NE(starts[1].x, starts[0].x); // and started afresh at the new finger's point
+    EXPECT_EQ(began[1]->getID(), 0);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_NE(began[2], kept); // a touch a listener holds is never handed to another finger
+    EXPECT_EQ(kept->getLocation().x, starts[1].x);
+    kept->release();
+}
+
 } // namespace
 } // namespace gale

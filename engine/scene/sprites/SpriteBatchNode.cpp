@@ -200,8 +200,23 @@ void SpriteBatchNode::sortAllChildren() {
     if (!_reorderChildDirty) {
         return;
     }
-    // Stable: slot assignment resets the order of arrival, so ties keep their current order.
-    std::stable_sort(_children.begin(), _children.end(), nodeComparisonLess);
+    // Stable: slot assignment resets the order of arrival, so ties keep their current order. Sorting
+    // each child with its place as the last key gives the stable order in the kept scratch, where a
+    // stable sort would take a buffer of its own each time.
+    _sortScratch.clear();
+    for (Node* child : _children) {
+        _sortScratch.emplace_back(child, _sortScratch.size());
+    }
+    std::sort(_sortScratch.begin(), _sortScratch.end(), [](const auto& a, const auto& b) {
+        if (nodeComparisonLess(a.first, b.first)) {
+            return true;
+        }
+        return !nodeComparisonLess(b.first, a.first) && a.second < b.second;
+    });
+    auto slot = _children.begin();
+    for (const auto& entry : _sortScratch) {
+        *slot++ = entry.first;
+    }
     if (!_children.empty()) {
         for (Node* child : _children) {
             child->sortAllChildren();

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace gale {
@@ -97,6 +98,8 @@ protected:
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     BatchCommand _batchCommand;
     std::vector<Sprite*> _descendants; // not retained
+    // The sort's scratch, kept between sorts: each child with its place before the sort.
+    std::vector<std::pair<Node*, std::size_t>> _sortScratch;
 };
 
 } // namespace gale

@@ -10,6 +10,7 @@
 #include "play/Wind.h"
 #include "support/LayoutUtil.h"
 
+#include "scene/ActionManager.h"
 #include "scene/particles/ParticleSystemQuad.h"
 
 #include <gtest/gtest.h>
@@ -192,6 +193,41 @@ TEST_F(RopeObjectsTest, ACoinLeavingTheTopUncollectedIsFinished) {
     coin->update(kDt);
     EXPECT_TRUE(coin->isFinished());
     EXPECT_FALSE(static_cast<Coin*>(coin)->isCollected());
+}
+
+TEST_F(RopeObjectsTest, PiecesPlacedAgainRunTheirAnimationsAgainOnce) {
+    Game* game = freshRun();
+    auto runningOnChildren = [](gale::Node* node) {
+        std::ptrdiff_t count = 0;
+        for (gale::Node* child : node->getChildren()) {
+            count += child->getNumberOfRunningActions();
+        }
+        return count;
+    };
+    auto* box = dynamic_cast<Box*>(game->getObjectManager()->obtain(kGameObjectYellowBox));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(runningOnChildren(box), 1); // the eyelid blinks
+    box->reset();                         // placed again while it still blinks
+    box->reset();
+    EXPECT_EQ(runningOnChildren(box), 1);
+
+    GameObject* ball = game->getObjectManager()->obtain(kGameObjectElectricBall);
+    ASSERT_NE(ball, nullptr);
+    ball->reset();
+    EXPECT_EQ(ball->getNumberOfRunningActions(), 1);
+
+    auto* coin = static_cast<Coin*>(game->getObjectManager()->obtain(kGameObjectCoin));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        coin->reset();
+        coin->collect();
+        EXPECT_EQ(coin->getNumberOfRunningActions(), 1);
+        for (int frame = 0; frame < 30; ++frame) { // the sparkle's four frames, then the coin hides
+            coin->getActionManager()->update(kDt);
+        }
+        EXPECT_TRUE(coin->isFinished());
+        EXPECT_FALSE(coin->isVisible());
+    }
 }
 
 } // namespace
