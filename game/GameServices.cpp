@@ -6,10 +6,7 @@
 #include "model/ThemeManager.h"
 #include "model/MapManager.h"
 #include "save/SecureStore.h"
-#include "dialogs/QlvAd.h"
-#include "screens/GiftAnimationLayer.h"
-#include "screens/GiftTips.h"
-#include "screens/StartGiftLayer.h"
+#include "flow/GameFlow.h"
 
 #include "support/GameRandom.h"
 #include "support/GameUtil.h"
@@ -22,14 +19,13 @@
 #include "core/FileUtils.h"
 #include "core/Log.h"
 #include "core/Services.h"
-#include "scene/Director.h"
-#include "scene/Scene.h"
 
+#include <memory>
 #include <new>
 
 namespace {
 
-GameContext s_context;
+std::unique_ptr<GameFlow> s_flow; // published while the services live
 
 // The course's settings: "map_build" in the settings store, the server address from the device
 // settings.
@@ -51,13 +47,8 @@ StoredCourseSettings s_courseSettings;
 
 // The rewarded video's reward: the gift animation over whatever scene runs.
 void openGiftOverRunningScene(int coins) {
-    gale::Scene* scene = gale::Director::getInstance()->getRunningScene();
-    if (scene == nullptr) {
-        gale::log("GameServices: no scene for a gift of %d coins", coins);
-        return;
-    }
-    if (GiftAnimationLayer* animation = GiftAnimationLayer::create(coins)) {
-        scene->addChild(animation);
+    if (FlowHost* flow = FlowHost::get()) {
+        flow->openGift(coins);
     }
 }
 
@@ -65,9 +56,7 @@ void openGiftOverRunningScene(int coins) {
 
 namespace GameServices {
 
-const GameContext& context() {
-    return s_context;
-}
+const GameContext& context() { return GameContext::current(); }
 
 bool start(const GameContext& context) {
     if (context.clock == nullptr || context.random == nullptr || context.settings == nullptr ||
@@ -76,12 +65,15 @@ bool start(const GameContext& context) {
         return false;
     }
     GameUtil::setLanguage(context.language);
+    // The flow first: the screens the services below open go through it.
+    s_flow.reset(new (std::nothrow) GameFlow());
+    FlowHost::publish(s_flow.get());
     auto* settings = new (std::nothrow) SettingsStore(*context.settings);
     gale::Service<SettingsStore>::install("SettingsStore", settings);
     auto* sound =
         settings != nullptr ? new (std::nothrow) SoundManager(*settings, *context.audio, *context.random) : nullptr;
     gale::Service<SoundManager>::install("SoundManager", sound);
-    if (settings == nullptr || sound == nullptr) {
+    if (s_flow == nullptr || settings == nullptr || sound == nullptr) {
         gale::log("GameServices: out of memory");
         end();
         return false;
@@ -116,8 +108,16 @@ bool start(const GameContext& context) {
     TextTable* texts = TextTable::getInstance();
     if (store != nullptr && texts != nullptr) {
         GiftTimer::Screens screens;
-        screens.offerGift = [] { StartGiftLayer::show(); };
-        screens.showTips = [] { GiftTips::showAfterGame(); };
+        screens.offerGift = [] {
+            if (FlowHost* flow = FlowHost::get()) {
+                flow->offerGift();
+            }
+        };
+        screens.showTips = [] {
+            if (FlowHost* flow = FlowHost::get()) {
+                flow->showGiftTips(true);
+            }
+        };
         gale::Service<GiftTimer>::install(
             "GiftTimer", new (std::nothrow) GiftTimer(*store, *context.clock, *context.random, *texts, screens));
     }
@@ -125,7 +125,9 @@ bool start(const GameContext& context) {
                                     new (std::nothrow) AdPacer(*settings, *context.clock, openGiftOverRunningScene));
     gale::Service<CrossPromoScheduler>::install(
         "CrossPromoScheduler", new (std::nothrow) CrossPromoScheduler(*settings, *context.clock, [](int kind) {
-            QlvAd::show(static_cast<QlvAd::Type>(kind));
+            if (FlowHost* flow = FlowHost::get()) {
+                flow->showCrossPromotion(kind);
+            }
         }));
     if (store == nullptr || CoinWallet::getInstance() == nullptr || ThemeManager::getInstance() == nullptr ||
         texts == nullptr || GiftTimer::getInstance() == nullptr || AdPacer::getInstance() == nullptr ||
@@ -134,7 +136,7 @@ bool start(const GameContext& context) {
         end();
         return false;
     }
-    s_context = context;
+    GameContext::publish(context);
     settings->setMusicListener([sound](bool on) {
         if (on) {
             sound->playBackgroundMusic();
@@ -146,7 +148,7 @@ bool start(const GameContext& context) {
 }
 
 void end() {
-    s_context = GameContext{};
+    GameContext::publish(GameContext{});
     gale::Service<CrossPromoScheduler>::destroy();
     gale::Service<AdPacer>::destroy();
     gale::Service<GiftTimer>::destroy();
@@ -157,6 +159,8 @@ void end() {
     gale::Service<MapManager>::destroy();
     gale::Service<SoundManager>::destroy();
     gale::Service<SettingsStore>::destroy();
+    FlowHost::publish(nullptr);
+    s_flow.reset();
 }
 
 } // namespace GameServices

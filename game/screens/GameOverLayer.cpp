@@ -8,7 +8,7 @@
 #include "screens/AutoSplashLayer.h"
 #include "screens/GiftTips.h"
 #include "screens/ThemeChooser.h"
-#include "GameServices.h"
+#include "support/GameContext.h"
 #include "support/GameRandom.h"
 #include "support/GameUtil.h"
 #include "support/LayoutUtil.h"
@@ -250,7 +250,7 @@ void GameOverLayer::wiggle(float delay, Node* node) {
 }
 
 void GameOverLayer::launchFireworks(float) {
-    GameRandom* random = GameServices::context().random;
+    GameRandom* random = GameContext::current().random;
     const auto draw = [random] { return random != nullptr ? random->rand() : 0; };
     const Vec2 centre = LayoutUtil::visibleCenter();
     Vector<FiniteTimeAction*> bursts;
