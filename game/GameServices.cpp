@@ -27,6 +27,23 @@ namespace {
 
 std::unique_ptr<GameFlow> s_flow; // published while the services live
 
+// The game's places, in construction order; the director's reset ends them newest first, before the
+// sound and settings they use.
+constexpr gale::Services::Place kGamePlaces[] = {
+    {"SettingsStore", gale::Services::Layer::GAME, gale::Services::Stage::DIRECTOR_RESET},
+    {"SoundManager", gale::Services::Layer::GAME, gale::Services::Stage::DIRECTOR_RESET},
+    {"MapManager", gale::Services::Layer::GAME, gale::Services::Stage::DIRECTOR_RESET},
+    {"SecureStore", gale::Services::Layer::GAME, gale::Services::Stage::DIRECTOR_RESET},
+    {"CoinWallet", gale::Services::Layer::GAME, gale::Services::Stage::DIRECTOR_RESET},
+    {"ThemeManager", gale::Services::Layer::GAME, gale::Services::Stage::DIRECTOR_RESET},
+    {"TextTable", gale::Services::Layer::GAME, gale::Services::Stage::DIRECTOR_RESET},
+    {"GiftTimer", gale::Services::Layer::GAME, gale::Services::Stage::DIRECTOR_RESET},
+    {"AdPacer", gale::Services::Layer::GAME, gale::Services::Stage::DIRECTOR_RESET},
+    {"CrossPromoScheduler", gale::Services::Layer::GAME, gale::Services::Stage::DIRECTOR_RESET},
+};
+static_assert(gale::Services::allOfLayer(kGamePlaces, gale::Services::Layer::GAME),
+              "the game places only its own services");
+
 // The course's settings: "map_build" in the settings store, the server address from the device
 // settings.
 class StoredCourseSettings final : public CourseSettings {
@@ -58,7 +75,10 @@ namespace GameServices {
 
 const GameContext& context() { return GameContext::current(); }
 
+void placeServices() { gale::Services::place(kGamePlaces); }
+
 bool start(const GameContext& context) {
+    placeServices();
     if (context.clock == nullptr || context.random == nullptr || context.settings == nullptr ||
         context.audio == nullptr) {
         gale::log("GameServices: the game needs a clock, a random source, settings and audio");

@@ -9,6 +9,8 @@
 
 namespace GameServices {
 
+/// Gives the game's services their places in the composition root's order (start does it first).
+void placeServices();
 /// Makes every game service in order; false (logged, and the ones made ended) when something is
 /// missing from the context or cannot be made.
 bool start(const GameContext& context);
