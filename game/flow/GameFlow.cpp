@@ -5,6 +5,7 @@
 #include "dialogs/RateDialog.h"
 #include "dialogs/SettingLayer.h"
 #include "play/Game.h"
+#include "play/Strell.h"
 #include "screens/AboutLayer.h"
 #include "screens/AutoSplashLayer.h"
 #include "screens/GameOverLayer.h"
@@ -33,10 +34,7 @@ void GameFlow::replaceWithGame(int helpStep, bool dailyMode) {
     Director::getInstance()->replaceScene(scene);
 }
 
-void GameFlow::replay() {
-    const Game* game = Game::current.get();
-    replaceWithGame(0, game == nullptr || game->isDailyMode());
-}
+void GameFlow::replay() { replaceWithGame(0, isDailyRun()); }
 
 void GameFlow::replayWithMode(bool daily) { replaceWithGame(0, daily); }
 
@@ -102,6 +100,25 @@ void GameFlow::hideGiftTips() { GiftTips::hideCurrent(); }
 void GameFlow::refreshGiftTips() { GiftTips::refreshCurrent(); }
 
 void GameFlow::showCrossPromotion(int kind) { QlvAd::show(kind); }
+
+int GameFlow::runMetres() const {
+    const Game* game = Game::current.get();
+    const Strell* strell = game != nullptr ? game->getStrell() : nullptr;
+    return strell != nullptr ? static_cast<int>(strell->getDistance() / 100.0f) : 0;
+}
+
+bool GameFlow::isDailyRun() const {
+    const Game* game = Game::current.get();
+    return game == nullptr || game->isDailyMode();
+}
+
+Node* GameFlow::runNode() const { return Game::current.get(); }
+
+void GameFlow::hideCoinBadge() {
+    if (Game* game = Game::current.get()) {
+        game->hideGiftCoinHud();
+    }
+}
 
 Node* GameFlow::createTitle() { return SplashLayer::create(); }
 

@@ -30,6 +30,11 @@ public:
     void refreshGiftTips() override;
     void showCrossPromotion(int kind) override;
 
+    int runMetres() const override;
+    bool isDailyRun() const override;
+    gale::Node* runNode() const override;
+    void hideCoinBadge() override;
+
     gale::Node* createTitle() override;
     void dismissTitle(gale::Node& title) override;
     void showStartCurtain(gale::Node& game, int z) override;

@@ -54,6 +54,16 @@ public:
     /// The cross-promotion card of `kind` over the running scene.
     virtual void showCrossPromotion(int kind) = 0;
 
+    // The run that ended, as the game-over screen shows and shares it.
+    /// The metres the current game's figure covered (0 without a game).
+    virtual int runMetres() const = 0;
+    /// The current game plays the daily course (true without a game).
+    virtual bool isDailyRun() const = 0;
+    /// The current game's layer, to snapshot; null without a game.
+    virtual gale::Node* runNode() const = 0;
+    /// The coin badge over the current game, when shown, slides away.
+    virtual void hideCoinBadge() = 0;
+
     // What a run shows over itself.
     /// The title over a game waiting for its first tap; null when it cannot be made.
     virtual gale::Node* createTitle() = 0;

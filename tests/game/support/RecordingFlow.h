@@ -12,6 +12,11 @@ namespace game::test {
 class RecordingFlow final : public FlowHost {
 public:
     std::vector<std::string> calls;
+    // The run the game-over screen reads.
+    int metres = 0;
+    bool daily = true;
+    gale::Node* run = nullptr;
+    bool ratingShown = false;
 
     void replay() override { calls.push_back("replay"); }
     void replayWithMode(bool daily) override { calls.push_back(daily ? "replay daily" : "replay random"); }
@@ -26,7 +31,7 @@ public:
     void openAbout() override { calls.push_back("about"); }
     void openRating() override { calls.push_back("rating"); }
     bool openRatingIfDue(bool) override { return false; }
-    bool isRatingShown() const override { return false; }
+    bool isRatingShown() const override { return ratingShown; }
     void toggleExit() override { calls.push_back("exit"); }
     void openGift(int coins) override { calls.push_back("gift " + std::to_string(coins)); }
     void offerGift() override { calls.push_back("offer gift"); }
@@ -34,6 +39,10 @@ public:
     void hideGiftTips() override { calls.push_back("hide gift tips"); }
     void refreshGiftTips() override {}
     void showCrossPromotion(int kind) override { calls.push_back("promotion " + std::to_string(kind)); }
+    int runMetres() const override { return metres; }
+    bool isDailyRun() const override { return daily; }
+    gale::Node* runNode() const override { return run; }
+    void hideCoinBadge() override { calls.push_back("hide coin badge"); }
     gale::Node* createTitle() override { return nullptr; }
     void dismissTitle(gale::Node&) override {}
     void showStartCurtain(gale::Node&, int) override {}
