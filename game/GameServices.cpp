@@ -130,7 +130,7 @@ bool start(const GameContext& context) {
         GiftTimer::Screens screens;
         screens.offerGift = [] {
             if (FlowHost* flow = FlowHost::get()) {
-                flow->offerGift();
+                flow->openGiftOffer();
             }
         };
         screens.showTips = [] {

@@ -85,7 +85,7 @@ void GameFlow::openGift(int coins) {
     }
 }
 
-void GameFlow::offerGift() { StartGiftLayer::show(); }
+void GameFlow::openGiftOffer() { StartGiftLayer::show(); }
 
 void GameFlow::showGiftTips(bool afterGame) {
     if (afterGame) {

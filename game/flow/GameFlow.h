@@ -24,7 +24,7 @@ public:
     bool isRatingShown() const override;
     void toggleExit() override;
     void openGift(int coins) override;
-    void offerGift() override;
+    void openGiftOffer() override;
     void showGiftTips(bool afterGame) override;
     void hideGiftTips() override;
     void refreshGiftTips() override;

@@ -45,7 +45,7 @@ public:
     /// The gift animation of `coins` over the running scene.
     virtual void openGift(int coins) = 0;
     /// The gift offer over the running scene.
-    virtual void offerGift() = 0;
+    virtual void openGiftOffer() = 0;
     /// The gift tips bubble after a game over, or when a gift can be afforded.
     virtual void showGiftTips(bool afterGame) = 0;
     virtual void hideGiftTips() = 0;

@@ -34,7 +34,7 @@ public:
     bool isRatingShown() const override { return ratingShown; }
     void toggleExit() override { calls.push_back("exit"); }
     void openGift(int coins) override { calls.push_back("gift " + std::to_string(coins)); }
-    void offerGift() override { calls.push_back("offer gift"); }
+    void openGiftOffer() override { calls.push_back("offer gift"); }
     void showGiftTips(bool) override { calls.push_back("gift tips"); }
     void hideGiftTips() override { calls.push_back("hide gift tips"); }
     void refreshGiftTips() override {}
