@@ -259,9 +259,26 @@ DeviceServices::DeviceServices(std::string writableFolder, DeviceSettings settin
 
 DeviceServices::~DeviceServices() { Service<DeviceServices>::forget(this); }
 
+namespace {
+
+// The bridge's places, in its construction order; both end with the application.
+constexpr Services::Place kBridgePlaces[] = {
+    {"DeviceServices", Services::Layer::BRIDGE, Services::Stage::APPLICATION},
+    {"BridgeViewController", Services::Layer::BRIDGE, Services::Stage::APPLICATION},
+};
+static_assert(Services::allOfLayer(kBridgePlaces, Services::Layer::BRIDGE), "the bridge places only its own services");
+
+} // namespace
+
+void placeServices() { Services::place(kBridgePlaces); }
+
 DeviceServices* DeviceServices::current() { return Service<DeviceServices>::get(); }
-void DeviceServices::install(DeviceServices* services) { Service<DeviceServices>::borrow("DeviceServices", services); }
+void DeviceServices::install(DeviceServices* services) {
+    placeServices();
+    Service<DeviceServices>::borrow("DeviceServices", services);
+}
 void DeviceServices::installOwned(DeviceServices* services) {
+    placeServices();
     Service<DeviceServices>::install("DeviceServices", services);
 }
 

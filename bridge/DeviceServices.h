@@ -99,6 +99,10 @@ std::optional<int> leadingInt(const std::string& text);
 /// Percent-encodes every byte but the unreserved ones (and those in `keep`).
 std::string percentEncode(const std::string& text, const char* keep = "");
 
+/// Gives the bridge's services (the device services, the root view controller) their places in the
+/// composition root's order; done before either is installed, and again at no cost.
+void placeServices();
+
 class DeviceServices {
 public:
     using Clock = std::function<std::time_t()>;

@@ -29,7 +29,10 @@ BridgeViewController* controller(const char* what) {
 
 } // namespace
 
-void setViewController(BridgeViewController* c) { Service<BridgeViewController>::borrow("BridgeViewController", c); }
+void setViewController(BridgeViewController* c) {
+    placeServices();
+    Service<BridgeViewController>::borrow("BridgeViewController", c);
+}
 
 void openRateLink() {
     if (DeviceServices* s = services("the rate link")) {

@@ -6,10 +6,7 @@
 #include "model/ThemeManager.h"
 #include "model/MapManager.h"
 #include "save/SecureStore.h"
-#include "dialogs/QlvAd.h"
-#include "screens/GiftAnimationLayer.h"
-#include "screens/GiftTips.h"
-#include "screens/StartGiftLayer.h"
+#include "flow/GameFlow.h"
 
 #include "support/GameRandom.h"
 #include "support/GameUtil.h"
@@ -22,14 +19,30 @@
 #include "core/FileUtils.h"
 #include "core/Log.h"
 #include "core/Services.h"
-#include "scene/Director.h"
-#include "scene/Scene.h"
 
+#include <memory>
 #include <new>
 
 namespace {
 
-GameContext s_context;
+std::unique_ptr<GameFlow> s_flow; // published while the services live
+
+// The game's places, in construction order; the director's reset ends them newest first, before the
+// sound and settings they use.
+constexpr gale::Services::Place kGamePlaces[] = {
+    {"SettingsStore", gale::Services::Layer::GAME, gale::Services::Stage::DIRECTOR_RESET},
+    {"SoundManager", gale::Services::Layer::GAME, gale::Services::Stage::DIRECTOR_RESET},
+    {"MapManager", gale::Services::Layer::GAME, gale::Services::Stage::DIRECTOR_RESET},
+    {"SecureStore", gale::Services::Layer::GAME, gale::Services::Stage::DIRECTOR_RESET},
+    {"CoinWallet", gale::Services::Layer::GAME, gale::Services::Stage::DIRECTOR_RESET},
+    {"ThemeManager", gale::Services::Layer::GAME, gale::Services::Stage::DIRECTOR_RESET},
+    {"TextTable", gale::Services::Layer::GAME, gale::Services::Stage::DIRECTOR_RESET},
+    {"GiftTimer", gale::Services::Layer::GAME, gale::Services::Stage::DIRECTOR_RESET},
+    {"AdPacer", gale::Services::Layer::GAME, gale::Services::Stage::DIRECTOR_RESET},
+    {"CrossPromoScheduler", gale::Services::Layer::GAME, gale::Services::Stage::DIRECTOR_RESET},
+};
+static_assert(gale::Services::allOfLayer(kGamePlaces, gale::Services::Layer::GAME),
+              "the game places only its own services");
 
 // The course's settings: "map_build" in the settings store, the server address from the device
 // settings.
@@ -60,13 +73,8 @@ StoredCourseSettings s_courseSettings;
 
 // The rewarded video's reward: the gift animation over whatever scene runs.
 void openGiftOverRunningScene(int coins) {
-    gale::Scene* scene = gale::Director::getInstance()->getRunningScene();
-    if (scene == nullptr) {
-        gale::log("GameServices: no scene for a gift of %d coins", coins);
-        return;
-    }
-    if (GiftAnimationLayer* animation = GiftAnimationLayer::create(coins)) {
-        scene->addChild(animation);
+    if (FlowHost* flow = FlowHost::get()) {
+        flow->openGift(coins);
     }
 }
 
@@ -74,23 +82,27 @@ void openGiftOverRunningScene(int coins) {
 
 namespace GameServices {
 
-const GameContext& context() {
-    return s_context;
-}
+const GameContext& context() { return GameContext::current(); }
+
+void placeServices() { gale::Services::place(kGamePlaces); }
 
 bool start(const GameContext& context) {
+    placeServices();
     if (context.clock == nullptr || context.random == nullptr || context.settings == nullptr ||
         context.audio == nullptr) {
         gale::log("GameServices: the game needs a clock, a random source, settings and audio");
         return false;
     }
     GameUtil::setLanguage(context.language);
+    // The flow first: the screens the services below open go through it.
+    s_flow.reset(new (std::nothrow) GameFlow());
+    FlowHost::publish(s_flow.get());
     auto* settings = new (std::nothrow) SettingsStore(*context.settings);
     gale::Service<SettingsStore>::install("SettingsStore", settings);
     auto* sound =
         settings != nullptr ? new (std::nothrow) SoundManager(*settings, *context.audio, *context.random) : nullptr;
     gale::Service<SoundManager>::install("SoundManager", sound);
-    if (settings == nullptr || sound == nullptr) {
+    if (s_flow == nullptr || settings == nullptr || sound == nullptr) {
         gale::log("GameServices: out of memory");
         end();
         return false;
@@ -125,8 +137,16 @@ bool start(const GameContext& context) {
     TextTable* texts = TextTable::getInstance();
     if (store != nullptr && texts != nullptr) {
         GiftTimer::Screens screens;
-        screens.offerGift = [] { StartGiftLayer::show(); };
-        screens.showTips = [] { GiftTips::showAfterGame(); };
+        screens.offerGift = [] {
+            if (FlowHost* flow = FlowHost::get()) {
+                flow->openGiftOffer();
+            }
+        };
+        screens.showTips = [] {
+            if (FlowHost* flow = FlowHost::get()) {
+                flow->showGiftTips(true);
+            }
+        };
         gale::Service<GiftTimer>::install(
             "GiftTimer", new (std::nothrow) GiftTimer(*store, *context.clock, *context.random, *texts, screens));
     }
@@ -134,7 +154,9 @@ bool start(const GameContext& context) {
                                     new (std::nothrow) AdPacer(*settings, *context.clock, openGiftOverRunningScene));
     gale::Service<CrossPromoScheduler>::install(
         "CrossPromoScheduler", new (std::nothrow) CrossPromoScheduler(*settings, *context.clock, [](int kind) {
-            QlvAd::show(static_cast<QlvAd::Type>(kind));
+            if (FlowHost* flow = FlowHost::get()) {
+                flow->showCrossPromotion(kind);
+            }
         }));
     if (store == nullptr || CoinWallet::getInstance() == nullptr || ThemeManager::getInstance() == nullptr ||
         texts == nullptr || GiftTimer::getInstance() == nullptr || AdPacer::getInstance() == nullptr ||
@@ -143,7 +165,7 @@ bool start(const GameContext& context) {
         end();
         return false;
     }
-    s_context = context;
+    GameContext::publish(context);
     settings->setMusicListener([sound](bool on) {
         if (on) {
             sound->playBackgroundMusic();
@@ -155,7 +177,7 @@ bool start(const GameContext& context) {
 }
 
 void end() {
-    s_context = GameContext{};
+    GameContext::publish(GameContext{});
     gale::Service<CrossPromoScheduler>::destroy();
     gale::Service<AdPacer>::destroy();
     gale::Service<GiftTimer>::destroy();
@@ -166,6 +188,8 @@ void end() {
     gale::Service<MapManager>::destroy();
     gale::Service<SoundManager>::destroy();
     gale::Service<SettingsStore>::destroy();
+    FlowHost::publish(nullptr);
+    s_flow.reset();
 }
 
 } // namespace GameServices

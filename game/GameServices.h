@@ -1,34 +1,16 @@
 // GameServices - the game stage: the one ordered list that makes the game's services with the clock,
-// random source, settings storage and audio they use. Each service's getInstance() answers from its
+// random source, settings storage and audio they use, and the game's flow (flow/GameFlow), which it
+// owns and binds the gift timer's screens, the ad pacer's reward and the cross-promotion to. Each service's getInstance() answers from its
 // slot; the slots end, newest first, with the director's reset (after the scenes, before the settings
 // store). Main thread only.
 #pragma once
 
-#include <string>
-
-class GameClock;
-class GameRandom;
-
-namespace gale {
-class SettingsStorage;
-}
-
-namespace galesound {
-class SimpleAudioEngine;
-}
-
-/// What the game's services are made with; all borrowed and alive until the services end.
-struct GameContext {
-    GameClock* clock = nullptr;
-    GameRandom* random = nullptr;
-    gale::SettingsStorage* settings = nullptr;
-    galesound::SimpleAudioEngine* audio = nullptr;
-    int language = 0; // the application's language value (1: Chinese)
-    std::string secureKey; // the save file's cipher key; empty: the key the game ships with
-};
+#include "support/GameContext.h"
 
 namespace GameServices {
 
+/// Gives the game's services their places in the composition root's order (start does it first).
+void placeServices();
 /// Makes every game service in order; false (logged, and the ones made ended) when something is
 /// missing from the context or cannot be made.
 bool start(const GameContext& context);

@@ -14,11 +14,7 @@ namespace {
 using Layer = Services::Layer;
 using Stage = Services::Stage;
 
-struct Place {
-    const char* name;
-    Layer layer;
-    Stage stage;
-};
+using Place = Services::Place;
 
 // Every service's place, the one place it is written: layer by layer in construction order (the
 // application's end runs it backwards). A seam a lower layer declares and the platform or the
@@ -51,26 +47,14 @@ constexpr Place kPlaces[] = {
     {"GaleAccelerometerDispatcher", Layer::PLATFORM, Stage::APPLICATION},
     {"GCControllerConnectionEventHandler", Layer::PLATFORM, Stage::APPLICATION},
     {"GaleDirectorCaller", Layer::PLATFORM, Stage::APPLICATION},
-    {"DeviceServices", Layer::BRIDGE, Stage::APPLICATION},
-    {"BridgeViewController", Layer::BRIDGE, Stage::APPLICATION},
-    {"SettingsStore", Layer::GAME, Stage::DIRECTOR_RESET},
-    {"SoundManager", Layer::GAME, Stage::DIRECTOR_RESET},
-    {"MapManager", Layer::GAME, Stage::DIRECTOR_RESET},
-    {"SecureStore", Layer::GAME, Stage::DIRECTOR_RESET},
-    {"CoinWallet", Layer::GAME, Stage::DIRECTOR_RESET},
-    {"ThemeManager", Layer::GAME, Stage::DIRECTOR_RESET},
-    {"TextTable", Layer::GAME, Stage::DIRECTOR_RESET},
-    {"GiftTimer", Layer::GAME, Stage::DIRECTOR_RESET},
-    {"AdPacer", Layer::GAME, Stage::DIRECTOR_RESET},
-    {"CrossPromoScheduler", Layer::GAME, Stage::DIRECTOR_RESET},
 };
 
-// The director's reset, once the scenes have gone: the game's services first (newest first, before
-// the sound and settings they use), then the audio owner, the bitmap-font data and FreeType, the
+// The director's reset, once the scenes have gone: after the contributed layers' services (the
+// game's, newest first, before the sound and settings they use), the audio owner, the bitmap-font data and FreeType, the
 // caches, the file utilities, the task pool and the settings store. Its destructor takes the
 // configuration.
 constexpr const char* kResetOrder[] = {
-    "CrossPromoScheduler", "AdPacer", "GiftTimer", "TextTable", "ThemeManager", "CoinWallet", "SecureStore", "MapManager", "SoundManager", "SettingsStore", "PlatformAudioEngine", "FNTConfigurationCache", "FreeType", "AnimationCache",
+    "PlatformAudioEngine", "FNTConfigurationCache", "FreeType", "AnimationCache",
     "SpriteFrameCache", "GLProgramCache", "GLProgramStateCache", "FileUtils", "AsyncTaskPool", "UserDefault",
 };
 
@@ -117,6 +101,7 @@ struct State {
     std::vector<Entry> live;
     std::vector<std::string> unplaced;
     std::multimap<Layer, std::function<void()>> makers;
+    std::vector<Place> contributed; // by layer, each layer's in its construction order
     std::function<void(const std::string&)> observer;
 };
 
@@ -132,7 +117,34 @@ const Place* placeOf(std::string_view name) {
             return &place;
         }
     }
+    for (const Place& place : state().contributed) {
+        if (name == place.name) {
+            return &place;
+        }
+    }
     return nullptr;
+}
+
+// Every place in construction order: the engine's, then the contributed ones by layer.
+std::vector<Place> allPlaces() {
+    std::vector<Place> places(std::begin(kPlaces), std::end(kPlaces));
+    const auto& contributed = state().contributed;
+    places.insert(places.end(), contributed.begin(), contributed.end());
+    std::stable_sort(places.begin(), places.end(), [](const Place& a, const Place& b) { return a.layer < b.layer; });
+    return places;
+}
+
+// The director's reset: the contributed services, newest first, then the engine's in its order.
+std::vector<std::string> resetOrder() {
+    std::vector<std::string> names;
+    const auto& contributed = state().contributed;
+    for (auto it = contributed.rbegin(); it != contributed.rend(); ++it) {
+        if (it->stage == Stage::DIRECTOR_RESET) {
+            names.emplace_back(it->name);
+        }
+    }
+    names.insert(names.end(), std::begin(kResetOrder), std::end(kResetOrder));
+    return names;
 }
 
 Services::DestroyFunction destroyFunctionOf(std::string_view name) {
@@ -188,7 +200,7 @@ void Services::destroyStage(Stage stage) {
     case Stage::OWN_END:
         return;
     case Stage::DIRECTOR_RESET:
-        for (const char* name : kResetOrder) {
+        for (const std::string& name : resetOrder()) {
             destroyNamed(name);
         }
         return;
@@ -206,10 +218,24 @@ void Services::destroyStage(Stage stage) {
             }
         }
     }
-    for (std::size_t i = std::size(kPlaces); i-- > 0;) {
-        if (kPlaces[i].stage == stage) {
-            destroyNamed(kPlaces[i].name);
+    const std::vector<Place> places = allPlaces();
+    for (std::size_t i = places.size(); i-- > 0;) {
+        if (places[i].stage == stage) {
+            destroyNamed(places[i].name);
         }
+    }
+}
+
+void Services::place(const Place* places, std::size_t count) {
+    auto& contributed = state().contributed;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (placeOf(places[i].name) != nullptr) {
+            continue;
+        }
+        // After the last place of its layer or a lower one: the table stays in layer order.
+        const auto at = std::upper_bound(contributed.begin(), contributed.end(), places[i].layer,
+                                         [](Layer layer, const Place& p) { return layer < p.layer; });
+        contributed.insert(at, places[i]);
     }
 }
 
@@ -240,12 +266,12 @@ std::vector<std::string> Services::liveNames() {
 std::vector<std::string> Services::teardownOrder(Stage stage) {
     std::vector<std::string> names;
     if (stage == Stage::DIRECTOR_RESET) {
-        names.assign(std::begin(kResetOrder), std::end(kResetOrder));
-        return names;
+        return resetOrder();
     }
-    for (std::size_t i = std::size(kPlaces); i-- > 0;) {
-        if (kPlaces[i].stage == stage) {
-            names.emplace_back(kPlaces[i].name);
+    const std::vector<Place> places = allPlaces();
+    for (std::size_t i = places.size(); i-- > 0;) {
+        if (places[i].stage == stage) {
+            names.emplace_back(places[i].name);
         }
     }
     return names;
@@ -253,7 +279,7 @@ std::vector<std::string> Services::teardownOrder(Stage stage) {
 
 std::vector<std::string> Services::constructionOrder() {
     std::vector<std::string> names;
-    for (const Place& place : kPlaces) {
+    for (const Place& place : allPlaces()) {
         names.emplace_back(place.name);
     }
     return names;

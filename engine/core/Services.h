@@ -3,14 +3,16 @@
 // `getInstance` is a one-line accessor over its `Service<T>` slot; the slot enters the service in the
 // list when it is made or installed (owned) or borrowed (not owned), and takes it out when it goes.
 // Each name has a place: its layer, in construction order (core, renderer, scene, audio, skeleton,
-// ui, platform, bridge, game), and the stage that ends it. The places are a table of names in
-// Services.cpp, so a higher layer's service has its place without this layer naming its type. The
+// ui, platform, bridge, game), and the stage that ends it. The engine's places are a table in
+// Services.cpp; a layer above the engine contributes its own table (`place`) before its services
+// are made, so this layer names no service of theirs. The
 // application runs the layers' contributed makers in construction order at its launch (makeAll) and
 // ends its stage at its end. Main thread only.
 #pragma once
 
 #include "core/Ref.h"
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -31,6 +33,32 @@ public:
         OWN_END,        // never by a stage: the service ends itself (the director's purge)
     };
     using DestroyFunction = void (*)();
+    /// A service's place: its name, its layer and the stage that ends it.
+    struct Place {
+        const char* name;
+        Layer layer;
+        Stage stage;
+    };
+
+    /// True when every place of a contributed table is of `layer` (for the contributor's compile-time
+    /// check).
+    template <std::size_t N>
+    static constexpr bool allOfLayer(const Place (&places)[N], Layer layer) {
+        for (const Place& place : places) {
+            if (place.layer != layer) {
+                return false;
+            }
+        }
+        return true;
+    }
+    /// Adds a layer's places, in that layer's construction order; a name placed already keeps its
+    /// place. The director's reset ends the contributed services first, the newest layer's first and
+    /// within a layer newest first, then the engine's in their order.
+    static void place(const Place* places, std::size_t count);
+    template <std::size_t N>
+    static void place(const Place (&places)[N]) {
+        place(places, N);
+    }
 
     /// Enters a live service; `destroy` ends it (and takes it out). A name without a place is
     /// logged, kept in unplacedNames() and goes with the application, newest first.

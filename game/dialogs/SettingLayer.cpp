@@ -1,8 +1,8 @@
 #include "dialogs/SettingLayer.h"
 
 #include "dialogs/DialogParts.h"
+#include "host/FlowHost.h"
 #include "play/Game.h"
-#include "screens/AboutLayer.h"
 #include "support/GameUtil.h"
 #include "support/LayoutUtil.h"
 #include "support/SettingsStore.h"
@@ -204,7 +204,9 @@ void SettingLayer::onButton(Ref* sender) {
         gale::bridge::PlatformBridge::sendMail(DialogParts::text(8), DialogParts::text(9));
         break;
     case kAboutTag:
-        AboutLayer::showScene();
+        if (FlowHost* flow = FlowHost::get()) {
+            flow->openAbout();
+        }
         break;
     case kContinueTag:
         removeFromParentAndCleanup(true);

@@ -1,14 +1,12 @@
 #include "play/Game.h"
 
-#include "dialogs/ExitDialog.h"
-#include "dialogs/RateDialog.h"
-#include "dialogs/SettingLayer.h"
+#include "host/FlowHost.h"
 #include "play/Background.h"
 #include "play/GiftCoinHud.h"
 #include "play/GameObjectManager.h"
-#include "tutorial/HelpState.h"
 #include "play/HighScoreTag.h"
 #include "play/Hud.h"
+#include "play/RunScript.h"
 #include "play/Strell.h"
 #include "play/scenery/CloudManager.h"
 #include "model/AdPacer.h"
@@ -16,19 +14,13 @@
 #include "model/GiftTimer.h"
 #include "model/ThemeManager.h"
 #include "model/MapManager.h"
-#include "screens/AutoSplashLayer.h"
-#include "screens/GameOverLayer.h"
-#include "screens/GiftTips.h"
-#include "screens/SplashLayer.h"
-#include "screens/SplashLogo.h"
-#include "GameServices.h"
+#include "support/GameContext.h"
 #include "support/GameRandom.h"
 #include "support/GameUtil.h"
 #include "support/LayoutUtil.h"
 #include "support/ScreenSheets.h"
 #include "support/SettingsStore.h"
 #include "support/SoundManager.h"
-#include "tutorial/HelpHud.h"
 
 #include "bridge/PlatformBridge.h"
 
@@ -101,33 +93,27 @@ Game* Game::create(int helpStep, bool autoStart, bool dailyMode) {
     return game;
 }
 
-namespace {
-
-void replaceWithGame(int helpStep, bool dailyMode) {
-    Scene* scene = Scene::create();
-    if (scene == nullptr) {
-        return;
-    }
-    if (Game* game = Game::create(helpStep, true, dailyMode)) {
-        scene->addChild(game);
-    }
-    Director::getInstance()->replaceScene(scene);
-}
-
-} // namespace
-
 void Game::restart() {
-    Game* game = current.get();
-    replaceWithGame(0, game == nullptr || game->_dailyMode);
+    if (FlowHost* flow = FlowHost::get()) {
+        flow->replay();
+    }
 }
 
-void Game::restartWithMode(bool daily) { replaceWithGame(0, daily); }
+void Game::restartWithMode(bool daily) {
+    if (FlowHost* flow = FlowHost::get()) {
+        flow->replayWithMode(daily);
+    }
+}
 
-void Game::restartWithHelpStep(int step) { replaceWithGame(step, true); }
+void Game::restartWithHelpStep(int step) {
+    if (FlowHost* flow = FlowHost::get()) {
+        flow->replayWithHelpStep(step);
+    }
+}
 
 Game::~Game() {
-    if (_helpState != nullptr) {
-        _helpState->release();
+    if (_script != nullptr) {
+        _script->release();
     }
     if (_cloudManager != nullptr) {
         _cloudManager->release();
@@ -157,8 +143,8 @@ std::vector<std::string> Game::launchPictures(bool smallScreen) {
     for (const std::string& sheet : gameSheets(smallScreen)) {
         pictures.push_back(pageOf(sheet));
     }
-    pictures.push_back(pageOf(SplashLogo::sheetFor(smallScreen)));
-    pictures.push_back(AutoSplashLayer::kBackground);
+    pictures.push_back(pageOf(ScreenSheets::titleSheet(smallScreen)));
+    pictures.push_back(ScreenSheets::kCurtainBackground);
     return pictures;
 }
 
@@ -250,7 +236,7 @@ bool Game::init(int helpStep, bool autoStart, bool dailyMode) {
     figure.visible = Rect(left, LayoutUtil::visibleTop() - LayoutUtil::visibleHeight(),
                           LayoutUtil::visibleRight() - left, LayoutUtil::visibleHeight());
     figure.host = this;
-    figure.random = GameServices::context().random;
+    figure.random = GameContext::current().random;
     _strell = Strell::create(figure);
     if (_strell == nullptr) {
         return false;
@@ -267,8 +253,9 @@ bool Game::init(int helpStep, bool autoStart, bool dailyMode) {
     }
     // The tutorial step places its own objects through Game::current, so everything above comes first.
     if (helpStep != 0) {
-        _helpState = HelpState::create(helpStep, *this);
-        if (_helpState == nullptr) {
+        FlowHost* flow = FlowHost::get();
+        _script = flow != nullptr ? flow->createRunScript(helpStep, *this) : nullptr;
+        if (_script == nullptr) {
             return false;
         }
     }
@@ -279,7 +266,8 @@ bool Game::init(int helpStep, bool autoStart, bool dailyMode) {
     _hud->setVisible(false);
     addChild(_hud, kHudZ);
     if (!autoStart) {
-        _splash = SplashLayer::create();
+        FlowHost* flow = FlowHost::get();
+        _splash = flow != nullptr ? flow->createTitle() : nullptr;
         if (_splash != nullptr) {
             addChild(_splash, kSplashZ);
         }
@@ -291,22 +279,25 @@ bool Game::init(int helpStep, bool autoStart, bool dailyMode) {
 }
 
 void Game::autoStart() {
-    if (AutoSplashLayer* curtain = AutoSplashLayer::create()) {
-        addChild(curtain, kAutoSplashZ);
-        curtain->slideOut();
-        curtain->dismiss();
+    if (FlowHost* flow = FlowHost::get()) {
+        flow->showStartCurtain(*this, kAutoSplashZ);
     }
     runAction(Sequence::create(DelayTime::create(kAutoStartDelay), CallFunc::create([this] { startPlay(); })));
 }
 
 void Game::startPlay() {
+    FlowHost* flow = FlowHost::get();
     if (_splash != nullptr) {
-        _splash->dismiss();
+        if (flow != nullptr) {
+            flow->dismissTitle(*_splash);
+        }
         _splash = nullptr;
     }
-    GiftTips::hideCurrent();
+    if (flow != nullptr) {
+        flow->hideGiftTips();
+    }
     hideGiftCoinHud();
-    const bool tutorial = _helpState != nullptr && _helpState->getStep() != 0;
+    const bool tutorial = _script != nullptr && _script->getStep() != 0;
     if (!tutorial) {
         _hud->show();
         if (MapManager* maps = MapManager::getInstance()) {
@@ -316,8 +307,8 @@ void Game::startPlay() {
     }
     _strell->startWalking();
     _playing = true;
-    if (tutorial) {
-        HelpHud::show(*this);
+    if (tutorial && flow != nullptr) {
+        flow->showTutorialHud(*this);
     }
     if (SoundManager* sound = SoundManager::getInstance()) {
         sound->playBackgroundMusic();
@@ -334,10 +325,10 @@ void Game::update(float dt) {
     if (!_playing) {
         return;
     }
-    if (_helpState != nullptr) {
+    if (_script != nullptr) {
         trace("help");
-        _helpState->update(dt);
-        if (_helpState->isBlocking()) {
+        _script->update(dt);
+        if (_script->isBlocking()) {
             return;
         }
     }
@@ -350,7 +341,7 @@ void Game::update(float dt) {
     _strell->step(dt);
     trace("clouds");
     _cloudManager->update(dt);
-    if (_helpState == nullptr) {
+    if (_script == nullptr) {
         trace("objects");
         _objectManager->update(dt);
     }
@@ -394,9 +385,9 @@ bool Game::onTouchBegan(Touch* touch, Event*) {
     if (!_playing) {
         return false;
     }
-    if (_helpState != nullptr) {
+    if (_script != nullptr) {
         trace("help.touchBegan");
-        if (_helpState->onTouchBegan(touch)) {
+        if (_script->onTouchBegan(touch)) {
             return true;
         }
     }
@@ -408,9 +399,9 @@ bool Game::onTouchBegan(Touch* touch, Event*) {
 }
 
 void Game::onTouchEnded(Touch* touch, Event*) {
-    if (_helpState != nullptr) {
+    if (_script != nullptr) {
         trace("help.touchEnded");
-        _helpState->onTouchEnded(touch);
+        _script->onTouchEnded(touch);
     }
     trace("figure.touchEnded");
     _strell->onTouchEnded(touch);
@@ -425,10 +416,8 @@ void Game::onKeyReleased(EventKeyboard::KeyCode keyCode, Event*) {
     if (static_cast<int>(keyCode) != kBackKey) {
         return;
     }
-    if (ExitDialog::isShown()) {
-        ExitDialog::dismiss();
-    } else {
-        ExitDialog::show();
+    if (FlowHost* flow = FlowHost::get()) {
+        flow->toggleExit();
     }
 }
 
@@ -439,16 +428,17 @@ void Game::onGameOver() {
     if (_dailyMode) {
         ++s_dailyGameOvers;
     }
-    if (_helpState != nullptr) {
+    FlowHost* flow = FlowHost::get();
+    if (_script != nullptr) {
         // The step restarts in a new scene, which replaces this one before the next picture.
-        _helpState->restartStep();
+        _script->restartStep();
     } else {
         const int metres = metresOf(_strell->getDistance());
         gale::bridge::PlatformBridge::endTimedEvent("play");
         gale::bridge::PlatformBridge::logCountedEvent("die", metres);
         SettingsStore* settings = SettingsStore::getInstance();
         const bool newBest = settings != nullptr && metres >= settings->getBest();
-        if (!RateDialog::showIfDue(newBest)) {
+        if (flow == nullptr || !flow->openRatingIfDue(newBest)) {
             runAction(Sequence::create(DelayTime::create(kAdCountDelay),
                                        CallFunc::create([this] { countGameOverForAds(); })));
         }
@@ -457,8 +447,8 @@ void Game::onGameOver() {
         }
     }
     _playing = false;
-    if (GameOverLayer* over = GameOverLayer::create()) {
-        addChild(over, kGameOverZ);
+    if (flow != nullptr) {
+        flow->showGameOver(*this, kGameOverZ);
     }
     _hud->setVisible(false);
 }
@@ -472,7 +462,9 @@ void Game::pause() {
         return;
     }
     _paused = true;
-    SettingLayer::show();
+    if (FlowHost* flow = FlowHost::get()) {
+        flow->openSettings();
+    }
 }
 
 void Game::startRush() {
@@ -493,8 +485,10 @@ void Game::onRushEnded() {
     endRush();
 }
 
+HelpState* Game::getHelpState() const { return _script != nullptr ? _script->getHelpState() : nullptr; }
+
 int Game::getHelpStep() {
-    return _helpState != nullptr ? _helpState->getStep() : 0;
+    return _script != nullptr ? _script->getStep() : 0;
 }
 
 int Game::getBest() {
@@ -532,7 +526,7 @@ void Game::addCoins(int count) {
 }
 
 GameRandom& Game::getRandom() {
-    if (GameRandom* random = GameServices::context().random) {
+    if (GameRandom* random = GameContext::current().random) {
         return *random;
     }
     static GameRandom unseeded; // only without the game's services, as in a bare test scene
@@ -563,7 +557,11 @@ void Game::hideGiftCoinHud() {
     }
 }
 
-void Game::refreshGiftTips() { GiftTips::refreshCurrent(); }
+void Game::refreshGiftTips() {
+    if (FlowHost* flow = FlowHost::get()) {
+        flow->refreshGiftTips();
+    }
+}
 
 void Game::countGameOverForAds() {
     if (AdPacer* pacer = AdPacer::getInstance()) {

@@ -29,7 +29,7 @@ class GameObjectManager;
 class HelpState;
 class HighScoreTag;
 class Hud;
-class SplashLayer;
+class RunScript;
 
 // The game is its figure's host and its rope objects' host: they reach the run only through it.
 class Game : public gale::Layer, public RunHost, private StrellHost {
@@ -81,7 +81,9 @@ public:
     gale::SpriteBatchNode* getDecorBatch() const override { return _decorBatch; }
     gale::SpriteBatchNode* getBackBatch() const override { return _backBatch; }
     gale::SpriteBatchNode* getFrontBatch() const override { return _frontBatch; }
-    virtual HelpState* getHelpState() const { return _helpState; }
+    virtual HelpState* getHelpState() const;
+    /// The tutorial step scripting this run; null outside the tutorial.
+    RunScript* getRunScript() const { return _script; }
 
     void onEnter() override;
     void onExit() override;
@@ -162,7 +164,7 @@ private:
     bool _paused = false;
     bool _exiting = false; // within onExit
     bool _dailyMode = true;
-    SplashLayer* _splash = nullptr;            // not retained: a child while shown, else null
+    gale::Node* _splash = nullptr;             // the title; not retained: a child while shown, else null
     Hud* _hud = nullptr;                       // not retained: a child
     GiftCoinHud* _giftCoinHud = nullptr;       // not retained: a child while shown, else null
     Background* _background = nullptr;         // not retained: a child
@@ -173,5 +175,5 @@ private:
     gale::SpriteBatchNode* _decorBatch = nullptr; // not retained: children
     gale::SpriteBatchNode* _backBatch = nullptr;
     gale::SpriteBatchNode* _frontBatch = nullptr;
-    HelpState* _helpState = nullptr; // owned (count one), null outside the tutorial
+    RunScript* _script = nullptr; // the tutorial step; owned (count one), null outside the tutorial
 };

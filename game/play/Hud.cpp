@@ -1,9 +1,9 @@
 #include "play/Hud.h"
 
-#include "dialogs/SettingLayer.h"
+#include "host/FlowHost.h"
 #include "model/CoinWallet.h"
 #include "play/Game.h"
-#include "tutorial/HelpState.h"
+#include "play/RunScript.h"
 #include "play/Strell.h"
 #include "support/GameUtil.h"
 #include "support/LayoutUtil.h"
@@ -51,7 +51,7 @@ Hud* Hud::create(Game& game, CoinWallet* wallet) {
 }
 
 bool Hud::isTutorial() const {
-    const HelpState* help = _game.getHelpState();
+    const RunScript* help = _game.getRunScript();
     return help != nullptr && help->getStep() != 0;
 }
 
@@ -224,7 +224,9 @@ void Hud::onButton(Ref* sender) {
         if (SoundManager* sound = SoundManager::getInstance()) {
             sound->playEffect(kButtonSound);
         }
-        SettingLayer::show();
+        if (FlowHost* flow = FlowHost::get()) {
+            flow->openSettings();
+        }
         break;
     case kRushTag:
         if (_wallet == nullptr || !_wallet->canAffordRush()) {

@@ -4,6 +4,8 @@
 // transition. Scene graph and the game's layout helpers only.
 #pragma once
 
+#include "support/ScreenSheets.h"
+
 #include "scene/layers/Layer.h"
 
 namespace gale {
@@ -21,7 +23,7 @@ public:
     /// Seconds from `dismiss` until the curtain removes itself.
     static constexpr float kDismissTime = 0.7f;
     /// The picture that leaves through the top.
-    static constexpr const char* kBackground = "splash_bg.png";
+    static constexpr const char* kBackground = ScreenSheets::kCurtainBackground;
 
     /// Null when the layer cannot be initialised.
     static AutoSplashLayer* create();

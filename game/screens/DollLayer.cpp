@@ -1,10 +1,10 @@
 #include "screens/DollLayer.h"
 
-#include "GameServices.h"
 #include "model/CoinWallet.h"
 #include "model/ThemeManager.h"
 #include "screens/NewHeroLayer.h"
 #include "screens/ThemeChooser.h"
+#include "support/GameContext.h"
 #include "support/GameRandom.h"
 #include "support/GameUtil.h"
 #include "support/LayoutUtil.h"
@@ -182,7 +182,7 @@ void DollLayer::play() {
         _coinLabel->setString(GameUtil::intToString(coins));
     }
     if (_machine != nullptr) {
-        GameRandom* random = GameServices::context().random;
+        GameRandom* random = GameContext::current().random;
         const int box = (random != nullptr ? random->rand() : 0) % kBoxAnimations + 1;
         _machine->setAnimation(0, GameUtil::format("box%d", box), false);
     }

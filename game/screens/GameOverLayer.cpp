@@ -1,14 +1,9 @@
 #include "screens/GameOverLayer.h"
 
-#include "dialogs/RateDialog.h"
-#include "dialogs/SettingLayer.h"
+#include "host/FlowHost.h"
 #include "model/GiftTimer.h"
-#include "play/Game.h"
-#include "play/Strell.h"
 #include "screens/AutoSplashLayer.h"
-#include "screens/GiftTips.h"
-#include "screens/ThemeChooser.h"
-#include "GameServices.h"
+#include "support/GameContext.h"
 #include "support/GameRandom.h"
 #include "support/GameUtil.h"
 #include "support/LayoutUtil.h"
@@ -65,12 +60,8 @@ constexpr unsigned int kBestShadow = 0xFF8A1717;    // red 138 green 23 blue 23
 constexpr unsigned int kNewBestShadow = 0xFF910000; // red 145
 const Size kShadowOffset(0, -3);
 
-// The metres of the current game's run.
-int runMetres() {
-    const Game* game = Game::current.get();
-    const Strell* strell = game != nullptr ? game->getStrell() : nullptr;
-    return strell != nullptr ? static_cast<int>(strell->getDistance() / 100.0f) : 0;
-}
+// The metres of the run that ended.
+int runMetres(const FlowHost* flow) { return flow != nullptr ? flow->runMetres() : 0; }
 
 Size visibleSize() {
     return Director::getInstance()->getVisibleSize();
@@ -88,8 +79,13 @@ Label* addLabel(Node* board, const std::string& text, float size, const Vec2& of
 
 } // namespace
 
-GameOverLayer* GameOverLayer::create() {
+GameOverLayer* GameOverLayer::create() { return create(FlowHost::get()); }
+
+GameOverLayer* GameOverLayer::create(FlowHost* flow) {
     auto* layer = new (std::nothrow) GameOverLayer();
+    if (layer != nullptr) {
+        layer->_flow = flow;
+    }
     if (layer == nullptr || !layer->init()) {
         delete layer;
         return nullptr;
@@ -105,7 +101,7 @@ bool GameOverLayer::init() {
     ScreenSheets::ensure(ScreenSheets::kGameOverSheet);
     SettingsStore* settings = SettingsStore::getInstance();
     const int best = settings != nullptr ? settings->getBest() : 0;
-    _newBest = runMetres() >= best && best != 0;
+    _newBest = runMetres(_flow) >= best && best != 0;
     if (_newBest) {
         showNewBestBoard();
     } else {
@@ -142,7 +138,7 @@ void GameOverLayer::showScoreBoard() {
     Sprite* board = Sprite::createWithSpriteFrameName("gv_score_bg.png");
     if (board != nullptr) {
         SettingsStore* settings = SettingsStore::getInstance();
-        if (Label* distance = addLabel(board, GameUtil::format("%dM", runMetres()), 90, Vec2(0, 26))) {
+        if (Label* distance = addLabel(board, GameUtil::format("%dM", runMetres(_flow)), 90, Vec2(0, 26))) {
             distance->setTextColor(GameUtil::colorFromARGB(kScoreColor));
         }
         if (Label* best = addLabel(board, GameUtil::format("BEST:%dM", settings != nullptr ? settings->getBest() : 0),
@@ -250,7 +246,7 @@ void GameOverLayer::wiggle(float delay, Node* node) {
 }
 
 void GameOverLayer::launchFireworks(float) {
-    GameRandom* random = GameServices::context().random;
+    GameRandom* random = GameContext::current().random;
     const auto draw = [random] { return random != nullptr ? random->rand() : 0; };
     const Vec2 centre = LayoutUtil::visibleCenter();
     Vector<FiniteTimeAction*> bursts;
@@ -282,7 +278,7 @@ void GameOverLayer::launchFireworks(float) {
 
 void GameOverLayer::onButton(Ref* sender) {
     // The settings panel does not block this screen's buttons; only the rating prompt does.
-    if (RateDialog::isShown()) {
+    if (_flow != nullptr && _flow->isRatingShown()) {
         return;
     }
     if (SoundManager* sound = SoundManager::getInstance()) {
@@ -316,15 +312,19 @@ void GameOverLayer::onButton(Ref* sender) {
         PlatformBridge::reservedAction();
         break;
     case kRateTag:
-        RateDialog::show();
+        if (_flow != nullptr) {
+            _flow->openRating();
+        }
         break;
     case kCharactersTag:
-        if (Scene* chooser = ThemeChooser::createScene()) {
-            Director::getInstance()->pushScene(chooser);
+        if (_flow != nullptr) {
+            _flow->openChooser(false);
         }
         break;
     case kSettingsTag:
-        SettingLayer::show();
+        if (_flow != nullptr) {
+            _flow->openSettings();
+        }
         break;
     default:
         break;
@@ -349,7 +349,7 @@ void GameOverLayer::shareWithSnapshot(int platform) {
     // The layer may leave the scene before the picture is written.
     WeakRef<GameOverLayer> self(this);
     const bool accepted =
-        GameUtil::captureNode(Game::current.get(), [self, platform](RenderTexture*, const std::string&) {
+        GameUtil::captureNode(_flow != nullptr ? _flow->runNode() : nullptr, [self, platform](RenderTexture*, const std::string&) {
             if (GameOverLayer* layer = self.get()) {
                 layer->removeChildByTag(kStripTag, true);
             }
@@ -366,7 +366,7 @@ void GameOverLayer::postScoreShare(int platform) {
     if (texts == nullptr) {
         return;
     }
-    const std::string text = GameUtil::formatUnbounded(texts->getText(kBoastText).c_str(), runMetres());
+    const std::string text = GameUtil::formatUnbounded(texts->getText(kBoastText).c_str(), runMetres(FlowHost::get()));
     const bool packaged = platform == gale::bridge::kWeChatTimeline || platform == gale::bridge::kQZone;
     const std::string image =
         packaged ? FileUtils::getInstance()->fullPathForFilename(kSmallShareImage) : GameUtil::shareImagePath();
@@ -377,18 +377,22 @@ void GameOverLayer::replay() {
     if (_menu != nullptr) {
         _menu->setEnabled(false);
     }
-    GiftTips::hideCurrent();
-    if (Game* game = Game::current.get()) {
-        game->hideGiftCoinHud();
+    FlowHost* flow = _flow;
+    if (flow == nullptr) {
+        return;
     }
+    flow->hideGiftTips();
+    flow->hideCoinBadge();
+    // The same mode again.
+    const bool daily = flow->isDailyRun();
     AutoSplashLayer* curtain = AutoSplashLayer::create();
     if (curtain == nullptr) {
-        Game::restart();
+        flow->replayWithMode(daily);
         return;
     }
     const float width = visibleSize().width;
     curtain->setPosition(-width, 0);
     addChild(curtain);
     curtain->runAction(Sequence::create(MoveBy::create(kCurtainSlide, Vec2(width, 0)), DelayTime::create(kRestartDelay),
-                                        CallFunc::create([] { Game::restart(); })));
+                                        CallFunc::create([flow, daily] { flow->replayWithMode(daily); })));
 }

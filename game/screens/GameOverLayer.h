@@ -15,6 +15,8 @@ class ParticleSystemQuad;
 class Ref;
 } // namespace gale
 
+class FlowHost;
+
 class GameOverLayer : public gale::Layer {
 public:
     // Tags of the buttons; no button carries kReservedTag.
@@ -35,8 +37,12 @@ public:
     /// Seconds from creation until the fireworks are launched.
     static constexpr float kFireworksDelay = 0.4f;
 
-    /// Null when the layer cannot be initialised.
+    /// The screen of the run that just ended, reporting to the game's flow; null when the layer
+    /// cannot be initialised.
     static GameOverLayer* create();
+    /// The same, reading the run from and reporting to `flow` (which outlives it; null: no run, and
+    /// nothing to report to).
+    static GameOverLayer* create(FlowHost* flow);
 
     bool init() override;
     /// The handler of every button.
@@ -72,6 +78,7 @@ private:
     void dropIn(gale::Node* board, float y);
 
     gale::Menu* _menu = nullptr; // not retained: a child
+    FlowHost* _flow = nullptr;   // not owned: the game stage's flow
     bool _newBest = false;
     gale::Vector<gale::ParticleSystemQuad*> _pendingFireworks; // retained until shown or the layer dies
 };

@@ -1,10 +1,10 @@
 #include "screens/GiftAnimationLayer.h"
 
-#include "GameServices.h"
+#include "host/FlowHost.h"
 #include "model/CoinWallet.h"
 #include "model/ThemeManager.h"
 #include "play/Game.h"
-#include "screens/GiftTips.h"
+#include "support/GameContext.h"
 #include "support/GameRandom.h"
 #include "support/GameUtil.h"
 #include "support/LayoutUtil.h"
@@ -56,7 +56,7 @@ bool GiftAnimationLayer::init(int coins) {
         wallet->add(coins);
     }
     if (auto* box = skel::SkeletonAnimation::createWithFile("gift.json", "gift.atlas", 1.0f)) {
-        GameRandom* random = GameServices::context().random;
+        GameRandom* random = GameContext::current().random;
         const int pick = (random != nullptr ? random->rand() : 0) % kBoxAnimations + 1;
         box->setPosition(LayoutUtil::visibleCenter());
         box->setAnimation(0, GameUtil::format("box%d", pick), false);
@@ -125,7 +125,9 @@ void GiftAnimationLayer::collect() {
 void GiftAnimationLayer::finish() {
     const ThemeManager* themes = ThemeManager::getInstance();
     if (themes != nullptr && themes->hasLockedTheme()) {
-        GiftTips::showIfAffordable();
+        if (FlowHost* flow = FlowHost::get()) {
+            flow->showGiftTips(false);
+        }
     }
     removeFromParentAndCleanup(true);
 }

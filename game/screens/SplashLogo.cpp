@@ -1,6 +1,6 @@
 #include "screens/SplashLogo.h"
 
-#include "GameServices.h"
+#include "support/GameContext.h"
 #include "support/GameRandom.h"
 #include "support/GameUtil.h"
 #include "support/LayoutUtil.h"
@@ -90,7 +90,7 @@ Sprite* SplashLogo::createFlag() {
     if (flag == nullptr) {
         return nullptr;
     }
-    GameRandom* random = GameServices::context().random;
+    GameRandom* random = GameContext::current().random;
     const int r = random != nullptr ? random->rand() : 0;
     const float delay = static_cast<float>(r % 5 + 1) * 0.1f;
     Animation* animation = GameUtil::createAnimation("flag_%d.png", 1, 3, kFlagFrameTime);

@@ -3,6 +3,8 @@
 // (the small one on a short screen). Scene graph and the game's layout helpers only.
 #pragma once
 
+#include "support/ScreenSheets.h"
+
 #include "scene/Node.h"
 
 namespace gale {
@@ -14,7 +16,7 @@ public:
     /// Null when the node cannot be initialised.
     static SplashLogo* create();
     /// The title's sheet on a small screen or not.
-    static const char* sheetFor(bool smallScreen) { return smallScreen ? "title_small.plist" : "title_big.plist"; }
+    static const char* sheetFor(bool smallScreen) { return ScreenSheets::titleSheet(smallScreen); }
 
     bool init() override;
     /// The world y of the title's bottom edge (the halves taken as anchored at their centres).

@@ -1,7 +1,7 @@
 #include "screens/ThemeChooser.h"
 
+#include "host/FlowHost.h"
 #include "model/CoinWallet.h"
-#include "play/Game.h"
 #include "screens/DollLayer.h"
 #include "support/GameUtil.h"
 #include "support/LayoutUtil.h"
@@ -54,8 +54,13 @@ void addAt(Node* parent, Node* child, const Vec2& position, int z) {
 
 } // namespace
 
-ThemeChooser* ThemeChooser::create() {
+ThemeChooser* ThemeChooser::create() { return create(FlowHost::get()); }
+
+ThemeChooser* ThemeChooser::create(FlowHost* flow) {
     auto* chooser = new (std::nothrow) ThemeChooser();
+    if (chooser != nullptr) {
+        chooser->_flow = flow;
+    }
     if (chooser == nullptr || !chooser->init()) {
         delete chooser;
         return nullptr;
@@ -305,14 +310,18 @@ void ThemeChooser::onButton(Ref* sender) {
     }
     switch (item->getTag()) {
     case kBackTag:
-        Director::getInstance()->popScene();
+        if (_flow != nullptr) {
+            _flow->closeChooser();
+        }
         break;
     case kSelectTag:
         if (ThemeManager* themes = ThemeManager::getInstance()) {
             themes->setCurrentTheme(getPageTheme(_currentIndex));
         }
-        Director::getInstance()->popScene();
-        Game::restart();
+        if (_flow != nullptr) {
+            _flow->closeChooser();
+            _flow->replay();
+        }
         break;
     case kMachineTag:
         if (_menu != nullptr) {

@@ -13,6 +13,8 @@
 
 #include <vector>
 
+class FlowHost;
+
 namespace gale {
 class Label;
 class Menu;
@@ -36,8 +38,11 @@ public:
     static constexpr float kHoverDistance = 120.0f;
     static constexpr float kCurrentScale = 1.5f;
 
-    /// Null when the layer cannot be initialised.
+    /// A chooser that reports back and select to the game's flow; null when the layer cannot be
+    /// initialised.
     static ThemeChooser* create();
+    /// The same, reporting to `flow` (which outlives it); null: nothing to report to.
+    static ThemeChooser* create(FlowHost* flow);
     /// A new scene holding a chooser (pushed by the callers); null when it cannot be made.
     static gale::Scene* createScene();
     /// A new scene holding a chooser whose menu is disabled, with the prize machine open over it.
@@ -94,6 +99,7 @@ private:
     gale::Label* _nameLabel = nullptr;      // not retained: a child of the name plate
     gale::Label* _selectCaption = nullptr;  // not retained: a child of the select button
     gale::Menu* _menu = nullptr;            // not retained: a child
+    FlowHost* _flow = nullptr;              // not owned: the game stage's flow
     gale::MenuItemSprite* _selectButton = nullptr;  // not retained: a child of the menu
     gale::MenuItemSprite* _machineButton = nullptr; // not retained: a child of the menu
     gale::Vector<gale::Sprite*> _pages;     // in list order

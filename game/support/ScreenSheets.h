@@ -11,6 +11,11 @@ inline constexpr const char* kChooserSheet = "theme.plist";
 /// The game-over sheet: the score boards, the share buttons and the coin badge.
 inline constexpr const char* kGameOverSheet = "over.plist";
 
+/// The title's sheet (the logo and the flags) for a small screen or not.
+inline constexpr const char* titleSheet(bool smallScreen) { return smallScreen ? "title_small.plist" : "title_big.plist"; }
+/// The picture behind the curtain that slides over a starting game.
+inline constexpr const char* kCurtainBackground = "splash_bg.png";
+
 /// Adds `sheet` to the sprite-frame cache unless it is there already; cheap when it is. A sheet
 /// that cannot be read is reported by the cache and its frames stay missing.
 void ensure(const char* sheet);

@@ -4,11 +4,7 @@
 #include "play/Strell.h"
 #include "screens/AutoSplashLayer.h"
 #include "support/LayoutUtil.h"
-#include "tutorial/HelpStateBox.h"
-#include "tutorial/HelpStateElecticBall.h"
 #include "tutorial/HelpTipsLayer.h"
-#include "tutorial/QuorimHelpState.h"
-#include "tutorial/WindHelpState.h"
 
 #include "core/Log.h"
 #include "scene/Action.h"
@@ -24,30 +20,7 @@ constexpr int kCurtainZ = 999;
 constexpr float kCurtainSlide = 0.2f; // s
 constexpr float kCurtainHold = 0.2f;  // s
 constexpr int kLastStep = 4;
-
-HelpState* makeStep(int step, Game& game) {
-    switch (step) {
-    case 2:
-        return WindHelpState::create(game);
-    case 3:
-        return HelpStateElecticBall::create(game);
-    case 4:
-        return HelpStateBox::create(game);
-    default:
-        return QuorimHelpState::create(game);
-    }
-}
 } // namespace
-
-HelpState* HelpState::create(int step, Game& game) {
-    HelpState* state = makeStep(step, game);
-    if (state != nullptr && !state->init()) {
-        gale::log("HelpState: tutorial step %d cannot place its object", step);
-        state->release();
-        return nullptr;
-    }
-    return state;
-}
 
 void HelpState::update(float dt) { _timer += dt; }
 

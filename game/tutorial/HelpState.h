@@ -4,8 +4,8 @@
 // from it (tutorial/). Made with a reference count of one for its owner, the game it scripts.
 #pragma once
 
-#include "core/Ref.h"
 #include "core/WeakRef.h"
+#include "play/RunScript.h"
 
 class Game;
 class HelpTipsLayer;
@@ -14,23 +14,24 @@ namespace gale {
 class Touch;
 }
 
-class HelpState : public gale::Ref {
+class HelpState : public RunScript {
 public:
     /// The step's script: 2 the gust, 3 the electric ball, 4 the box, 1 and any other value keeping
     /// upright. The step places its object in `game` at once, so the game's batches and figure must
     /// exist. Owned by the caller (count one); null when out of memory or the object cannot be made.
     static HelpState* create(int step, Game& game);
 
-    int getStep() const { return _step; }
+    int getStep() const override { return _step; }
     /// The step holds the frame: nothing of the run moves.
-    virtual bool isBlocking() const { return _blocking; }
+    bool isBlocking() const override { return _blocking; }
     /// Hides the tip that is up and plays the same step again in a new game.
-    virtual void restartStep();
+    void restartStep() override;
     /// Counts the step's time; the steps then follow their script.
-    virtual void update(float dt);
+    void update(float dt) override;
     /// True when the step takes the touch for itself (it does not reach the figure).
-    virtual bool onTouchBegan(gale::Touch* touch);
-    virtual void onTouchEnded(gale::Touch* touch);
+    bool onTouchBegan(gale::Touch* touch) override;
+    void onTouchEnded(gale::Touch* touch) override;
+    HelpState* getHelpState() override { return this; }
     /// Slides a curtain over the screen, then `nextStep`.
     void finishStep();
     /// The next step in a new game; after the last one an ordinary run.

@@ -124,6 +124,41 @@ TEST(ServicesTest, MakersRunInConstructionOrder) {
     EXPECT_TRUE(made.empty());
 }
 
+// A layer above the engine brings its own places: they end before the engine's in the director's
+// reset (the newer of two first), keep the first place a name was given, and join the construction
+// order by layer.
+struct HighFirst {};
+struct HighSecond {};
+
+TEST(ServicesTest, AContributedLayersPlacesEndBeforeTheEnginesNewestFirst) {
+    static constexpr Services::Place kHigh[] = {
+        {"HighFirst", Services::Layer::GAME, Services::Stage::DIRECTOR_RESET},
+        {"HighSecond", Services::Layer::GAME, Services::Stage::DIRECTOR_RESET},
+        {"FileUtils", Services::Layer::GAME, Services::Stage::APPLICATION}, // the engine's, kept
+    };
+    static_assert(Services::allOfLayer(kHigh, Services::Layer::GAME));
+    EXPECT_FALSE(Services::layerOf("HighFirst"));
+    Services::place(kHigh);
+    Services::place(kHigh); // again: nothing changes
+    EXPECT_EQ(Services::layerOf("HighSecond"), Services::Layer::GAME);
+    EXPECT_EQ(Services::layerOf("FileUtils"), Services::Layer::CORE);
+    const std::vector<std::string> reset = Services::teardownOrder(Services::Stage::DIRECTOR_RESET);
+    ASSERT_GE(reset.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(reset.begin(), reset.begin() + 3),
+              (std::vector<std::string>{"HighSecond", "HighFirst", "PlatformAudioEngine"}));
+    const std::vector<std::string> made = Services::constructionOrder();
+    EXPECT_EQ(std::vector<std::string>(made.end() - 2, made.end()), (std::vector<std::string>{"HighFirst", "HighSecond"}));
+
+    std::vector<std::string> gone;
+    Services::setLeaveObserver([&gone](const std::string& name) { gone.push_back(name); });
+    Service<HighFirst>::install("HighFirst", new HighFirst());
+    Service<HighSecond>::install("HighSecond", new HighSecond());
+    Services::destroyStage(Services::Stage::DIRECTOR_RESET);
+    EXPECT_EQ(gone, (std::vector<std::string>{"HighSecond", "HighFirst"}));
+    EXPECT_TRUE(Services::unplacedNames().empty());
+    Services::setLeaveObserver({});
+}
+
 // A borrowed instance is only forgotten when its slot ends or is replaced; an owned one is freed.
 struct Counted {
     explicit Counted(int& destroyed) : _destroyed(destroyed) {}

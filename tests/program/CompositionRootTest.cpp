@@ -4,7 +4,10 @@
 // the slots held.
 #include "app/linux/AppDelegate.h"
 
+#include "GameServices.h"
+
 #include "audio/GSAudioManager.h"
+#include "bridge/DeviceServices.h"
 
 #include "core/FileUtils.h"
 #include "core/Services.h"
@@ -121,7 +124,10 @@ TEST(CompositionRootTest, EveryServiceNameInTheSourcesHasAPlace) {
     const std::regex entered(R"re((?:install|borrow|getOrMake|enter)\(\s*"([A-Za-z]+)")re");
     const std::regex constant(R"re(kServiceName\s*=\s*"([A-Za-z]+)")re");
     std::set<std::string> names;
-    for (const char* folder : {"engine", "app", "game"}) {
+    // The layers above the engine bring their own places.
+    bridge::placeServices();
+    GameServices::placeServices();
+    for (const char* folder : {"engine", "app", "bridge", "game"}) {
         for (const auto& entry :
              std::filesystem::recursive_directory_iterator(std::filesystem::path(GALE_SOURCE_DIR) / folder)) {
             const auto extension = entry.path().extension();
