@@ -44,29 +44,26 @@ constexpr gale::Services::Place kGamePlaces[] = {
 static_assert(gale::Services::allOfLayer(kGamePlaces, gale::Services::Layer::GAME),
               "the game places only its own services");
 
-// The course's settings: "map_build" in the settings store, the server address from the device
-// settings.
+// The course's settings: "map_build" and the refused build in the settings store, the server address
+// from the device settings.
 class StoredCourseSettings final : public CourseSettings {
 public:
-    int getMapBuild(int fallback) override {
-        SettingsStore* settings = SettingsStore::getInstance();
-        return settings != nullptr ? settings->getIntWithDefault(SettingsStore::kMapBuild, fallback) : fallback;
-    }
-    void setMapBuild(int build) override {
-        if (SettingsStore* settings = SettingsStore::getInstance()) {
-            settings->setInt(SettingsStore::kMapBuild, build);
-        }
-    }
-    int getRefusedMapBuild(int fallback) override {
-        SettingsStore* settings = SettingsStore::getInstance();
-        return settings != nullptr ? settings->getIntWithDefault(SettingsStore::kMapRefusedBuild, fallback) : fallback;
-    }
-    void setRefusedMapBuild(int build) override {
-        if (SettingsStore* settings = SettingsStore::getInstance()) {
-            settings->setInt(SettingsStore::kMapRefusedBuild, build);
-        }
-    }
+    int getMapBuild(int fallback) override { return readInt(SettingsStore::kMapBuild, fallback); }
+    void setMapBuild(int build) override { writeInt(SettingsStore::kMapBuild, build); }
+    int getRefusedMapBuild(int fallback) override { return readInt(SettingsStore::kMapRefusedBuild, fallback); }
+    void setRefusedMapBuild(int build) override { writeInt(SettingsStore::kMapRefusedBuild, build); }
     std::string getMapsServer() override { return gale::bridge::PlatformBridge::courseServer(); }
+
+private:
+    static int readInt(const char* key, int fallback) {
+        SettingsStore* settings = SettingsStore::getInstance();
+        return settings != nullptr ? settings->getIntWithDefault(key, fallback) : fallback;
+    }
+    static void writeInt(const char* key, int value) {
+        if (SettingsStore* settings = SettingsStore::getInstance()) {
+            settings->setInt(key, value);
+        }
+    }
 };
 
 StoredCourseSettings s_courseSettings;
