@@ -47,8 +47,15 @@ const char* const kPage = R"html(<html><body style="margin:0;background:rgb(0,0,
 </body></html>)html";
 const char* const kSecond = R"html(<html><body style="margin:0;background:rgb(255,255,255)"></body></html>)html";
 
-// Set where the suite runs in a chroot in which the pages' sandbox cannot start.
-bool inChrootWithoutSandbox() { return std::getenv("GALE_TEST_NO_SANDBOX") != nullptr; }
+// Where the pages' sandbox cannot start: the suite's run in a chroot of its own says so, and a fresh
+// root (itself a chroot) shows it by the sandbox's program failing the way the pages would start it.
+bool inChrootWithoutSandbox() {
+    static const bool without =
+        std::getenv("GALE_TEST_NO_SANDBOX") != nullptr ||
+        std::system("timeout 10 /usr/bin/bwrap --unshare-pid --unshare-ipc --unshare-uts --die-with-parent "
+                    "--ro-bind / / /bin/true >/dev/null 2>&1") != 0;
+    return without;
+}
 
 // The web engine's page processes started by this one (through the sandbox or directly).
 std::vector<pid_t> pageProcesses() {
@@ -266,7 +273,7 @@ TEST_F(LinuxWebViewTest, APageWhoseProcessEndsFailsOnceWhileFramesGoOn) {
 // and each load fails at once with its URL while the frames go on.
 TEST_F(LinuxWebViewTest, WithoutItsSandboxALoadFailsWithinSecondsWhileFramesGoOn) {
     if (!inChrootWithoutSandbox()) {
-        GTEST_SKIP() << "runs in a chroot where the sandbox cannot start (the WebViewWithoutSandbox check)";
+        GTEST_SKIP() << "runs where the pages' sandbox cannot start (as in a chroot; the WebViewWithoutSandbox check)";
     }
     LinuxWebView::setSandboxRequired(true);
     const auto start = std::chrono::steady_clock::now();
