@@ -49,6 +49,65 @@ function(gale_add_test_suite name)
         DISCOVERY_TIMEOUT 60)
 endfunction()
 
+# gale_forbid_links(target FORBIDDEN...) stops the configuration when a FORBIDDEN library is among
+# those `target` links, named or brought by another library (a static library's own links included).
+# The walk waits for the end of the calling folder, when the target's links are all known.
+function(gale_forbid_links target)
+    string(JOIN "]] [[" forbidden ${ARGN})
+    # A deferred call reads its arguments when it runs: the names go in as text now.
+    cmake_language(EVAL CODE
+        "cmake_language(DEFER CALL _gale_forbid_links_now [[${target}]] [[${forbidden}]])")
+endfunction()
+
+function(_gale_forbid_links_now target)
+    get_target_property(links ${target} LINK_LIBRARIES)
+    _gale_link_targets(pending ${links})
+    set(seen "")
+    while(NOT "${pending}" STREQUAL "")
+        list(POP_FRONT pending library)
+        if(library IN_LIST seen)
+            continue()
+        endif()
+        list(APPEND seen ${library})
+        if(library IN_LIST ARGN)
+            # The way it came, for the message.
+            set(chain ${library})
+            while(DEFINED via_${library})
+                set(library ${via_${library}})
+                list(PREPEND chain ${library})
+            endwhile()
+            list(JOIN chain " -> " chain)
+            list(JOIN ARGN ", " forbidden)
+            message(FATAL_ERROR "${target} must not link ${forbidden}; it does: ${target} -> ${chain}")
+        endif()
+        get_target_property(links ${library} INTERFACE_LINK_LIBRARIES)
+        _gale_link_targets(more ${links})
+        foreach(item IN LISTS more)
+            if(NOT DEFINED via_${item})
+                set(via_${item} ${library})
+            endif()
+        endforeach()
+        list(APPEND pending ${more})
+    endwhile()
+endfunction()
+
+# The targets among the links in ARGN, aliases resolved; a static library's private links come as
+# $<LINK_ONLY:name>, and what is no target here (a system library, a flag) is left out.
+function(_gale_link_targets out)
+    set(targets "")
+    foreach(item IN LISTS ARGN)
+        string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" item "${item}")
+        if(TARGET "${item}")
+            get_target_property(aliased ${item} ALIASED_TARGET)
+            if(aliased)
+                set(item ${aliased})
+            endif()
+            list(APPEND targets ${item})
+        endif()
+    endforeach()
+    set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
 # gale_add_fuzzer(name SOURCES ... LIBS ...) builds the libFuzzer executable fuzz_<name> (in
 # <build>/fuzzers/) from sources defining LLVMFuzzerTestOneInput. Its seed corpus is tests/fuzz/corpus/<name>/.
 function(gale_add_fuzzer name)

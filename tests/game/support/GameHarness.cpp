@@ -10,8 +10,6 @@
 #include "audio/SimpleAudioEngine.h"
 #include "core/FileUtils.h"
 #include "core/Ref.h"
-#include "platform/linux/FileUtilsApple.h"
-#include "platform/linux/UserDefault.h"
 #include "renderer/Image.h"
 #include "scene/Director.h"
 #include "scene/EventDispatcher.h"
@@ -51,7 +49,6 @@ void GameHarness::SetUp() {
     if (IsSkipped()) {
         return;
     }
-    gale::FileUtilsApple::setDataDirectory(_data.path().string() + "/");
     gale::FileUtils::getInstance()->setSearchPaths({GALE_RESOURCE_DIR "/"});
     gale::FileUtils::getInstance()->setWritablePath(_data.path().string() + "/");
     gale::Director* director = gale::test::startDirectorWithGLView(gale::Size(width(), height()));
@@ -76,14 +73,12 @@ void GameHarness::TearDown() {
     if (!IsSkipped()) {
         touchCancel(0, 0); // a finger still down would outlive the view
         Game::setStepObserver({});
-        gale::test::purgeDirector(); // ends the scenes, the game's services and the settings store
+        gale::test::purgeDirector(); // ends the scenes and the game's services
         GameServices::end();
-        gale::UserDefault::destroyInstance();
         gale::bridge::DeviceServices::install(nullptr);
         _bridge.reset();
         _view->release();
         gale::FileUtils::destroyInstance();
-        gale::FileUtilsApple::setDataDirectory("");
     }
     GLTest::TearDown();
 }
@@ -93,7 +88,7 @@ void GameHarness::restartServices() {
     GameContext context;
     context.clock = &_clock;
     context.random = &_random;
-    context.settings = gale::UserDefault::getInstance();
+    context.settings = &_settings;
     context.audio = galesound::SimpleAudioEngine::getInstance();
     ASSERT_TRUE(GameServices::start(context));
 }

@@ -1,8 +1,8 @@
 // GameHarness - the game's test stage: a director on the headless GL context with a window of a chosen
 // size (a 540 x 960 window by default) and the game's design resolution, stepped by a fixed delta; the
-// game's services made over a manual clock, a seeded random source, the real settings store in a
-// per-test writable folder, the sound facade with a recording backend and the device services over
-// the same folder (their analytics stand-in writes the events to analytics.log); touches through the GL view, the back key
+// game's services made over a manual clock, a seeded random source, a settings storage in memory, the
+// sound facade with a recording backend and the device services over a per-test writable folder (their
+// analytics stand-in writes the events to analytics.log); touches through the GL view, the back key
 // through the dispatcher, and a screenshot of the frame buffer.
 #pragma once
 
@@ -14,6 +14,7 @@
 
 #include "support/GameClock.h"
 #include "support/GameRandom.h"
+#include "support/MemorySettings.h"
 
 #include <cstdint>
 #include <memory>
@@ -70,6 +71,7 @@ protected:
     gale::test::TempDir _data;
     ManualClock _clock{1'700'000'000};
     GameRandom _random{1234};
+    MemorySettings _settings; // kept over restartServices, as the store is over a new launch
     gale::test::RecordingSoundBackend _sound; // installed in the sound facade while it lives
     gale::test::FrameDriver _driver;
     std::unique_ptr<gale::bridge::DeviceServices> _bridge;

@@ -1,5 +1,7 @@
 // MemorySettings - a settings storage kept in memory, so a rule's test can see which keys were
-// written at all; `saves` counts the writes to disk it was asked for.
+// written at all; `saves` counts the writes to disk it was asked for. A save keeps a copy of the values
+// as the disk would (none while `failSaves` is set), and `reload` drops what no save kept, as a new
+// process finds the store.
 #pragma once
 
 #include "core/SettingsStorage.h"
@@ -28,16 +30,28 @@ public:
     void writeString(const char* key, const std::string& value) override { _strings[key] = value; }
     bool save() override {
         ++saves;
+        if (failSaves) {
+            return false;
+        }
+        _savedValues = _values;
+        _savedStrings = _strings;
         return true;
+    }
+    void reload() {
+        _values = _savedValues;
+        _strings = _savedStrings;
     }
 
     bool has(const char* key) const { return _values.count(key) != 0; }
 
     int saves = 0;
+    bool failSaves = false;
 
 private:
     std::map<std::string, std::int64_t> _values;
     std::map<std::string, std::string> _strings;
+    std::map<std::string, std::int64_t> _savedValues;
+    std::map<std::string, std::string> _savedStrings;
 };
 
 } // namespace game::test

@@ -1,14 +1,12 @@
 #include "support/SoundManager.h"
 
 #include "support/GameRandom.h"
-#include "support/SoundCalls.h"
+#include "support/MemorySettings.h"
 #include "support/SettingsStore.h"
+#include "support/SoundCalls.h"
 
 #include "audio/SimpleAudioEngine.h"
 #include "core/FileUtils.h"
-#include "platform/linux/FileUtilsApple.h"
-#include "platform/linux/UserDefault.h"
-#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -25,20 +23,17 @@ using Calls = std::vector<std::string>;
 class SoundManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        gale::FileUtilsApple::setDataDirectory(data.path().string() + "/");
         gale::FileUtils::getInstance()->setSearchPaths({GALE_RESOURCE_DIR "/"});
-        store = std::make_unique<SettingsStore>(*gale::UserDefault::getInstance());
+        store = std::make_unique<SettingsStore>(settings);
         manager = std::make_unique<SoundManager>(*store, *galesound::SimpleAudioEngine::getInstance(), random);
     }
     void TearDown() override {
         manager.reset();
         store.reset();
-        gale::UserDefault::destroyInstance();
         gale::FileUtils::destroyInstance();
-        gale::FileUtilsApple::setDataDirectory("");
     }
 
-    gale::test::TempDir data;
+    MemorySettings settings;
     gale::test::RecordingSoundBackend backend;
     GameRandom random{7};
     std::unique_ptr<SettingsStore> store;

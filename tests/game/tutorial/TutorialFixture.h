@@ -1,6 +1,6 @@
 // The tutorial's test stage: a tutorial step played from its automatic start, taps on either half of
 // the window, the tip on the board read back as its text id, and stepping until a condition holds.
-// The platform's system-font text is installed, as the program has it, so the SKIP item has a size.
+// A system-font text that draws boxes is installed, so the SKIP item has a size.
 #pragma once
 
 #include "support/GameHarness.h"
@@ -11,8 +11,8 @@
 #include "support/TextTable.h"
 #include "tutorial/HelpTipsLayer.h"
 
-#include "platform/linux/LinuxDevice.h"
 #include "renderer/Device.h"
+#include "support/BoxTextBackend.h"
 
 #include "scene/Director.h"
 #include "scene/Scene.h"
@@ -107,7 +107,7 @@ protected:
     }
     std::string hands() const { return help() != nullptr ? hands(help()->getTips()) : ""; }
 
-    gale::LinuxDevice _device;
+    gale::test::BoxTextBackend _device;
 };
 
 } // namespace game::test

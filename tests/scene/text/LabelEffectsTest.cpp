@@ -8,50 +8,19 @@
 #include "scene/menu/MenuItem.h"
 #include "scene/text/FontAtlasCache.h"
 #include "scene/text/LabelTestSupport.h"
+#include "support/BoxTextBackend.h"
 #include "support/DirectorTestHook.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
 namespace gale {
 namespace {
 
+using test::BoxTextBackend;
 using test::PixelBox;
-
-/// Draws a text as a box of its fill colour, fontSize / 2 pixels a byte wide and fontSize high,
-/// and counts the calls.
-class BoxTextBackend : public DeviceBackend {
-public:
-    void setAccelerometerEnabled(bool) override {}
-    void setAccelerometerInterval(float) override {}
-    Data getTextureDataForText(const char* text, const FontDefinition& definition, int, int& width, int& height,
-                               bool& hasPremultipliedAlpha) override {
-        ++calls;
-        last = definition;
-        width = static_cast<int>(std::strlen(text)) * definition._fontSize / 2;
-        height = definition._fontSize;
-        const std::size_t size = static_cast<std::size_t>(width * height * 4);
-        auto* bytes = static_cast<unsigned char*>(std::malloc(size));
-        const float alpha = definition._fillAlpha / 255.0f;
-        for (std::size_t i = 0; i < size; i += 4) {
-            bytes[i] = static_cast<unsigned char>(definition._fillColor.r * alpha);
-            bytes[i + 1] = static_cast<unsigned char>(definition._fillColor.g * alpha);
-            bytes[i + 2] = static_cast<unsigned char>(definition._fillColor.b * alpha);
-            bytes[i + 3] = definition._fillAlpha;
-        }
-        Data data;
-        data.fastSet(bytes, static_cast<std::int64_t>(size));
-        hasPremultipliedAlpha = true;
-        return data;
-    }
-
-    int calls = 0;
-    FontDefinition last;
-};
 
 class LabelEffectsTest : public test::TextGLTest {
 protected:
