@@ -197,6 +197,9 @@ bool Game::init(int helpStep, bool autoStart, bool dailyMode) {
         return false;
     }
     current = this;
+    if (FlowHost* flow = FlowHost::get()) {
+        flow->runCreated(*this);
+    }
     ThemeManager* themes = ThemeManager::getInstance();
     if (themes != nullptr) {
         themes->resolveCurrentTheme();
@@ -235,7 +238,7 @@ bool Game::init(int helpStep, bool autoStart, bool dailyMode) {
     const float left = 2 * centre.x - LayoutUtil::visibleRight();
     figure.visible = Rect(left, LayoutUtil::visibleTop() - LayoutUtil::visibleHeight(),
                           LayoutUtil::visibleRight() - left, LayoutUtil::visibleHeight());
-    figure.host = this;
+    figure.host = figureHost();
     figure.random = GameContext::current().random;
     _strell = Strell::create(figure);
     if (_strell == nullptr) {
@@ -477,34 +480,30 @@ void Game::endRush() {
     _cloudManager->endRush();
 }
 
-void Game::onRushStarted() {
-    _objectManager->setRush(true);
-}
-
-void Game::onRushEnded() {
-    endRush();
+StrellHost Game::figureHost() {
+    // The game outlives its figure (a child), so the callbacks may hold it.
+    StrellHost host;
+    host.onGameOver = [this] { onGameOver(); };
+    host.onRushStarted = [this] { _objectManager->setRush(true); };
+    host.onRushEnded = [this] { endRush(); };
+    host.getHelpStep = [this] { return _script != nullptr ? _script->getStep() : 0; };
+    host.getBest = [] {
+        SettingsStore* settings = SettingsStore::getInstance();
+        return settings != nullptr ? settings->getBest() : 0;
+    };
+    host.setBestIfHigher = [](int metres) {
+        if (SettingsStore* settings = SettingsStore::getInstance()) {
+            settings->setBestIfHigher(metres);
+        }
+    };
+    host.reportScore = [](int metres) { gale::bridge::PlatformBridge::reportScore(metres); };
+    host.playEffect = [this](int soundId) { playEffect(soundId); };
+    host.getFlashLayer = [this]() -> gale::Node* { return this; };
+    return host;
 }
 
 HelpState* Game::getHelpState() const { return _script != nullptr ? _script->getHelpState() : nullptr; }
 
-int Game::getHelpStep() {
-    return _script != nullptr ? _script->getStep() : 0;
-}
-
-int Game::getBest() {
-    SettingsStore* settings = SettingsStore::getInstance();
-    return settings != nullptr ? settings->getBest() : 0;
-}
-
-void Game::setBestIfHigher(int metres) {
-    if (SettingsStore* settings = SettingsStore::getInstance()) {
-        settings->setBestIfHigher(metres);
-    }
-}
-
-void Game::reportScore(int metres) {
-    gale::bridge::PlatformBridge::reportScore(metres);
-}
 
 void Game::playEffect(int soundId) {
     if (SoundManager* sound = SoundManager::getInstance()) {

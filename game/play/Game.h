@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/WeakRef.h"
+#include "play/Hud.h"
 #include "play/RunHost.h"
 #include "play/Strell.h"
 
@@ -28,11 +29,11 @@ class CloudManager;
 class GameObjectManager;
 class HelpState;
 class HighScoreTag;
-class Hud;
 class RunScript;
 
-// The game is its figure's host and its rope objects' host: they reach the run only through it.
-class Game : public gale::Layer, public RunHost, private StrellHost {
+// The game is its rope objects' host and binds its figure's callbacks: they reach the run only
+// through those.
+class Game : public gale::Layer, public RunHost, public HudHost {
 public:
     /// The live game (`current.get()`, null when none). Set when a game initialises; it reads null
     /// once that game has begun to die, and a game's destructor clears it only when it still refers
@@ -83,7 +84,7 @@ public:
     gale::SpriteBatchNode* getFrontBatch() const override { return _frontBatch; }
     virtual HelpState* getHelpState() const;
     /// The tutorial step scripting this run; null outside the tutorial.
-    RunScript* getRunScript() const { return _script; }
+    RunScript* getRunScript() const override { return _script; }
 
     void onEnter() override;
     void onExit() override;
@@ -97,13 +98,14 @@ public:
     void onKeyReleased(gale::EventKeyboard::KeyCode keyCode, gale::Event* event) override;
 
     void startPlay();
+    int dailyGameOvers() const override { return s_dailyGameOvers; }
     /// Ends the run; a second call does nothing.
-    void onGameOver() override;
+    void onGameOver();
     /// Freezes a run in progress and opens the settings panel; only while playing, not paused and the
     /// figure at most jumping. While the layer leaves the stage this is the node's own pause (its
     /// actions, timers and listeners stop), which the node's exit asks for.
     void pause() override;
-    void startRush();
+    void startRush() override;
     void endRush();
     /// The coin badge over the game, showing the wallet's count now; one that is shown stays.
     void showGiftCoinHud();
@@ -117,11 +119,11 @@ public:
     /// A game over counted for the interstitial advertisements.
     void countGameOverForAds();
 
-    bool isPlaying() const { return _playing; }
-    bool isPaused() const { return _paused; }
+    bool isPlaying() const override { return _playing; }
+    bool isPaused() const override { return _paused; }
     /// Set by the dialogs while they are open.
     void setPaused(bool paused) { _paused = paused; }
-    bool isDailyMode() const { return _dailyMode; }
+    bool isDailyMode() const override { return _dailyMode; }
     Hud* getHud() const { return _hud; }
     Background* getBackground() const { return _background; }
     HighScoreTag* getHighScoreTag() const { return _highScoreTag; }
@@ -146,13 +148,7 @@ protected:
 
 private:
     // What the figure asks of its game.
-    void onRushStarted() override;
-    void onRushEnded() override;
-    int getHelpStep() override;
-    int getBest() override;
-    void setBestIfHigher(int metres) override;
-    void reportScore(int metres) override;
-    gale::Node* getFlashLayer() override { return this; }
+    StrellHost figureHost();
 
     void autoStart();
     /// The sheets the title and the run show; the screens' sheets wait for loadDeferredResources.

@@ -1,5 +1,6 @@
 #include "tutorial/HelpState.h"
 
+#include "host/FlowHost.h"
 #include "play/Game.h"
 #include "play/Strell.h"
 #include "screens/AutoSplashLayer.h"
@@ -33,7 +34,9 @@ void HelpState::restartStep() {
     if (board != nullptr && board->isShown()) {
         board->hideTip();
     }
-    Game::restartWithHelpStep(_step);
+    if (_flow != nullptr) {
+        _flow->replayWithHelpStep(_step);
+    }
 }
 
 void HelpState::finishStep() {
@@ -50,7 +53,11 @@ void HelpState::finishStep() {
                                               gale::CallFunc::create([this] { nextStep(); })));
 }
 
-void HelpState::nextStep() { Game::restartWithHelpStep(_step >= kLastStep ? 0 : _step + 1); }
+void HelpState::nextStep() {
+    if (_flow != nullptr) {
+        _flow->replayWithHelpStep(_step >= kLastStep ? 0 : _step + 1);
+    }
+}
 
 HelpTipsLayer* HelpState::tips() {
     if (HelpTipsLayer* board = _tips.get()) {

@@ -1,12 +1,13 @@
 // HelpState - one step of the tutorial, the script of a short run inside its own game: it places the
 // step's one rope object, holds the frame at the right moments with a tip on the board, decides which
-// touches reach the figure, and moves on to the next step or restarts this one. The four steps derive
-// from it (tutorial/). Made with a reference count of one for its owner, the game it scripts.
+// touches reach the figure, and reports the next step or this one again to the game's flow it is
+// handed. The four steps derive from it (tutorial/). Made with a reference count of one for its owner, the game it scripts.
 #pragma once
 
 #include "core/WeakRef.h"
 #include "play/RunScript.h"
 
+class FlowHost;
 class Game;
 class HelpTipsLayer;
 
@@ -18,7 +19,10 @@ class HelpState : public RunScript {
 public:
     /// The step's script: 2 the gust, 3 the electric ball, 4 the box, 1 and any other value keeping
     /// upright. The step places its object in `game` at once, so the game's batches and figure must
-    /// exist. Owned by the caller (count one); null when out of memory or the object cannot be made.
+    /// exist. It reports to `flow`. Owned by the caller (count one); null when out of memory or the
+    /// object cannot be made.
+    static HelpState* create(int step, Game& game, FlowHost* flow);
+    /// The same, reporting to the published flow.
     static HelpState* create(int step, Game& game);
 
     int getStep() const override { return _step; }
@@ -80,4 +84,5 @@ protected:
     int _phase = 0;
     gale::WeakRef<HelpTipsLayer> _tips; // a child of the game, not retained
     Game& _game;                        // owns this step
+    FlowHost* _flow = nullptr;          // not owned: the game stage's flow
 };
