@@ -197,6 +197,7 @@ bool Game::init(int helpStep, bool autoStart, bool dailyMode) {
         return false;
     }
     current = this;
+    _layer = this;
     if (FlowHost* flow = FlowHost::get()) {
         flow->runCreated(*this);
     }
@@ -505,32 +506,6 @@ StrellHost Game::figureHost() {
 HelpState* Game::getHelpState() const { return _script != nullptr ? _script->getHelpState() : nullptr; }
 
 
-void Game::playEffect(int soundId) {
-    if (SoundManager* sound = SoundManager::getInstance()) {
-        sound->playEffect(soundId);
-    }
-}
-
-int Game::getMapThemeType() const {
-    const ThemeManager* themes = ThemeManager::getInstance();
-    return themes != nullptr ? themes->getCurrentMapThemeType() : 0;
-}
-
-void Game::addCoins(int count) {
-    if (_hud != nullptr) {
-        _hud->addCoins(count);
-    } else if (CoinWallet* wallet = CoinWallet::getInstance()) {
-        wallet->add(count);
-    }
-}
-
-GameRandom& Game::getRandom() {
-    if (GameRandom* random = GameContext::current().random) {
-        return *random;
-    }
-    static GameRandom unseeded; // only without the game's services, as in a bare test scene
-    return unseeded;
-}
 
 void Game::showGiftCoinHud() {
     // A second badge would be forgotten on screen: a gift that opens while one shows keeps it.

@@ -31,8 +31,8 @@ class HelpState;
 class HighScoreTag;
 class RunScript;
 
-// The game is its rope objects' host and binds its figure's callbacks: they reach the run only
-// through those.
+// The game fills in its run's host for the run's parts, binds its figure's callbacks and is its heads-up
+// display's host: they reach the run only through those.
 class Game : public gale::Layer, public RunHost, public HudHost {
 public:
     /// The live game (`current.get()`, null when none). Set when a game initialises; it reads null
@@ -79,9 +79,6 @@ public:
     using gale::Layer::init;
     virtual bool init(int helpStep, bool autoStart, bool dailyMode);
     Strell* getStrell() const override { return _strell; }
-    gale::SpriteBatchNode* getDecorBatch() const override { return _decorBatch; }
-    gale::SpriteBatchNode* getBackBatch() const override { return _backBatch; }
-    gale::SpriteBatchNode* getFrontBatch() const override { return _frontBatch; }
     virtual HelpState* getHelpState() const;
     /// The tutorial step scripting this run; null outside the tutorial.
     RunScript* getRunScript() const override { return _script; }
@@ -130,13 +127,6 @@ public:
     GameObjectManager* getObjectManager() const { return _objectManager; }
     CloudManager* getCloudManager() const { return _cloudManager; }
 
-    // What the run's parts ask of their game.
-    gale::Node* getEffectLayer() override { return this; }
-    int getMapThemeType() const override;
-    void addCoins(int count) override;
-    void playEffect(int soundId) override;
-    GameRandom& getRandom() override;
-
     /// Called with the name of each part of the run as the game steps it or hands it a touch ("help",
     /// "background", "figure", "clouds", "objects", "hud", "marker", "help.touchBegan", ...); empty
     /// to stop. For tests and diagnostics.
@@ -161,15 +151,10 @@ private:
     bool _exiting = false; // within onExit
     bool _dailyMode = true;
     gale::Node* _splash = nullptr;             // the title; not retained: a child while shown, else null
-    Hud* _hud = nullptr;                       // not retained: a child
     GiftCoinHud* _giftCoinHud = nullptr;       // not retained: a child while shown, else null
     Background* _background = nullptr;         // not retained: a child
     CloudManager* _cloudManager = nullptr;     // owned (count one)
     GameObjectManager* _objectManager = nullptr; // owned (count one)
     HighScoreTag* _highScoreTag = nullptr;     // not retained: a child until it has passed, else null
-    Strell* _strell = nullptr;                 // not retained: a child
-    gale::SpriteBatchNode* _decorBatch = nullptr; // not retained: children
-    gale::SpriteBatchNode* _backBatch = nullptr;
-    gale::SpriteBatchNode* _frontBatch = nullptr;
     RunScript* _script = nullptr; // the tutorial step; owned (count one), null outside the tutorial
 };

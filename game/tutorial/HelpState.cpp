@@ -1,7 +1,7 @@
 #include "tutorial/HelpState.h"
 
 #include "host/FlowHost.h"
-#include "play/Game.h"
+#include "play/RunHost.h"
 #include "play/Strell.h"
 #include "screens/AutoSplashLayer.h"
 #include "support/LayoutUtil.h"
@@ -47,7 +47,9 @@ void HelpState::finishStep() {
     }
     const float width = LayoutUtil::visibleRight();
     curtain->setPosition(-width, 0);
-    _game.addChild(curtain, kCurtainZ);
+    if (gale::Node* layer = _run.getEffectLayer()) {
+        layer->addChild(curtain, kCurtainZ);
+    }
     curtain->runAction(gale::Sequence::create(gale::MoveBy::create(kCurtainSlide, gale::Vec2(width, 0)),
                                               gale::DelayTime::create(kCurtainHold),
                                               gale::CallFunc::create([this] { nextStep(); })));
@@ -65,7 +67,9 @@ HelpTipsLayer* HelpState::tips() {
     }
     HelpTipsLayer* board = HelpTipsLayer::create();
     if (board != nullptr) {
-        _game.addChild(board, kTipsZ);
+        if (gale::Node* layer = _run.getEffectLayer()) {
+            layer->addChild(board, kTipsZ);
+        }
         _tips = board;
     }
     return board;
@@ -88,17 +92,17 @@ bool HelpState::isLeftHalf(const gale::Touch* touch) {
 }
 
 float HelpState::figureRotation() const {
-    const Strell* strell = _game.getStrell();
+    const Strell* strell = _run.getStrell();
     return strell != nullptr ? strell->getRotation() : 0.0f;
 }
 
 float HelpState::figureDistance() const {
-    const Strell* strell = _game.getStrell();
+    const Strell* strell = _run.getStrell();
     return strell != nullptr ? strell->getDistance() : 0.0f;
 }
 
 void HelpState::endFigureTouch() {
-    if (Strell* strell = _game.getStrell()) {
+    if (Strell* strell = _run.getStrell()) {
         strell->onTouchEnded(nullptr);
     }
 }

@@ -10,24 +10,24 @@
 
 namespace {
 
-HelpState* makeStep(int step, Game& game) {
+HelpState* makeStep(int step, RunHost& run) {
     switch (step) {
     case 2:
-        return WindHelpState::create(game);
+        return WindHelpState::create(run);
     case 3:
-        return HelpStateElecticBall::create(game);
+        return HelpStateElecticBall::create(run);
     case 4:
-        return HelpStateBox::create(game);
+        return HelpStateBox::create(run);
     default:
-        return QuorimHelpState::create(game);
+        return QuorimHelpState::create(run);
     }
 }
 } // namespace
 
-HelpState* HelpState::create(int step, Game& game) { return create(step, game, FlowHost::get()); }
+HelpState* HelpState::create(int step, RunHost& run) { return create(step, run, FlowHost::get()); }
 
-HelpState* HelpState::create(int step, Game& game, FlowHost* flow) {
-    HelpState* state = makeStep(step, game);
+HelpState* HelpState::create(int step, RunHost& run, FlowHost* flow) {
+    HelpState* state = makeStep(step, run);
     if (state != nullptr) {
         state->_flow = flow;
     }
