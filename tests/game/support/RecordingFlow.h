@@ -18,6 +18,8 @@ public:
     bool daily = true;
     gale::Node* run = nullptr;
     bool ratingShown = false;
+    // The exit dialog the flow holds as shown.
+    gale::Node* exit = nullptr;
 
     RecordingFlow() {
         Handlers on;
@@ -36,6 +38,7 @@ public:
         on.isRatingShown = [this] { return ratingShown; };
         on.openExit = [this] { record("exit"); };
         on.closeExit = [this] { record("close exit"); };
+        on.exitDialog = [this] { return exit; };
         on.openGift = [this](int coins) { record("gift " + std::to_string(coins)); };
         on.openGiftOffer = [this] { record("offer gift"); };
         on.showGiftTips = [this](bool) { record("gift tips"); };
