@@ -118,7 +118,7 @@ public:
 
     bool isPlaying() const override { return _playing; }
     bool isPaused() const override { return _paused; }
-    /// Set by the dialogs while they are open.
+    /// Set by the game's flow while a dialog is open.
     void setPaused(bool paused) { _paused = paused; }
     bool isDailyMode() const override { return _dailyMode; }
     Hud* getHud() const { return _hud; }
