@@ -4,6 +4,7 @@
 // start, so the chooser reads its full-screen images; a draw reads the machine's skeleton, atlas and
 // page. The budget for each is 50 ms. A third run reads the sheet cold as well, for comparison.
 #include "GameServices.h"
+#include "host/FlowHost.h"
 #include "model/CoinWallet.h"
 #include "screens/DollLayer.h"
 #include "screens/ThemeChooser.h"
@@ -154,7 +155,7 @@ void BM_StartDraw(benchmark::State& state) {
             state.PauseTiming();
             CoinWallet::getInstance()->add(CoinWallet::kPrizePrice);
             state.ResumeTiming();
-            DollLayer* machine = DollLayer::showOn(chooser);
+            DollLayer* machine = DollLayer::showOn(chooser, FlowHost::get(), [chooser] { chooser->refresh(); });
             if (machine == nullptr || machine->getPlayButton() == nullptr) {
                 state.SkipWithError("no prize machine");
                 return;

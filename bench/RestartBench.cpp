@@ -50,7 +50,7 @@ void BM_Restart(benchmark::State& state) {
                                  resource("heros/luke.atlas"),
                                  1,
                                  Rect(0, 0, kWidth, kHeight),
-                                 nullptr,
+                                 {},
                                  &random};
         std::int64_t levels = 0;
         auto restart = [&] {

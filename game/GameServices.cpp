@@ -93,7 +93,7 @@ bool start(const GameContext& context) {
     GameUtil::setLanguage(context.language);
     // The flow first: the screens the services below open go through it.
     s_flow.reset(new (std::nothrow) GameFlow());
-    FlowHost::publish(s_flow.get());
+    FlowHost::publish(s_flow != nullptr ? &s_flow->host() : nullptr);
     auto* settings = new (std::nothrow) SettingsStore(*context.settings);
     gale::Service<SettingsStore>::install("SettingsStore", settings);
     auto* sound =

@@ -1,7 +1,7 @@
 #include "dialogs/ExitDialog.h"
 
 #include "dialogs/DialogParts.h"
-#include "play/Game.h"
+#include "host/FlowHost.h"
 #include "support/GameUtil.h"
 #include "support/LayoutUtil.h"
 #include "support/MenuShollowTouches.h"
@@ -25,16 +25,13 @@ constexpr unsigned int kDialogColor = 0x99000000; // black at alpha 153
 constexpr float kCaptionSize = 40.0f;
 constexpr float kLatinCaptionDrop = 8.0f;
 
-void setGamePaused(bool paused) {
-    if (Game* game = Game::current.get()) {
-        game->setPaused(paused);
-    }
-}
-
 } // namespace
 
-ExitDialog* ExitDialog::create() {
+ExitDialog* ExitDialog::create(FlowHost* flow) {
     auto* dialog = new (std::nothrow) ExitDialog();
+    if (dialog != nullptr) {
+        dialog->_flow = flow;
+    }
     if (dialog == nullptr || !dialog->init()) {
         delete dialog;
         return nullptr;
@@ -43,34 +40,21 @@ ExitDialog* ExitDialog::create() {
     return dialog;
 }
 
-ExitDialog::~ExitDialog() {
-    if (s_current.refersTo(this)) {
-        s_current = nullptr;
-    }
-}
-
 void ExitDialog::show() {
-    Scene* scene = Director::getInstance()->getRunningScene();
-    if (s_current.get() != nullptr || scene == nullptr) {
-        return;
+    if (FlowHost* flow = FlowHost::get()) {
+        flow->openExit();
     }
-    ExitDialog* dialog = create();
-    if (dialog == nullptr) {
-        return;
-    }
-    setGamePaused(true);
-    s_current = dialog;
-    scene->addChild(dialog);
 }
 
 void ExitDialog::dismiss() {
-    ExitDialog* dialog = s_current.get();
-    if (dialog == nullptr) {
-        return;
+    if (FlowHost* flow = FlowHost::get()) {
+        flow->closeExit();
     }
-    s_current = nullptr;
-    dialog->removeFromParentAndCleanup(true);
-    setGamePaused(false);
+}
+
+ExitDialog* ExitDialog::getCurrent() {
+    const FlowHost* flow = FlowHost::get();
+    return flow != nullptr ? dynamic_cast<ExitDialog*>(flow->exitDialog()) : nullptr;
 }
 
 bool ExitDialog::init() {
@@ -144,11 +128,13 @@ void ExitDialog::onButton(Ref* sender) {
         GameUtil::shareApp();
         break;
     case kContinueTag:
-        if (s_current.refersTo(this)) {
-            dismiss();
+        if (_flow == nullptr) {
+            removeFromParentAndCleanup(true);
+        } else if (_flow->exitDialog() == this) {
+            _flow->closeExit();
         } else {
             removeFromParentAndCleanup(true);
-            setGamePaused(false);
+            _flow->pauseRun(false);
         }
         break;
     default:

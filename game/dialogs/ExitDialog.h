@@ -1,14 +1,14 @@
 // ExitDialog - asks whether to leave the game: a dimmed layer over the running scene with exit, rate,
 // share and continue, toggled by the back key. While it is shown the game is paused and the dialog's
-// menu holds every touch. Exit ends the director, the game's only way to shut down. At most one
-// dialog exists at a time. Depends on the scene graph, the game's services and the bridge.
+// menu holds every touch. Exit ends the director, the game's only way to shut down. The game's flow it
+// is handed opens and closes it (pausing and releasing the game) and knows the one that is shown. Depends on the scene graph, the game's services and the bridge.
 #pragma once
 
-#include "core/WeakRef.h"
 #include "scene/layers/Layer.h"
 
 #include <string>
 
+class FlowHost;
 class MenuShollowTouches;
 
 namespace gale {
@@ -24,16 +24,17 @@ public:
     static constexpr int kShareTag = 3;
     static constexpr int kContinueTag = 4;
 
-    /// Null when the dialog cannot be made.
-    static ExitDialog* create();
-    /// Pauses the game (when there is one) and adds a new dialog to the running scene; nothing while
-    /// a dialog is shown.
+    /// A dialog reporting to `flow`; null when it cannot be made.
+    static ExitDialog* create(FlowHost* flow);
+    /// The flow pauses the game (when there is one) and adds a new dialog to the running scene;
+    /// nothing while a dialog is shown.
     static void show();
-    static bool isShown() { return s_current.get() != nullptr; }
-    /// Removes the shown dialog and unpauses the game (when there is one); nothing when none is shown.
+    static bool isShown() { return getCurrent() != nullptr; }
+    /// The flow removes the shown dialog and unpauses the game (when there is one); nothing when none
+    /// is shown.
     static void dismiss();
-    /// The shown dialog, or null.
-    static ExitDialog* getCurrent() { return s_current.get(); }
+    /// The flow's shown dialog, or null.
+    static ExitDialog* getCurrent();
 
     bool init() override;
     void createContent();
@@ -47,11 +48,10 @@ public:
 
 protected:
     ExitDialog() = default;
-    /// Forgets itself as the current dialog (a scene replaced under it takes it along).
-    ~ExitDialog() override;
+    ~ExitDialog() override = default;
 
 private:
-    inline static gale::WeakRef<ExitDialog> s_current; // not retained: its parent holds it
+    FlowHost* _flow = nullptr;                     // not owned: the game stage's flow
     MenuShollowTouches* _menu = nullptr;           // not retained: a child
     bool _complete = false;                        // every button was made
 };

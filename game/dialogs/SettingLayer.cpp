@@ -2,7 +2,6 @@
 
 #include "dialogs/DialogParts.h"
 #include "host/FlowHost.h"
-#include "play/Game.h"
 #include "support/GameUtil.h"
 #include "support/LayoutUtil.h"
 #include "support/SettingsStore.h"
@@ -41,8 +40,11 @@ struct ButtonSpec {
 
 } // namespace
 
-SettingLayer* SettingLayer::create() {
+SettingLayer* SettingLayer::create(FlowHost* flow) {
     auto* layer = new (std::nothrow) SettingLayer();
+    if (layer != nullptr) {
+        layer->_flow = flow;
+    }
     if (layer == nullptr || !layer->init()) {
         delete layer;
         return nullptr;
@@ -52,14 +54,14 @@ SettingLayer* SettingLayer::create() {
 }
 
 void SettingLayer::show() {
-    Scene* scene = Director::getInstance()->getRunningScene();
-    if (s_shown || scene == nullptr) {
-        return;
+    if (FlowHost* flow = FlowHost::get()) {
+        flow->openSettings();
     }
-    if (SettingLayer* panel = create()) {
-        scene->addChild(panel);
-        s_shown = true;
-    }
+}
+
+bool SettingLayer::isShown() {
+    const FlowHost* flow = FlowHost::get();
+    return flow != nullptr && flow->isSettingsShown();
 }
 
 SpriteFrame* SettingLayer::soundIconFrame() {
@@ -84,8 +86,8 @@ bool SettingLayer::init() {
     if (!createButtons()) {
         return false;
     }
-    if (Game* game = Game::current.get()) {
-        game->setPaused(true);
+    if (_flow != nullptr) {
+        _flow->pauseRun(true);
     }
     return true;
 }
@@ -162,16 +164,6 @@ bool SettingLayer::createButtons() {
     return true;
 }
 
-void SettingLayer::onEnter() {
-    LayerColor::onEnter();
-    s_shown = true;
-}
-
-void SettingLayer::onExit() {
-    s_shown = false;
-    LayerColor::onExit();
-}
-
 void SettingLayer::onButton(Ref* sender) {
     auto* item = dynamic_cast<Node*>(sender);
     if (item == nullptr) {
@@ -204,19 +196,20 @@ void SettingLayer::onButton(Ref* sender) {
         gale::bridge::PlatformBridge::sendMail(DialogParts::text(8), DialogParts::text(9));
         break;
     case kAboutTag:
-        if (FlowHost* flow = FlowHost::get()) {
-            flow->openAbout();
+        if (_flow != nullptr) {
+            _flow->openAbout();
         }
         break;
     case kContinueTag:
         removeFromParentAndCleanup(true);
-        if (Game* game = Game::current.get()) {
-            game->setPaused(false);
+        if (_flow != nullptr) {
+            _flow->pauseRun(false);
         }
-        s_shown = false;
         break;
     case kHelpTag:
-        Game::restartWithHelpStep(1);
+        if (_flow != nullptr) {
+            _flow->replayWithHelpStep(1);
+        }
         break;
     default:
         break;

@@ -1,7 +1,8 @@
 // SettingLayer - the settings panel, which is also the pause screen: a translucent green layer over the
 // running scene with sound, music, share, rate, contact, about, continue and help buttons. Opening it
-// pauses the game; only continue closes it and unpauses. Its shown flag follows the panel's presence
-// in the running scene (a scene pushed over it clears the flag until it is popped).
+// pauses the game; only continue closes it and unpauses. It reports to the game's flow it is handed
+// (the pause, about, help); the flow opens it and knows whether it is shown (in the running scene: a
+// scene pushed over it hides it until it is popped).
 // Depends on the scene graph, the game's services and the bridge; main thread only.
 #pragma once
 
@@ -12,6 +13,8 @@ class Ref;
 class Sprite;
 class SpriteFrame;
 } // namespace gale
+
+class FlowHost;
 
 class SettingLayer : public gale::LayerColor {
 public:
@@ -25,16 +28,15 @@ public:
     static constexpr int kContinueTag = 6;
     static constexpr int kHelpTag = 7;
 
-    /// A new panel (it pauses the current game); null when it cannot be made.
-    static SettingLayer* create();
-    /// Adds a new panel to the running scene and sets the shown flag. Nothing while a panel is shown,
-    /// so panels never stack.
+    /// A new panel reporting to `flow` (it pauses the current game); null when it cannot be made.
+    static SettingLayer* create(FlowHost* flow);
+    /// The flow adds a new panel to the running scene; nothing while a panel is shown, so panels
+    /// never stack.
     static void show();
-    static bool isShown() { return s_shown; }
+    /// The flow's panel is in the running scene.
+    static bool isShown();
 
     bool init() override;
-    void onEnter() override;
-    void onExit() override;
     /// The handler of every button; the click comes first (when sound is on at that moment).
     void onButton(gale::Ref* sender);
 
@@ -52,7 +54,7 @@ protected:
 private:
     bool createButtons();
 
-    inline static bool s_shown = false;
+    FlowHost* _flow = nullptr;          // not owned: the game stage's flow
     gale::Sprite* _soundIcon = nullptr; // not retained: a child of the sound button
     gale::Sprite* _musicIcon = nullptr; // not retained: a child of the music button
 };

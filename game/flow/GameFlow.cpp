@@ -11,6 +11,7 @@
 #include "screens/GameOverLayer.h"
 #include "screens/GiftAnimationLayer.h"
 #include "screens/GiftTips.h"
+#include "screens/NewHeroLayer.h"
 #include "screens/SplashLayer.h"
 #include "screens/StartGiftLayer.h"
 #include "screens/ThemeChooser.h"
@@ -23,6 +24,10 @@
 
 using namespace gale;
 
+GameFlow::GameFlow() { _host.bind(handlers()); }
+
+GameFlow::~GameFlow() = default;
+
 void GameFlow::replaceWithGame(int helpStep, bool dailyMode) {
     Scene* scene = Scene::create();
     if (scene == nullptr) {
@@ -34,114 +39,149 @@ void GameFlow::replaceWithGame(int helpStep, bool dailyMode) {
     Director::getInstance()->replaceScene(scene);
 }
 
-void GameFlow::replay() { replaceWithGame(0, isDailyRun()); }
-
-void GameFlow::replayWithMode(bool daily) { replaceWithGame(0, daily); }
-
-void GameFlow::replayWithHelpStep(int step) { replaceWithGame(step, true); }
-
-void GameFlow::showTitle() {
-    if (Scene* title = Game::createScene()) {
-        Director::getInstance()->replaceScene(title);
-    }
-}
-
-void GameFlow::openChooser(bool withPrizeMachine) {
-    if (Scene* chooser = withPrizeMachine ? ThemeChooser::showWithDollScene() : ThemeChooser::createScene()) {
-        Director::getInstance()->pushScene(chooser);
-    }
-}
-
-void GameFlow::closeChooser() { Director::getInstance()->popScene(); }
-
-void GameFlow::openSettings() { SettingLayer::show(); }
-
-bool GameFlow::isSettingsShown() const { return SettingLayer::isShown(); }
-
-void GameFlow::openAbout() { AboutLayer::showScene(); }
-
-void GameFlow::openRating() { RateDialog::show(); }
-
-bool GameFlow::openRatingIfDue(bool newBest) { return RateDialog::showIfDue(newBest); }
-
-bool GameFlow::isRatingShown() const { return RateDialog::isShown(); }
-
-void GameFlow::toggleExit() {
-    if (ExitDialog::isShown()) {
-        ExitDialog::dismiss();
-    } else {
-        ExitDialog::show();
-    }
-}
-
-void GameFlow::openGift(int coins) {
+void GameFlow::openSettings() {
     Scene* scene = Director::getInstance()->getRunningScene();
-    if (scene == nullptr) {
-        log("GameFlow: no scene for a gift of %d coins", coins);
+    if (isSettingsShown() || scene == nullptr) {
         return;
     }
-    if (GiftAnimationLayer* animation = GiftAnimationLayer::create(coins)) {
-        scene->addChild(animation);
+    if (SettingLayer* panel = SettingLayer::create(&_host)) {
+        scene->addChild(panel);
+        _settings = panel;
     }
 }
 
-void GameFlow::openGiftOffer() { StartGiftLayer::show(); }
-
-void GameFlow::showGiftTips(bool afterGame) {
-    if (afterGame) {
-        GiftTips::showAfterGame();
-    } else {
-        GiftTips::showIfAffordable();
-    }
+// A panel under a scene pushed over it is not shown until that scene is popped.
+bool GameFlow::isSettingsShown() const {
+    const SettingLayer* panel = _settings.get();
+    return panel != nullptr && panel->isRunning();
 }
 
-void GameFlow::hideGiftTips() { GiftTips::hideCurrent(); }
+void GameFlow::openExit() {
+    Scene* scene = Director::getInstance()->getRunningScene();
+    if (_exit.get() != nullptr || scene == nullptr) {
+        return;
+    }
+    ExitDialog* dialog = ExitDialog::create(&_host);
+    if (dialog == nullptr) {
+        return;
+    }
+    pauseRun(true);
+    _exit = dialog;
+    scene->addChild(dialog);
+}
 
-void GameFlow::refreshGiftTips() { GiftTips::refreshCurrent(); }
+void GameFlow::closeExit() {
+    ExitDialog* dialog = _exit.get();
+    if (dialog == nullptr) {
+        return;
+    }
+    _exit = nullptr;
+    dialog->removeFromParentAndCleanup(true);
+    pauseRun(false);
+}
 
-void GameFlow::showCrossPromotion(int kind) { QlvAd::show(kind); }
+void GameFlow::pauseRun(bool paused) {
+    if (Game* game = _run.get()) {
+        game->setPaused(paused);
+    }
+}
 
 int GameFlow::runMetres() const {
-    const Game* game = Game::current.get();
+    const Game* game = _run.get();
     const Strell* strell = game != nullptr ? game->getStrell() : nullptr;
     return strell != nullptr ? static_cast<int>(strell->getDistance() / 100.0f) : 0;
 }
 
 bool GameFlow::isDailyRun() const {
-    const Game* game = Game::current.get();
+    const Game* game = _run.get();
     return game == nullptr || game->isDailyMode();
 }
 
-Node* GameFlow::runNode() const { return Game::current.get(); }
+FlowHost::Handlers GameFlow::handlers() {
+    FlowHost::Handlers on;
+    on.replay = [this] { replaceWithGame(0, isDailyRun()); };
+    on.replayWithMode = [](bool daily) { replaceWithGame(0, daily); };
+    on.replayWithHelpStep = [](int step) { replaceWithGame(step, true); };
+    on.showTitle = [] {
+        if (Scene* title = Game::createScene()) {
+            Director::getInstance()->replaceScene(title);
+        }
+    };
 
-void GameFlow::hideCoinBadge() {
-    if (Game* game = Game::current.get()) {
-        game->hideGiftCoinHud();
-    }
+    on.openChooser = [this](bool withPrizeMachine) {
+        Scene* chooser = withPrizeMachine ? ThemeChooser::showWithDollScene(&_host) : ThemeChooser::createScene(&_host);
+        if (chooser != nullptr) {
+            Director::getInstance()->pushScene(chooser);
+        }
+    };
+    on.closeChooser = [] { Director::getInstance()->popScene(); };
+    on.openNewHero = [this](int theme, bool isNew) {
+        NewHeroLayer* hero = NewHeroLayer::show(theme, &_host);
+        if (hero != nullptr && isNew) {
+            hero->markNew();
+        }
+    };
+    on.openSettings = [this] { openSettings(); };
+    on.isSettingsShown = [this] { return isSettingsShown(); };
+    on.openAbout = [] { AboutLayer::showScene(); };
+    on.openRating = [] { RateDialog::show(); };
+    on.openRatingIfDue = [](bool newBest) { return RateDialog::showIfDue(newBest); };
+    on.isRatingShown = [] { return RateDialog::isShown(); };
+    on.openExit = [this] { openExit(); };
+    on.closeExit = [this] { closeExit(); };
+    on.exitDialog = [this]() -> Node* { return _exit.get(); };
+    on.openGift = [](int coins) {
+        Scene* scene = Director::getInstance()->getRunningScene();
+        if (scene == nullptr) {
+            log("GameFlow: no scene for a gift of %d coins", coins);
+            return;
+        }
+        if (GiftAnimationLayer* animation = GiftAnimationLayer::create(coins)) {
+            scene->addChild(animation);
+        }
+    };
+    on.openGiftOffer = [] { StartGiftLayer::show(); };
+    on.showGiftTips = [this](bool afterGame) {
+        if (afterGame) {
+            GiftTips::showAfterGame(&_host);
+        } else {
+            GiftTips::showIfAffordable(&_host);
+        }
+    };
+    on.hideGiftTips = [] { GiftTips::hideCurrent(); };
+    on.refreshGiftTips = [] { GiftTips::refreshCurrent(); };
+    on.showCrossPromotion = [](int kind) { QlvAd::show(kind); };
+
+    on.runCreated = [this](Game& run) { _run = &run; };
+    on.pauseRun = [this](bool paused) { pauseRun(paused); };
+    on.runMetres = [this] { return runMetres(); };
+    on.isDailyRun = [this] { return isDailyRun(); };
+    on.runNode = [this]() -> Node* { return _run.get(); };
+    on.hideCoinBadge = [this] {
+        if (Game* game = _run.get()) {
+            game->hideGiftCoinHud();
+        }
+    };
+
+    on.createTitle = [this]() -> Node* { return SplashLayer::create(&_host); };
+    on.dismissTitle = [](Node& title) {
+        if (auto* splash = dynamic_cast<SplashLayer*>(&title)) {
+            splash->dismiss();
+        }
+    };
+    on.showStartCurtain = [](Node& game, int z) {
+        if (AutoSplashLayer* curtain = AutoSplashLayer::create()) {
+            game.addChild(curtain, z);
+            curtain->slideOut();
+            curtain->dismiss();
+        }
+    };
+    on.showGameOver = [this](Node& game, int z) {
+        if (GameOverLayer* over = GameOverLayer::create(&_host)) {
+            game.addChild(over, z);
+        }
+    };
+    on.createRunScript = [this](int step, Game& game) -> RunScript* { return HelpState::create(step, game, &_host); };
+    on.showTutorialHud = [this](Game& game) { HelpHud::show(game, &_host); };
+    return on;
 }
-
-Node* GameFlow::createTitle() { return SplashLayer::create(); }
-
-void GameFlow::dismissTitle(Node& title) {
-    if (auto* splash = dynamic_cast<SplashLayer*>(&title)) {
-        splash->dismiss();
-    }
-}
-
-void GameFlow::showStartCurtain(Node& game, int z) {
-    if (AutoSplashLayer* curtain = AutoSplashLayer::create()) {
-        game.addChild(curtain, z);
-        curtain->slideOut();
-        curtain->dismiss();
-    }
-}
-
-void GameFlow::showGameOver(Node& game, int z) {
-    if (GameOverLayer* over = GameOverLayer::create()) {
-        game.addChild(over, z);
-    }
-}
-
-RunScript* GameFlow::createRunScript(int step, Game& game) { return HelpState::create(step, game); }
-
-void GameFlow::showTutorialHud(Game& game) { HelpHud::show(game); }

@@ -1,48 +1,44 @@
 // GameFlow - the one owner of the game's flow: the run, the screens, the dialogs and the tutorial
-// report their outcomes to it (FlowHost) and it decides what comes next, makes the next screen and
-// changes the scenes. The only unit that knows play/, screens/, dialogs/ and tutorial/ together. Made
-// and owned by the game stage; the current game and dialogs it reaches are weak references. Main
-// thread only.
+// report their outcomes to its host (FlowHost) and it decides what comes next, makes the next screen
+// and changes the scenes. The only unit that knows play/, screens/, dialogs/ and tutorial/ together.
+// Made and owned by the game stage; the current game and the dialogs it opened are weak references.
+// Main thread only.
 #pragma once
 
 #include "host/FlowHost.h"
 
-class GameFlow final : public FlowHost {
+#include "core/WeakRef.h"
+
+class ExitDialog;
+class Game;
+class SettingLayer;
+
+class GameFlow final {
 public:
-    void replay() override;
-    void replayWithMode(bool daily) override;
-    void replayWithHelpStep(int step) override;
-    void showTitle() override;
+    /// Binds every handler of its host to itself.
+    GameFlow();
+    ~GameFlow();
+    GameFlow(const GameFlow&) = delete;
+    GameFlow& operator=(const GameFlow&) = delete;
 
-    void openChooser(bool withPrizeMachine) override;
-    void closeChooser() override;
-    void openSettings() override;
-    bool isSettingsShown() const override;
-    void openAbout() override;
-    void openRating() override;
-    bool openRatingIfDue(bool newBest) override;
-    bool isRatingShown() const override;
-    void toggleExit() override;
-    void openGift(int coins) override;
-    void openGiftOffer() override;
-    void showGiftTips(bool afterGame) override;
-    void hideGiftTips() override;
-    void refreshGiftTips() override;
-    void showCrossPromotion(int kind) override;
-
-    int runMetres() const override;
-    bool isDailyRun() const override;
-    gale::Node* runNode() const override;
-    void hideCoinBadge() override;
-
-    gale::Node* createTitle() override;
-    void dismissTitle(gale::Node& title) override;
-    void showStartCurtain(gale::Node& game, int z) override;
-    void showGameOver(gale::Node& game, int z) override;
-    RunScript* createRunScript(int step, Game& game) override;
-    void showTutorialHud(Game& game) override;
+    /// What those below report to; lives as long as the flow.
+    FlowHost& host() { return _host; }
 
 private:
     /// Replaces the running scene with an automatically started game.
     static void replaceWithGame(int helpStep, bool dailyMode);
+    FlowHost::Handlers handlers();
+
+    void openSettings();
+    bool isSettingsShown() const;
+    void openExit();
+    void closeExit();
+    void pauseRun(bool paused);
+    int runMetres() const;
+    bool isDailyRun() const;
+
+    FlowHost _host;
+    gale::WeakRef<Game> _run;               // the current game; not retained: its scene holds it
+    gale::WeakRef<SettingLayer> _settings;  // the last panel opened; not retained: its scene holds it
+    gale::WeakRef<ExitDialog> _exit;        // the shown exit dialog; not retained: its scene holds it
 };

@@ -1,8 +1,15 @@
-// FlowHost - what the run, the screens, the dialogs and the tutorial ask of the game's flow. They
+// FlowHost - what the run, the screens, the dialogs and the tutorial report to the game's flow. They
 // report an outcome (replay, a screen to open, a game that ended) and the flow decides what follows
-// and changes the scenes; none of them names another. The game stage makes and owns the one flow and
-// publishes it; screens and dialogs are handed it when they are made. Main thread only.
+// and changes the scenes; none of them names another, nor the flow. The host holds the flow's
+// handlers, one for each outcome, bound by the flow that owns it (a test binds recording ones), so the
+// reports travel up through it without those below knowing who answers. A report without a handler
+// does nothing and a question without one answers its default. The game stage makes the one flow and
+// publishes its host; screens and dialogs are handed it when they are made. Main thread only.
 #pragma once
+
+#include <functional>
+#include <type_traits>
+#include <utility>
 
 class Game;
 class RunScript;
@@ -13,69 +20,149 @@ class Node;
 
 class FlowHost {
 public:
-    virtual ~FlowHost() = default;
-    /// The flow the game stage made; null outside the stage.
+    /// The flow's answers, one for each report below (same names and arguments).
+    struct Handlers {
+        std::function<void(bool daily)> replayWithMode;
+        std::function<void(int step)> replayWithHelpStep;
+        std::function<void()> replay;
+        std::function<void()> showTitle;
+
+        std::function<void(bool withPrizeMachine)> openChooser;
+        std::function<void()> closeChooser;
+        std::function<void(int theme, bool isNew)> openNewHero;
+        std::function<void()> openSettings;
+        std::function<bool()> isSettingsShown;
+        std::function<void()> openAbout;
+        std::function<void()> openRating;
+        std::function<bool(bool newBest)> openRatingIfDue;
+        std::function<bool()> isRatingShown;
+        std::function<void()> openExit;
+        std::function<void()> closeExit;
+        std::function<gale::Node*()> exitDialog;
+        std::function<void(int coins)> openGift;
+        std::function<void()> openGiftOffer;
+        std::function<void(bool afterGame)> showGiftTips;
+        std::function<void()> hideGiftTips;
+        std::function<void()> refreshGiftTips;
+        std::function<void(int kind)> showCrossPromotion;
+
+        std::function<void(Game& run)> runCreated;
+        std::function<void(bool paused)> pauseRun;
+        std::function<int()> runMetres;
+        std::function<bool()> isDailyRun;
+        std::function<gale::Node*()> runNode;
+        std::function<void()> hideCoinBadge;
+
+        std::function<gale::Node*()> createTitle;
+        std::function<void(gale::Node& title)> dismissTitle;
+        std::function<void(gale::Node& game, int z)> showStartCurtain;
+        std::function<void(gale::Node& game, int z)> showGameOver;
+        std::function<RunScript*(int step, Game& game)> createRunScript;
+        std::function<void(Game& game)> showTutorialHud;
+    };
+
+    FlowHost() = default;
+    explicit FlowHost(Handlers handlers) : _on(std::move(handlers)) {}
+    FlowHost(const FlowHost&) = delete;
+    FlowHost& operator=(const FlowHost&) = delete;
+
+    /// The host of the flow the game stage made; null outside the stage.
     static FlowHost* get();
-    /// Set by the game stage as it starts (its flow) and ends (null).
-    static void publish(FlowHost* flow);
+    /// Set by the game stage as it starts (its flow's host) and ends (null).
+    static void publish(FlowHost* host);
+
+    /// Replaces every handler.
+    void bind(Handlers handlers) { _on = std::move(handlers); }
 
     // New games.
     /// An automatically started game in the current game's mode (daily when there is none).
-    virtual void replay() = 0;
-    virtual void replayWithMode(bool daily) = 0;
+    void replay() { report(_on.replay); }
+    void replayWithMode(bool daily) { report(_on.replayWithMode, daily); }
     /// An automatically started game at tutorial step `step` (0: an ordinary run), in daily mode.
-    virtual void replayWithHelpStep(int step) = 0;
+    void replayWithHelpStep(int step) { report(_on.replayWithHelpStep, step); }
     /// A new game behind the title (the tutorial skipped).
-    virtual void showTitle() = 0;
+    void showTitle() { report(_on.showTitle); }
 
     // The screens and dialogs over the running scene.
     /// The character chooser over the running scene; with the prize machine open over it when asked.
-    virtual void openChooser(bool withPrizeMachine) = 0;
+    void openChooser(bool withPrizeMachine) { report(_on.openChooser, withPrizeMachine); }
     /// Back from the chooser (and any card over it) to the scene below.
-    virtual void closeChooser() = 0;
-    virtual void openSettings() = 0;
-    virtual bool isSettingsShown() const = 0;
-    virtual void openAbout() = 0;
-    virtual void openRating() = 0;
+    void closeChooser() { report(_on.closeChooser); }
+    /// The card of the character `theme` the prize machine gave, marked new when it was locked.
+    void openNewHero(int theme, bool isNew) { report(_on.openNewHero, theme, isNew); }
+    /// The settings panel (which pauses the game); nothing while one is shown.
+    void openSettings() { report(_on.openSettings); }
+    bool isSettingsShown() const { return ask(_on.isSettingsShown, false); }
+    void openAbout() { report(_on.openAbout); }
+    void openRating() { report(_on.openRating); }
     /// The rating prompt after a game over when it is due; true when it opened.
-    virtual bool openRatingIfDue(bool newBest) = 0;
-    virtual bool isRatingShown() const = 0;
-    /// The exit dialog opens, or closes when it is open (the back key).
-    virtual void toggleExit() = 0;
+    bool openRatingIfDue(bool newBest) { return ask(_on.openRatingIfDue, false, newBest); }
+    bool isRatingShown() const { return ask(_on.isRatingShown, false); }
+    /// The exit dialog opens (pausing the game), or closes (unpausing it) when it is open: the back key.
+    void toggleExit() {
+        if (exitDialog() != nullptr) {
+            closeExit();
+        } else {
+            openExit();
+        }
+    }
+    /// The exit dialog over the running scene; nothing while one is shown.
+    void openExit() { report(_on.openExit); }
+    /// The shown exit dialog goes; nothing when none is shown.
+    void closeExit() { report(_on.closeExit); }
+    /// The shown exit dialog, or null.
+    gale::Node* exitDialog() const { return ask(_on.exitDialog, nullptr); }
     /// The gift animation of `coins` over the running scene.
-    virtual void openGift(int coins) = 0;
+    void openGift(int coins) { report(_on.openGift, coins); }
     /// The gift offer over the running scene.
-    virtual void openGiftOffer() = 0;
+    void openGiftOffer() { report(_on.openGiftOffer); }
     /// The gift tips bubble after a game over, or when a gift can be afforded.
-    virtual void showGiftTips(bool afterGame) = 0;
-    virtual void hideGiftTips() = 0;
+    void showGiftTips(bool afterGame) { report(_on.showGiftTips, afterGame); }
+    void hideGiftTips() { report(_on.hideGiftTips); }
     /// The gift tips bubble, when shown, builds its content again.
-    virtual void refreshGiftTips() = 0;
+    void refreshGiftTips() { report(_on.refreshGiftTips); }
     /// The cross-promotion card of `kind` over the running scene.
-    virtual void showCrossPromotion(int kind) = 0;
+    void showCrossPromotion(int kind) { report(_on.showCrossPromotion, kind); }
 
-    // The run that ended, as the game-over screen shows and shares it.
+    // The current game.
+    /// A game was made: it is the current one from now on.
+    void runCreated(Game& run) { report(_on.runCreated, run); }
+    /// The dialogs hold (true) and release (false) the current game.
+    void pauseRun(bool paused) { report(_on.pauseRun, paused); }
     /// The metres the current game's figure covered (0 without a game).
-    virtual int runMetres() const = 0;
+    int runMetres() const { return ask(_on.runMetres, 0); }
     /// The current game plays the daily course (true without a game).
-    virtual bool isDailyRun() const = 0;
+    bool isDailyRun() const { return ask(_on.isDailyRun, true); }
     /// The current game's layer, to snapshot; null without a game.
-    virtual gale::Node* runNode() const = 0;
+    gale::Node* runNode() const { return ask(_on.runNode, nullptr); }
     /// The coin badge over the current game, when shown, slides away.
-    virtual void hideCoinBadge() = 0;
+    void hideCoinBadge() { report(_on.hideCoinBadge); }
 
     // What a run shows over itself.
     /// The title over a game waiting for its first tap; null when it cannot be made.
-    virtual gale::Node* createTitle() = 0;
+    gale::Node* createTitle() { return ask(_on.createTitle, nullptr); }
     /// The title slides away (the run starts).
-    virtual void dismissTitle(gale::Node& title) = 0;
+    void dismissTitle(gale::Node& title) { report(_on.dismissTitle, title); }
     /// The curtain of an automatic start: over `game` at `z`, sliding away at once.
-    virtual void showStartCurtain(gale::Node& game, int z) = 0;
+    void showStartCurtain(gale::Node& game, int z) { report(_on.showStartCurtain, game, z); }
     /// The game-over screen over `game` at `z`.
-    virtual void showGameOver(gale::Node& game, int z) = 0;
+    void showGameOver(gale::Node& game, int z) { report(_on.showGameOver, game, z); }
     /// The script of tutorial step `step` for `game` (count one for the caller); null when it cannot
     /// be made.
-    virtual RunScript* createRunScript(int step, Game& game) = 0;
+    RunScript* createRunScript(int step, Game& game) { return ask(_on.createRunScript, nullptr, step, game); }
     /// The tutorial's heads-up display (its skip button) over `game`.
-    virtual void showTutorialHud(Game& game) = 0;
+    void showTutorialHud(Game& game) { report(_on.showTutorialHud, game); }
+
+private:
+    template <class F, class... Args> static void report(const F& handler, Args&&... args) {
+        if (handler) {
+            handler(std::forward<Args>(args)...);
+        }
+    }
+    template <class R, class... Params, class... Args>
+    static R ask(const std::function<R(Params...)>& handler, std::type_identity_t<R> fallback, Args&&... args) {
+        return handler ? handler(std::forward<Args>(args)...) : fallback;
+    }
+
+    Handlers _on;
 };

@@ -197,6 +197,10 @@ bool Game::init(int helpStep, bool autoStart, bool dailyMode) {
         return false;
     }
     current = this;
+    _layer = this;
+    if (FlowHost* flow = FlowHost::get()) {
+        flow->runCreated(*this);
+    }
     ThemeManager* themes = ThemeManager::getInstance();
     if (themes != nullptr) {
         themes->resolveCurrentTheme();
@@ -235,7 +239,7 @@ bool Game::init(int helpStep, bool autoStart, bool dailyMode) {
     const float left = 2 * centre.x - LayoutUtil::visibleRight();
     figure.visible = Rect(left, LayoutUtil::visibleTop() - LayoutUtil::visibleHeight(),
                           LayoutUtil::visibleRight() - left, LayoutUtil::visibleHeight());
-    figure.host = this;
+    figure.host = figureHost();
     figure.random = GameContext::current().random;
     _strell = Strell::create(figure);
     if (_strell == nullptr) {
@@ -477,61 +481,31 @@ void Game::endRush() {
     _cloudManager->endRush();
 }
 
-void Game::onRushStarted() {
-    _objectManager->setRush(true);
-}
-
-void Game::onRushEnded() {
-    endRush();
+StrellHost Game::figureHost() {
+    // The game outlives its figure (a child), so the callbacks may hold it.
+    StrellHost host;
+    host.onGameOver = [this] { onGameOver(); };
+    host.onRushStarted = [this] { _objectManager->setRush(true); };
+    host.onRushEnded = [this] { endRush(); };
+    host.getHelpStep = [this] { return _script != nullptr ? _script->getStep() : 0; };
+    host.getBest = [] {
+        SettingsStore* settings = SettingsStore::getInstance();
+        return settings != nullptr ? settings->getBest() : 0;
+    };
+    host.setBestIfHigher = [](int metres) {
+        if (SettingsStore* settings = SettingsStore::getInstance()) {
+            settings->setBestIfHigher(metres);
+        }
+    };
+    host.reportScore = [](int metres) { gale::bridge::PlatformBridge::reportScore(metres); };
+    host.playEffect = [this](int soundId) { playEffect(soundId); };
+    host.getFlashLayer = [this]() -> gale::Node* { return this; };
+    return host;
 }
 
 HelpState* Game::getHelpState() const { return _script != nullptr ? _script->getHelpState() : nullptr; }
 
-int Game::getHelpStep() {
-    return _script != nullptr ? _script->getStep() : 0;
-}
 
-int Game::getBest() {
-    SettingsStore* settings = SettingsStore::getInstance();
-    return settings != nullptr ? settings->getBest() : 0;
-}
-
-void Game::setBestIfHigher(int metres) {
-    if (SettingsStore* settings = SettingsStore::getInstance()) {
-        settings->setBestIfHigher(metres);
-    }
-}
-
-void Game::reportScore(int metres) {
-    gale::bridge::PlatformBridge::reportScore(metres);
-}
-
-void Game::playEffect(int soundId) {
-    if (SoundManager* sound = SoundManager::getInstance()) {
-        sound->playEffect(soundId);
-    }
-}
-
-int Game::getMapThemeType() const {
-    const ThemeManager* themes = ThemeManager::getInstance();
-    return themes != nullptr ? themes->getCurrentMapThemeType() : 0;
-}
-
-void Game::addCoins(int count) {
-    if (_hud != nullptr) {
-        _hud->addCoins(count);
-    } else if (CoinWallet* wallet = CoinWallet::getInstance()) {
-        wallet->add(count);
-    }
-}
-
-GameRandom& Game::getRandom() {
-    if (GameRandom* random = GameContext::current().random) {
-        return *random;
-    }
-    static GameRandom unseeded; // only without the game's services, as in a bare test scene
-    return unseeded;
-}
 
 void Game::showGiftCoinHud() {
     // A second badge would be forgotten on screen: a gift that opens while one shows keeps it.

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/WeakRef.h"
+#include "play/Hud.h"
 #include "play/RunHost.h"
 #include "play/Strell.h"
 
@@ -28,11 +29,11 @@ class CloudManager;
 class GameObjectManager;
 class HelpState;
 class HighScoreTag;
-class Hud;
 class RunScript;
 
-// The game is its figure's host and its rope objects' host: they reach the run only through it.
-class Game : public gale::Layer, public RunHost, private StrellHost {
+// The game fills in its run's host for the run's parts, binds its figure's callbacks and is its heads-up
+// display's host: they reach the run only through those.
+class Game : public gale::Layer, public RunHost, public HudHost {
 public:
     /// The live game (`current.get()`, null when none). Set when a game initialises; it reads null
     /// once that game has begun to die, and a game's destructor clears it only when it still refers
@@ -78,12 +79,9 @@ public:
     using gale::Layer::init;
     virtual bool init(int helpStep, bool autoStart, bool dailyMode);
     Strell* getStrell() const override { return _strell; }
-    gale::SpriteBatchNode* getDecorBatch() const override { return _decorBatch; }
-    gale::SpriteBatchNode* getBackBatch() const override { return _backBatch; }
-    gale::SpriteBatchNode* getFrontBatch() const override { return _frontBatch; }
     virtual HelpState* getHelpState() const;
     /// The tutorial step scripting this run; null outside the tutorial.
-    RunScript* getRunScript() const { return _script; }
+    RunScript* getRunScript() const override { return _script; }
 
     void onEnter() override;
     void onExit() override;
@@ -97,13 +95,14 @@ public:
     void onKeyReleased(gale::EventKeyboard::KeyCode keyCode, gale::Event* event) override;
 
     void startPlay();
+    int dailyGameOvers() const override { return s_dailyGameOvers; }
     /// Ends the run; a second call does nothing.
-    void onGameOver() override;
+    void onGameOver();
     /// Freezes a run in progress and opens the settings panel; only while playing, not paused and the
     /// figure at most jumping. While the layer leaves the stage this is the node's own pause (its
     /// actions, timers and listeners stop), which the node's exit asks for.
     void pause() override;
-    void startRush();
+    void startRush() override;
     void endRush();
     /// The coin badge over the game, showing the wallet's count now; one that is shown stays.
     void showGiftCoinHud();
@@ -117,23 +116,16 @@ public:
     /// A game over counted for the interstitial advertisements.
     void countGameOverForAds();
 
-    bool isPlaying() const { return _playing; }
-    bool isPaused() const { return _paused; }
-    /// Set by the dialogs while they are open.
+    bool isPlaying() const override { return _playing; }
+    bool isPaused() const override { return _paused; }
+    /// Set by the game's flow while a dialog is open.
     void setPaused(bool paused) { _paused = paused; }
-    bool isDailyMode() const { return _dailyMode; }
+    bool isDailyMode() const override { return _dailyMode; }
     Hud* getHud() const { return _hud; }
     Background* getBackground() const { return _background; }
     HighScoreTag* getHighScoreTag() const { return _highScoreTag; }
     GameObjectManager* getObjectManager() const { return _objectManager; }
     CloudManager* getCloudManager() const { return _cloudManager; }
-
-    // What the run's parts ask of their game.
-    gale::Node* getEffectLayer() override { return this; }
-    int getMapThemeType() const override;
-    void addCoins(int count) override;
-    void playEffect(int soundId) override;
-    GameRandom& getRandom() override;
 
     /// Called with the name of each part of the run as the game steps it or hands it a touch ("help",
     /// "background", "figure", "clouds", "objects", "hud", "marker", "help.touchBegan", ...); empty
@@ -146,13 +138,7 @@ protected:
 
 private:
     // What the figure asks of its game.
-    void onRushStarted() override;
-    void onRushEnded() override;
-    int getHelpStep() override;
-    int getBest() override;
-    void setBestIfHigher(int metres) override;
-    void reportScore(int metres) override;
-    gale::Node* getFlashLayer() override { return this; }
+    StrellHost figureHost();
 
     void autoStart();
     /// The sheets the title and the run show; the screens' sheets wait for loadDeferredResources.
@@ -165,15 +151,10 @@ private:
     bool _exiting = false; // within onExit
     bool _dailyMode = true;
     gale::Node* _splash = nullptr;             // the title; not retained: a child while shown, else null
-    Hud* _hud = nullptr;                       // not retained: a child
     GiftCoinHud* _giftCoinHud = nullptr;       // not retained: a child while shown, else null
     Background* _background = nullptr;         // not retained: a child
     CloudManager* _cloudManager = nullptr;     // owned (count one)
     GameObjectManager* _objectManager = nullptr; // owned (count one)
     HighScoreTag* _highScoreTag = nullptr;     // not retained: a child until it has passed, else null
-    Strell* _strell = nullptr;                 // not retained: a child
-    gale::SpriteBatchNode* _decorBatch = nullptr; // not retained: children
-    gale::SpriteBatchNode* _backBatch = nullptr;
-    gale::SpriteBatchNode* _frontBatch = nullptr;
     RunScript* _script = nullptr; // the tutorial step; owned (count one), null outside the tutorial
 };

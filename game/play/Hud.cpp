@@ -2,7 +2,6 @@
 
 #include "host/FlowHost.h"
 #include "model/CoinWallet.h"
-#include "play/Game.h"
 #include "play/RunScript.h"
 #include "play/Strell.h"
 #include "support/GameUtil.h"
@@ -40,7 +39,7 @@ void placeLeft(Label* label, float left) {
 }
 } // namespace
 
-Hud* Hud::create(Game& game, CoinWallet* wallet) {
+Hud* Hud::create(HudHost& game, CoinWallet* wallet) {
     auto* hud = new (std::nothrow) Hud(game, wallet);
     if (hud == nullptr || !hud->init()) {
         delete hud;
@@ -239,10 +238,14 @@ void Hud::onButton(Ref* sender) {
         break;
     case kDailyTag:
         s_switchedToRandom = true;
-        Game::restartWithMode(false);
+        if (FlowHost* flow = FlowHost::get()) {
+            flow->replayWithMode(false);
+        }
         break;
     case kRandomTag:
-        Game::restartWithMode(true);
+        if (FlowHost* flow = FlowHost::get()) {
+            flow->replayWithMode(true);
+        }
         break;
     default:
         break;
@@ -275,7 +278,7 @@ void Hud::showModeTips() {
         _scoreBoard->runAction(Sequence::create(MoveBy::create(0.2f, Vec2(w, 0)), DelayTime::create(5.0f),
                                                 MoveBy::create(0.2f, Vec2(-w, 0))));
     }
-    if (Game::s_dailyGameOvers >= kArrowAfterGameOvers && !s_switchedToRandom && s_arrowShown < kMaxArrows) {
+    if (_game.dailyGameOvers() >= kArrowAfterGameOvers && !s_switchedToRandom && s_arrowShown < kMaxArrows) {
         showModeArrow();
     }
 }

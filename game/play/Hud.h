@@ -2,13 +2,15 @@
 // button, the rush offer of the first five seconds of a game scene (50 coins for a 3 s sprint), and the
 // daily/random switch that slides in at the start of a run with a tip (and, after several daily game
 // overs, an arrow pointing at it). Its menu takes the touches on its buttons, so they never push the
-// figure. Created hidden by the game; the game shows and steps it.
+// figure. Created hidden by the game (its HudHost); the game shows and steps it. The mode switch and
+// pause are reported to the game's flow.
 #pragma once
 
 #include "scene/layers/Layer.h"
 
 class CoinWallet;
-class Game;
+class RunScript;
+class Strell;
 
 namespace gale {
 class Label;
@@ -16,6 +18,22 @@ class Menu;
 class MenuItemSprite;
 class Sprite;
 } // namespace gale
+
+/// What the display reads of, and asks of, the run under it; the game implements it.
+class HudHost {
+public:
+    virtual ~HudHost() = default;
+    /// The figure; null only while the game is still being built.
+    virtual Strell* getStrell() const = 0;
+    /// The tutorial step scripting the run; null outside the tutorial.
+    virtual RunScript* getRunScript() const = 0;
+    virtual bool isDailyMode() const = 0;
+    virtual bool isPlaying() const = 0;
+    virtual bool isPaused() const = 0;
+    /// Game overs ended in daily mode since the process started.
+    virtual int dailyGameOvers() const = 0;
+    virtual void startRush() = 0;
+};
 
 class Hud : public gale::Layer {
 public:
@@ -38,7 +56,7 @@ public:
 
     /// Null when the layer cannot be made. The game is borrowed and outlives the display; the wallet
     /// may be null (no coins, no rush offer).
-    static Hud* create(Game& game, CoinWallet* wallet);
+    static Hud* create(HudHost& game, CoinWallet* wallet);
 
     /// Makes the display visible, refreshes the coins and slides the mode switch in.
     void show();
@@ -58,7 +76,7 @@ public:
     gale::Node* getRushButton() const;
 
 protected:
-    Hud(Game& game, CoinWallet* wallet) : _game(game), _wallet(wallet) {}
+    Hud(HudHost& game, CoinWallet* wallet) : _game(game), _wallet(wallet) {}
     bool init() override;
 
 private:
@@ -73,7 +91,7 @@ private:
     void showModeArrow();
     bool isTutorial() const;
 
-    Game& _game;
+    HudHost& _game;
     CoinWallet* _wallet;        // borrowed; may be null
     int _shownMetres = 0;
     gale::Sprite* _scoreBoard = nullptr; // children; the scene graph keeps them

@@ -1,10 +1,12 @@
-// RunHost - what the parts of a run (rope objects, background, best-distance marker) need of the game
-// that plays them: the figure, the batch nodes, the layer hit effects go on, the scenery theme, the
-// coin purse, the sound effects and the random source. The game implements it; the parts are handed it
-// and never look the game up.
+// RunHost - what the parts of a run (rope objects, background, scenery, best-distance marker, the
+// tutorial's steps) share of the game that plays them: the figure, the batch nodes, the game's layer
+// (hit effects and the tutorial's boards go on it), the scenery theme, the coin purse, the sound
+// effects and the random source. The game fills it in as it builds (it is the game's base) and hands
+// it to the parts: they read it and never call the game.
 #pragma once
 
 class GameRandom;
+class Hud;
 class Strell;
 
 namespace gale {
@@ -14,18 +16,31 @@ class SpriteBatchNode;
 
 class RunHost {
 public:
-    virtual ~RunHost() = default;
+    RunHost(const RunHost&) = delete;
+    RunHost& operator=(const RunHost&) = delete;
+
     /// The figure; null only while the game is still being built.
-    virtual Strell* getStrell() const = 0;
-    virtual gale::SpriteBatchNode* getDecorBatch() const = 0;
-    virtual gale::SpriteBatchNode* getBackBatch() const = 0;
-    virtual gale::SpriteBatchNode* getFrontBatch() const = 0;
-    /// The layer the hit particles go on (at z 100); null for none.
-    virtual gale::Node* getEffectLayer() = 0;
+    Strell* getStrell() const { return _strell; }
+    gale::SpriteBatchNode* getDecorBatch() const { return _decorBatch; }
+    gale::SpriteBatchNode* getBackBatch() const { return _backBatch; }
+    gale::SpriteBatchNode* getFrontBatch() const { return _frontBatch; }
+    /// The game's layer: the hit particles go on it (at z 100), and what the tutorial shows over the run.
+    gale::Node* getEffectLayer() const { return _layer; }
     /// The scenery theme of the character being played (0..6).
-    virtual int getMapThemeType() const = 0;
+    int getMapThemeType() const;
     /// Pays collected coins into the wallet and shows the new count.
-    virtual void addCoins(int count) = 0;
-    virtual void playEffect(int soundId) = 0;
-    virtual GameRandom& getRandom() = 0;
+    void addCoins(int count);
+    void playEffect(int soundId);
+    GameRandom& getRandom();
+
+protected:
+    RunHost() = default;
+    ~RunHost() = default;
+
+    gale::Node* _layer = nullptr;                 // the game's layer
+    Strell* _strell = nullptr;                    // not retained: a child of the game
+    gale::SpriteBatchNode* _decorBatch = nullptr; // not retained: children of the game
+    gale::SpriteBatchNode* _backBatch = nullptr;
+    gale::SpriteBatchNode* _frontBatch = nullptr;
+    Hud* _hud = nullptr;                          // not retained: a child of the game
 };

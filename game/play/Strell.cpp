@@ -89,10 +89,12 @@ void Strell::playTrack(int track, const char* name, bool loop) {
 }
 
 void Strell::playEffect(int soundId) {
-    if (_setup.host) {
-        _setup.host->playEffect(soundId);
+    if (_setup.host.playEffect) {
+        _setup.host.playEffect(soundId);
     }
 }
+
+int Strell::helpStepOfHost() const { return _setup.host.getHelpStep ? _setup.host.getHelpStep() : 0; }
 
 void Strell::setLean(float degrees) {
     setRotation(degrees);
@@ -104,7 +106,7 @@ void Strell::startWalking() {
     _state = WALKING;
     _speed = kWalkSpeed;
     _dropSpeed = kDropSpeed;
-    const int helpStep = _setup.host ? _setup.host->getHelpStep() : 0;
+    const int helpStep = helpStepOfHost();
     if (helpStep == 1) {
         setLean(2.0f);
     } else if (helpStep == 0 && _setup.random) {
@@ -142,8 +144,8 @@ void Strell::step(float dt) {
         setScale(scale);
         if (scale <= 0.5f) {
             _state = GONE;
-            if (_setup.host) {
-                _setup.host->onGameOver();
+            if (_setup.host.onGameOver) {
+                _setup.host.onGameOver();
             }
             runAction(gale::ScaleTo::create(0.4f, 0));
         }
@@ -260,8 +262,8 @@ void Strell::showRushEffect() {
 void Strell::startRush() {
     _rushTime = 0;
     setState(RUSHING);
-    if (_setup.host) {
-        _setup.host->onRushStarted();
+    if (_setup.host.onRushStarted) {
+        _setup.host.onRushStarted();
     }
     playEffect(kSoundRush);
 }
@@ -269,8 +271,8 @@ void Strell::startRush() {
 void Strell::endRush() {
     _speed = kWalkSpeed;
     setState(WALKING);
-    if (_setup.host) {
-        _setup.host->onRushEnded();
+    if (_setup.host.onRushEnded) {
+        _setup.host.onRushEnded();
     }
     if (_setup.random) {
         setLean(static_cast<float>(_setup.random->rand() % 10 - 5));
@@ -285,7 +287,7 @@ void Strell::setWind(int level, int direction) {
 }
 
 void Strell::shockFlash() {
-    gale::Node* layer = _setup.host ? _setup.host->getFlashLayer() : nullptr;
+    gale::Node* layer = _setup.host.getFlashLayer ? _setup.host.getFlashLayer() : nullptr;
     gale::LayerColor* flash = layer ? gale::LayerColor::create(gale::Color4B(255, 255, 255, 0)) : nullptr;
     if (!flash) {
         return;
@@ -318,21 +320,23 @@ void Strell::fall() {
 }
 
 void Strell::recordScore() {
-    StrellHost* host = _setup.host;
-    if (!host || host->getHelpStep() != 0) {
+    const StrellHost& host = _setup.host;
+    if (helpStepOfHost() != 0) {
         return;
     }
     const int metres = static_cast<int>(_distance / 100);
-    if (metres > host->getBest()) {
-        host->setBestIfHigher(metres);
+    if (metres > (host.getBest ? host.getBest() : 0) && host.setBestIfHigher) {
+        host.setBestIfHigher(metres);
     }
-    host->reportScore(metres);
+    if (host.reportScore) {
+        host.reportScore(metres);
+    }
 }
 
 void Strell::onAnimationComplete(int track) {
     if (track == kTrackShock && _state == ELECTROCUTED) {
-        if (_setup.host) {
-            _setup.host->onGameOver();
+        if (_setup.host.onGameOver) {
+            _setup.host.onGameOver();
         }
     } else if (track == kTrackJump && _state == JUMPING) {
         setState(WALKING);

@@ -2,7 +2,7 @@
 // entry-drop speeds everything else scrolls by, and the lean (the node's rotation, positive leaning
 // right) kept by a TiltModel. It turns touches into pushes and jumps, takes gusts, shocks and knocks,
 // runs the rush and says when the run is over. Drawn as the character's skeleton. It reaches its game
-// only through the StrellHost it is handed.
+// only through the callbacks of the StrellHost it is handed.
 #pragma once
 
 #include "model/TiltModel.h"
@@ -10,6 +10,7 @@
 #include "core/Geometry.h"
 #include "scene/Node.h"
 
+#include <functional>
 #include <string>
 
 namespace gale {
@@ -20,25 +21,24 @@ class SkeletonAnimation;
 }
 class GameRandom;
 
-/// What the figure needs of the game that plays it.
-class StrellHost {
-public:
-    virtual ~StrellHost() = default;
+/// What the figure reports to, and asks of, the game that plays it: the game binds each to itself,
+/// so the figure never names it. An unbound report does nothing; an unbound question answers 0 (null).
+struct StrellHost {
     /// The run is over (the fall has shrunk to half, or the shock has played out).
-    virtual void onGameOver() = 0;
+    std::function<void()> onGameOver;
     /// A rush began: the rope objects turn harmless.
-    virtual void onRushStarted() = 0;
+    std::function<void()> onRushStarted;
     /// The rush time is over.
-    virtual void onRushEnded() = 0;
+    std::function<void()> onRushEnded;
     /// The tutorial step being played; 0 outside the tutorial.
-    virtual int getHelpStep() = 0;
+    std::function<int()> getHelpStep;
     /// The best distance (metres) and its raise.
-    virtual int getBest() = 0;
-    virtual void setBestIfHigher(int metres) = 0;
-    virtual void reportScore(int metres) = 0;
-    virtual void playEffect(int soundId) = 0;
-    /// The layer the shock's white flash covers (the game layer); null for none.
-    virtual gale::Node* getFlashLayer() = 0;
+    std::function<int()> getBest;
+    std::function<void(int metres)> setBestIfHigher;
+    std::function<void(int metres)> reportScore;
+    std::function<void(int soundId)> playEffect;
+    /// The layer the shock's white flash covers (the game layer).
+    std::function<gale::Node*()> getFlashLayer;
 };
 
 /// What a figure is made from.
@@ -47,7 +47,7 @@ struct StrellSetup {
     std::string atlasFile;
     int themeId = 0;              // the character with id 7 plays "with_hat"
     gale::Rect visible;           // the visible area, design units
-    StrellHost* host = nullptr;   // not owned; outlives the figure
+    StrellHost host;              // its callbacks' targets outlive the figure
     GameRandom* random = nullptr; // not owned; outlives the figure
 };
 
@@ -125,6 +125,8 @@ private:
     /// Plays an animation; for "jump" and "elec" a missing one ends its state after a fixed time.
     void playTrack(int track, const char* name, bool loop);
     void playEffect(int soundId);
+    /// The host's tutorial step; 0 when it gives none.
+    int helpStepOfHost() const;
     void setLean(float degrees);
     void shockFlash();
 

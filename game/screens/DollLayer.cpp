@@ -1,9 +1,8 @@
 #include "screens/DollLayer.h"
 
+#include "host/FlowHost.h"
 #include "model/CoinWallet.h"
 #include "model/ThemeManager.h"
-#include "screens/NewHeroLayer.h"
-#include "screens/ThemeChooser.h"
 #include "support/GameContext.h"
 #include "support/GameRandom.h"
 #include "support/GameUtil.h"
@@ -25,6 +24,7 @@
 #include "skeleton/SkeletonAnimation.h"
 
 #include <new>
+#include <utility>
 
 using namespace gale;
 
@@ -62,17 +62,21 @@ DollLayer* DollLayer::create() {
     return layer;
 }
 
-DollLayer* DollLayer::showOn(ThemeChooser* owner) {
+DollLayer* DollLayer::showOn(Node* owner, FlowHost* flow, std::function<void()> onClosed) {
     if (owner == nullptr) {
         return nullptr;
     }
     DollLayer* machine = create();
     if (machine == nullptr) {
         log("DollLayer: the prize machine cannot be made");
-        owner->refresh();
+        if (onClosed) {
+            onClosed();
+        }
         return nullptr;
     }
     machine->_owner = owner;
+    machine->_flow = flow;
+    machine->_onClosed = std::move(onClosed);
     owner->addChild(machine, kZOrder);
     return machine;
 }
@@ -162,10 +166,11 @@ void DollLayer::onButton(Ref* sender) {
 }
 
 void DollLayer::close() {
-    ThemeChooser* owner = _owner;
+    const std::function<void()> onClosed = std::move(_onClosed);
+    _onClosed = nullptr;
     removeFromParentAndCleanup(true);
-    if (owner != nullptr) {
-        owner->refresh();
+    if (onClosed) {
+        onClosed();
     }
     if (SoundManager* sound = SoundManager::getInstance()) {
         sound->resumeMusic();
@@ -224,9 +229,8 @@ void DollLayer::reveal() {
         }
         bool isNew = false;
         const ThemeType won = themes->drawPrize(&isNew);
-        NewHeroLayer* hero = NewHeroLayer::show(won);
-        if (hero != nullptr && isNew) {
-            hero->markNew();
+        if (machine->_flow != nullptr) {
+            machine->_flow->openNewHero(won, isNew);
         }
     };
     flash->runAction(Sequence::create(FadeIn::create(0.1f), DelayTime::create(0.3f), CallFunc::create(draw),

@@ -1,11 +1,13 @@
 // DollLayer - the prize machine over the character chooser. For 350 coins a draw runs the machine's
 // skeleton animation for about eight seconds with its sounds, flashes the screen white and presents
-// the character won on the new-character screen; the catalogue decides which character that is. One
-// machine serves one draw at most. Main thread only; depends on the scene graph, the skeleton nodes
+// the character won on the new-character screen (reported to the game's flow it is handed); the
+// catalogue decides which character that is. One machine serves one draw at most. Main thread only; depends on the scene graph, the skeleton nodes
 // and the game's services.
 #pragma once
 
 #include "scene/layers/Layer.h"
+
+#include <functional>
 
 namespace gale {
 class Label;
@@ -19,7 +21,7 @@ namespace skel {
 class SkeletonAnimation;
 }
 
-class ThemeChooser;
+class FlowHost;
 
 class DollLayer : public gale::Layer {
 public:
@@ -35,9 +37,10 @@ public:
 
     /// Null when the layer cannot be initialised.
     static DollLayer* create();
-    /// Creates a machine and adds it to the chooser (borrowed: it outlives the machine) at z 999; the
-    /// machine, or null when it cannot be made.
-    static DollLayer* showOn(ThemeChooser* owner);
+    /// Creates a machine reporting to `flow` and adds it to the chooser `owner` (borrowed: it outlives
+    /// the machine) at z 999; `onClosed` runs when the machine leaves, or at once when it cannot be made.
+    /// The machine, or null.
+    static DollLayer* showOn(gale::Node* owner, FlowHost* flow, std::function<void()> onClosed);
 
     /// Builds the machine; the play button is disabled (with the grey coin) when the player cannot pay.
     bool init() override;
@@ -50,7 +53,7 @@ public:
     /// Null when the machine's skeleton did not load.
     skel::SkeletonAnimation* getMachine() const { return _machine; }
     gale::Label* getCoinLabel() const { return _coinLabel; }
-    ThemeChooser* getOwner() const { return _owner; }
+    gale::Node* getOwner() const { return _owner; }
 
 protected:
     DollLayer() = default;
@@ -64,7 +67,9 @@ private:
     /// Leaves the chooser and gives it back its menu and the music.
     void close();
 
-    ThemeChooser* _owner = nullptr;                // not retained: the chooser outlives its machine
+    gale::Node* _owner = nullptr;                  // not retained: the chooser outlives its machine
+    FlowHost* _flow = nullptr;                     // not owned: the game stage's flow
+    std::function<void()> _onClosed;
     gale::Sprite* _background = nullptr;           // not retained: a child
     gale::Menu* _menu = nullptr;                   // not retained: a child
     gale::MenuItemSprite* _backButton = nullptr;   // not retained: a child of the menu

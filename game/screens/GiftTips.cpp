@@ -1,11 +1,11 @@
 #include "screens/GiftTips.h"
 
+#include "host/FlowHost.h"
 #include "model/AdPacer.h"
 #include "model/CoinWallet.h"
 #include "model/GiftTimer.h"
 #include "model/ThemeManager.h"
 #include "screens/GiftAnimationLayer.h"
-#include "screens/ThemeChooser.h"
 #include "support/GameUtil.h"
 #include "support/LayoutUtil.h"
 #include "support/MenuItemColor.h"
@@ -62,8 +62,13 @@ void addToRunningScene(Node* node) {
 }
 } // namespace
 
-GiftTips* GiftTips::create(float delay) {
+GiftTips* GiftTips::create(float delay) { return create(delay, FlowHost::get()); }
+
+GiftTips* GiftTips::create(float delay, FlowHost* flow) {
     auto* tips = new (std::nothrow) GiftTips();
+    if (tips != nullptr) {
+        tips->_flow = flow;
+    }
     if (tips == nullptr || !tips->init(delay)) {
         delete tips;
         return nullptr;
@@ -78,14 +83,14 @@ GiftTips::~GiftTips() {
     }
 }
 
-void GiftTips::showAfterGame() {
-    addToRunningScene(create(0.1f));
-}
+void GiftTips::showAfterGame(FlowHost* flow) { addToRunningScene(create(0.1f, flow)); }
 
-void GiftTips::showIfAffordable() {
+void GiftTips::showAfterGame() { showAfterGame(FlowHost::get()); }
+
+void GiftTips::showIfAffordable(FlowHost* flow) {
     const CoinWallet* wallet = CoinWallet::getInstance();
     if (wallet != nullptr && wallet->canAffordPrize()) {
-        addToRunningScene(create(0.4f));
+        addToRunningScene(create(0.4f, flow));
     }
 }
 
@@ -230,8 +235,8 @@ void GiftTips::onButton(Ref* sender) {
         break;
     }
     case kNewHeroButton:
-        if (Scene* chooser = ThemeChooser::showWithDollScene()) {
-            Director::getInstance()->pushScene(chooser);
+        if (_flow != nullptr) {
+            _flow->openChooser(true);
         }
         break;
     case kVideoButton:

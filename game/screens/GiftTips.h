@@ -1,7 +1,8 @@
 // GiftTips - the yellow bar that slides up at the bottom between runs and offers the best thing
 // available: a new character from the prize machine (350 coins and a character locked), else the free
 // gift when it is due, else a countdown to it, with a button for a rewarded video when one may be
-// shown. The countdown turns into the gift in place. Only one bubble is current at a time. Main thread
+// shown. The countdown turns into the gift in place; the prize machine is reported to the game's flow
+// the bubble is handed. Only one bubble is current at a time. Main thread
 // only; it asks the wallet, the catalogue, the gift timer and the advertisement pacing afresh.
 #pragma once
 
@@ -12,6 +13,8 @@ namespace gale {
 class Label;
 class Ref;
 } // namespace gale
+
+class FlowHost;
 
 class GiftTips : public gale::LayerColor {
 public:
@@ -24,12 +27,16 @@ public:
     /// How far the countdown moves right when there is no video button.
     static constexpr float kNoVideoShift = 140.0f;
 
-    /// A new bubble that slides in after `delay` seconds; null when it cannot be made.
+    /// A new bubble reporting to `flow` that slides in after `delay` seconds; null when it cannot
+    /// be made.
+    static GiftTips* create(float delay, FlowHost* flow);
+    /// The same, reporting to the published flow.
     static GiftTips* create(float delay);
     /// After a game over (from the second one): a bubble 0.1 s later over the running scene.
+    static void showAfterGame(FlowHost* flow);
     static void showAfterGame();
     /// After a gift, when the wallet can pay the prize machine: a bubble 0.4 s later.
-    static void showIfAffordable();
+    static void showIfAffordable(FlowHost* flow);
     /// Hides the current bubble, if any.
     static void hideCurrent();
     /// Rebuilds the current bubble's content, if any (back in the foreground).
@@ -66,6 +73,7 @@ private:
 
     inline static gale::WeakRef<GiftTips> s_current; // not retained: set on entering, cleared on leaving or hiding
 
+    FlowHost* _flow = nullptr; // not owned: the game stage's flow
     float _secondsLeft = 0;
     gale::Label* _countdownLabel = nullptr; // a child while the countdown shows, else null
 };

@@ -1,6 +1,6 @@
 #include "screens/NewHeroLayer.h"
 
-#include "play/Game.h"
+#include "host/FlowHost.h"
 #include "support/GameUtil.h"
 #include "support/LayoutUtil.h"
 #include "support/ScreenSheets.h"
@@ -76,13 +76,16 @@ NewHeroLayer* NewHeroLayer::create(ThemeType theme) {
     return layer;
 }
 
-NewHeroLayer* NewHeroLayer::show(ThemeType theme) {
+NewHeroLayer* NewHeroLayer::show(ThemeType theme) { return show(theme, FlowHost::get()); }
+
+NewHeroLayer* NewHeroLayer::show(ThemeType theme, FlowHost* flow) {
     Scene* scene = Director::getInstance()->getRunningScene();
     NewHeroLayer* layer = scene != nullptr ? create(theme) : nullptr;
     if (layer == nullptr) {
         log("NewHeroLayer: the screen of character %d cannot be shown", theme);
         return nullptr;
     }
+    layer->_flow = flow;
     scene->addChild(layer);
     return layer;
 }
@@ -238,8 +241,10 @@ void NewHeroLayer::onButton(Ref* sender) {
         if (ThemeManager* themes = ThemeManager::getInstance()) {
             themes->setCurrentTheme(_theme->id);
         }
-        Director::getInstance()->popScene();
-        Game::restart();
+        if (_flow != nullptr) {
+            _flow->closeChooser();
+            _flow->replay();
+        }
         break;
     case kFacebookTag:
     case kTwitterTag:

@@ -18,6 +18,7 @@ class Node;
 class Sprite;
 } // namespace gale
 
+class FlowHost;
 class MenuShollowTouches;
 
 class NewHeroLayer : public gale::LayerColor {
@@ -38,7 +39,10 @@ public:
 
     /// Null (the half-made layer released) when `init` fails.
     static NewHeroLayer* create(ThemeType theme);
-    /// Creates the screen and adds it to the running scene; the screen, or null.
+    /// Creates the screen reporting play to `flow` and adds it to the running scene; the screen, or
+    /// null.
+    static NewHeroLayer* show(ThemeType theme, FlowHost* flow);
+    /// The same, reporting to the published flow.
     static NewHeroLayer* show(ThemeType theme);
 
     using gale::LayerColor::init;
@@ -75,6 +79,7 @@ protected:
 
 private:
     const Theme* _theme = nullptr;       // borrowed from the catalogue, which outlives every screen
+    FlowHost* _flow = nullptr;           // not owned: the game stage's flow
     gale::Sprite* _card = nullptr;       // not retained: a child
     MenuShollowTouches* _menu = nullptr; // not retained: a child
 };

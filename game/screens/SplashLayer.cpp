@@ -1,12 +1,10 @@
 #include "screens/SplashLayer.h"
 
-#include "dialogs/RateDialog.h"
-#include "dialogs/SettingLayer.h"
+#include "host/FlowHost.h"
 #include "model/AdPacer.h"
 #include "model/GiftTimer.h"
 #include "play/Game.h"
 #include "play/Strell.h"
-#include "screens/ThemeChooser.h"
 #include "support/GameUtil.h"
 #include "support/LayoutUtil.h"
 #include "support/SoundManager.h"
@@ -65,8 +63,13 @@ void SplashLayer::setStepObserver(std::function<void(const char*)> observer) {
     s_stepObserver = std::move(observer);
 }
 
-SplashLayer* SplashLayer::create() {
+SplashLayer* SplashLayer::create() { return create(FlowHost::get()); }
+
+SplashLayer* SplashLayer::create(FlowHost* flow) {
     auto* layer = new (std::nothrow) SplashLayer();
+    if (layer != nullptr) {
+        layer->_flow = flow;
+    }
     if (layer == nullptr || !layer->init()) {
         delete layer;
         return nullptr;
@@ -169,7 +172,7 @@ void SplashLayer::offerCrossPromotion() {
 }
 
 void SplashLayer::onButton(Ref* sender) {
-    if (RateDialog::isShown() || SettingLayer::isShown()) {
+    if (_flow != nullptr && (_flow->isRatingShown() || _flow->isSettingsShown())) {
         return;
     }
     if (SoundManager* sound = SoundManager::getInstance()) {
@@ -178,7 +181,9 @@ void SplashLayer::onButton(Ref* sender) {
     auto* item = dynamic_cast<Node*>(sender);
     switch (item != nullptr ? item->getTag() : -1) {
     case kSettingsTag:
-        SettingLayer::show();
+        if (_flow != nullptr) {
+            _flow->openSettings();
+        }
         break;
     case kPlayTag:
         if (Game* game = Game::current.get()) {
@@ -186,7 +191,9 @@ void SplashLayer::onButton(Ref* sender) {
         }
         break;
     case kRateTag:
-        RateDialog::show();
+        if (_flow != nullptr) {
+            _flow->openRating();
+        }
         break;
     case kShareTag:
         GameUtil::shareApp();
@@ -195,8 +202,8 @@ void SplashLayer::onButton(Ref* sender) {
         gale::bridge::PlatformBridge::showLeaderboard();
         break;
     case kCharactersTag:
-        if (Scene* chooser = ThemeChooser::createScene()) {
-            Director::getInstance()->pushScene(chooser);
+        if (_flow != nullptr) {
+            _flow->openChooser(false);
         }
         break;
     case kReservedTag:

@@ -1,7 +1,8 @@
 // SplashLayer - the title screen over a game that has not started: the banner, the seven buttons and
 // the curtain that lifts half a second after it is shown, when the buttons wake and the free gift is
 // offered; the cross-promotion check follows half a second later. Play starts the run, which dismisses
-// the title. Scene graph, the game's services and the device bridge; never the platform.
+// the title. Settings, rating and the chooser are reported to the game's flow it is handed. Scene
+// graph, the game's services and the device bridge; never the platform.
 #pragma once
 
 #include "screens/AutoSplashLayer.h"
@@ -15,6 +16,8 @@ class Menu;
 class Ref;
 class Sprite;
 } // namespace gale
+
+class FlowHost;
 
 class SplashLayer : public gale::Layer {
 public:
@@ -34,8 +37,10 @@ public:
     /// Seconds from `dismiss` until the layer removes itself.
     static constexpr float kDismissTime = 2.0f;
 
-    /// Null when the layer cannot be initialised.
+    /// A title reporting to the published flow; null when the layer cannot be initialised.
     static SplashLayer* create();
+    /// A title reporting to `flow`; null when the layer cannot be initialised.
+    static SplashLayer* create(FlowHost* flow);
 
     bool init() override;
     /// The handler of every button.
@@ -66,4 +71,5 @@ private:
     gale::Sprite* _banner = nullptr;         // not retained: a child
     AutoSplashLayer* _curtain = nullptr;     // not retained: a child until dismissed
     gale::Menu* _menu = nullptr;             // not retained: a child until it has dropped away
+    FlowHost* _flow = nullptr;               // not owned: the game stage's flow
 };

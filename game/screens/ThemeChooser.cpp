@@ -69,9 +69,11 @@ ThemeChooser* ThemeChooser::create(FlowHost* flow) {
     return chooser;
 }
 
-Scene* ThemeChooser::createScene() {
+Scene* ThemeChooser::createScene() { return createScene(FlowHost::get()); }
+
+Scene* ThemeChooser::createScene(FlowHost* flow) {
     Scene* scene = Scene::create();
-    ThemeChooser* chooser = scene != nullptr ? create() : nullptr;
+    ThemeChooser* chooser = scene != nullptr ? create(flow) : nullptr;
     if (chooser == nullptr) {
         return nullptr;
     }
@@ -79,9 +81,11 @@ Scene* ThemeChooser::createScene() {
     return scene;
 }
 
-Scene* ThemeChooser::showWithDollScene() {
+Scene* ThemeChooser::showWithDollScene() { return showWithDollScene(FlowHost::get()); }
+
+Scene* ThemeChooser::showWithDollScene(FlowHost* flow) {
     Scene* scene = Scene::create();
-    ThemeChooser* chooser = scene != nullptr ? create() : nullptr;
+    ThemeChooser* chooser = scene != nullptr ? create(flow) : nullptr;
     if (chooser == nullptr) {
         return nullptr;
     }
@@ -89,7 +93,7 @@ Scene* ThemeChooser::showWithDollScene() {
     if (chooser->_menu != nullptr) {
         chooser->_menu->setEnabled(false);
     }
-    DollLayer::showOn(chooser);
+    chooser->showPrizeMachine();
     return scene;
 }
 
@@ -302,6 +306,10 @@ void ThemeChooser::refresh() {
     }
 }
 
+void ThemeChooser::showPrizeMachine() {
+    DollLayer::showOn(this, _flow, [this] { refresh(); });
+}
+
 void ThemeChooser::onButton(Ref* sender) {
     playClick();
     auto* item = dynamic_cast<Node*>(sender);
@@ -327,7 +335,7 @@ void ThemeChooser::onButton(Ref* sender) {
         if (_menu != nullptr) {
             _menu->setEnabled(false);
         }
-        DollLayer::showOn(this);
+        showPrizeMachine();
         break;
     case kLeftTag:
         if (_currentIndex >= 1) {

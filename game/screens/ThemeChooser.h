@@ -43,9 +43,14 @@ public:
     static ThemeChooser* create();
     /// The same, reporting to `flow` (which outlives it); null: nothing to report to.
     static ThemeChooser* create(FlowHost* flow);
-    /// A new scene holding a chooser (pushed by the callers); null when it cannot be made.
+    /// A new scene holding a chooser reporting to `flow` (pushed by the callers); null when it cannot
+    /// be made.
+    static gale::Scene* createScene(FlowHost* flow);
+    /// The same, reporting to the published flow.
     static gale::Scene* createScene();
-    /// A new scene holding a chooser whose menu is disabled, with the prize machine open over it.
+    /// A new scene holding a chooser reporting to `flow` whose menu is disabled, with the prize machine
+    /// open over it.
+    static gale::Scene* showWithDollScene(FlowHost* flow);
     static gale::Scene* showWithDollScene();
 
     /// Builds the layout; the first page is the stored character's (character 0 when it is not
@@ -85,6 +90,8 @@ protected:
     ~ThemeChooser() override = default;
 
 private:
+    /// The prize machine over the chooser; the chooser's menu comes back when it closes.
+    void showPrizeMachine();
     void createMenu();
     void createPages();
     /// Makes `index` the current page; the pages slide to it when it changed.

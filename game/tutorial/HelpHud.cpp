@@ -1,5 +1,6 @@
 #include "tutorial/HelpHud.h"
 
+#include "host/FlowHost.h"
 #include "play/Game.h"
 #include "support/GameUtil.h"
 #include "support/LayoutUtil.h"
@@ -26,14 +27,14 @@ constexpr int kTextSize = 44;
 constexpr float kSkipX = 330.0f; // in the menu, whose origin is the centre of the design area
 } // namespace
 
-void HelpHud::show(Game& game) {
-    if (HelpHud* hud = create(game)) {
+void HelpHud::show(Game& game, FlowHost* flow) {
+    if (HelpHud* hud = create(game, flow)) {
         game.addChild(hud, kHudZ);
     }
 }
 
-HelpHud* HelpHud::create(Game& game) {
-    auto* hud = new (std::nothrow) HelpHud(game);
+HelpHud* HelpHud::create(Game& game, FlowHost* flow) {
+    auto* hud = new (std::nothrow) HelpHud(game, flow);
     if (hud == nullptr || !hud->init()) {
         delete hud;
         return nullptr;
@@ -74,7 +75,7 @@ void HelpHud::skip() {
         settings->setHelpDone();
     }
     _game.unscheduleUpdate();
-    if (Scene* title = Game::createScene()) {
-        Director::getInstance()->replaceScene(title);
+    if (_flow != nullptr) {
+        _flow->showTitle();
     }
 }

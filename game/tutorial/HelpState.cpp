@@ -1,6 +1,7 @@
 #include "tutorial/HelpState.h"
 
-#include "play/Game.h"
+#include "host/FlowHost.h"
+#include "play/RunHost.h"
 #include "play/Strell.h"
 #include "screens/AutoSplashLayer.h"
 #include "support/LayoutUtil.h"
@@ -33,7 +34,9 @@ void HelpState::restartStep() {
     if (board != nullptr && board->isShown()) {
         board->hideTip();
     }
-    Game::restartWithHelpStep(_step);
+    if (_flow != nullptr) {
+        _flow->replayWithHelpStep(_step);
+    }
 }
 
 void HelpState::finishStep() {
@@ -44,13 +47,19 @@ void HelpState::finishStep() {
     }
     const float width = LayoutUtil::visibleRight();
     curtain->setPosition(-width, 0);
-    _game.addChild(curtain, kCurtainZ);
+    if (gale::Node* layer = _run.getEffectLayer()) {
+        layer->addChild(curtain, kCurtainZ);
+    }
     curtain->runAction(gale::Sequence::create(gale::MoveBy::create(kCurtainSlide, gale::Vec2(width, 0)),
                                               gale::DelayTime::create(kCurtainHold),
                                               gale::CallFunc::create([this] { nextStep(); })));
 }
 
-void HelpState::nextStep() { Game::restartWithHelpStep(_step >= kLastStep ? 0 : _step + 1); }
+void HelpState::nextStep() {
+    if (_flow != nullptr) {
+        _flow->replayWithHelpStep(_step >= kLastStep ? 0 : _step + 1);
+    }
+}
 
 HelpTipsLayer* HelpState::tips() {
     if (HelpTipsLayer* board = _tips.get()) {
@@ -58,7 +67,9 @@ HelpTipsLayer* HelpState::tips() {
     }
     HelpTipsLayer* board = HelpTipsLayer::create();
     if (board != nullptr) {
-        _game.addChild(board, kTipsZ);
+        if (gale::Node* layer = _run.getEffectLayer()) {
+            layer->addChild(board, kTipsZ);
+        }
         _tips = board;
     }
     return board;
@@ -81,17 +92,17 @@ bool HelpState::isLeftHalf(const gale::Touch* touch) {
 }
 
 float HelpState::figureRotation() const {
-    const Strell* strell = _game.getStrell();
+    const Strell* strell = _run.getStrell();
     return strell != nullptr ? strell->getRotation() : 0.0f;
 }
 
 float HelpState::figureDistance() const {
-    const Strell* strell = _game.getStrell();
+    const Strell* strell = _run.getStrell();
     return strell != nullptr ? strell->getDistance() : 0.0f;
 }
 
 void HelpState::endFigureTouch() {
-    if (Strell* strell = _game.getStrell()) {
+    if (Strell* strell = _run.getStrell()) {
         strell->onTouchEnded(nullptr);
     }
 }

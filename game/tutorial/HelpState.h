@@ -1,14 +1,15 @@
 // HelpState - one step of the tutorial, the script of a short run inside its own game: it places the
 // step's one rope object, holds the frame at the right moments with a tip on the board, decides which
-// touches reach the figure, and moves on to the next step or restarts this one. The four steps derive
-// from it (tutorial/). Made with a reference count of one for its owner, the game it scripts.
+// touches reach the figure, and reports the next step or this one again to the game's flow it is
+// handed. The four steps derive from it (tutorial/). Made with a reference count of one for its owner, the game it scripts.
 #pragma once
 
 #include "core/WeakRef.h"
 #include "play/RunScript.h"
 
-class Game;
+class FlowHost;
 class HelpTipsLayer;
+class RunHost;
 
 namespace gale {
 class Touch;
@@ -17,9 +18,12 @@ class Touch;
 class HelpState : public RunScript {
 public:
     /// The step's script: 2 the gust, 3 the electric ball, 4 the box, 1 and any other value keeping
-    /// upright. The step places its object in `game` at once, so the game's batches and figure must
-    /// exist. Owned by the caller (count one); null when out of memory or the object cannot be made.
-    static HelpState* create(int step, Game& game);
+    /// upright. The step places its object in the run of `run` at once, so the game's batches and
+    /// figure must exist. It reports to `flow`. Owned by the caller (count one); null when out of memory or the
+    /// object cannot be made.
+    static HelpState* create(int step, RunHost& run, FlowHost* flow);
+    /// The same, reporting to the published flow.
+    static HelpState* create(int step, RunHost& run);
 
     int getStep() const override { return _step; }
     /// The step holds the frame: nothing of the run moves.
@@ -55,7 +59,7 @@ protected:
     /// A tap after "tap anywhere" counts only once the tip has been up this long (s).
     static constexpr float kTapDelay = 0.5f;
 
-    HelpState(int step, Game& game) : _step(step), _game(game) {}
+    HelpState(int step, RunHost& run) : _step(step), _run(run) {}
     ~HelpState() override = default;
     /// Places the step's object; false when it cannot be made.
     virtual bool init() { return true; }
@@ -79,5 +83,6 @@ protected:
     float _timer = 0;          // seconds, restarted at some phase changes
     int _phase = 0;
     gale::WeakRef<HelpTipsLayer> _tips; // a child of the game, not retained
-    Game& _game;                        // owns this step
+    RunHost& _run;                      // the run of the game that owns this step
+    FlowHost* _flow = nullptr;          // not owned: the game stage's flow
 };

@@ -1,7 +1,7 @@
 #include "tutorial/HelpStateBox.h"
 
 #include "play/Box.h"
-#include "play/Game.h"
+#include "play/RunHost.h"
 #include "support/SettingsStore.h"
 
 #include "scene/sprites/SpriteBatchNode.h"
@@ -13,11 +13,11 @@ constexpr float kCoursePosition = 500.0f;
 constexpr int kBoxZ = 1;
 } // namespace
 
-HelpStateBox* HelpStateBox::create(Game& game) { return new (std::nothrow) HelpStateBox(game); }
+HelpStateBox* HelpStateBox::create(RunHost& run) { return new (std::nothrow) HelpStateBox(run); }
 
 bool HelpStateBox::init() {
-    gale::SpriteBatchNode* batch = _game.getFrontBatch();
-    Box* box = batch != nullptr ? Box::create(kGameObjectYellowBox, _game) : nullptr;
+    gale::SpriteBatchNode* batch = _run.getFrontBatch();
+    Box* box = batch != nullptr ? Box::create(kGameObjectYellowBox, _run) : nullptr;
     if (box == nullptr) {
         return false;
     }

@@ -19,7 +19,7 @@ public:
     static constexpr float kLimitLean = 40.0f;
 
     /// Owned by the caller (count one); null when out of memory.
-    static HelpStateBox* create(Game& game);
+    static HelpStateBox* create(RunHost& run);
 
     void update(float dt) override;
     bool onTouchBegan(gale::Touch* touch) override;
@@ -28,7 +28,7 @@ public:
     Box* getBox() const { return _box.get(); }
 
 protected:
-    explicit HelpStateBox(Game& game) : HelpState(4, game) {}
+    explicit HelpStateBox(RunHost& run) : HelpState(4, run) {}
     /// A highlighted yellow box at course position 500, on the left (its side is left as made).
     bool init() override;
 

@@ -1,7 +1,7 @@
 #include "tutorial/HelpStateElecticBall.h"
 
 #include "play/ElectricBall.h"
-#include "play/Game.h"
+#include "play/RunHost.h"
 #include "play/Strell.h"
 
 #include "scene/sprites/SpriteBatchNode.h"
@@ -15,11 +15,11 @@ constexpr float kAllowJumpAfter = 0.5f;  // s
 constexpr float kPauseBeforeDone = 2.5f; // s: the jump lands past the ball
 } // namespace
 
-HelpStateElecticBall* HelpStateElecticBall::create(Game& game) { return new (std::nothrow) HelpStateElecticBall(game); }
+HelpStateElecticBall* HelpStateElecticBall::create(RunHost& run) { return new (std::nothrow) HelpStateElecticBall(run); }
 
 bool HelpStateElecticBall::init() {
-    gale::SpriteBatchNode* batch = _game.getBackBatch();
-    ElectricBall* ball = batch != nullptr ? ElectricBall::create(_game) : nullptr;
+    gale::SpriteBatchNode* batch = _run.getBackBatch();
+    ElectricBall* ball = batch != nullptr ? ElectricBall::create(_run) : nullptr;
     if (ball == nullptr) {
         return false;
     }
@@ -47,7 +47,7 @@ void HelpStateElecticBall::update(float dt) {
         if (_timer > kAllowJumpAfter) {
             _passThrough = true;
         }
-        const Strell* strell = _game.getStrell();
+        const Strell* strell = _run.getStrell();
         if (strell != nullptr && strell->getState() == Strell::JUMPING) {
             _passThrough = _blocking = false;
             hideTip();

@@ -14,7 +14,7 @@ public:
     static constexpr float kStopDistance = 430.0f;
 
     /// Owned by the caller (count one); null when out of memory.
-    static HelpStateElecticBall* create(Game& game);
+    static HelpStateElecticBall* create(RunHost& run);
 
     void update(float dt) override;
     bool onTouchBegan(gale::Touch* touch) override;
@@ -23,7 +23,7 @@ public:
     ElectricBall* getBall() const { return _ball.get(); }
 
 protected:
-    explicit HelpStateElecticBall(Game& game) : HelpState(3, game) {}
+    explicit HelpStateElecticBall(RunHost& run) : HelpState(3, run) {}
     /// The ball at course position 500.
     bool init() override;
 

@@ -8,7 +8,7 @@ constexpr float kUprightBelow = 2.0f;    // degrees: the lean the figure starts 
 constexpr float kPauseBeforeDone = 0.5f; // s
 } // namespace
 
-QuorimHelpState* QuorimHelpState::create(Game& game) { return new (std::nothrow) QuorimHelpState(game); }
+QuorimHelpState* QuorimHelpState::create(RunHost& run) { return new (std::nothrow) QuorimHelpState(run); }
 
 void QuorimHelpState::update(float dt) {
     HelpState::update(dt);

@@ -8,11 +8,11 @@
 class QuorimHelpState : public HelpState {
 public:
     /// Owned by the caller (count one); null when out of memory.
-    static QuorimHelpState* create(Game& game);
+    static QuorimHelpState* create(RunHost& run);
 
     void update(float dt) override;
     bool onTouchBegan(gale::Touch* touch) override;
 
 protected:
-    explicit QuorimHelpState(Game& game) : HelpState(1, game) {}
+    explicit QuorimHelpState(RunHost& run) : HelpState(1, run) {}
 };

@@ -1,6 +1,6 @@
 #include "tutorial/WindHelpState.h"
 
-#include "play/Game.h"
+#include "play/RunHost.h"
 #include "play/Wind.h"
 
 #include "scene/sprites/SpriteBatchNode.h"
@@ -15,11 +15,11 @@ constexpr float kWarningBeforeTap = 1.5f;  // s
 constexpr float kPauseBeforeDone = 0.5f;   // s
 } // namespace
 
-WindHelpState* WindHelpState::create(Game& game) { return new (std::nothrow) WindHelpState(game); }
+WindHelpState* WindHelpState::create(RunHost& run) { return new (std::nothrow) WindHelpState(run); }
 
 bool WindHelpState::init() {
-    gale::SpriteBatchNode* batch = _game.getFrontBatch();
-    Wind* wind = batch != nullptr ? Wind::create(kGameObjectWind0, _game) : nullptr;
+    gale::SpriteBatchNode* batch = _run.getFrontBatch();
+    Wind* wind = batch != nullptr ? Wind::create(kGameObjectWind0, _run) : nullptr;
     if (wind == nullptr) {
         return false;
     }

@@ -17,7 +17,7 @@ public:
     static constexpr float kUprightAbove = -5.0f;
 
     /// Owned by the caller (count one); null when out of memory.
-    static WindHelpState* create(Game& game);
+    static WindHelpState* create(RunHost& run);
 
     void update(float dt) override;
     bool onTouchBegan(gale::Touch* touch) override;
@@ -26,7 +26,7 @@ public:
     Wind* getWind() const { return _wind.get(); }
 
 protected:
-    explicit WindHelpState(Game& game) : HelpState(2, game) {}
+    explicit WindHelpState(RunHost& run) : HelpState(2, run) {}
     /// A gust of level 0 from the right, reaching the figure at course position 400.
     bool init() override;
 

@@ -22,20 +22,26 @@ namespace {
 constexpr float kDt = 1.0f / 64; // exact in binary, so 3 s of frames add up to 3 s
 const gale::Rect kVisible(0, 0, 800, 1420);
 
-class RecordingHost : public StrellHost {
+// Records what the figure reports; the callbacks it hands read and write this object, wherever it
+// was assigned anew.
+class RecordingHost {
 public:
-    void onGameOver() override { ++gameOvers; }
-    void onRushStarted() override { ++rushStarts; }
-    void onRushEnded() override { ++rushEnds; }
-    int getHelpStep() override { return helpStep; }
-    int getBest() override { return best; }
-    void setBestIfHigher(int metres) override {
-        best = std::max(best, metres);
-        ++bestRaises;
+    StrellHost callbacks() {
+        StrellHost host;
+        host.onGameOver = [this] { ++gameOvers; };
+        host.onRushStarted = [this] { ++rushStarts; };
+        host.onRushEnded = [this] { ++rushEnds; };
+        host.getHelpStep = [this] { return helpStep; };
+        host.getBest = [this] { return best; };
+        host.setBestIfHigher = [this](int metres) {
+            best = std::max(best, metres);
+            ++bestRaises;
+        };
+        host.reportScore = [this](int metres) { reported.push_back(metres); };
+        host.playEffect = [this](int soundId) { sounds.push_back(soundId); };
+        host.getFlashLayer = [this] { return flashLayer; };
+        return host;
     }
-    void reportScore(int metres) override { reported.push_back(metres); }
-    void playEffect(int soundId) override { sounds.push_back(soundId); }
-    gale::Node* getFlashLayer() override { return flashLayer; }
 
     int count(int soundId) const { return static_cast<int>(std::count(sounds.begin(), sounds.end(), soundId)); }
 
@@ -76,7 +82,7 @@ protected:
 
     Strell* makeFigure(const std::string& skeleton = resource("heros/luke.json"),
                        const std::string& atlas = resource("heros/luke.atlas")) {
-        StrellSetup setup{skeleton, atlas, 1, kVisible, &host, &random};
+        StrellSetup setup{skeleton, atlas, 1, kVisible, host.callbacks(), &random};
         Strell* strell = Strell::create(setup);
         EXPECT_NE(strell, nullptr);
         scene->addChild(strell, 1);

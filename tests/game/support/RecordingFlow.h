@@ -5,6 +5,7 @@
 #include "host/FlowHost.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace game::test {
@@ -17,38 +18,43 @@ public:
     bool daily = true;
     gale::Node* run = nullptr;
     bool ratingShown = false;
+    // The exit dialog the flow holds as shown.
+    gale::Node* exit = nullptr;
 
-    void replay() override { calls.push_back("replay"); }
-    void replayWithMode(bool daily) override { calls.push_back(daily ? "replay daily" : "replay random"); }
-    void replayWithHelpStep(int step) override { calls.push_back("tutorial " + std::to_string(step)); }
-    void showTitle() override { calls.push_back("title"); }
-    void openChooser(bool withPrizeMachine) override {
-        calls.push_back(withPrizeMachine ? "chooser with machine" : "chooser");
+    RecordingFlow() {
+        Handlers on;
+        on.replay = [this] { record("replay"); };
+        on.replayWithMode = [this](bool inDaily) { record(inDaily ? "replay daily" : "replay random"); };
+        on.replayWithHelpStep = [this](int step) { record("tutorial " + std::to_string(step)); };
+        on.showTitle = [this] { record("title"); };
+        on.openChooser = [this](bool withMachine) { record(withMachine ? "chooser with machine" : "chooser"); };
+        on.closeChooser = [this] { record("close chooser"); };
+        on.openNewHero = [this](int theme, bool isNew) {
+            record("new hero " + std::to_string(theme) + (isNew ? " new" : ""));
+        };
+        on.openSettings = [this] { record("settings"); };
+        on.openAbout = [this] { record("about"); };
+        on.openRating = [this] { record("rating"); };
+        on.isRatingShown = [this] { return ratingShown; };
+        on.openExit = [this] { record("exit"); };
+        on.closeExit = [this] { record("close exit"); };
+        on.exitDialog = [this] { return exit; };
+        on.openGift = [this](int coins) { record("gift " + std::to_string(coins)); };
+        on.openGiftOffer = [this] { record("offer gift"); };
+        on.showGiftTips = [this](bool) { record("gift tips"); };
+        on.hideGiftTips = [this] { record("hide gift tips"); };
+        on.showCrossPromotion = [this](int kind) { record("promotion " + std::to_string(kind)); };
+        on.pauseRun = [this](bool paused) { record(paused ? "pause" : "resume"); };
+        on.runMetres = [this] { return metres; };
+        on.isDailyRun = [this] { return daily; };
+        on.runNode = [this] { return run; };
+        on.hideCoinBadge = [this] { record("hide coin badge"); };
+        on.showGameOver = [this](gale::Node&, int) { record("game over"); };
+        bind(std::move(on));
     }
-    void closeChooser() override { calls.push_back("close chooser"); }
-    void openSettings() override { calls.push_back("settings"); }
-    bool isSettingsShown() const override { return false; }
-    void openAbout() override { calls.push_back("about"); }
-    void openRating() override { calls.push_back("rating"); }
-    bool openRatingIfDue(bool) override { return false; }
-    bool isRatingShown() const override { return ratingShown; }
-    void toggleExit() override { calls.push_back("exit"); }
-    void openGift(int coins) override { calls.push_back("gift " + std::to_string(coins)); }
-    void openGiftOffer() override { calls.push_back("offer gift"); }
-    void showGiftTips(bool) override { calls.push_back("gift tips"); }
-    void hideGiftTips() override { calls.push_back("hide gift tips"); }
-    void refreshGiftTips() override {}
-    void showCrossPromotion(int kind) override { calls.push_back("promotion " + std::to_string(kind)); }
-    int runMetres() const override { return metres; }
-    bool isDailyRun() const override { return daily; }
-    gale::Node* runNode() const override { return run; }
-    void hideCoinBadge() override { calls.push_back("hide coin badge"); }
-    gale::Node* createTitle() override { return nullptr; }
-    void dismissTitle(gale::Node&) override {}
-    void showStartCurtain(gale::Node&, int) override {}
-    void showGameOver(gale::Node&, int) override { calls.push_back("game over"); }
-    RunScript* createRunScript(int, Game&) override { return nullptr; }
-    void showTutorialHud(Game&) override {}
+
+private:
+    void record(std::string call) { calls.push_back(std::move(call)); }
 };
 
 } // namespace game::test

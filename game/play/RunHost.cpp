@@ -1,0 +1,35 @@
+#include "play/RunHost.h"
+
+#include "model/CoinWallet.h"
+#include "model/ThemeManager.h"
+#include "play/Hud.h"
+#include "support/GameContext.h"
+#include "support/GameRandom.h"
+#include "support/SoundManager.h"
+
+void RunHost::playEffect(int soundId) {
+    if (SoundManager* sound = SoundManager::getInstance()) {
+        sound->playEffect(soundId);
+    }
+}
+
+int RunHost::getMapThemeType() const {
+    const ThemeManager* themes = ThemeManager::getInstance();
+    return themes != nullptr ? themes->getCurrentMapThemeType() : 0;
+}
+
+void RunHost::addCoins(int count) {
+    if (_hud != nullptr) {
+        _hud->addCoins(count);
+    } else if (CoinWallet* wallet = CoinWallet::getInstance()) {
+        wallet->add(count);
+    }
+}
+
+GameRandom& RunHost::getRandom() {
+    if (GameRandom* random = GameContext::current().random) {
+        return *random;
+    }
+    static GameRandom unseeded; // only without the game's services, as in a bare test scene
+    return unseeded;
+}
