@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -132,7 +133,10 @@ std::string setFileAside(const std::string& path) {
 }
 
 bool linkAsBackup(const std::string& path, const std::string& backup) {
-    const std::string temp = backup + ".link";
+    return linkAsBackup(path, backup, backup + ".link");
+}
+
+bool linkAsBackup(const std::string& path, const std::string& backup, const std::string& temp) {
     std::remove(temp.c_str());
     if (::link(path.c_str(), temp.c_str()) == 0 && std::rename(temp.c_str(), backup.c_str()) == 0) {
         return true;
@@ -191,11 +195,21 @@ Data readFileData(const std::string& path) {
     return data;
 }
 
-bool writeFileAtomically(const std::string& path, std::string_view contents) {
+AtomicWriteNames atomicWriteNames(const std::string& path) {
     const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (name.empty()) {
+    const TemporaryName tempName = temporaryNameFor(path);
+    return {path, slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1),
+            tempName.folder + tempName.prefix + std::string(kTemporarySuffixLength, 'X')};
+}
+
+bool writeFileAtomically(const std::string& path, std::string_view contents) {
+    AtomicWriteNames names = atomicWriteNames(path);
+    return writeFileAtomically(names, contents);
+}
+
+bool writeFileAtomically(AtomicWriteNames& names, std::string_view contents) {
+    const std::string& path = names.path;
+    if (path.empty() || path.back() == '/') {
         log("FILEIO: [%s] not a file name", path.c_str());
         return false;
     }
@@ -207,8 +221,12 @@ bool writeFileAtomically(const std::string& path, std::string_view contents) {
         log("FILEIO: [%s] not replaced: not a regular file", path.c_str());
         return false;
     }
-    const TemporaryName tempName = temporaryNameFor(path);
-    std::string temp = tempName.folder + tempName.prefix + std::string(kTemporarySuffixLength, 'X');
+    std::string& temp = names.temporary;
+    if (temp.size() < kTemporarySuffixLength) {
+        log("FILEIO: [%s] no temporary name", path.c_str());
+        return false;
+    }
+    std::fill(temp.end() - kTemporarySuffixLength, temp.end(), 'X');
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
         log("FILEIO: [%s] cannot make a temporary file: %s", path.c_str(), std::strerror(errno));
@@ -237,7 +255,7 @@ bool writeFileAtomically(const std::string& path, std::string_view contents) {
         return false;
     }
     // Make the rename itself durable; the new file is already complete either way.
-    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dirFd = ::open(names.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         ::fsync(dirFd);
         ::close(dirFd);

@@ -31,6 +31,9 @@ std::string setFileAside(const std::string& path);
 /// temporary name, then a rename); path itself stays. True when done or when there is no file at path;
 /// false (errno set) otherwise, leaving no temporary name behind.
 bool linkAsBackup(const std::string& path, const std::string& backup);
+/// The same with the temporary name given (the two-argument form uses "<backup>.link"), for a file
+/// backed up again and again: it allocates nothing.
+bool linkAsBackup(const std::string& path, const std::string& backup, const std::string& temporary);
 
 /// Reads a whole regular file into a malloc'd buffer (the caller frees it with std::free) with `spare`
 /// uninitialised bytes after the content, and its length in *size. Null with *size 0 when the file is
@@ -45,6 +48,17 @@ Data readFileData(const std::string& path);
 /// (a link to a regular file, or to nothing, is itself replaced). False on any error, logged once; the
 /// destination is then untouched and no temporary file stays behind.
 bool writeFileAtomically(const std::string& path, std::string_view contents);
+
+/// The names an atomic write of one destination uses, worked out once for a file that is written again
+/// and again (a save), so that a write that succeeds allocates nothing.
+struct AtomicWriteNames {
+    std::string path;      // the destination
+    std::string folder;    // synced after the rename: the path's folder with its slash, or "."
+    std::string temporary; // the temporary file's name; its last six characters change at each write
+};
+AtomicWriteNames atomicWriteNames(const std::string& path);
+/// writeFileAtomically(names.path, contents), through the names made ahead.
+bool writeFileAtomically(AtomicWriteNames& names, std::string_view contents);
 
 /// Removes the temporary files a write of path leaves beside it when the process dies mid-write
 /// (".<name>.tmp." and six letters or digits; regular files only, nothing else in the folder). Call it

@@ -24,11 +24,14 @@ constexpr double kRandRange = 2147483648.0; // 2^31
 constexpr int kIceThemes[] = {3, 4};
 } // namespace
 
-Box* Box::create(kGameObjectType type, RunHost& host) {
+Box* Box::create(kGameObjectType type, RunHost& host, bool placed) {
     auto* box = new (std::nothrow) Box(type, host);
     if (box == nullptr || !box->initWithType(type)) {
         delete box;
         return nullptr;
+    }
+    if (placed) {
+        box->reset();
     }
     box->autorelease();
     return box;
@@ -57,7 +60,6 @@ bool Box::initWithType(kGameObjectType type) {
         makeBlinking();
     }
     addSnowCap();
-    reset();
     return true;
 }
 
@@ -196,11 +198,14 @@ void Box::showHighlightFrame() {
     }
 }
 
-MovingBox* MovingBox::create(RunHost& host) {
+MovingBox* MovingBox::create(RunHost& host, bool placed) {
     auto* box = new (std::nothrow) MovingBox(kGameObjectMovingBox, host);
     if (box == nullptr || !box->initWithType(kGameObjectMovingBox)) {
         delete box;
         return nullptr;
+    }
+    if (placed) {
+        box->reset();
     }
     box->autorelease();
     return box;
@@ -211,7 +216,6 @@ bool MovingBox::initWithType(kGameObjectType) {
         return false;
     }
     _type = kGameObjectMovingBox;
-    reset();
     return true;
 }
 

@@ -20,8 +20,9 @@ public:
     static constexpr float kRedEdgeOffset = 140.0f;
     static constexpr float kYellowEdgeOffset = 120.0f;
 
-    /// Null when `type` is no red or yellow box or the frames are missing.
-    static Box* create(kGameObjectType type, RunHost& host);
+    /// Null when `type` is no red or yellow box or the frames are missing. `placed` as for
+    /// GameObject::create.
+    static Box* create(kGameObjectType type, RunHost& host, bool placed = true);
 
     bool isFinished() const override { return _finished; }
     void reset() override;
@@ -78,8 +79,8 @@ public:
     static constexpr float kOwnSpeed = 60.0f;  // px/s relative to the course
     static constexpr float kRunLength = 240.0f; // px before it turns
 
-    /// Null when the frame is missing.
-    static MovingBox* create(RunHost& host);
+    /// Null when the frame is missing. `placed` as for GameObject::create.
+    static MovingBox* create(RunHost& host, bool placed = true);
 
     void reset() override;
     void setSide(bool left) override;

@@ -18,11 +18,14 @@ constexpr float kContactInset = 10.0f; // off the bottom, and as much off the to
 constexpr float kSparkleFrameTime = 0.05f;
 } // namespace
 
-Coin* Coin::create(RunHost& host) {
+Coin* Coin::create(RunHost& host, bool placed) {
     auto* coin = new (std::nothrow) Coin(kGameObjectCoin, host);
     if (coin == nullptr || !coin->init()) {
         delete coin;
         return nullptr;
+    }
+    if (placed) {
+        coin->reset();
     }
     coin->autorelease();
     return coin;
@@ -39,7 +42,6 @@ bool Coin::init() {
     if (sparkle != nullptr && done != nullptr) {
         _sparkle = gale::Sequence::create(sparkle, done);
     }
-    reset();
     return true;
 }
 

@@ -16,7 +16,7 @@ public:
     static constexpr float kEdgeOffset = 124.0f;
 
     /// Null when the frame is missing.
-    static Coin* create(RunHost& host);
+    static Coin* create(RunHost& host, bool placed = true);
 
     bool isFinished() const override { return _finished; }
     void reset() override;

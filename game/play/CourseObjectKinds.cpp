@@ -6,21 +6,21 @@
 #include "play/GameObject.h"
 #include "play/Wind.h"
 
-GameObject* GameObject::create(kGameObjectType type, RunHost& host) {
+GameObject* GameObject::create(kGameObjectType type, RunHost& host, bool placed) {
     switch (type) {
     case kGameObjectWind0:
     case kGameObjectWind1:
     case kGameObjectWind2:
-        return Wind::create(type, host);
+        return Wind::create(type, host, placed);
     case kGameObjectElectricBall:
-        return ElectricBall::create(host);
+        return ElectricBall::create(host, placed);
     case kGameObjectRedBox:
     case kGameObjectYellowBox:
-        return Box::create(type, host);
+        return Box::create(type, host, placed);
     case kGameObjectMovingBox:
-        return MovingBox::create(host);
+        return MovingBox::create(host, placed);
     case kGameObjectCoin:
-        return Coin::create(host);
+        return Coin::create(host, placed);
     }
     return nullptr;
 }

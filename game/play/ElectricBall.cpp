@@ -15,11 +15,14 @@ constexpr float kContactInset = 40.0f;
 constexpr float kCrackleFrameTime = 0.1f;
 } // namespace
 
-ElectricBall* ElectricBall::create(RunHost& host) {
+ElectricBall* ElectricBall::create(RunHost& host, bool placed) {
     auto* ball = new (std::nothrow) ElectricBall(kGameObjectElectricBall, host);
     if (ball == nullptr || !ball->init()) {
         delete ball;
         return nullptr;
+    }
+    if (placed) {
+        ball->reset();
     }
     ball->autorelease();
     return ball;
@@ -34,7 +37,6 @@ bool ElectricBall::init() {
     if (gale::Animate* crackle = GameUtil::createAnimate("elec_ball_%d.png", 1, 3, kCrackleFrameTime)) {
         _crackle = gale::RepeatForever::create(crackle);
     }
-    reset();
     return true;
 }
 

@@ -13,7 +13,7 @@ class Action;
 class ElectricBall : public GameObject {
 public:
     /// Null when the frames are missing.
-    static ElectricBall* create(RunHost& host);
+    static ElectricBall* create(RunHost& host, bool placed = true);
 
     bool isFinished() const override { return _finished; }
     /// On the rope (visible centre x, y 0), crackling.

@@ -15,8 +15,10 @@ class GameObject : public gale::Sprite {
 public:
     /// The object of a kind: 0-2 a gust, 3 an electric ball, 4-5 a box, 6 a moving box, 7 a coin;
     /// null for any other type or when the object cannot be made. Autoreleased. The host is
-    /// borrowed and outlives the object.
-    static GameObject* create(kGameObjectType type, RunHost& host);
+    /// borrowed and outlives the object. Unless `placed` is false the object has had its first
+    /// reset(); without it the object is made ahead: it has drawn no random number and runs no
+    /// action yet, and reset() before it is added makes it what a placed one would have been.
+    static GameObject* create(kGameObjectType type, RunHost& host, bool placed = true);
 
     kGameObjectType getType() const { return _type; }
 

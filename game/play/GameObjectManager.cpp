@@ -15,12 +15,35 @@ namespace {
 constexpr std::size_t kReservedObjects = 32;
 constexpr int kWindZ = 10;
 constexpr int kObjectZ = 1;
+// Objects made ahead, by type: a little more than the most of a kind a run was seen to keep at once
+// (gusts, electric ball, red, yellow and moving boxes, coins). A run that needs more makes them then.
+constexpr std::array<std::size_t, 8> kSpares = {2, 2, 2, 2, 3, 2, 2, 6};
 
 bool isWind(kGameObjectType type) { return type <= kGameObjectWind2; }
 } // namespace
 
 GameObjectManager* GameObjectManager::create(RunHost& host, PatternSource patterns) {
-    return new (std::nothrow) GameObjectManager(host, std::move(patterns));
+    auto* manager = new (std::nothrow) GameObjectManager(host, std::move(patterns));
+    if (manager != nullptr) {
+        manager->makeSpares();
+    }
+    return manager;
+}
+
+GameObjectManager::~GameObjectManager() = default;
+
+void GameObjectManager::makeSpares() {
+    for (std::size_t type = 0; type < _spares.size(); ++type) {
+        std::vector<gale::RefPtr<GameObject>>& spares = _spares[type];
+        spares.reserve(kSpares[type]);
+        while (spares.size() < kSpares[type]) {
+            GameObject* object = GameObject::create(static_cast<kGameObjectType>(type), _host, false);
+            if (object == nullptr) {
+                break; // obtain logs it when the run needs one
+            }
+            spares.emplace_back(object);
+        }
+    }
 }
 
 GameObjectManager::GameObjectManager(RunHost& host, PatternSource patterns)
@@ -124,7 +147,17 @@ GameObject* GameObjectManager::obtain(kGameObjectType type) {
         object->release();
         object->reset();
     } else {
-        object = GameObject::create(type, _host);
+        // One made ahead gets the first reset a new one has when made (its random numbers drawn
+        // now, as a new one's would be), then joins the batch where a new one would.
+        gale::RefPtr<GameObject> spare;
+        if (!_spares[type].empty()) {
+            spare = std::move(_spares[type].back());
+            _spares[type].pop_back();
+            spare->reset();
+            object = spare.get();
+        } else {
+            object = GameObject::create(type, _host);
+        }
         gale::SpriteBatchNode* batch =
             type == kGameObjectElectricBall ? _host.getBackBatch() : _host.getFrontBatch();
         if (object == nullptr || batch == nullptr) {

@@ -3,11 +3,15 @@
 // returns finished ones to a pool of their kind for reuse. Nothing is placed during a rush; after it
 // the course resumes 200 px ahead of the figure with a new pattern. Made with a reference count of one
 // for its owner, the game. The lists do not retain: the objects live as children of the batch nodes.
+// A few objects of each kind are made with the manager, ahead of the run, so that placements that find
+// their pool empty allocate nothing; each is made without its first reset, which runs when it is placed,
+// so the random numbers are drawn and the object joins its batch at the moment a new one would have.
 #pragma once
 
 #include "model/CoursePatterns.h"
 
 #include "core/Ref.h"
+#include "core/RefPtr.h"
 
 #include <array>
 #include <functional>
@@ -37,13 +41,16 @@ public:
 
     /// Places the objects of the current pattern that have come into view, up to its end.
     void spawn();
-    /// The oldest pooled object of the type (re-added last in its batch node, reset) or a new one,
-    /// appended to the active list; null when none can be made.
+    /// The oldest pooled object of the type (re-added last in its batch node, reset), else one made
+    /// ahead, else a new one (both reset and added last), appended to the active list; null when none
+    /// can be made.
     GameObject* obtain(kGameObjectType type);
 
     const std::vector<GameObject*>& getActive() const { return _active; }
     /// Pooled objects of a type, oldest first.
     const std::vector<GameObject*>& getPool(kGameObjectType type) const { return _pools[type]; }
+    /// Objects of a type made ahead and not placed yet.
+    std::size_t getSpareCount(kGameObjectType type) const { return _spares[type].size(); }
     const PatternConfig* getPattern() const { return _pattern; }
     /// Objects placed or taken from a pool so far (for diagnostics and benchmarks).
     std::size_t getObtainedCount() const { return _obtained; }
@@ -51,10 +58,12 @@ public:
 
 protected:
     GameObjectManager(RunHost& host, PatternSource patterns);
-    ~GameObjectManager() override = default;
+    ~GameObjectManager() override;
 
 private:
     GameObject* takeFromPool(kGameObjectType type);
+    /// Makes the objects of each kind that wait to be placed when their pool is empty.
+    void makeSpares();
     void nextPattern();
 
     RunHost& _host;
@@ -67,4 +76,5 @@ private:
     std::size_t _obtained = 0;
     std::vector<GameObject*> _active;                   // spawn order; not retained
     std::array<std::vector<GameObject*>, 8> _pools;     // by type, oldest first; not retained
+    std::array<std::vector<gale::RefPtr<GameObject>>, 8> _spares; // by type; made ahead, outside the tree
 };

@@ -31,11 +31,14 @@ gale::Animate* blowAnimation() {
 }
 } // namespace
 
-Wind* Wind::create(kGameObjectType type, RunHost& host) {
+Wind* Wind::create(kGameObjectType type, RunHost& host, bool placed) {
     auto* wind = new (std::nothrow) Wind(type, host);
     if (wind == nullptr || !wind->initWithType(type)) {
         delete wind;
         return nullptr;
+    }
+    if (placed) {
+        wind->reset();
     }
     wind->autorelease();
     return wind;
@@ -50,7 +53,6 @@ bool Wind::initWithType(kGameObjectType type) {
     _speed = kSpeeds[type];
     addLevelSprites();
     prepareBlow();
-    placeAtStart();
     return true;
 }
 

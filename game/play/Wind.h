@@ -19,8 +19,9 @@ public:
     static constexpr int BLOWING = 1;
     static constexpr int FINISHED = 2;
 
-    /// Null when `type` is no gust level or the frames are missing.
-    static Wind* create(kGameObjectType type, RunHost& host);
+    /// Null when `type` is no gust level or the frames are missing. `placed` as for
+    /// GameObject::create.
+    static Wind* create(kGameObjectType type, RunHost& host, bool placed = true);
 
     bool isFinished() const override { return _state == FINISHED; }
     void reset() override;

@@ -24,9 +24,10 @@ bool exists(const std::string& path) {
 } // namespace
 
 SaveFile::SaveFile(std::string folder, std::string name, const GameClock& clock)
-    : _path(std::move(folder) + std::move(name)), _clock(clock) {
+    : _names(gale::atomicWriteNames(std::move(folder) + std::move(name))), _backupPath(_names.path + ".bak"),
+      _backupLink(_backupPath + ".link"), _clock(clock) {
     // A write killed before its rename leaves only a temporary file behind.
-    gale::removeStaleTemporaryFiles(_path);
+    gale::removeStaleTemporaryFiles(_names.path);
     gale::removeStaleTemporaryFiles(backupPath());
 }
 
@@ -59,7 +60,7 @@ bool SaveFile::keepAside(const std::string& path) {
         return false;
     }
     gale::log("SAVE: [%s] damaged, kept as %s", path.c_str(), aside.c_str());
-    if (path == _path) {
+    if (path == _names.path) {
         _currentGood = false;
         _currentDamaged = false;
     }
@@ -77,17 +78,18 @@ bool SaveFile::keepCopyAside(const std::string& path) {
 }
 
 bool SaveFile::write(const std::string& bytes) {
-    if (_currentDamaged && exists(_path) && !keepAside(_path)) {
+    const std::string& path = _names.path;
+    if (_currentDamaged && exists(path) && !keepAside(path)) {
         return false; // never overwrite a damaged file nobody has seen
     }
     _currentDamaged = false;
     if (_currentGood) {
         // The last good file becomes the backup under a second name, atomically.
-        if (!gale::linkAsBackup(_path, backupPath())) {
-            gale::log("SAVE: [%s] no backup: %s", _path.c_str(), std::strerror(errno));
+        if (!gale::linkAsBackup(path, _backupPath, _backupLink)) {
+            gale::log("SAVE: [%s] no backup: %s", path.c_str(), std::strerror(errno));
         }
     }
-    if (!gale::writeFileAtomically(_path, bytes)) {
+    if (!gale::writeFileAtomically(_names, bytes)) {
         return false;
     }
     _currentGood = true;

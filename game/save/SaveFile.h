@@ -1,8 +1,11 @@
 // SaveFile - the save file on disk with its backup: reads it, replaces it atomically (temporary
 // file, fsync, rename, fsync of the folder) after linking the last good copy to "<name>.bak", and
 // keeps damaged copies aside as "<name>.corrupt-<unix time>" rather than overwriting them. Knows
-// nothing of the format. One thread at a time; depends on core's file helpers and the game clock.
+// nothing of the format. Its names are made once, so a write that succeeds allocates nothing. One
+// thread at a time; depends on core's file helpers and the game clock.
 #pragma once
+
+#include "core/FileIO.h"
 
 #include <string>
 
@@ -19,8 +22,8 @@ public:
     /// `folder` ends with "/". The clock names the copies kept aside; borrowed, it must outlive this.
     SaveFile(std::string folder, std::string name, const GameClock& clock);
 
-    const std::string& path() const { return _path; }
-    std::string backupPath() const { return _path + ".bak"; }
+    const std::string& path() const { return _names.path; }
+    const std::string& backupPath() const { return _backupPath; }
 
     /// Reads path (the file itself or its backup) whole.
     Read read(const std::string& path, std::string& bytes) const;
@@ -46,7 +49,9 @@ public:
 private:
     std::string asideName(const std::string& path) const;
 
-    std::string _path;
+    gale::AtomicWriteNames _names; // the file's path and the names its writes use
+    std::string _backupPath;
+    std::string _backupLink; // the backup's temporary second name
     const GameClock& _clock;
     bool _currentGood = false;
     bool _currentDamaged = false;

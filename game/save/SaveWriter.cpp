@@ -1,6 +1,10 @@
 #include "save/SaveWriter.h"
 
-SaveWriter::SaveWriter(Write write) : _write(std::move(write)), _thread([this] { run(); }) {}
+SaveWriter::SaveWriter(Write write, std::size_t room) : _write(std::move(write)) {
+    _pending.reserve(room);
+    _writing.reserve(room);
+    _thread = std::thread([this] { run(); });
+}
 
 SaveWriter::~SaveWriter() {
     drain();
@@ -12,16 +16,17 @@ SaveWriter::~SaveWriter() {
     _thread.join();
 }
 
-void SaveWriter::submit(std::string bytes) {
+void SaveWriter::submit(std::string& bytes) {
     {
         std::lock_guard<std::mutex> lock(_mutex);
-        _pending = std::move(bytes);
+        _pending.swap(bytes);
+        _hasPending = true;
     }
     _wake.notify_one();
 }
 
 bool SaveWriter::waitIdleLocked(std::unique_lock<std::mutex>& lock) {
-    _idle.wait(lock, [this] { return !_pending && !_busy; });
+    _idle.wait(lock, [this] { return !_hasPending && !_busy; });
     return _lastOk;
 }
 
@@ -31,6 +36,7 @@ bool SaveWriter::drain() {
         return true;
     }
     _pending = _lastFailed;
+    _hasPending = true;
     _wake.notify_one();
     return waitIdleLocked(lock);
 }
@@ -38,22 +44,22 @@ bool SaveWriter::drain() {
 void SaveWriter::run() {
     std::unique_lock<std::mutex> lock(_mutex);
     while (true) {
-        _wake.wait(lock, [this] { return _stop || _pending; });
-        if (!_pending) {
+        _wake.wait(lock, [this] { return _stop || _hasPending; });
+        if (!_hasPending) {
             return; // stopping with nothing left to write
         }
-        std::string bytes = std::move(*_pending);
-        _pending.reset();
+        _writing.swap(_pending);
+        _hasPending = false;
         _busy = true;
         lock.unlock();
-        const bool ok = _write(bytes);
+        const bool ok = _write(_writing);
         lock.lock();
         _busy = false;
         _lastOk = ok;
         if (!ok) {
-            _lastFailed = std::move(bytes);
+            _lastFailed = _writing;
         }
-        if (!_pending) {
+        if (!_hasPending) {
             _idle.notify_all();
         }
     }

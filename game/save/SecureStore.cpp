@@ -8,6 +8,7 @@
 #include <json/json.h>
 
 #include <algorithm>
+#include <charconv>
 #include <exception>
 #include <limits>
 
@@ -43,13 +44,105 @@ bool parseObject(std::string_view text, Json::Value& out) {
     }
 }
 
+// Room the save buffers start with: a document of a few dozen members, enciphered.
+constexpr std::size_t kSaveRoom = 4096;
+constexpr std::size_t kKeysRoom = 64;
+
+bool hasComment(const Json::Value& value) {
+    return value.hasComment(Json::commentBefore) || value.hasComment(Json::commentAfterOnSameLine) ||
+           value.hasComment(Json::commentAfter);
+}
+
+/// Appends the text quoted when JSON needs no escape in it (printable ASCII other than the quote, the
+/// backslash and the slash); false otherwise.
+bool appendPlainQuoted(std::string& out, const char* begin, const char* end) {
+    for (const char* c = begin; c != end; ++c) {
+        if (*c < 0x20 || *c > 0x7e || *c == '"' || *c == '\\' || *c == '/') {
+            return false;
+        }
+    }
+    out += '"';
+    out.append(begin, end);
+    out += '"';
+    return true;
+}
+
+template <class Number> void appendNumber(std::string& out, Number number) {
+    char digits[24];
+    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, number);
+    out.append(digits, end.ptr);
+}
+
+/// The text Json::StyledWriter gives an object whose members are whole numbers, booleans, nulls or
+/// strings, without comments, and whose names and strings need no escapes: "{", each member on its
+/// own line indented by three spaces as "name" : value with a comma between, then "}" and a newline
+/// ("{}" and a newline when empty). Written into out (replaced) without allocating once its capacity
+/// suffices. False for any other document, which the caller hands to StyledWriter itself.
+bool writeScalarObject(const Json::Value& root, std::string& out) {
+    out.clear();
+    if (!root.isObject() || hasComment(root)) {
+        return false;
+    }
+    if (root.empty()) {
+        out += "{}\n";
+        return true;
+    }
+    out += '{';
+    for (auto it = root.begin(); it != root.end(); ++it) {
+        const Json::Value& value = *it;
+        if (hasComment(value)) {
+            return false;
+        }
+        if (it != root.begin()) {
+            out += ',';
+        }
+        out += "\n   ";
+        const char* nameEnd = nullptr;
+        const char* name = it.memberName(&nameEnd);
+        if (name == nullptr || !appendPlainQuoted(out, name, nameEnd)) {
+            return false;
+        }
+        out += " : ";
+        const char* text = nullptr;
+        const char* textEnd = nullptr;
+        switch (value.type()) {
+        case Json::intValue:
+            appendNumber(out, value.asLargestInt());
+            break;
+        case Json::uintValue:
+            appendNumber(out, value.asLargestUInt());
+            break;
+        case Json::booleanValue:
+            out += value.asBool() ? "true" : "false";
+            break;
+        case Json::nullValue:
+            out += "null";
+            break;
+        case Json::stringValue:
+            if (!value.getString(&text, &textEnd) || !appendPlainQuoted(out, text, textEnd)) {
+                return false;
+            }
+            break;
+        default:
+            return false;
+        }
+    }
+    out += "\n}\n";
+    return true;
+}
+
 } // namespace
 
 SecureStore::SecureStore(std::string folder, std::string_view key, const GameClock& clock, Writes writes)
     : _key(XxteaCipher::prepareKey(bytesOf(key.substr(0, 16)))), _file(std::move(folder), kFileName, clock),
       _document(std::make_unique<Document>()) {
+    _keysSet.reserve(kKeysRoom);
+    _text.reserve(kSaveRoom);
+    _words.reserve(kSaveRoom / 4 + 1);
+    _bytes.reserve(kSaveRoom);
     if (writes == Writes::IN_BACKGROUND) {
-        _writer = std::make_unique<SaveWriter>([this](const std::string& bytes) { return writeNow(bytes); });
+        _writer = std::make_unique<SaveWriter>([this](const std::string& bytes) { return writeNow(bytes); },
+                                               kSaveRoom);
     }
 }
 
@@ -77,7 +170,8 @@ void SecureStore::load() {
     // Until something loads or is set, every call looks again: a save that appears later is seen.
     bool damageStays = false;
     std::string bytes;
-    for (const std::string& path : {_file.path(), _file.backupPath()}) {
+    for (const std::string* candidate : {&_file.path(), &_file.backupPath()}) {
+        const std::string& path = *candidate;
         const SaveFile::Read read = _file.read(path, bytes);
         if (read == SaveFile::Read::ABSENT) {
             continue;
@@ -103,8 +197,18 @@ void SecureStore::load() {
     _loaded = damageStays;
 }
 
+bool SecureStore::wasSet(const char* key) const {
+    return std::find(_keysSet.begin(), _keysSet.end(), key) != _keysSet.end();
+}
+
+void SecureStore::noteSet(const char* key) {
+    if (!wasSet(key)) {
+        _keysSet.emplace_back(key);
+    }
+}
+
 void SecureStore::noteMismatch(const char* key) {
-    if (_keysSet.count(key) != 0) {
+    if (wasSet(key)) {
         return;
     }
     gale::log("SAVE: [%s] member \"%s\" has the wrong type; its default is used", _source.c_str(), key);
@@ -160,7 +264,7 @@ bool SecureStore::getBool(const char* key, bool defaultValue) {
 bool SecureStore::setInt(const char* key, int value) {
     load();
     _loaded = true;
-    _keysSet.insert(key);
+    noteSet(key);
     _document->root[key] = value;
     return save();
 }
@@ -168,7 +272,7 @@ bool SecureStore::setInt(const char* key, int value) {
 bool SecureStore::setInt64(const char* key, std::int64_t value) {
     load();
     _loaded = true;
-    _keysSet.insert(key);
+    noteSet(key);
     _document->root[key] = Json::Int64(value);
     return save();
 }
@@ -176,7 +280,7 @@ bool SecureStore::setInt64(const char* key, std::int64_t value) {
 bool SecureStore::setBool(const char* key, bool value) {
     load();
     _loaded = true;
-    _keysSet.insert(key);
+    noteSet(key);
     _document->root[key] = value;
     return save();
 }
@@ -189,13 +293,23 @@ int SecureStore::addInt(const char* key, int delta) {
     return value;
 }
 
+void SecureStore::writeText(std::string& out) const {
+    if (!writeScalarObject(_document->root, out)) {
+        out = Json::StyledWriter().write(_document->root);
+    }
+}
+
 std::string SecureStore::text() const {
-    return Json::StyledWriter().write(_document->root);
+    std::string out;
+    writeText(out);
+    return out;
 }
 
 std::string SecureStore::encode() const {
-    const XxteaCipher::Bytes bytes = XxteaCipher::encryptWords(bytesOf(text()), _key);
-    return std::string(bytes.begin(), bytes.end());
+    XxteaCipher::Words words;
+    std::string bytes;
+    XxteaCipher::encryptInto(bytesOf(text()), _key, words, bytes);
+    return bytes;
 }
 
 bool SecureStore::writeNow(const std::string& bytes) {
@@ -210,12 +324,13 @@ bool SecureStore::writeNow(const std::string& bytes) {
 }
 
 bool SecureStore::save() {
-    std::string bytes = encode();
+    writeText(_text);
+    XxteaCipher::encryptInto(bytesOf(_text), _key, _words, _bytes);
     if (_writer) {
-        _writer->submit(std::move(bytes));
+        _writer->submit(_bytes);
         return true;
     }
-    return writeNow(bytes);
+    return writeNow(_bytes);
 }
 
 bool SecureStore::drain() {

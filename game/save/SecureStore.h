@@ -4,7 +4,8 @@
 // that does not load is kept aside and "secure.bak", the previous good save, is tried next (and written
 // back as "secure" at once); members of the wrong type read as their defaults and are left out of the
 // next save. Main thread only (saves may be written on a SaveWriter's thread). JsonCpp stays in the
-// source.
+// source. A save writes the text and the enciphered bytes into buffers the store keeps, so a save of a
+// document of scalar members (as the game's are) allocates nothing once they have grown.
 #pragma once
 
 #include "save/SaveFile.h"
@@ -13,9 +14,9 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class GameClock;
 class SaveWriter;
@@ -83,14 +84,23 @@ private:
     /// Logs a loaded member of the wrong type and drops it; the file it came from is kept aside before
     /// it is next replaced, and it does not become the backup.
     void noteMismatch(const char* key);
+    /// Records a member set in this run.
+    void noteSet(const char* key);
+    bool wasSet(const char* key) const;
     bool writeNow(const std::string& bytes);
+    /// The document's styled text into out (replaced).
+    void writeText(std::string& out) const;
 
     XxteaCipher::Key _key;
     SaveFile _file;
     std::unique_ptr<Document> _document;
     bool _loaded = false;
     std::string _source;            // the file the document came from (fixed once loaded); may be empty
-    std::set<std::string> _keysSet; // members set in this run: theirs is never a loaded mismatch
+    std::vector<std::string> _keysSet; // members set in this run: theirs is never a loaded mismatch
+    // A save's text, its cipher's words and the enciphered bytes (traded with the writer's buffers).
+    std::string _text;
+    XxteaCipher::Words _words;
+    std::string _bytes;
     // Whether the source must be kept aside before it is replaced: 0 no, 1 at the next write, 2 done.
     // Set on the main thread, taken by whichever thread writes.
     std::atomic<int> _sourceAside{0};

@@ -66,14 +66,19 @@ void XxteaCipher::decipherBlock(std::span<std::uint32_t> v, const Key& key) {
 }
 
 XxteaCipher::Words XxteaCipher::bytesToWords(std::span<const std::uint8_t> bytes, bool appendLength) {
-    Words words((bytes.size() + 3) / 4 + (appendLength ? 1 : 0), 0);
+    Words words;
+    bytesToWords(bytes, appendLength, words);
+    return words;
+}
+
+void XxteaCipher::bytesToWords(std::span<const std::uint8_t> bytes, bool appendLength, Words& words) {
+    words.assign((bytes.size() + 3) / 4 + (appendLength ? 1 : 0), 0);
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         words[i / 4] |= static_cast<std::uint32_t>(bytes[i]) << (8 * (i % 4));
     }
     if (appendLength) {
         words.back() = static_cast<std::uint32_t>(bytes.size());
     }
-    return words;
 }
 
 std::optional<XxteaCipher::Bytes> XxteaCipher::wordsToBytes(std::span<const std::uint32_t> words, bool checkLength) {
@@ -98,6 +103,15 @@ XxteaCipher::Bytes XxteaCipher::encryptWords(std::span<const std::uint8_t> data,
     Words words = bytesToWords(data, true);
     encipherBlock(words, key);
     return *wordsToBytes(words, false);
+}
+
+void XxteaCipher::encryptInto(std::span<const std::uint8_t> data, const Key& key, Words& words, std::string& out) {
+    bytesToWords(data, true, words);
+    encipherBlock(words, key);
+    out.resize(words.size() * 4);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        out[i] = static_cast<char>(static_cast<std::uint8_t>(words[i / 4] >> (8 * (i % 4))));
+    }
 }
 
 std::optional<XxteaCipher::Bytes> XxteaCipher::decryptWords(std::span<const std::uint8_t> data, const Key& key) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 class XxteaCipher {
@@ -26,12 +27,17 @@ public:
 
     /// `encrypt` with a prepared key.
     static Bytes encryptWords(std::span<const std::uint8_t> data, const Key& key);
+    /// `encryptWords` into buffers the caller keeps: `words` for the work, `out` for the result (both
+    /// replaced), so that once they have grown it allocates nothing.
+    static void encryptInto(std::span<const std::uint8_t> data, const Key& key, Words& words, std::string& out);
     /// `decrypt` with a prepared key.
     static std::optional<Bytes> decryptWords(std::span<const std::uint8_t> data, const Key& key);
 
     /// ceil(length / 4) little-endian words, the last zero-filled; with `appendLength` one more word
     /// holding the byte length.
     static Words bytesToWords(std::span<const std::uint8_t> bytes, bool appendLength);
+    /// `bytesToWords` into words (replaced).
+    static void bytesToWords(std::span<const std::uint8_t> bytes, bool appendLength, Words& words);
     /// The words as 4·count bytes; with `checkLength` only the first m bytes, m being the last word,
     /// and nullopt unless 4·count − 7 ≤ m ≤ 4·count − 4 (so one word never passes).
     static std::optional<Bytes> wordsToBytes(std::span<const std::uint32_t> words, bool checkLength);

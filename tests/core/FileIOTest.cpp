@@ -63,5 +63,26 @@ TEST(FileIOTest, AtomicWriteReplacesOnlyRegularFiles) {
     EXPECT_EQ(test::readFile(file), "new");
 }
 
+// Names made once serve write after write: each write makes its own temporary file from them, and
+// the backup link with its given temporary name replaces the previous backup.
+TEST(FileIOTest, NamesMadeOnceServeEveryWrite) {
+    test::TempDir dir;
+    const fs::path file = dir.path() / "save";
+    AtomicWriteNames names = atomicWriteNames(file.string());
+    const std::string backup = file.string() + ".bak";
+    for (const char* contents : {"first", "second, longer", "3"}) {
+        ASSERT_TRUE(linkAsBackup(file.string(), backup, backup + ".tmp"));
+        ASSERT_TRUE(writeFileAtomically(names, contents));
+        EXPECT_EQ(test::readFile(file), contents);
+    }
+    EXPECT_EQ(test::readFile(backup), "second, longer");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
+
+    AtomicWriteNames folder = atomicWriteNames(dir.path().string() + "/");
+    EXPECT_FALSE(writeFileAtomically(folder, "x"));
+    AtomicWriteNames bare = atomicWriteNames("");
+    EXPECT_FALSE(writeFileAtomically(bare, "x"));
+}
+
 } // namespace
 } // namespace gale

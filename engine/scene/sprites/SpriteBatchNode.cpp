@@ -47,6 +47,7 @@ bool SpriteBatchNode::initWithTexture(Texture2D* texture, std::int64_t capacity)
     updateBlendFunc();
     _children.reserve(capacity);
     _descendants.reserve(static_cast<std::size_t>(capacity));
+    _sortScratch.reserve(static_cast<std::size_t>(capacity)); // as many as the children reserved
     setGLProgramState(GLProgramState::getOrCreateWithGLProgramName(kShaderPositionTextureColor));
     return true;
 }
@@ -483,7 +484,21 @@ void Sprite::sortAllChildren() {
     if (!_reorderChildDirty) {
         return;
     }
-    std::stable_sort(_children.begin(), _children.end(), nodeComparisonLess);
+    // Stable, as ties of the order of arrival keep their order in a batch. A sprite's few children
+    // sort in place by insertion, where a stable sort would take a buffer of its own each time.
+    constexpr std::ptrdiff_t kSortedInPlace = 32;
+    if (_children.size() <= kSortedInPlace) {
+        for (auto it = _children.begin(); it != _children.end(); ++it) {
+            Node* child = *it;
+            auto hole = it;
+            for (; hole != _children.begin() && nodeComparisonLess(child, *(hole - 1)); --hole) {
+                *hole = *(hole - 1);
+            }
+            *hole = child;
+        }
+    } else {
+        std::stable_sort(_children.begin(), _children.end(), nodeComparisonLess);
+    }
     if (_batchNode) {
         for (Node* child : _children) {
             child->sortAllChildren();

@@ -9,12 +9,18 @@
 #include "core/Log.h"
 #include "scene/sprites/SpriteBatchNode.h"
 
+#include <array>
 #include <new>
+#include <utility>
 
 namespace {
 // Room reserved up front, so that frames that only move pieces between the lists allocate nothing:
 // the start scenery, the pieces of two screens and a rush's speed lines.
 constexpr std::size_t kReservedPieces = 96;
+// Pieces made ahead: of each cloud type, and of each other type of the theme per entry in its table
+// plus a base; a little more than the most of a type a run was seen to keep at once.
+constexpr int kSpareClouds = 4;
+constexpr int kSpareBase = 2;
 constexpr float kSpeedLineSpread = 2000.0f;
 constexpr float kSpeedLineTop = 1000.0f;
 } // namespace
@@ -30,6 +36,8 @@ CloudManager* CloudManager::create(RunHost& host) {
 
 CloudManager::CloudManager(RunHost& host) : _host(host) {}
 
+CloudManager::~CloudManager() = default;
+
 bool CloudManager::init() {
     _batch = _host.getDecorBatch();
     if (_batch == nullptr) {
@@ -41,7 +49,58 @@ bool CloudManager::init() {
     _theme = &DecorTable::forMapTheme(_host.getMapThemeType());
     prepareNext();
     populate();
+    makeSpares();
     return true;
+}
+
+void CloudManager::makeSpares() {
+    std::array<int, kDecorSpeedLine + 1> counts{};
+    if (_theme->clouds) {
+        for (int type = kDecorCloud1; type <= kDecorCloud4; ++type) {
+            counts[type] = kSpareClouds;
+        }
+    }
+    for (int i = 0; i < _theme->count; ++i) {
+        const int type = _theme->types[i];
+        counts[type] += counts[type] == 0 ? kSpareBase + 1 : 1;
+    }
+    counts[kDecorSpeedLine] = kSpeedLines;
+    std::size_t total = 0;
+    for (int count : counts) {
+        total += static_cast<std::size_t>(count);
+    }
+    // Room for the speed lines of a rush that began while the last one's were still on screen.
+    _spares.reserve(total + kSpeedLines);
+    for (int type = 0; type < static_cast<int>(counts.size()); ++type) {
+        for (int i = 0; i < counts[type]; ++i) {
+            DecorObject* piece = DecorObject::create(static_cast<kDecorObjectType>(type), _host, false);
+            if (piece == nullptr) {
+                break; // obtain logs it when the run needs one
+            }
+            _spares.emplace_back(piece);
+        }
+    }
+}
+
+gale::RefPtr<DecorObject> CloudManager::takeSpare(kDecorObjectType type) {
+    for (std::size_t i = 0; i < _spares.size(); ++i) {
+        if (_spares[i]->getDecorType() == type) {
+            gale::RefPtr<DecorObject> piece = std::move(_spares[i]);
+            _spares[i] = std::move(_spares.back());
+            _spares.pop_back();
+            piece->begin();
+            return piece;
+        }
+    }
+    return nullptr;
+}
+
+std::size_t CloudManager::getSpareCount(kDecorObjectType type) const {
+    std::size_t count = 0;
+    for (const gale::RefPtr<DecorObject>& piece : _spares) {
+        count += piece->getDecorType() == type ? 1 : 0;
+    }
+    return count;
 }
 
 DecorObject* CloudManager::place(kDecorObjectType type, float x, float y) {
@@ -76,7 +135,8 @@ DecorObject* CloudManager::obtain(kDecorObjectType type) {
             return piece;
         }
     }
-    DecorObject* piece = DecorObject::create(type, _host);
+    const gale::RefPtr<DecorObject> spare = takeSpare(type);
+    DecorObject* piece = spare != nullptr ? spare.get() : DecorObject::create(type, _host);
     if (piece == nullptr) {
         gale::log("CloudManager: cannot make a scenery piece of type %d", static_cast<int>(type));
         return nullptr;
@@ -131,6 +191,8 @@ void CloudManager::update(float dt) {
         if (LayoutUtil::bottomOf(piece) <= top) {
             _active[kept++] = piece;
         } else if (piece->getDecorType() == kDecorSpeedLine) {
+            // Kept for the next rush, which begins it again as if new.
+            _spares.emplace_back(piece);
             piece->removeFromParentAndCleanup(true);
         } else {
             _pool.push_back(piece);
@@ -142,7 +204,8 @@ void CloudManager::update(float dt) {
 void CloudManager::startRush() {
     GameRandom& random = _host.getRandom();
     for (int i = 0; i < kSpeedLines; ++i) {
-        DecorObject* line = DecorObject::create(kDecorSpeedLine, _host);
+        const gale::RefPtr<DecorObject> spare = takeSpare(kDecorSpeedLine);
+        DecorObject* line = spare != nullptr ? spare.get() : DecorObject::create(kDecorSpeedLine, _host);
         if (line == nullptr) {
             gale::log("CloudManager: cannot make a speed line");
             return;

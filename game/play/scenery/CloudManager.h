@@ -2,12 +2,16 @@
 // distance, the theme's other pieces spaced by their heights, each moved with the course plus its own
 // drift and pooled by type once it leaves the top, and 40 speed lines for a rush. Made with a reference
 // count of one for its owner, the game. The lists do not retain: the pieces are children of the game's
-// decor batch, which owns them.
+// decor batch, which owns them. Pieces of every type of the theme and a rush's speed lines are made
+// with the manager, ahead of the run, and wait outside the batch until a piece of their type is needed
+// and none is pooled; they begin (draw their random numbers) and join the batch when a new piece would
+// have been made, so the run is the same. Speed lines that have left the top wait there again.
 #pragma once
 
 #include "play/scenery/DecorTable.h"
 
 #include "core/Ref.h"
+#include "core/RefPtr.h"
 
 #include <vector>
 
@@ -37,8 +41,8 @@ public:
     /// Nothing: the speed lines leave at the top on their own.
     void endRush() {}
 
-    /// The first pooled piece of the type, reset, or a new one added to the batch; null when it cannot
-    /// be made. Not added to the active list.
+    /// The first pooled piece of the type, reset, else one made ahead or a new one, begun and added to
+    /// the batch; null when it cannot be made. Not added to the active list.
     DecorObject* obtain(kDecorObjectType type);
     /// The next piece's type from the theme's table, never a big planet after a big planet.
     kDecorObjectType pickDecorType();
@@ -56,22 +60,31 @@ public:
     DecorObject* getUpcoming() const { return _upcoming; }
     float getNextDecorDistance() const { return _nextDecorDistance; }
     float getNextCloudDistance() const { return _nextCloudDistance; }
-    /// Pieces made anew so far, speed lines included (for diagnostics and benchmarks).
+    /// Pieces that joined the batch new so far, speed lines included, made ahead or not (for
+    /// diagnostics and benchmarks).
     std::size_t getMadeCount() const { return _made; }
+    /// Pieces of a type made ahead (or speed lines back from a rush) waiting outside the batch.
+    std::size_t getSpareCount(kDecorObjectType type) const;
 
 protected:
     explicit CloudManager(RunHost& host);
-    ~CloudManager() override = default;
+    ~CloudManager() override;
 
 private:
     bool init();
     /// The start scenery: three clouds, and two sea ripples where the theme has them.
     void populate();
+    /// Makes the pieces that wait outside the batch: of each type of the theme, and the speed lines.
+    void makeSpares();
+    /// A piece of the type made ahead (or a speed line back from a rush), begun; null when none
+    /// waits. The caller adds it to the batch.
+    gale::RefPtr<DecorObject> takeSpare(kDecorObjectType type);
 
     RunHost& _host;
     gale::SpriteBatchNode* _batch = nullptr; // the game's decor batch; not owned
     std::vector<DecorObject*> _active;       // not retained
     std::vector<DecorObject*> _pool;         // not retained; children of the batch above the top
+    std::vector<gale::RefPtr<DecorObject>> _spares; // made ahead, not begun; outside the batch
     float _nextCloudDistance = 0;
     DecorObject* _previous = nullptr; // not retained; null before the second piece
     DecorObject* _upcoming = nullptr; // not retained; hidden child of the batch, or null

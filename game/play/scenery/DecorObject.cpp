@@ -59,8 +59,8 @@ void DecorObject::update(float dt) {
     setPosition(getPositionX() + _speedX * dt, getPositionY() + scrollSpeed() * dt);
 }
 
-Cloud* Cloud::create(kDecorObjectType type, RunHost& host) {
-    return finishCreate(new (std::nothrow) Cloud(host), [type](Cloud* cloud) { return cloud->initWithType(type); });
+Cloud* Cloud::create(kDecorObjectType type, RunHost& host, bool placed) {
+    return finishCreate(new (std::nothrow) Cloud(host), [type](Cloud* cloud) { return cloud->initWithType(type); }, placed);
 }
 
 bool Cloud::initWithType(kDecorObjectType type) {
@@ -68,7 +68,6 @@ bool Cloud::initWithType(kDecorObjectType type) {
     if (type < kDecorCloud1 || type > kDecorCloud4 || !initWithFrame(type, kFrames[type - kDecorCloud1])) {
         return false;
     }
-    reset();
     return true;
 }
 
@@ -79,9 +78,9 @@ void Cloud::reset() {
 
 bool StaticDecorObject::hasPicture(kDecorObjectType type) { return staticFrame(type) != nullptr; }
 
-StaticDecorObject* StaticDecorObject::create(kDecorObjectType type, RunHost& host) {
+StaticDecorObject* StaticDecorObject::create(kDecorObjectType type, RunHost& host, bool placed) {
     return finishCreate(new (std::nothrow) StaticDecorObject(host),
-                        [type](StaticDecorObject* piece) { return piece->initWithType(type); });
+                        [type](StaticDecorObject* piece) { return piece->initWithType(type); }, placed);
 }
 
 bool StaticDecorObject::initWithType(kDecorObjectType type) {
@@ -91,7 +90,6 @@ bool StaticDecorObject::initWithType(kDecorObjectType type) {
     if (DecorTable::isDeepSpace(type)) {
         setScale(kDeepSpaceScale);
     }
-    reset();
     return true;
 }
 
@@ -109,9 +107,9 @@ void StaticDecorObject::reset() {
     setPositionX(static_cast<float>(random().rand() % 2 == 0 ? 800 - x : x));
 }
 
-SeaRipple* SeaRipple::create(kDecorObjectType type, RunHost& host) {
+SeaRipple* SeaRipple::create(kDecorObjectType type, RunHost& host, bool placed) {
     return finishCreate(new (std::nothrow) SeaRipple(host),
-                        [type](SeaRipple* ripple) { return ripple->initWithType(type); });
+                        [type](SeaRipple* ripple) { return ripple->initWithType(type); }, placed);
 }
 
 bool SeaRipple::initWithType(kDecorObjectType type) {
@@ -119,7 +117,6 @@ bool SeaRipple::initWithType(kDecorObjectType type) {
         !initWithFrame(type, type == kDecorRipple1 ? "sea_day_ripple_1.png" : "sea_day_ripple_2.png")) {
         return false;
     }
-    reset();
     return true;
 }
 
@@ -128,15 +125,14 @@ void SeaRipple::reset() {
     _speedX = static_cast<float>(20 - random().rand() % 40);
 }
 
-SpeedLine* SpeedLine::create(RunHost& host) {
-    return finishCreate(new (std::nothrow) SpeedLine(host), [](SpeedLine* line) { return line->init(); });
+SpeedLine* SpeedLine::create(RunHost& host, bool placed) {
+    return finishCreate(new (std::nothrow) SpeedLine(host), [](SpeedLine* line) { return line->init(); }, placed);
 }
 
 bool SpeedLine::init() {
     if (!initWithFrame(kDecorSpeedLine, "speedline.png")) {
         return false;
     }
-    reset();
     return true;
 }
 

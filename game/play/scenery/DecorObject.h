@@ -17,14 +17,19 @@ class RunHost;
 class DecorObject : public gale::Sprite {
 public:
     /// The piece of a type (3 to 60), autoreleased; null for any other type or when its frame is not
-    /// in the sprite-frame cache. The host is borrowed and outlives the piece.
-    static DecorObject* create(kDecorObjectType type, RunHost& host);
+    /// in the sprite-frame cache. The host is borrowed and outlives the piece. Unless `placed` is
+    /// false the piece has had its begin(); without it the piece is made ahead, has drawn no random
+    /// number and runs no action, and begin() before it is added makes it what a placed one is.
+    static DecorObject* create(kDecorObjectType type, RunHost& host, bool placed = true);
 
     virtual kDecorObjectType getDecorType() const { return _decorType; }
     /// The local z inside the decor batch.
     virtual int getZOrderHint() const = 0;
     /// A new random placement across the screen and a new drift; y is left to the caller.
     virtual void reset() = 0;
+    /// The first placement, once: reset(), after the endless animation of a piece that has one (its
+    /// own random numbers drawn first).
+    virtual void begin() { reset(); }
     /// The drawn height used for spacing.
     virtual float getHeight() const;
     /// x += own drift; y += course scroll (both per second).
@@ -36,17 +41,21 @@ public:
 protected:
     explicit DecorObject(RunHost& host) : _host(host) {}
 
-    /// The sprite of `frameName` for `type`, then the first reset.
+    /// The sprite of `frameName` for `type`.
     bool initWithFrame(kDecorObjectType type, const char* frameName);
     /// The figure's forward speed minus its drop speed while it walks, rushes or jumps, else 0.
     float scrollSpeed() const;
     GameRandom& random() const;
 
-    /// The end of every create: the piece autoreleased once `init(piece)` succeeds, else deleted.
-    template <class T, class Init> static T* finishCreate(T* piece, Init init) {
+    /// The end of every create: the piece begun when `placed` and autoreleased once `init(piece)`
+    /// succeeds, else deleted.
+    template <class T, class Init> static T* finishCreate(T* piece, Init init, bool placed) {
         if (piece == nullptr || !init(piece)) {
             delete piece;
             return nullptr;
+        }
+        if (placed) {
+            piece->begin();
         }
         piece->autorelease();
         return piece;
@@ -60,7 +69,7 @@ protected:
 /// Types 3 to 6: a cloud above the sea pieces, drifting sideways.
 class Cloud : public DecorObject {
 public:
-    static Cloud* create(kDecorObjectType type, RunHost& host);
+    static Cloud* create(kDecorObjectType type, RunHost& host, bool placed = true);
     virtual bool initWithType(kDecorObjectType type);
     int getZOrderHint() const override { return -1; }
     void reset() override;
@@ -73,7 +82,7 @@ protected:
 /// either side of the rope; deep space at twice its size behind everything, at fixed places.
 class StaticDecorObject : public DecorObject {
 public:
-    static StaticDecorObject* create(kDecorObjectType type, RunHost& host);
+    static StaticDecorObject* create(kDecorObjectType type, RunHost& host, bool placed = true);
     /// Whether a type is drawn by this class (it has a picture of its own in the table).
     static bool hasPicture(kDecorObjectType type);
     virtual bool initWithType(kDecorObjectType type);
@@ -89,7 +98,7 @@ protected:
 /// Types 16 and 17: a ripple on the sea, drifting either way.
 class SeaRipple : public DecorObject {
 public:
-    static SeaRipple* create(kDecorObjectType type, RunHost& host);
+    static SeaRipple* create(kDecorObjectType type, RunHost& host, bool placed = true);
     virtual bool initWithType(kDecorObjectType type);
     int getZOrderHint() const override { return -2; }
     void reset() override;
@@ -103,7 +112,7 @@ class SpeedLine : public DecorObject {
 public:
     static constexpr float kOwnSpeed = 300.0f;
 
-    static SpeedLine* create(RunHost& host);
+    static SpeedLine* create(RunHost& host, bool placed = true);
     int getZOrderHint() const override { return -2; }
     void reset() override;
     void update(float dt) override;

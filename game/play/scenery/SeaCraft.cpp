@@ -29,42 +29,54 @@ void placeOnTheRight(gale::Sprite& piece, GameRandom& random, float& speedX) {
 
 } // namespace
 
-Whale* Whale::create(RunHost& host) {
-    return finishCreate(new (std::nothrow) Whale(host), [](Whale* whale) { return whale->init(); });
+Whale* Whale::create(RunHost& host, bool placed) {
+    return finishCreate(new (std::nothrow) Whale(host), [](Whale* whale) { return whale->init(); }, placed);
 }
 
 bool Whale::init() {
     if (!initWithFrame(kDecorWhale, "whale_day_1.png")) {
         return false;
     }
-    _pause = kPauseBase + static_cast<float>(random().rand() % 10) / 10;
     gale::Animate* surface = GameUtil::createAnimate("whale_day_%d.png", 1, 4, kFrameTime);
-    gale::DelayTime* wait = gale::DelayTime::create(_pause);
+    gale::DelayTime* wait = gale::DelayTime::create(kPauseBase);
     if (surface != nullptr && wait != nullptr) {
-        runAction(gale::RepeatForever::create(gale::Sequence::create(surface, wait)));
+        _surfaceTime = surface->getDuration();
+        _wait = wait;
+        _cycle = gale::Sequence::create(surface, wait);
+        if (_cycle != nullptr) {
+            _surfacing = gale::RepeatForever::create(static_cast<gale::ActionInterval*>(_cycle.get()));
+        }
+    }
+    return true;
+}
+
+void Whale::begin() {
+    _pause = kPauseBase + static_cast<float>(random().rand() % 10) / 10;
+    if (_surfacing != nullptr) {
+        _wait->setDuration(_pause);
+        _cycle->setDuration(_surfaceTime + _pause);
+        runAction(_surfacing.get());
     }
     reset();
-    return true;
 }
 
 void Whale::reset() { placeDrifting(*this, random(), _speedX); }
 
-Boat* Boat::create(RunHost& host) {
-    return finishCreate(new (std::nothrow) Boat(host), [](Boat* boat) { return boat->init(); });
+Boat* Boat::create(RunHost& host, bool placed) {
+    return finishCreate(new (std::nothrow) Boat(host), [](Boat* boat) { return boat->init(); }, placed);
 }
 
 bool Boat::init() {
     if (!initWithFrame(kDecorBoat, "boat.png")) {
         return false;
     }
-    reset();
     return true;
 }
 
 void Boat::reset() { placeDrifting(*this, random(), _speedX); }
 
-Ship* Ship::create(RunHost& host) {
-    return finishCreate(new (std::nothrow) Ship(host), [](Ship* ship) { return ship->init(); });
+Ship* Ship::create(RunHost& host, bool placed) {
+    return finishCreate(new (std::nothrow) Ship(host), [](Ship* ship) { return ship->init(); }, placed);
 }
 
 bool Ship::init() {
@@ -73,39 +85,41 @@ bool Ship::init() {
     }
     if (gale::Animation* rocking = GameUtil::createAnimation("ship_%d.png", 1, 3, kFrameTime)) {
         rocking->setLoops(std::numeric_limits<unsigned int>::max());
-        if (gale::Animate* animate = gale::Animate::create(rocking)) {
-            runAction(animate);
-        }
+        _rocking = gale::Animate::create(rocking);
+    }
+    return true;
+}
+
+void Ship::begin() {
+    if (_rocking != nullptr) {
+        runAction(_rocking.get());
     }
     reset();
-    return true;
 }
 
 void Ship::reset() { placeDrifting(*this, random(), _speedX); }
 
-VikingShip* VikingShip::create(RunHost& host) {
-    return finishCreate(new (std::nothrow) VikingShip(host), [](VikingShip* ship) { return ship->init(); });
+VikingShip* VikingShip::create(RunHost& host, bool placed) {
+    return finishCreate(new (std::nothrow) VikingShip(host), [](VikingShip* ship) { return ship->init(); }, placed);
 }
 
 bool VikingShip::init() {
     if (!initWithFrame(kDecorVikingShip, "viking_ship.png")) {
         return false;
     }
-    reset();
     return true;
 }
 
 void VikingShip::reset() { placeOnTheRight(*this, random(), _speedX); }
 
-PirateShip* PirateShip::create(RunHost& host) {
-    return finishCreate(new (std::nothrow) PirateShip(host), [](PirateShip* ship) { return ship->init(); });
+PirateShip* PirateShip::create(RunHost& host, bool placed) {
+    return finishCreate(new (std::nothrow) PirateShip(host), [](PirateShip* ship) { return ship->init(); }, placed);
 }
 
 bool PirateShip::init() {
     if (!initWithFrame(kDecorPirateShip, "pirate_ship.png")) {
         return false;
     }
-    reset();
     return true;
 }
 

@@ -29,8 +29,8 @@ double tanDegrees(int degrees) { return std::tan(degrees * std::numbers::pi / 18
 
 } // namespace
 
-Planet* Planet::create(kDecorObjectType type, RunHost& host) {
-    return finishCreate(new (std::nothrow) Planet(host), [type](Planet* planet) { return planet->initWithType(type); });
+Planet* Planet::create(kDecorObjectType type, RunHost& host, bool placed) {
+    return finishCreate(new (std::nothrow) Planet(host), [type](Planet* planet) { return planet->initWithType(type); }, placed);
 }
 
 bool Planet::initWithType(kDecorObjectType type) {
@@ -40,15 +40,22 @@ bool Planet::initWithType(kDecorObjectType type) {
         return false;
     }
     setScale(kScale);
-    // Breathing and turning side by side, for ever; started here only, never again on reuse.
+    // Breathing and turning side by side, for ever; started at the first placement only, never again
+    // on reuse.
     gale::ScaleTo* grow = gale::ScaleTo::create(kBreathTime, kBreathScale);
     gale::ScaleTo* shrink = gale::ScaleTo::create(kBreathTime, kScale);
     gale::RotateBy* turn = gale::RotateBy::create(kTurnTime, kTurn);
     if (grow != nullptr && shrink != nullptr && turn != nullptr) {
-        runAction(gale::RepeatForever::create(gale::Spawn::create(gale::Sequence::create(grow, shrink), turn)));
+        _breathing = gale::RepeatForever::create(gale::Spawn::create(gale::Sequence::create(grow, shrink), turn));
+    }
+    return true;
+}
+
+void Planet::begin() {
+    if (_breathing != nullptr) {
+        runAction(_breathing.get());
     }
     reset();
-    return true;
 }
 
 void Planet::reset() { setPositionX(static_cast<float>(random().rand() % 600 + 100)); }
@@ -57,8 +64,8 @@ float Planet::getHeight() const {
     return static_cast<float>(static_cast<double>(getContentSize().height) * kPlanetHeightFactor);
 }
 
-Meteor* Meteor::create(kDecorObjectType type, RunHost& host) {
-    return finishCreate(new (std::nothrow) Meteor(host), [type](Meteor* meteor) { return meteor->initWithType(type); });
+Meteor* Meteor::create(kDecorObjectType type, RunHost& host, bool placed) {
+    return finishCreate(new (std::nothrow) Meteor(host), [type](Meteor* meteor) { return meteor->initWithType(type); }, placed);
 }
 
 bool Meteor::initWithType(kDecorObjectType type) {
@@ -68,7 +75,6 @@ bool Meteor::initWithType(kDecorObjectType type) {
     if (!initWithFrame(type, type == kDecorMeteor1 ? "meteor_1.png" : "meteor_2.png")) {
         return false;
     }
-    reset();
     return true;
 }
 
@@ -85,8 +91,8 @@ void Meteor::update(float dt) {
     setPosition(getPositionX() + _speedX * dt, getPositionY() + (_speedY + scrollSpeed()) * dt);
 }
 
-Rocket* Rocket::create(kDecorObjectType type, RunHost& host) {
-    return finishCreate(new (std::nothrow) Rocket(host), [type](Rocket* rocket) { return rocket->initWithType(type); });
+Rocket* Rocket::create(kDecorObjectType type, RunHost& host, bool placed) {
+    return finishCreate(new (std::nothrow) Rocket(host), [type](Rocket* rocket) { return rocket->initWithType(type); }, placed);
 }
 
 bool Rocket::initWithType(kDecorObjectType type) {
@@ -97,15 +103,19 @@ bool Rocket::initWithType(kDecorObjectType type) {
     if (!initWithFrame(type, r ? "r_1.png" : "z_1.png")) {
         return false;
     }
-    // The flame, for ever; started here only, never again on reuse.
+    // The flame, for ever; started at the first placement only, never again on reuse.
     if (gale::Animation* flame = GameUtil::createAnimation(r ? "r_%d.png" : "z_%d.png", 1, 2, kFrameTime)) {
         flame->setLoops(std::numeric_limits<unsigned int>::max());
-        if (gale::Animate* animate = gale::Animate::create(flame)) {
-            runAction(animate);
-        }
+        _flame = gale::Animate::create(flame);
+    }
+    return true;
+}
+
+void Rocket::begin() {
+    if (_flame != nullptr) {
+        runAction(_flame.get());
     }
     reset();
-    return true;
 }
 
 void Rocket::reset() {

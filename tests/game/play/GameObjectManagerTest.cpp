@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <vector>
 
 namespace game::test {
@@ -117,6 +119,27 @@ TEST_F(GameObjectManagerTest, ARushSuspendsPlacingAndTheCourseResumesTwoHundredA
     objects->spawn();
     ASSERT_EQ(objects->getActive().size(), 1u);
     EXPECT_NEAR(objects->getActive()[0]->getPositionY(), courseY(strell, d + 200 + 30 + 20), 1e-3f);
+}
+
+// Objects made with the manager wait outside the batches; a placement that finds its pool empty takes
+// one, which joins its batch last as a new one would, and only when none is left is one made then.
+TEST_F(GameObjectManagerTest, PlacementsWithAnEmptyPoolTakeTheObjectsMadeAhead) {
+    Game* game = freshRun();
+    GameObjectManager* objects = managerFor(game, {});
+    gale::SpriteBatchNode* front = game->getFrontBatch();
+    const std::size_t spares = objects->getSpareCount(kGameObjectRedBox);
+    ASSERT_GT(spares, 0u);
+    const std::size_t children = front->getChildrenCount();
+    std::vector<GameObject*> boxes;
+    for (std::size_t i = 0; i <= spares; ++i) {
+        boxes.push_back(objects->obtain(kGameObjectRedBox));
+        ASSERT_NE(boxes.back(), nullptr);
+        EXPECT_EQ(front->getChildren().back(), boxes.back());
+        EXPECT_EQ(objects->getSpareCount(kGameObjectRedBox), spares - std::min(i + 1, spares));
+    }
+    EXPECT_EQ(front->getChildrenCount(), children + spares + 1);
+    EXPECT_EQ(std::set<GameObject*>(boxes.begin(), boxes.end()).size(), boxes.size());
+    EXPECT_GT(objects->getSpareCount(kGameObjectCoin), 0u); // other kinds keep theirs
 }
 
 TEST_F(GameObjectManagerTest, PoolsHandBackTheOldestOfTheSameKindResetBeforePlacing) {

@@ -6,8 +6,10 @@
 #include "model/ThemeManager.h"
 #include "play/Box.h"
 #include "play/Coin.h"
+#include "play/GameObject.h"
 #include "play/GameObjectManager.h"
 #include "play/Wind.h"
+#include "support/GameRandom.h"
 #include "support/LayoutUtil.h"
 
 #include "scene/ActionManager.h"
@@ -227,6 +229,32 @@ TEST_F(RopeObjectsTest, PiecesPlacedAgainRunTheirAnimationsAgainOnce) {
         }
         EXPECT_TRUE(coin->isFinished());
         EXPECT_FALSE(coin->isVisible());
+    }
+}
+
+// An object made ahead (as the manager makes its spares) draws nothing and runs nothing until its
+// first reset, and is then what an object made at placement is, with the same random numbers drawn.
+TEST_F(RopeObjectsTest, AnObjectMadeAheadIsANewOneOnceReset) {
+    Game* game = freshRun();
+    GameRandom& random = game->getRandom();
+    for (int type = kGameObjectWind0; type <= kGameObjectCoin; ++type) {
+        SCOPED_TRACE(type);
+        random.seed(7);
+        const int first = random.rand();
+        random.seed(7);
+        gale::RefPtr<GameObject> placed(GameObject::create(static_cast<kGameObjectType>(type), *game));
+        ASSERT_NE(placed, nullptr);
+        const int afterPlaced = random.rand();
+
+        random.seed(7);
+        gale::RefPtr<GameObject> ahead(GameObject::create(static_cast<kGameObjectType>(type), *game, false));
+        ASSERT_NE(ahead, nullptr);
+        EXPECT_EQ(random.rand(), first);
+        EXPECT_EQ(describe(ahead.get()).find("actions 1"), std::string::npos);
+        random.seed(7);
+        ahead->reset();
+        EXPECT_EQ(random.rand(), afterPlaced);
+        EXPECT_EQ(describe(ahead.get()), describe(placed.get()));
     }
 }
 

@@ -9,6 +9,9 @@
 
 #include "scene/Director.h"
 #include "scene/Scene.h"
+#include "scene/sprites/Sprite.h"
+
+#include <string>
 
 namespace game::test {
 
@@ -37,6 +40,24 @@ protected:
         }
         step();
         return game;
+    }
+    /// What a node and its children show and run, one line each: position, visibility, rotation,
+    /// scale, flip, texture rectangle and the number of running actions. Two pieces made differently
+    /// that must be alike compare equal here.
+    static std::string describe(gale::Node* node) {
+        std::string text;
+        const auto* sprite = dynamic_cast<const gale::Sprite*>(node);
+        const gale::Rect rect = sprite != nullptr ? sprite->getTextureRect() : gale::Rect();
+        text += "at " + std::to_string(node->getPositionX()) + "," + std::to_string(node->getPositionY()) +
+                (node->isVisible() ? " shown" : " hidden") + " turned " + std::to_string(node->getRotation()) +
+                " scaled " + std::to_string(node->getScaleX()) + "," + std::to_string(node->getScaleY()) +
+                (sprite != nullptr && sprite->isFlippedX() ? " flipped" : "") + " frame " +
+                std::to_string(rect.origin.x) + "," + std::to_string(rect.origin.y) + " actions " +
+                std::to_string(node->getNumberOfRunningActions()) + "\n";
+        for (gale::Node* child : node->getChildren()) {
+            text += describe(child);
+        }
+        return text;
     }
 };
 

@@ -3,6 +3,7 @@
 #include "core/Log.h"
 
 #include <gtest/gtest.h>
+#include <json/json.h>
 
 #include <csignal>
 #include <filesystem>
@@ -287,6 +288,57 @@ TEST(SecureStoreTest, BackgroundWritesEndWithTheNewestStateOnDisk) {
     EXPECT_TRUE(blocked.drain()); // the newest state is tried again
     SecureStore reopened(folder + "/", SecureStore::kShippedKey, f.clock);
     EXPECT_EQ(reopened.getInt("coins", 0), 1);
+}
+
+// The store writes the text of a document of scalar members itself, into a buffer it keeps; every
+// document must still come out as JsonCpp's styled writer gives it, byte for byte, and the file as
+// the cipher makes it of that text. The table mixes documents the store writes itself with those it
+// hands to the styled writer (comments, nesting, reals, escapes).
+TEST(SecureStoreTest, TheSavedTextIsTheStyledWritersForEveryDocument) {
+    const char* documents[] = {
+        "{}",
+        R"({"coins": 120})",
+        R"({"lastGift": 4102444800, "played": -7, "min": -9223372036854775808, "big": 18446744073709551615})",
+        R"({"lock_2": true, "lock_3": false, "theme": 9, "nothing": null, "name": "luke 2"})",
+        R"({"b": 1, "a": 2, "ab": 3, "a b": 4})",
+        R"({"text": "a \"quoted\" \\ line\n", "path": "a/b"})",
+        R"({"caf\u00e9": "\u00fcber", "tab": "\t"})",
+        R"({"ratio": 0.1, "whole": 2.0})",
+        R"({"list": [1, 2, 3], "inner": {"x": 1}, "empty": {}, "none": []})",
+        "// the player's\n{\"coins\": 3 // counted\n}",
+        R"({"a": 1 /* note */, "b": 2})",
+    };
+    for (const char* document : documents) {
+        SCOPED_TRACE(document);
+        Json::Value parsed;
+        ASSERT_TRUE(Json::Reader().parse(document, parsed, true));
+        const std::string styled = Json::StyledWriter().write(parsed);
+        SaveFolder f;
+        auto store = f.open();
+        ASSERT_TRUE(store->loadFromBytes(savetest::encipher(document)));
+        EXPECT_EQ(store->text(), styled);
+        EXPECT_EQ(store->encode(), savetest::encipher(styled));
+        ASSERT_TRUE(store->save());
+        EXPECT_EQ(readFile(f.file("secure")), savetest::encipher(styled));
+    }
+}
+
+// Saves made one after another, now and in the background, each write the state of their moment:
+// the kept buffers never carry a longer earlier text into a shorter later one.
+TEST(SecureStoreTest, AShorterDocumentAfterALongerOneIsWrittenWhole) {
+    for (const SecureStore::Writes writes : {SecureStore::Writes::NOW, SecureStore::Writes::IN_BACKGROUND}) {
+        SaveFolder f;
+        auto store = f.open(writes);
+        for (int id = 2; id <= 21; ++id) {
+            store->setBool(("lock_" + std::to_string(id)).c_str(), true);
+        }
+        store->setInt("coins", 123456);
+        ASSERT_TRUE(store->drain());
+        ASSERT_TRUE(store->loadFromBytes(savetest::encipher(R"({"coins": 5})")));
+        store->setInt("coins", 6);
+        ASSERT_TRUE(store->drain());
+        EXPECT_EQ(savetest::decipher(readFile(f.file("secure"))), "{\n   \"coins\" : 6\n}\n");
+    }
 }
 
 } // namespace

@@ -282,8 +282,13 @@ TEST_F(SceneryTest, ARushAddsFortySpeedLinesThatLeaveTheSceneSoonAfter) {
     for (int rush = 0; rush < 2; ++rush) {
         SCOPED_TRACE(rush);
         EXPECT_EQ(speedLinesIn(batch), 0);
+        // Made ahead for the first rush, kept for the next once they have left.
+        EXPECT_EQ(game->getCloudManager()->getSpareCount(kDecorSpeedLine), CloudManager::kSpeedLines);
+        const std::size_t made = game->getCloudManager()->getMadeCount();
         game->startRush();
         EXPECT_EQ(speedLinesIn(batch), CloudManager::kSpeedLines);
+        EXPECT_EQ(game->getCloudManager()->getSpareCount(kDecorSpeedLine), 0u);
+        EXPECT_EQ(game->getCloudManager()->getMadeCount(), made + CloudManager::kSpeedLines);
         walkUpright(Strell::kRushTime + 2.0f);
         EXPECT_EQ(speedLinesIn(batch), 0);
         EXPECT_EQ(count(game->getCloudManager()->getActive(), kDecorSpeedLine, kDecorSpeedLine), 0);
@@ -318,6 +323,47 @@ TEST_F(SceneryTest, WithTheFigureStillOnlyOwnMotionRemains) {
             piece->update(0.5f);
             EXPECT_NEAR(piece->getPositionX() - start.x, piece->getSpeedX() * 0.5f, 1e-3);
             EXPECT_NEAR(piece->getPositionY() - start.y, ownY * 0.5f, 1e-3);
+        }
+    }
+}
+
+// A piece made ahead (as the manager makes its spares) draws nothing and runs nothing until it
+// begins, and is then what a piece made at placement is, with the same random numbers drawn: every
+// type of every theme.
+TEST_F(SceneryTest, APieceMadeAheadIsANewOneOnceBegun) {
+    for (int theme = 0; theme < ThemeManager::kMapThemeCount; ++theme) {
+        SCOPED_TRACE(theme);
+        Game* game = runInTheme(theme);
+        GameRandom& random = game->getRandom();
+        const DecorTable::Theme& table = DecorTable::forMapTheme(theme);
+        std::vector<int> types(table.types, table.types + table.count);
+        if (table.clouds) {
+            types.insert(types.end(), {kDecorCloud1, kDecorCloud4});
+        }
+        types.push_back(kDecorSpeedLine);
+        for (int type : types) {
+            SCOPED_TRACE(type);
+            const auto decorType = static_cast<kDecorObjectType>(type);
+            random.seed(11);
+            const int first = random.rand();
+            random.seed(11);
+            gale::RefPtr<DecorObject> placed(DecorObject::create(decorType, *game));
+            ASSERT_NE(placed, nullptr);
+            const int afterPlaced = random.rand();
+
+            random.seed(11);
+            gale::RefPtr<DecorObject> ahead(DecorObject::create(decorType, *game, false));
+            ASSERT_NE(ahead, nullptr);
+            EXPECT_EQ(random.rand(), first);
+            EXPECT_EQ(ahead->getNumberOfRunningActions(), 0);
+            random.seed(11);
+            ahead->begin();
+            EXPECT_EQ(random.rand(), afterPlaced);
+            EXPECT_EQ(describe(ahead.get()), describe(placed.get()));
+            EXPECT_EQ(ahead->getSpeedX(), placed->getSpeedX());
+            if (auto* whale = dynamic_cast<Whale*>(ahead.get())) {
+                EXPECT_EQ(whale->getPause(), static_cast<Whale*>(placed.get())->getPause());
+            }
         }
     }
 }
