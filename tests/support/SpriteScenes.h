@@ -18,6 +18,7 @@
 #include "scene/sprites/SpriteBatchNode.h"
 #include "scene/sprites/SpriteFrameCache.h"
 #include "support/DirectorTestHook.h"
+#include "support/SceneServices.h"
 
 #include <cstdint>
 #include <string>
@@ -39,8 +40,8 @@ public:
 /// Makes the director's GL view of `size` points on the current context.
 inline Director* startDirectorWithGLView(const Size& size) {
     GL::invalidateStateCache();
+    Director* director = makeDirector();
     Configuration::getInstance()->gatherGPUInfo();
-    Director* director = Director::getInstance();
     DirectorTestHook::attachGLView(director, size);
     return director;
 }

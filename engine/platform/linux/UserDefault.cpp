@@ -36,11 +36,16 @@ bool legacyBool(const std::string& text) {
 
 } // namespace
 
-UserDefault* UserDefault::getInstance() {
-    return Service<UserDefault>::getOrMake("UserDefault", [] {
+UserDefault* UserDefault::getInstance() { return Service<UserDefault>::made("UserDefault"); }
+
+UserDefault* UserDefault::makeInstance() {
+    if (!Service<UserDefault>::get()) {
         initXMLFilePath();
-        return new (std::nothrow) UserDefault();
-    });
+        if (auto* store = new (std::nothrow) UserDefault()) {
+            Service<UserDefault>::install("UserDefault", store);
+        }
+    }
+    return Service<UserDefault>::get();
 }
 
 void UserDefault::destroyInstance() {

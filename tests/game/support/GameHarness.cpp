@@ -93,7 +93,7 @@ void GameHarness::restartServices() {
     GameContext context;
     context.clock = &_clock;
     context.random = &_random;
-    context.settings = gale::UserDefault::getInstance();
+    context.settings = gale::UserDefault::makeInstance();
     context.audio = galesound::SimpleAudioEngine::getInstance();
     ASSERT_TRUE(GameServices::start(context));
 }

@@ -25,7 +25,7 @@ protected:
     /// A store as a new process finds it.
     SettingsStore reopen() {
         gale::UserDefault::destroyInstance();
-        return SettingsStore(*gale::UserDefault::getInstance());
+        return SettingsStore(*gale::UserDefault::makeInstance());
     }
     std::filesystem::path storeFile() const { return data.path() / gale::UserDefault::kFileName; }
 
@@ -33,7 +33,7 @@ protected:
 };
 
 TEST_F(SettingsStoreTest, AFirstLaunchReadsTheDefaults) {
-    SettingsStore settings(*gale::UserDefault::getInstance());
+    SettingsStore settings(*gale::UserDefault::makeInstance());
     EXPECT_TRUE(settings.isSoundOn());
     EXPECT_TRUE(settings.isMusicOn());
     EXPECT_EQ(settings.getBest(), 0);
@@ -48,7 +48,7 @@ TEST_F(SettingsStoreTest, AFirstLaunchReadsTheDefaults) {
 TEST_F(SettingsStoreTest, EveryWriteIsOnDiskAtOnce) {
     constexpr std::int64_t kAfter2038 = 2'200'000'000;
     {
-        SettingsStore settings(*gale::UserDefault::getInstance());
+        SettingsStore settings(*gale::UserDefault::makeInstance());
         EXPECT_TRUE(settings.setSoundOn(false));
         EXPECT_TRUE(settings.setMusicOn(false));
         EXPECT_TRUE(settings.setBestIfHigher(57));
@@ -70,7 +70,7 @@ TEST_F(SettingsStoreTest, EveryWriteIsOnDiskAtOnce) {
 
 TEST_F(SettingsStoreTest, ADamagedFileLosesNothingTheLastGoodCopyHeld) {
     {
-        SettingsStore settings(*gale::UserDefault::getInstance());
+        SettingsStore settings(*gale::UserDefault::makeInstance());
         settings.setBestIfHigher(57);
         settings.setSoundOn(false);
         settings.setMusicOn(false);
@@ -89,7 +89,7 @@ TEST_F(SettingsStoreTest, ADamagedFileLosesNothingTheLastGoodCopyHeld) {
 }
 
 TEST_F(SettingsStoreTest, TheBestIsWrittenOnlyWhenHigher) {
-    SettingsStore settings(*gale::UserDefault::getInstance());
+    SettingsStore settings(*gale::UserDefault::makeInstance());
     settings.setBestIfHigher(40);
     std::filesystem::remove(storeFile());
     settings.setBestIfHigher(40);
@@ -102,7 +102,7 @@ TEST_F(SettingsStoreTest, TheBestIsWrittenOnlyWhenHigher) {
 }
 
 TEST_F(SettingsStoreTest, SoundIsReadFromTheStoreOnce) {
-    gale::UserDefault* store = gale::UserDefault::getInstance();
+    gale::UserDefault* store = gale::UserDefault::makeInstance();
     SettingsStore settings(*store);
     EXPECT_TRUE(settings.isSoundOn());
     store->setBoolForKey(SettingsStore::kSound, false); // behind the helpers' back
@@ -113,7 +113,7 @@ TEST_F(SettingsStoreTest, SoundIsReadFromTheStoreOnce) {
 }
 
 TEST_F(SettingsStoreTest, MusicSwitchesTellTheListener) {
-    SettingsStore settings(*gale::UserDefault::getInstance());
+    SettingsStore settings(*gale::UserDefault::makeInstance());
     std::vector<bool> heard;
     settings.setMusicListener([&](bool on) { heard.push_back(on); });
     settings.setMusicOn(false);
@@ -126,7 +126,7 @@ TEST_F(SettingsStoreTest, AFailedSaveIsReportedAndTheValueKept) {
     const std::filesystem::path folder = data.path() / "blocked";
     gale::test::writeFile(folder, "not a folder");
     gale::FileUtilsApple::setDataDirectory(folder.string() + "/");
-    SettingsStore settings(*gale::UserDefault::getInstance());
+    SettingsStore settings(*gale::UserDefault::makeInstance());
     EXPECT_FALSE(settings.setBestIfHigher(12));
     EXPECT_EQ(settings.getBest(), 12);
     std::filesystem::remove(folder);

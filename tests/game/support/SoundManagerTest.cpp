@@ -27,7 +27,7 @@ protected:
     void SetUp() override {
         gale::FileUtilsApple::setDataDirectory(data.path().string() + "/");
         gale::FileUtils::getInstance()->setSearchPaths({GALE_RESOURCE_DIR "/"});
-        store = std::make_unique<SettingsStore>(*gale::UserDefault::getInstance());
+        store = std::make_unique<SettingsStore>(*gale::UserDefault::makeInstance());
         manager = std::make_unique<SoundManager>(*store, *galesound::SimpleAudioEngine::getInstance(), random);
     }
     void TearDown() override {
