@@ -48,9 +48,10 @@ inline Director* startDirectorWithGLView(const Size& size) {
 
 /// Ends and purges the director with the context still current, and drops the caches it leaves.
 inline void purgeDirector() {
-    Director* director = Director::getInstance();
-    director->end();
-    director->mainLoop();
+    if (Director* director = Service<Director>::get()) { // unless the test purged it already
+        director->end();
+        director->mainLoop();
+    }
     AutoreleasePoolManager::getInstance()->getCurrentPool()->clear();
     SpriteFrameCache::destroyInstance();
     GLProgramStateCache::destroyInstance();

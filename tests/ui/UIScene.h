@@ -98,7 +98,7 @@ protected:
             return;
         }
         GL::invalidateStateCache();
-        _director = Director::getInstance();
+        _director = makeDirector();
         _view = new EndingGLView(kSize, kSize);
         _view->setDesignResolutionSize(kSize, kSize, ResolutionPolicy::EXACT_FIT);
         _director->setOpenGLView(_view); // the layouts' scissor goes through it

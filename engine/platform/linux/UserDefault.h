@@ -81,14 +81,11 @@ private:
     void store(const char* key, Value value);
     const Value* find(const char* key) const;
 
-    static void initXMLFilePath();
-
-    std::string _path; // the store's file, fixed at creation so teardown needs no other service
+    std::string _path;       // the store's file, fixed at creation so teardown needs no other service
+    std::string _legacyPath; // the legacy store's file, in the same folder
     ValueMap _values;
     bool _dirty = false;
     bool _currentGood = false; // the file at _path loaded or was written: it may become the backup
-
-    static std::string s_xmlFilePath;
 };
 
 } // namespace gale

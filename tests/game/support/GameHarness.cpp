@@ -74,7 +74,9 @@ void GameHarness::SetUp() {
 
 void GameHarness::TearDown() {
     if (!IsSkipped()) {
-        touchCancel(0, 0); // a finger still down would outlive the view
+        if (gale::Services::isLive("Director")) {
+            touchCancel(0, 0); // a finger still down would outlive the view
+        }
         Game::setStepObserver({});
         gale::test::purgeDirector(); // ends the scenes, the game's services and the settings store
         GameServices::end();
