@@ -13,9 +13,10 @@ protected:
     void TearDown() override {
         AnimationCache::destroyInstance();
         AutoreleasePoolManager::getInstance()->getCurrentPool()->clear();
-        Director* director = Director::getInstance();
-        director->end();
-        director->mainLoop();
+        if (Director* director = Service<Director>::get()) {
+            director->end();
+            director->mainLoop();
+        }
         AutoreleasePoolManager::destroyInstance();
     }
 

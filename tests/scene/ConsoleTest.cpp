@@ -77,7 +77,7 @@ protected:
         FileUtils::getInstance()->setWritablePath(folder.path().string() + "/");
         GL::invalidateStateCache();
         Configuration::getInstance()->gatherGPUInfo();
-        director = Director::getInstance();
+        director = test::makeDirector();
         view = new TouchRecordingView();
         view->setDesignResolutionSize(480, 320, ResolutionPolicy::SHOW_ALL);
         director->setOpenGLView(view);

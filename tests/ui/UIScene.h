@@ -79,6 +79,7 @@ inline constexpr Rgba kWhite{255, 255, 255, 255};
 /// For tests of placement alone: nodes need the director's services but nothing runs or draws.
 class UINodeTest : public ::testing::Test {
 protected:
+    void SetUp() override { makeDirector(); }
     void TearDown() override {
         Director* director = Director::getInstance();
         director->end();
