@@ -96,7 +96,7 @@ TEST_F(AnimationCacheTest, TheCacheFindsNothingAndIsDestroyedOnce) {
     EXPECT_EQ(cache->getAnimation(""), nullptr);
     AnimationCache::destroyInstance();
     AnimationCache::destroyInstance();
-    EXPECT_EQ(AnimationCache::getInstance()->getAnimation("walk"), nullptr);
+    EXPECT_EQ(AnimationCache::makeInstance()->getAnimation("walk"), nullptr);
 }
 
 } // namespace

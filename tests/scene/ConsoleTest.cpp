@@ -294,7 +294,7 @@ TEST_F(ConsoleTest, LogLinesAreKeptOnlyWhileForwardingIsOn) {
 
 // A line logged after the purge reaches no console and brings no director back.
 TEST(ConsoleLogTest, LoggingAfterThePurgeCreatesNoDirector) {
-    Director* director = Director::getInstance();
+    Director* director = test::makeDirector();
     director->end();
     director->mainLoop();
     AutoreleasePoolManager::getInstance()->getCurrentPool()->clear();
