@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     FileUtilsApple::setDataDirectory(argv[2]);
     // The title, not the tutorial: written once, by the first launch over the folder, as a player's
     // finished tutorial is; later launches write nothing before their first frame.
-    if (UserDefault::getInstance()->getBoolForKey("help", true)) {
+    if (UserDefault::makeInstance()->getBoolForKey("help", true)) {
         UserDefault::getInstance()->setBoolForKey("help", false);
         UserDefault::getInstance()->flush();
     }

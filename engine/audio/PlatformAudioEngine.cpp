@@ -24,6 +24,7 @@ std::mutex& classMutex() {
 
 } // namespace
 
+// Made at its first use: a program without sound never loads the sound library or opens a device.
 PlatformAudioEngine* PlatformAudioEngine::sharedEngine() {
     std::lock_guard lock(classMutex());
     return gale::Service<PlatformAudioEngine>::getOrMake(kServiceName,

@@ -33,6 +33,7 @@ float clampVolume(float volume) {
 
 } // namespace
 
+// Made at its first use, like the audio owner it reaches: the sound library waits for a sound.
 SimpleAudioEngine* SimpleAudioEngine::getInstance() {
     return gale::Service<SimpleAudioEngine>::getOrMake("SimpleAudioEngine",
                                                        [] { return new (std::nothrow) SimpleAudioEngine(); });

@@ -7,6 +7,7 @@
 
 namespace gale {
 
+// Made at its first use rather than at start-up: it starts its worker threads.
 AsyncTaskPool* AsyncTaskPool::getInstance() {
     return Service<AsyncTaskPool>::getOrMake("AsyncTaskPool", [] { return new AsyncTaskPool(); });
 }

@@ -54,15 +54,15 @@ FileUtils::FileUtils() = default;
 
 FileUtils::~FileUtils() = default;
 
-FileUtils* FileUtils::getInstance() {
-    return Service<FileUtils>::getOrMake("FileUtils", []() -> FileUtils* {
-        auto* utils = new (std::nothrow) FileUtils();
-        if (utils != nullptr && !utils->init()) {
-            delete utils;
-            return nullptr;
+FileUtils* FileUtils::getInstance() { return Service<FileUtils>::made("FileUtils"); }
+
+FileUtils* FileUtils::makeInstance() {
+    if (!Service<FileUtils>::get()) {
+        if (auto* utils = new (std::nothrow) FileUtils()) {
+            setInstance(utils);
         }
-        return utils;
-    });
+    }
+    return Service<FileUtils>::get();
 }
 
 bool FileUtils::setInstance(FileUtils* instance) {

@@ -22,17 +22,17 @@ public:
     /// Largest ZIP entry getFileDataFromZip accepts (its size comes from the archive's header).
     static constexpr std::int64_t kMaxZipEntrySize = 128 * 1024 * 1024;
 
-    /// The process-wide instance: the one installed with setInstance, else a plain FileUtils made (and
-    /// initialised) on first use. Null only when that fails; the next call then tries again.
+    /// The process-wide instance, installed with setInstance or made by makeInstance at start-up.
     static FileUtils* getInstance();
+    /// Installs a plain FileUtils unless one is installed; the installed one (null when init fails).
+    static FileUtils* makeInstance();
     /// Installs instance as the process-wide one. The FileUtils class takes ownership: init runs on it,
     /// and destroyInstance (or the next setInstance) deletes it. When init fails the instance is deleted,
     /// the result is false and nothing changes. Any instance installed before is deleted, so pointers to it
     /// must be dropped: install before anything reads files. Null deletes the installed one, as
     /// destroyInstance does.
     static bool setInstance(FileUtils* instance);
-    /// Deletes the instance, if there is one, and clears the pointer; the next getInstance makes a plain
-    /// FileUtils unless another instance is installed first.
+    /// Deletes the instance, if there is one, and clears the pointer.
     static void destroyInstance();
 
     virtual ~FileUtils();

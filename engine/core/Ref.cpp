@@ -170,7 +170,14 @@ void AutoreleasePoolManager::pop() {
 }
 
 ScriptEngineManager* ScriptEngineManager::getInstance() {
-    return Service<ScriptEngineManager>::getOrMake("ScriptEngineManager", [] { return new ScriptEngineManager(); });
+    return Service<ScriptEngineManager>::made("ScriptEngineManager");
+}
+
+ScriptEngineManager* ScriptEngineManager::makeInstance() {
+    if (!Service<ScriptEngineManager>::get()) {
+        Service<ScriptEngineManager>::install("ScriptEngineManager", new ScriptEngineManager());
+    }
+    return Service<ScriptEngineManager>::get();
 }
 
 void ScriptEngineManager::destroyInstance() { Service<ScriptEngineManager>::destroy(); }

@@ -128,6 +128,8 @@ class ScriptEngineProtocol;
 class ScriptEngineManager {
 public:
     static ScriptEngineManager* getInstance();
+    /// Makes the manager unless it is made; the live one.
+    static ScriptEngineManager* makeInstance();
     static void destroyInstance();
 
     ScriptEngineProtocol* getScriptEngine() const { return _scriptEngine; }

@@ -3,6 +3,7 @@
 #include "core/Log.h"
 
 #include <algorithm>
+#include <cassert>
 #include <map>
 #include <string_view>
 #include <utility>
@@ -103,6 +104,7 @@ struct State {
     std::multimap<Layer, std::function<void()>> makers;
     std::vector<Place> contributed; // by layer, each layer's in its construction order
     std::function<void(const std::string&)> observer;
+    std::vector<std::string> missing; // the names asked for before they were made, each logged once
 };
 
 // Function-local so that a service made during static initialisation finds the list.
@@ -254,6 +256,15 @@ void Services::makeAll() {
 }
 
 bool Services::isLive(const char* name) { return destroyFunctionOf(name) != nullptr; }
+
+void Services::missing(const char* name) {
+    auto& reported = state().missing;
+    if (std::find(reported.begin(), reported.end(), name) == reported.end()) {
+        reported.emplace_back(name);
+        log("Services: [%s] is asked for but its owner has not made it (or it has gone)", name);
+    }
+    assert(false && "a service is asked for before its owner made it: make it at start-up (tests: support/)");
+}
 
 std::vector<std::string> Services::liveNames() {
     std::vector<std::string> names;

@@ -75,6 +75,9 @@ public:
     static void makeAll();
 
     static bool isLive(const char* name);
+    /// A service was asked for that its owner has not made (or that has gone): logged once per name,
+    /// and an assertion in debug builds.
+    static void missing(const char* name);
     /// The live services, oldest first.
     static std::vector<std::string> liveNames();
     /// The names of a stage in the order they go.
@@ -97,8 +100,17 @@ class Service {
 public:
     /// The live instance, or null.
     static T* get() { return _instance; }
+    /// The live instance of a service its owner makes at start-up. Asked for before it is made or
+    /// after it has gone, it says so in the log and stops a debug build; nothing makes one on demand.
+    static T* made(const char* name) {
+        if (!_instance) {
+            Services::missing(name);
+        }
+        return _instance;
+    }
     /// The live instance; on first use `make()` makes it (null when that fails: the next call tries
-    /// again).
+    /// again). Only for a service that must wait for its first use (it starts threads or opens a
+    /// device); every other one is made by its owner.
     template <class Make>
     static T* getOrMake(const char* name, Make make) {
         if (!_instance) {

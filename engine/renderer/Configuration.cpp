@@ -16,12 +16,15 @@ const char* textOrEmpty(const GLubyte* text) { return text ? reinterpret_cast<co
 
 Configuration::Configuration() { _valueDict.max_load_factor(1.0f); }
 
-Configuration* Configuration::getInstance() {
-    return Service<Configuration>::getOrMake("Configuration", [] {
+Configuration* Configuration::getInstance() { return Service<Configuration>::made("Configuration"); }
+
+Configuration* Configuration::makeInstance() {
+    if (!Service<Configuration>::get()) {
         auto* configuration = new Configuration();
         configuration->init();
-        return configuration;
-    });
+        Service<Configuration>::install("Configuration", configuration);
+    }
+    return Service<Configuration>::get();
 }
 
 void Configuration::destroyInstance() { Service<Configuration>::destroy(); }

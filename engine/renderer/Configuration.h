@@ -21,8 +21,10 @@ void recordGPUInfo(Configuration& configuration, const GPUFacts& facts);
 
 class Configuration : public Ref {
 public:
-    /// The singleton, made and initialised on first use. Main thread only for the first call.
+    /// The singleton, made at start-up by makeInstance.
     static Configuration* getInstance();
+    /// Makes and initialises the singleton unless it is made; the live one. Main thread only.
+    static Configuration* makeInstance();
     /// Releases the singleton; safe when it was never made.
     static void destroyInstance();
 

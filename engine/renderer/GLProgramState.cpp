@@ -287,7 +287,14 @@ void GLProgramState::setVertexAttribCallback(const std::string& name, const Vert
 // ---------------------------------------------------------------- GLProgramStateCache
 
 GLProgramStateCache* GLProgramStateCache::getInstance() {
-    return Service<GLProgramStateCache>::getOrMake("GLProgramStateCache", [] { return new GLProgramStateCache(); });
+    return Service<GLProgramStateCache>::made("GLProgramStateCache");
+}
+
+GLProgramStateCache* GLProgramStateCache::makeInstance() {
+    if (!Service<GLProgramStateCache>::get()) {
+        Service<GLProgramStateCache>::install("GLProgramStateCache", new GLProgramStateCache());
+    }
+    return Service<GLProgramStateCache>::get();
 }
 
 void GLProgramStateCache::destroyInstance() {

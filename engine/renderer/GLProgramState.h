@@ -163,6 +163,8 @@ private:
 class GLProgramStateCache {
 public:
     static GLProgramStateCache* getInstance();
+    /// Makes the empty cache unless it is made; the live one.
+    static GLProgramStateCache* makeInstance();
     /// Releases every stored state and deletes the cache; safe when it was never made.
     static void destroyInstance();
 

@@ -64,6 +64,10 @@ private:
 // ---- Singleton and set-up ----
 
 Director* Director::makeInstance() {
+    if (Director* live = Service<Director>::get()) {
+        return live;
+    }
+    Configuration::makeInstance();
     DisplayLinkDirector* director = new (std::nothrow) DisplayLinkDirector();
     if (!director) {
         log("Director: cannot allocate the director");

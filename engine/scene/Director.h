@@ -53,11 +53,11 @@ public:
     /// Where frame times come from; an empty function means the monotonic clock.
     using TimeSource = std::function<Clock::time_point()>;
 
-    /// The director, created and initialised on the first call (and the first after a purge).
-    static Director* getInstance() {
-        Director* director = Service<Director>::get();
-        return director ? director : makeInstance();
-    }
+    /// The director its owner made at start-up (makeInstance); a purge ends it.
+    static Director* getInstance() { return Service<Director>::made("Director"); }
+    /// Makes, installs and initialises the director unless one is live; the live one. The
+    /// configuration it reads is made first when there is none (the director's end takes it).
+    static Director* makeInstance();
     /// Replaces the clock every director reads frame times from (kept across purges); an empty
     /// function restores the monotonic clock.
     static void setTimeSource(TimeSource source);
@@ -191,8 +191,6 @@ public:
     RenderPass makeRenderPass() const;
 
 protected:
-    /// Makes, installs and initialises the director; the first getInstance calls it.
-    static Director* makeInstance();
     friend class test::DirectorTestHook;
 
     /// The GL view's design resolution changed: it becomes the window size and the GL defaults

@@ -29,7 +29,14 @@ void IMEDelegate::keyboardDidHide(IMEKeyboardNotificationInfo&) {}
 // ---- IMEDispatcher ----
 
 IMEDispatcher* IMEDispatcher::sharedDispatcher() {
-    return Service<IMEDispatcher>::getOrMake("IMEDispatcher", [] { return new IMEDispatcher(); });
+    return Service<IMEDispatcher>::made("IMEDispatcher");
+}
+
+IMEDispatcher* IMEDispatcher::makeInstance() {
+    if (!Service<IMEDispatcher>::get()) {
+        Service<IMEDispatcher>::install("IMEDispatcher", new IMEDispatcher());
+    }
+    return Service<IMEDispatcher>::get();
 }
 
 IMEDispatcher::IMEDispatcher() = default;

@@ -52,8 +52,10 @@ protected:
 
 class IMEDispatcher {
 public:
-    /// The one instance, made on first use (from any thread) and destroyed at process exit.
+    /// The one instance, made at start-up by makeInstance and ended with the application.
     static IMEDispatcher* sharedDispatcher();
+    /// Makes the dispatcher unless it is made; the live one. Main thread only.
+    static IMEDispatcher* makeInstance();
 
     /// Nothing for null text, a length of 0, or no attached receiver.
     void dispatchInsertText(const char* text, std::size_t length);

@@ -21,7 +21,9 @@ void record(const ObjectFactory::TInfo& info) {
     if (!info._class.empty()) {
         recordedRegistrations().push_back(info);
     }
-    ObjectFactory::getInstance()->registerType(info);
+    if (ObjectFactory* factory = Service<ObjectFactory>::get()) {
+        factory->registerType(info); // a factory made later takes the record from the table
+    }
 }
 } // namespace
 
@@ -46,7 +48,14 @@ ObjectFactory::ObjectFactory() {
 ObjectFactory::~ObjectFactory() = default;
 
 ObjectFactory* ObjectFactory::getInstance() {
-    return Service<ObjectFactory>::getOrMake("ObjectFactory", [] { return new ObjectFactory(); });
+    return Service<ObjectFactory>::made("ObjectFactory");
+}
+
+ObjectFactory* ObjectFactory::makeInstance() {
+    if (!Service<ObjectFactory>::get()) {
+        Service<ObjectFactory>::install("ObjectFactory", new ObjectFactory());
+    }
+    return Service<ObjectFactory>::get();
 }
 
 void ObjectFactory::registerType(const TInfo& t) {

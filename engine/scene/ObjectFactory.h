@@ -34,8 +34,10 @@ public:
         InstanceFunc _func;      // may be empty
     };
 
-    /// The one factory, made on the first call.
+    /// The one factory, made at start-up by makeInstance.
     static ObjectFactory* getInstance();
+    /// Makes the empty factory unless it is made; the live one.
+    static ObjectFactory* makeInstance();
 
     /// Stores a copy of `t` under its class name unless the name is taken (the first one stays) or
     /// empty.

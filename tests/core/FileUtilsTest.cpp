@@ -1,4 +1,5 @@
 #include "core/FileUtils.h"
+#include "core/Services.h"
 
 #include "support/TestSupport.h"
 
@@ -100,7 +101,7 @@ private:
 
 TEST(FileUtilsInstanceTest, InstalledInstanceServesUntilReplacedOrDestroyed) {
     FileUtils::destroyInstance();
-    FileUtils* plain = FileUtils::getInstance();
+    FileUtils* plain = FileUtils::makeInstance();
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(FileUtils::getInstance(), plain);
     EXPECT_EQ(plain->getSearchPaths(), std::vector<std::string>{""}); // init ran
@@ -109,6 +110,7 @@ TEST(FileUtilsInstanceTest, InstalledInstanceServesUntilReplacedOrDestroyed) {
     auto* first = new CountedFileUtils(false, &firstGone);
     ASSERT_TRUE(FileUtils::setInstance(first));
     EXPECT_EQ(FileUtils::getInstance(), first);
+    EXPECT_EQ(FileUtils::makeInstance(), first); // one is installed: none is made
     EXPECT_TRUE(FileUtils::setInstance(first)); // installed already: init does not run twice
     EXPECT_EQ(first->getSearchPaths(), std::vector<std::string>{""});
 
@@ -126,7 +128,8 @@ TEST(FileUtilsInstanceTest, InstalledInstanceServesUntilReplacedOrDestroyed) {
 
     FileUtils::destroyInstance();
     EXPECT_TRUE(secondGone);
-    EXPECT_EQ(dynamic_cast<CountedFileUtils*>(FileUtils::getInstance()), nullptr); // a plain one again
+    EXPECT_FALSE(Service<FileUtils>::get()); // none is made on demand
+    EXPECT_EQ(dynamic_cast<CountedFileUtils*>(FileUtils::makeInstance()), nullptr); // a plain one again
     FileUtils::destroyInstance();
 }
 

@@ -106,7 +106,7 @@ TEST_F(RefTest, DestroyInstanceReleasesPendingObjectsAndToleratesNoInstance) {
     EXPECT_EQ(deaths, std::vector<int>{7});
     AutoreleasePoolManager::destroyInstance(); // never created now: only clears the pointer
     ScriptEngineManager::destroyInstance();
-    EXPECT_EQ(ScriptEngineManager::getInstance()->getScriptEngine(), nullptr);
+    EXPECT_EQ(ScriptEngineManager::makeInstance()->getScriptEngine(), nullptr);
     EXPECT_FALSE(ScriptEngineManager::sendNodeEvent(nullptr, 0));
     ScriptEngineManager::destroyInstance();
 }

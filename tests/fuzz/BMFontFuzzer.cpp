@@ -1,5 +1,6 @@
 // Bitmap-font descriptions: a buffer read as a text-form or block-form description, then its
 // characters and kerning pairs looked up again. Nothing outside the buffer may be read.
+#include "core/FileUtils.h"
 #include "core/Ref.h"
 #include "scene/text/FontFNT.h"
 
@@ -10,6 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > (1u << 20)) {
         return 0;
     }
+    gale::FileUtils::makeInstance(); // the page's path is resolved through it
     auto* configuration = new gale::BMFontConfiguration();
     if (configuration->parseConfigData(data, size, "fuzz/font.fnt")) {
         for (const gale::BMFontDef& def : configuration->getFontDefs()) {

@@ -3,6 +3,7 @@
 // sizes and a first character of any value. GL runs on a headless context made once.
 #include "FuzzSupport.h"
 
+#include "core/FileUtils.h"
 #include "core/Ref.h"
 #include "renderer/HeadlessGLContext.h"
 #include "renderer/Image.h"
@@ -19,7 +20,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::unique_ptr<gale::HeadlessGLContext> context = gale::HeadlessGLContext::create();
-    if (!context || size > (1u << 16)) {
+    // The director whose texture cache the loaded textures go to, with the file utilities, as a
+    // program makes them at its start-up.
+    static gale::Director* const director =
+        context ? (gale::FileUtils::makeInstance(), gale::Director::makeInstance()) : nullptr;
+    if (!context || !director || size > (1u << 16)) {
         return 0;
     }
     static const bool imageWritten = [] {
@@ -43,6 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     gale::AutoreleasePoolManager::getInstance()->getCurrentPool()->clear();
-    gale::Director::getInstance()->getTextureCache()->removeAllTextures();
+    director->getTextureCache()->removeAllTextures();
     return 0;
 }

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     static gale::Console* console = [] {
-        gale::FileUtils::getInstance()->setWritablePath(gale::fuzz::scratchFolder());
+        gale::FileUtils::makeInstance()->setWritablePath(gale::fuzz::scratchFolder());
         return new gale::Console();
     }();
     gale::fuzz::clearScratchFolder();

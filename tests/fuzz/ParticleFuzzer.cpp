@@ -15,11 +15,15 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::unique_ptr<gale::HeadlessGLContext> context = gale::HeadlessGLContext::create();
-    if (!context || size > (1u << 20)) {
+    // The director whose texture cache the loaded textures go to, with the file utilities, as a
+    // program makes them at its start-up.
+    static gale::Director* const director =
+        context ? (gale::FileUtils::makeInstance(), gale::Director::makeInstance()) : nullptr;
+    if (!context || !director || size > (1u << 20)) {
         return 0;
     }
     gale::ValueMap dict =
-        gale::FileUtils::getInstance()->getValueMapFromData(reinterpret_cast<const char*>(data), static_cast<int>(size));
+        gale::FileUtils::makeInstance()->getValueMapFromData(reinterpret_cast<const char*>(data), static_cast<int>(size));
     dict.erase("textureFileName");
     if (gale::ParticleSystemQuad* system = gale::ParticleSystemQuad::create(dict)) {
         system->onEnter();
@@ -29,6 +33,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         system->onExit();
     }
     gale::AutoreleasePoolManager::getInstance()->getCurrentPool()->clear();
-    gale::Director::getInstance()->getTextureCache()->removeAllTextures();
+    director->getTextureCache()->removeAllTextures();
     return 0;
 }

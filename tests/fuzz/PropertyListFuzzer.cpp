@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > (1u << 20)) {
         return 0;
     }
-    gale::FileUtils* files = gale::FileUtils::getInstance();
+    gale::FileUtils* files = gale::FileUtils::makeInstance();
     const gale::ValueMap map = files->getValueMapFromData(reinterpret_cast<const char*>(data), static_cast<int>(size));
     if (map.empty()) {
         return 0;

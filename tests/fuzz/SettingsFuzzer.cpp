@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         text += kAlphabet[data[i] % (sizeof kAlphabet - 1)];
     }
 
-    gale::UserDefault* store = gale::UserDefault::getInstance();
+    gale::UserDefault* store = gale::UserDefault::makeInstance();
     if (store) {
         store->getBoolForKey("sound");
         store->getIntegerForKey("best", 3);
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         store->writeString("text", text);
     }
     gale::UserDefault::destroyInstance(); // flushes the writes above
-    store = gale::UserDefault::getInstance();
+    store = gale::UserDefault::makeInstance();
     if (store && store->readString("text", "?") != text) {
         std::abort(); // a text that does not read back as written
     }

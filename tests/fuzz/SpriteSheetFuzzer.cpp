@@ -14,9 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const gale::ValueMap sheet =
-        gale::FileUtils::getInstance()->getValueMapFromData(reinterpret_cast<const char*>(data), static_cast<int>(size));
+        gale::FileUtils::makeInstance()->getValueMapFromData(reinterpret_cast<const char*>(data), static_cast<int>(size));
     auto* texture = new gale::Texture2D();
-    gale::SpriteFrameCache* cache = gale::SpriteFrameCache::getInstance();
+    gale::SpriteFrameCache* cache = gale::SpriteFrameCache::makeInstance();
     cache->addSpriteFramesWithDictionary(sheet, texture);
     const auto frames = sheet.find("frames");
     if (frames != sheet.end() && frames->second.getType() == gale::Value::Type::MAP) {

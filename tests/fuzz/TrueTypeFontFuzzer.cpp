@@ -4,6 +4,7 @@
 // context made once.
 #include "FuzzSupport.h"
 
+#include "core/FileUtils.h"
 #include "core/Ref.h"
 #include "renderer/HeadlessGLContext.h"
 #include "scene/text/FontAtlas.h"
@@ -29,6 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!context || size > (1u << 20)) {
         return 0;
     }
+    gale::FileUtils::makeInstance(); // the font file is read through it
     const std::string path = gale::fuzz::writeScratchFile("font.ttf", data, size);
     const std::u16string letters = u"AWgi ~\u00e9\u4e00\uffff\t";
     for (const Mode mode : {Mode{16, false, 0}, Mode{12, false, 1},

@@ -10,7 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string path = gale::fuzz::writeScratchFile("archive.zip", data, size);
-    gale::FileUtils* files = gale::FileUtils::getInstance();
+    gale::FileUtils* files = gale::FileUtils::makeInstance();
     for (const char* name : {"stored.txt", "deflated.bin", "folder/empty"}) {
         std::int64_t length = -1;
         unsigned char* entry = files->getFileDataFromZip(path, name, &length);

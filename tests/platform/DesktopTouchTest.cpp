@@ -13,6 +13,7 @@
 #include "scene/Touch.h"
 #include "support/FakeGLView.h"
 #include "support/GLTestContext.h"
+#include "support/SceneServices.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -48,7 +49,7 @@ TEST(DesktopTouchTest, KeysAndMouseReachAListenerInDesignUnits) {
         {"fixed width", {270, 240}, ResolutionPolicy::FIXED_WIDTH, {67.5f, 240}},
         {"fixed height", {270, 240}, ResolutionPolicy::FIXED_HEIGHT, {33.75f, 120}},
     };
-    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    EventDispatcher* dispatcher = test::makeDirector()->getEventDispatcher();
     dispatcher->setEnabled(true);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -154,7 +155,7 @@ TEST(DesktopTouchTest, AnSDLEventReachesAListenerThroughThePlatformViewAndItsGLV
         seen.push_back({EventTouch::EventCode::ENDED, t->getID(), t->getLocation()});
     };
     dispatcher->addEventListenerWithFixedPriority(listener, 1);
-    EventDispatcher* directorDispatcher = Director::getInstance()->getEventDispatcher();
+    EventDispatcher* directorDispatcher = test::makeDirector()->getEventDispatcher();
     directorDispatcher->setEnabled(true);
     int heardByTheDirector = 0;
     auto* directorListener = EventListenerTouchAllAtOnce::create();

@@ -83,7 +83,7 @@ TEST_F(FileUtilsAppleTest, WritableFolderIsMadeAndIgnoresSetWritablePath) {
 TEST_F(FileUtilsAppleTest, TheApplicationInstallsThePlatformFileUtils) {
     writeFile(resources.path() / "only-in-resources.png", "png");
     FileUtils::destroyInstance();
-    EXPECT_EQ(dynamic_cast<FileUtilsApple*>(FileUtils::getInstance()), nullptr);
+    EXPECT_EQ(dynamic_cast<FileUtilsApple*>(FileUtils::makeInstance()), nullptr);
     EXPECT_EQ(FileUtils::getInstance()->fullPathForFilename("only-in-resources.png"), "");
 
     struct App : Application {

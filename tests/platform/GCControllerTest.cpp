@@ -31,8 +31,9 @@ protected:
 TEST_F(GCControllerTest, APluggedControllerIsAnnouncedAndItsRemovalToo) {
     std::vector<SDL_GameController*> connected;
     std::vector<SDL_GameController*> disconnected;
-    GCControllerConnectionEventHandler* handler = GCControllerConnectionEventHandler::getInstance();
+    GCControllerConnectionEventHandler* handler = GCControllerConnectionEventHandler::makeInstance();
     EXPECT_EQ(GCControllerConnectionEventHandler::getInstance(), handler);
+    EXPECT_EQ(GCControllerConnectionEventHandler::makeInstance(), handler); // made already: kept
     handler->observerConnection([&](SDL_GameController* c) { connected.push_back(c); },
                                 [&](SDL_GameController* c) { disconnected.push_back(c); });
     pump();
@@ -55,7 +56,7 @@ TEST_F(GCControllerTest, APluggedControllerIsAnnouncedAndItsRemovalToo) {
 TEST_F(GCControllerTest, NothingIsObservedBeforeObserving) {
     SDL_Event added{};
     added.type = SDL_CONTROLLERDEVICEADDED;
-    EXPECT_FALSE(GCControllerConnectionEventHandler::getInstance()->handleEvent(added));
+    EXPECT_FALSE(GCControllerConnectionEventHandler::makeInstance()->handleEvent(added));
 }
 
 } // namespace

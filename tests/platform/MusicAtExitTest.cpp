@@ -10,6 +10,7 @@
 #include "renderer/HeadlessGLContext.h"
 #include "scene/Director.h"
 #include "support/GLTestContext.h"
+#include "support/SceneServices.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +33,7 @@ TEST(MusicAtExitTest, AProgramThatPlayedMusicExitsWithZero) {
             if (!gl || !gl->makeCurrent()) {
                 std::exit(requireGL() ? 2 : 0);
             }
-            Director* director = Director::getInstance();
+            Director* director = makeDirector();
             PlatformAudioEngine* audio = PlatformAudioEngine::sharedEngine();
             audio->setFrameScheduler(director->getScheduler());
             FileUtils::getInstance()->setSearchPaths({fixturePath("audio")});

@@ -4,6 +4,7 @@
 #include "core/Services.h"
 
 #include "core/AsyncTaskPool.h"
+#include "core/FileUtils.h"
 #include "platform/linux/Application.h"
 #include "platform/linux/FileUtilsApple.h"
 #include "platform/linux/GLViewImpl.h"
@@ -89,6 +90,30 @@ TEST(ServicesTest, TheDirectorsEndThenTheApplicationsTearEveryServiceDownInOrder
     FileUtilsApple::setDataDirectory("");
 }
 
+// Nothing makes a service on demand: one asked for before its owner made it is not made, and a
+// debug build stops there.
+TEST(ServicesTest, AServiceAskedForBeforeItsOwnerMadeItIsNotMadeOnDemand) {
+    struct Case {
+        const char* name;
+        void (*ask)();
+    };
+    const Case cases[] = {
+        {"FileUtils", [] { FileUtils::getInstance(); }},
+        {"SpriteFrameCache", [] { SpriteFrameCache::getInstance(); }},
+        {"UserDefault", [] { UserDefault::getInstance(); }},
+        {"Director", [] { Director::getInstance(); }},
+    };
+    for (const Case& c : cases) {
+        ASSERT_FALSE(Services::isLive(c.name)) << c.name;
+#ifdef NDEBUG
+        c.ask();
+#else
+        EXPECT_DEATH(c.ask(), "") << c.name;
+#endif
+        EXPECT_FALSE(Services::isLive(c.name)) << c.name;
+    }
+}
+
 // A service the list has no place for still goes, with the application and newest first, so nothing
 // outlives the program's end.
 struct Unplaced {};
@@ -99,7 +124,7 @@ TEST(ServicesTest, AServiceWithoutAPlaceGoesWithTheApplicationNewestFirst) {
     Services::setLeaveObserver([&gone](const std::string& name) { gone.push_back(name); });
     Service<Unplaced>::getOrMake("Unplaced", [] { return new Unplaced(); });
     Service<AlsoUnplaced>::getOrMake("AlsoUnplaced", [] { return new AlsoUnplaced(); });
-    ScriptEngineManager::getInstance();
+    ScriptEngineManager::makeInstance();
     Services::destroyStage(Services::Stage::DIRECTOR_RESET); // not theirs
     EXPECT_TRUE(gone.empty());
     Services::destroyStage(Services::Stage::APPLICATION);

@@ -100,7 +100,7 @@ protected:
         _glview->view = _view;
         _view->setGLView(_glview);
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
-        IMEDispatcher::sharedDispatcher()->addDelegate(&_receiver);
+        IMEDispatcher::makeInstance()->addDelegate(&_receiver);
         IMEDispatcher::sharedDispatcher()->attachDelegateWithIME(&_receiver);
     }
     void TearDown() override {

@@ -30,7 +30,7 @@ protected:
     }
     UserDefault* restart() {
         UserDefault::destroyInstance();
-        return UserDefault::getInstance();
+        return UserDefault::makeInstance();
     }
     void writeLegacy(const std::string& entries) {
         std::ofstream(legacyPath()) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<userDefaultRoot>" << entries
@@ -44,7 +44,7 @@ protected:
 
 TEST_F(UserDefaultTest, ValuesKeepTheirTypeAcrossARestart) {
     UserDefault::destroyInstance(); // tolerated without a store
-    UserDefault* store = UserDefault::getInstance();
+    UserDefault* store = UserDefault::makeInstance();
     ASSERT_NE(store, nullptr);
     EXPECT_FALSE(store->getBoolForKey("never"));
     EXPECT_EQ(store->getIntegerForKey("never"), 0);
@@ -75,7 +75,7 @@ TEST_F(UserDefaultTest, TextValuesAreReadOnlyAsText) {
                                   "<key>name</key><string>abc def</string><key>best</key><integer>3</integer>"
                                   "</dict></plist>\n";
     writeLegacy("<old>legacy text</old>");
-    UserDefault* store = UserDefault::getInstance();
+    UserDefault* store = UserDefault::makeInstance();
     EXPECT_EQ(store->getStringForKey("name", "d"), "abc def");
     EXPECT_EQ(store->getStringForKey("best", "d"), "d");
     EXPECT_EQ(store->getStringForKey("never", "d"), "d");
@@ -84,7 +84,7 @@ TEST_F(UserDefaultTest, TextValuesAreReadOnlyAsText) {
 }
 
 TEST_F(UserDefaultTest, InterruptedWritesLeaveTheOldOrTheNewFile) {
-    UserDefault* store = UserDefault::getInstance();
+    UserDefault* store = UserDefault::makeInstance();
     store->setIntegerForKey("coins", 10);
     store->flush();
     const std::string before = readFile(storePath());
@@ -134,7 +134,7 @@ TEST_F(UserDefaultTest, InterruptedWritesLeaveTheOldOrTheNewFile) {
 
 TEST_F(UserDefaultTest, DamagedStoreIsKeptAsideAndStartsEmpty) {
     std::ofstream(storePath()) << "<plist><dict><key>coins</key><integer>1";
-    UserDefault* store = UserDefault::getInstance();
+    UserDefault* store = UserDefault::makeInstance();
     EXPECT_EQ(store->getIntegerForKey("coins", -1), -1);
     EXPECT_TRUE(fs::exists(data.path() / "defaults.plist.bad"));
     store->setIntegerForKey("coins", 3);
@@ -146,7 +146,7 @@ TEST_F(UserDefaultTest, DamagedStoreIsKeptAsideAndStartsEmpty) {
     std::ofstream(storePath()) << "second damage";
     std::string lines;
     detail::setLogObserver([&lines](std::string_view line) { lines.append(line).append("\n"); });
-    store = UserDefault::getInstance();
+    store = UserDefault::makeInstance();
     detail::setLogObserver({});
     EXPECT_EQ(store->getIntegerForKey("coins", -1), -1);
     EXPECT_EQ(readFile(data.path() / "defaults.plist.bad"), "<plist><dict><key>coins</key><integer>1");
@@ -156,14 +156,14 @@ TEST_F(UserDefaultTest, DamagedStoreIsKeptAsideAndStartsEmpty) {
 
 TEST_F(UserDefaultTest, LegacyEntriesMoveOverOnceAndTheFileGoes) {
     {
-        UserDefault* store = UserDefault::getInstance();
+        UserDefault* store = UserDefault::makeInstance();
         store->setBoolForKey("k", false);
         store->setIntegerForKey("kept", 3);
         store->flush();
     }
     UserDefault::destroyInstance();
     writeLegacy("<k>true</k><yes>yes</yes><n>42abc</n><blank></blank><w>5</w><n>7</n><name> a b </name>");
-    UserDefault* store = UserDefault::getInstance();
+    UserDefault* store = UserDefault::makeInstance();
     EXPECT_FALSE(fs::exists(legacyPath())); // read once, then removed
 
     EXPECT_TRUE(store->getBoolForKey("k", false)); // a legacy entry wins over the store's value
@@ -184,7 +184,7 @@ TEST_F(UserDefaultTest, LegacyEntriesMoveOverOnceAndTheFileGoes) {
     // An empty legacy root has nothing to move and goes too.
     UserDefault::destroyInstance();
     writeLegacy("");
-    UserDefault::getInstance();
+    UserDefault::makeInstance();
     EXPECT_FALSE(fs::exists(legacyPath()));
 }
 
@@ -215,7 +215,7 @@ TEST_F(UserDefaultTest, UnreadableLegacyFileIsLeftAlone) {
 }
 
 TEST_F(UserDefaultTest, ADamagedOrMissingFileIsRestoredFromTheLastGoodCopy) {
-    UserDefault* store = UserDefault::getInstance();
+    UserDefault* store = UserDefault::makeInstance();
     store->setIntegerForKey("best", 40);
     store->flush();
     EXPECT_FALSE(fs::exists(data.path() / "defaults.plist.bak")); // nothing good to keep yet
@@ -227,7 +227,7 @@ TEST_F(UserDefaultTest, ADamagedOrMissingFileIsRestoredFromTheLastGoodCopy) {
 
     // The backup holds the state before the last flush.
     std::ofstream(storePath()) << "<plist><dict><key>best</key><integer>1";
-    store = UserDefault::getInstance();
+    store = UserDefault::makeInstance();
     EXPECT_EQ(store->getIntegerForKey("best"), 40);
     EXPECT_FALSE(store->getBoolForKey("sound", true));
     EXPECT_EQ(readFile(data.path() / "defaults.plist.bad"), "<plist><dict><key>best</key><integer>1");
@@ -242,7 +242,7 @@ TEST_F(UserDefaultTest, ADamagedOrMissingFileIsRestoredFromTheLastGoodCopy) {
     UserDefault::destroyInstance();
     std::ofstream(storePath()) << "x";
     std::ofstream(data.path() / "defaults.plist.bak") << "y";
-    EXPECT_EQ(UserDefault::getInstance()->getIntegerForKey("best", -1), -1);
+    EXPECT_EQ(UserDefault::makeInstance()->getIntegerForKey("best", -1), -1);
     EXPECT_EQ(readFile(data.path() / "defaults.plist.bad.1"), "x");
     EXPECT_EQ(readFile(data.path() / "defaults.plist.bak.bad"), "y");
 }
@@ -269,7 +269,7 @@ TEST_F(UserDefaultTest, TextsReadBackAsWritten) {
     const std::string texts[] = {"   ", "\t\n", "a\r\nb\rc", "\r", " lead and trail ", "x&<>\"'y", ""};
     // Appended rather than "t" + ...: GCC 12 warns falsely (-Wrestrict) on that form at -O3.
     auto keyOf = [](std::size_t i) { return std::string("t").append(std::to_string(i)); };
-    SettingsStorage& storage = *UserDefault::getInstance();
+    SettingsStorage& storage = *UserDefault::makeInstance();
     for (std::size_t i = 0; i < std::size(texts); ++i) {
         storage.writeString(keyOf(i).c_str(), texts[i]);
         storage.writeString(texts[i].c_str(), "as a key"); // keys too
@@ -283,7 +283,7 @@ TEST_F(UserDefaultTest, TextsReadBackAsWritten) {
 }
 
 TEST_F(UserDefaultTest, AsSettingsStorageKeepsTextsAndLargeTimes) {
-    SettingsStorage& storage = *UserDefault::getInstance();
+    SettingsStorage& storage = *UserDefault::makeInstance();
     storage.writeString("server", "https://example.org/maps");
     storage.writeInt64("small", 1'700'000'000);
     storage.writeInt64("late", 5'000'000'000);

@@ -13,6 +13,7 @@
 #include "support/SettingsStore.h"
 
 #include "core/FileUtils.h"
+#include "platform/linux/UserDefault.h"
 #include "platform/linux/FileUtilsApple.h"
 #include "scene/Director.h"
 #include "scene/Scene.h"
@@ -66,6 +67,7 @@ protected:
     bool launch(float width, float height) {
         view = new gale::test::EndingGLView(width, height);
         gale::Director::getInstance()->setOpenGLView(view);
+        gale::UserDefault::makeInstance(); // the settings store the launch makes
         const bool launched = app->applicationDidFinishLaunching();
         if (launched) {
             driver.step();

@@ -33,6 +33,7 @@ TEST(SecureKeySettingTest, TheSettingOverridesTheShippedKeyOnlyWithText) {
                 << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" << c.entry
                 << "</dict></plist>\n";
         }
+        gale::UserDefault::makeInstance(); // the launch makes the settings store
         EXPECT_EQ(secureKeyFromSettings(), c.expected);
         gale::UserDefault::destroyInstance();
         gale::FileUtils::destroyInstance();

@@ -20,7 +20,7 @@ protected:
         facts.maxTextureSize = 4096;
         facts.maxTextureUnits = 16;
         facts.maxSamples = 4;
-        Configuration* configuration = Configuration::getInstance();
+        Configuration* configuration = Configuration::makeInstance();
         detail::recordGPUInfo(*configuration, facts);
         return configuration;
     }

@@ -13,9 +13,10 @@ protected:
     void TearDown() override {
         AnimationCache::destroyInstance();
         AutoreleasePoolManager::getInstance()->getCurrentPool()->clear();
-        Director* director = Director::getInstance();
-        director->end();
-        director->mainLoop();
+        if (Director* director = Service<Director>::get()) {
+            director->end();
+            director->mainLoop();
+        }
         AutoreleasePoolManager::destroyInstance();
     }
 
@@ -95,7 +96,7 @@ TEST_F(AnimationCacheTest, TheCacheFindsNothingAndIsDestroyedOnce) {
     EXPECT_EQ(cache->getAnimation(""), nullptr);
     AnimationCache::destroyInstance();
     AnimationCache::destroyInstance();
-    EXPECT_EQ(AnimationCache::getInstance()->getAnimation("walk"), nullptr);
+    EXPECT_EQ(AnimationCache::makeInstance()->getAnimation("walk"), nullptr);
 }
 
 } // namespace

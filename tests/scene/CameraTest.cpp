@@ -211,9 +211,10 @@ class SceneFrameTest : public test::GLTest {
 protected:
     void TearDown() override {
         if (!IsSkipped()) {
-            Director* d = Director::getInstance();
-            d->end();
-            d->mainLoop(); // purged with the context still current
+            if (Director* d = Service<Director>::get()) {
+                d->end();
+                d->mainLoop(); // purged with the context still current
+            }
             AutoreleasePoolManager::getInstance()->getCurrentPool()->clear();
             for (GLuint name : _textures) {
                 glDeleteTextures(1, &name);
@@ -238,7 +239,7 @@ protected:
 
 TEST_F(SceneFrameTest, FramesDrawTheSceneThroughEachCamera) {
     FrameDriver driver;
-    Director* d = Director::getInstance();
+    Director* d = test::makeDirector();
     DirectorTestHook::attachGLView(d, Size(64, 64));
     ASSERT_TRUE(d->getRenderer()->isGLViewAssigned());
     glClearColor(0, 0, 0, 1);
@@ -282,7 +283,7 @@ TEST_F(SceneFrameTest, FramesDrawTheSceneThroughEachCamera) {
 // it times the animation interval. Red is fract(t) here, so two frames draw different colours.
 TEST_F(SceneFrameTest, ProgramsUsingTheTimeUniformDrawEachFrameAnew) {
     FrameDriver driver;
-    Director* d = Director::getInstance();
+    Director* d = test::makeDirector();
     DirectorTestHook::attachGLView(d, Size(64, 64));
     glClearColor(0, 0, 0, 1);
     auto* program = new GLProgram();

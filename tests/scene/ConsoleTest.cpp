@@ -77,7 +77,7 @@ protected:
         FileUtils::getInstance()->setWritablePath(folder.path().string() + "/");
         GL::invalidateStateCache();
         Configuration::getInstance()->gatherGPUInfo();
-        director = Director::getInstance();
+        director = test::makeDirector();
         view = new TouchRecordingView();
         view->setDesignResolutionSize(480, 320, ResolutionPolicy::SHOW_ALL);
         director->setOpenGLView(view);
@@ -294,7 +294,7 @@ TEST_F(ConsoleTest, LogLinesAreKeptOnlyWhileForwardingIsOn) {
 
 // A line logged after the purge reaches no console and brings no director back.
 TEST(ConsoleLogTest, LoggingAfterThePurgeCreatesNoDirector) {
-    Director* director = Director::getInstance();
+    Director* director = test::makeDirector();
     director->end();
     director->mainLoop();
     AutoreleasePoolManager::getInstance()->getCurrentPool()->clear();

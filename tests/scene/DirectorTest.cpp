@@ -42,7 +42,8 @@ protected:
         driver.step();
         return take();
     }
-    Director* director() { return Director::getInstance(); }
+    // The director, made again when the test has purged it (as a program starting over would).
+    Director* director() { return test::makeDirector(); }
 
     FrameDriver driver{0.5f};
 };
@@ -50,7 +51,9 @@ protected:
 TEST_F(DirectorTest, TextureDefaultsComeFromTheConfiguration) {
     // With no "gale.texture.*" keys set, the documented defaults apply when a director starts.
     Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA4444);
-    Director::getInstance();
+    Director::getInstance()->end();
+    Director::getInstance()->mainLoop(); // purged: the next director starts
+    director();
     EXPECT_EQ(Texture2D::getDefaultAlphaPixelFormat(), Texture2D::PixelFormat::RGBA8888);
 }
 

@@ -58,7 +58,7 @@ TEST_F(DirectorTextureCacheTest, AsyncLoadIsDeliveredOnAFrameAndThePurgeDropsThe
     cache->addImageAsync(dir.file("tile2.png"), [](Texture2D*) { ADD_FAILURE() << "delivered after the purge"; });
     Director::getInstance()->end();
     driver.step();
-    TextureCache* fresh = Director::getInstance()->getTextureCache();
+    TextureCache* fresh = test::makeDirector()->getTextureCache();
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(fresh->getTextureForKey(dir.file("tile.png")), nullptr);
 }

@@ -28,6 +28,7 @@ using KeyCode = EventKeyboard::KeyCode;
 class EventDispatcherTest : public SceneFixture {
 protected:
     void SetUp() override {
+        SceneFixture::SetUp();
         scene = Scene::create();
         director()->runWithScene(scene);
         driver.step();

@@ -164,7 +164,7 @@ TEST_F(EventListenerTest, CloneOfASingleTouchListenerKeepsClaimsAndSwallowing) {
 
 TEST(TouchTest, PointsMoveThroughSetTouchInfoAndAnswerInGLCoordinates) {
     // Touches arrive in view coordinates (y down) and are answered in GL coordinates (y up).
-    Director* director = Director::getInstance();
+    Director* director = test::makeDirector();
     test::DirectorTestHook::setWinSize(director, Size(480, 320));
     director->setProjection(Director::Projection::_2D);
     Touch touch; // made by no view: it converts through the director's dispatcher, as a view's touch would

@@ -8,6 +8,7 @@
 #include "scene/EventDispatcher.h"
 #include "scene/EventListener.h"
 #include "scene/Touch.h"
+#include "support/SceneServices.h"
 #include "support/FakeGLView.h"
 #include "support/GLTestContext.h"
 #include "support/PrintTo.h"
@@ -138,7 +139,7 @@ protected:
         _listener->onTouchesEnded = record(EventTouch::EventCode::ENDED);
         _listener->onTouchesCancelled = record(EventTouch::EventCode::CANCELLED);
         // The director enables its dispatcher when it gets its GL view; this view is not its own.
-        _view->setEventDispatcher(Director::getInstance()->getEventDispatcher());
+        _view->setEventDispatcher(test::makeDirector()->getEventDispatcher());
         Director::getInstance()->getEventDispatcher()->setEnabled(true);
         Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(_listener, 1);
     }

@@ -41,6 +41,7 @@ const SEL_SCHEDULE kTick = static_cast<SEL_SCHEDULE>(&Ticker::tick);
 class NodeHooksTest : public SceneFixture {
 protected:
     void SetUp() override {
+        SceneFixture::SetUp();
         scene = RecordingScene::create("scene", nullptr);
         Director::getInstance()->runWithScene(scene);
         driver.step();

@@ -63,7 +63,7 @@ TEST_F(ObjectFactoryTest, ClassesRegisteredAtStartAreCreatedByName) {
 TEST_F(ObjectFactoryTest, ClassesRegisteredAtStartOutliveTheFactory) {
     // The services end (a stage ends in the same process) and the factory is made again.
     Service<ObjectFactory>::destroy();
-    ObjectFactory* factory = ObjectFactory::getInstance();
+    ObjectFactory* factory = ObjectFactory::makeInstance();
     ASSERT_NE(factory, nullptr);
     EXPECT_NE(dynamic_cast<FactoryNode*>(factory->createObject("FactoryNode")), nullptr);
     EXPECT_NE(dynamic_cast<OtherNode*>(factory->createObject("FunctorNode")), nullptr);

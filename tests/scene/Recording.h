@@ -6,6 +6,7 @@
 #include "scene/Director.h"
 #include "scene/Node.h"
 #include "scene/Scene.h"
+#include "support/SceneServices.h"
 
 #include <gtest/gtest.h>
 
@@ -94,10 +95,12 @@ class SceneFixture : public ::testing::Test {
 protected:
     Trace trace; // outlives the nodes, which die in TearDown
 
+    void SetUp() override { makeDirector(); }
     void TearDown() override {
-        Director* director = Director::getInstance();
-        director->end();
-        director->mainLoop();
+        if (Director* director = Service<Director>::get()) { // unless the test purged it
+            director->end();
+            director->mainLoop();
+        }
         AutoreleasePoolManager::getInstance()->getCurrentPool()->clear();
     }
 };

@@ -24,6 +24,7 @@
 #include "support/FakeGLView.h"
 #include "support/GLTestContext.h"
 #include "support/OwnSceneContext.h"
+#include "support/SceneServices.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -291,7 +292,10 @@ TEST_F(SceneContextTest, TwoTreesRunSideBySideEachOnItsOwnContext) {
 // A node made before any director has no services; what it is asked for waits, and it runs on the
 // running scene's services once it is added to that scene. Taken out again, it keeps them but not
 // the context.
-class NodeMadeBeforeTheDirectorTest : public test::SceneFixture {};
+class NodeMadeBeforeTheDirectorTest : public test::SceneFixture {
+protected:
+    void SetUp() override {} // the test makes the director itself, after its node
+};
 
 TEST_F(NodeMadeBeforeTheDirectorTest, GetsTheRunningScenesServicesWhenAdded) {
     if (Director* director = Service<Director>::get()) {
@@ -310,7 +314,7 @@ TEST_F(NodeMadeBeforeTheDirectorTest, GetsTheRunningScenesServicesWhenAdded) {
     EXPECT_EQ(node->getNumberOfRunningActions(), 1);
 
     test::FrameDriver driver(0.1f);
-    Director* director = Director::getInstance();
+    Director* director = test::makeDirector();
     director->getEventDispatcher()->setEnabled(true); // no GL view here to enable it
     director->runWithScene(Scene::create());
     driver.step();

@@ -269,7 +269,8 @@ TEST_F(SpriteFrameCacheTest, TheDirectorResetEmptiesTheCache) {
     Director* director = Director::getInstance();
     director->end();
     director->mainLoop();
-    EXPECT_EQ(SpriteFrameCache::getInstance()->getSpriteFrameByName("red.png"), nullptr);
+    EXPECT_FALSE(Services::isLive("SpriteFrameCache"));
+    EXPECT_EQ(SpriteFrameCache::makeInstance()->getSpriteFrameByName("red.png"), nullptr);
     SpriteFrameCache::destroyInstance();
     SpriteFrameCache::destroyInstance(); // tolerates no instance
 }

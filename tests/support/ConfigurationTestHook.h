@@ -11,7 +11,7 @@ namespace gale::test {
 class ConfigurationTestHook {
 public:
     static void setValue(const std::string& key, const Value& value) {
-        Configuration::getInstance()->_valueDict[key] = value;
+        Configuration::makeInstance()->_valueDict[key] = value;
     }
 };
 

@@ -7,6 +7,7 @@
 
 #include "core/Ref.h"
 #include "scene/Director.h"
+#include "support/SceneServices.h"
 
 namespace gale::test {
 
@@ -16,13 +17,15 @@ protected:
     void SetUp() override {
         RendererGLTest::SetUp();
         if (!IsSkipped()) {
-            Director::getInstance();
+            makeDirector();
         }
     }
     void TearDown() override {
-        Director* director = Director::getInstance();
-        director->end();
-        director->mainLoop(); // the purge destroys the director's caches and the file utilities
+        // Unless the test purged it already (or was skipped before it was made).
+        if (Director* director = Service<Director>::get()) {
+            director->end();
+            director->mainLoop(); // the purge destroys the director's caches and the file utilities
+        }
         AutoreleasePoolManager::getInstance()->getCurrentPool()->clear();
         RendererGLTest::TearDown();
     }

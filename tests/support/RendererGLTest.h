@@ -21,7 +21,7 @@ protected:
             return;
         }
         GL::invalidateStateCache();
-        Configuration::getInstance()->gatherGPUInfo();
+        Configuration::makeInstance()->gatherGPUInfo();
     }
     void TearDown() override {
         GLProgramStateCache::destroyInstance();

@@ -18,6 +18,7 @@
 #include "scene/sprites/SpriteBatchNode.h"
 #include "scene/sprites/SpriteFrameCache.h"
 #include "support/DirectorTestHook.h"
+#include "support/SceneServices.h"
 
 #include <cstdint>
 #include <string>
@@ -39,17 +40,18 @@ public:
 /// Makes the director's GL view of `size` points on the current context.
 inline Director* startDirectorWithGLView(const Size& size) {
     GL::invalidateStateCache();
+    Director* director = makeDirector();
     Configuration::getInstance()->gatherGPUInfo();
-    Director* director = Director::getInstance();
     DirectorTestHook::attachGLView(director, size);
     return director;
 }
 
 /// Ends and purges the director with the context still current, and drops the caches it leaves.
 inline void purgeDirector() {
-    Director* director = Director::getInstance();
-    director->end();
-    director->mainLoop();
+    if (Director* director = Service<Director>::get()) { // unless the test purged it already
+        director->end();
+        director->mainLoop();
+    }
     AutoreleasePoolManager::getInstance()->getCurrentPool()->clear();
     SpriteFrameCache::destroyInstance();
     GLProgramStateCache::destroyInstance();

@@ -79,6 +79,7 @@ inline constexpr Rgba kWhite{255, 255, 255, 255};
 /// For tests of placement alone: nodes need the director's services but nothing runs or draws.
 class UINodeTest : public ::testing::Test {
 protected:
+    void SetUp() override { makeDirector(); }
     void TearDown() override {
         Director* director = Director::getInstance();
         director->end();
@@ -98,7 +99,7 @@ protected:
             return;
         }
         GL::invalidateStateCache();
-        _director = Director::getInstance();
+        _director = makeDirector();
         _view = new EndingGLView(kSize, kSize);
         _view->setDesignResolutionSize(kSize, kSize, ResolutionPolicy::EXACT_FIT);
         _director->setOpenGLView(_view); // the layouts' scissor goes through it

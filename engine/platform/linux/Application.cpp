@@ -42,31 +42,33 @@ constexpr std::array<LanguageEntry, 17> kLanguages = {{
 
 char g_languageCode[3] = {0, 0, 0};
 
-// The engine's layers' services, made at the launch in construction order. Those that start threads
+// The engine's services up to the director, made with the application in construction order: the
+// frame loop gives the director its GL view before the launch. The file utilities are installed
+// before.
+void makeEngineServices() {
+    AutoreleasePoolManager::getInstance();
+    ScriptEngineManager::makeInstance();
+    Configuration::makeInstance();
+    GLProgramStateCache::makeInstance();
+    ObjectFactory::makeInstance();
+    Director::makeInstance();
+    IMEDispatcher::makeInstance();
+    AnimationCache::makeInstance();
+    SpriteFrameCache::makeInstance();
+}
+
+// The services made at the launch: the built-in GL programs once the director has its GL view, the
+// settings store in the data folder chosen by then, and the display link. Those that start threads
 // or open devices (the task pool, the accelerometer and controller sources, the fonts) are made on
-// first use; the GL caches only when the director has its GL view.
-void contributeEngineServices() {
-    Services::contribute(Services::Layer::CORE, [] {
-        AutoreleasePoolManager::getInstance();
-        ScriptEngineManager::getInstance();
-        FileUtils::getInstance();
-    });
+// first use.
+void contributeLaunchServices() {
     Services::contribute(Services::Layer::RENDERER, [] {
         if (Director::getInstance()->getOpenGLView()) {
-            Configuration::getInstance();
             GLProgramCache::getInstance();
-            GLProgramStateCache::getInstance();
         }
     });
-    Services::contribute(Services::Layer::SCENE, [] {
-        ObjectFactory::getInstance();
-        Director::getInstance();
-        IMEDispatcher::sharedDispatcher();
-        AnimationCache::getInstance();
-        SpriteFrameCache::getInstance();
-    });
     Services::contribute(Services::Layer::PLATFORM, [] {
-        UserDefault::getInstance();
+        UserDefault::makeInstance();
         GaleDirectorCaller::sharedDirectorCaller();
     });
 }
@@ -79,9 +81,10 @@ Application::Application() {
     // From here every file read resolves in the resource folder and writes go to the data folder.
     FileUtils::setInstance(new FileUtilsApple());
     Device::installBackend(new LinuxDevice());
-    // The settings store is made on first use, in the data folder chosen by then.
+    // The settings store is made at the launch, in the data folder chosen by then.
     SettingsStorage::setProvider([]() -> SettingsStorage* { return UserDefault::getInstance(); });
-    contributeEngineServices();
+    makeEngineServices();
+    contributeLaunchServices();
 }
 
 // The services of the application's stage end with ApplicationProtocol, in reverse construction order.

@@ -38,8 +38,10 @@ public:
 
 protected:
     /// Installs the platform's file utilities (FileUtilsApple) as the process-wide FileUtils and its
-    /// device services (accelerometer, system-font text) behind Device, and contributes the engine's
-    /// layers' makers, which run makes in construction order before the launch hook.
+    /// device services (accelerometer, system-font text) behind Device, makes the engine's services
+    /// up to the director in construction order, and contributes the makers of those the launch
+    /// makes (the built-in GL programs, the settings store, the display link), which run makes
+    /// before the launch hook.
     Application();
     ~Application() override;
 };

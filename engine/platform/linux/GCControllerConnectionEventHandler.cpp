@@ -9,8 +9,15 @@
 namespace gale {
 
 GCControllerConnectionEventHandler* GCControllerConnectionEventHandler::getInstance() {
-    return Service<GCControllerConnectionEventHandler>::getOrMake(
-        "GCControllerConnectionEventHandler", [] { return new GCControllerConnectionEventHandler(); });
+    return Service<GCControllerConnectionEventHandler>::made("GCControllerConnectionEventHandler");
+}
+
+GCControllerConnectionEventHandler* GCControllerConnectionEventHandler::makeInstance() {
+    if (!Service<GCControllerConnectionEventHandler>::get()) {
+        Service<GCControllerConnectionEventHandler>::install("GCControllerConnectionEventHandler",
+                                                             new GCControllerConnectionEventHandler());
+    }
+    return Service<GCControllerConnectionEventHandler>::get();
 }
 
 GCControllerConnectionEventHandler* GCControllerConnectionEventHandler::existingInstance() {

@@ -20,8 +20,10 @@ public:
     /// controller, until its disconnection).
     using ControllerCallback = std::function<void(SDL_GameController* controller)>;
 
-    /// The shared instance, made on first call.
+    /// The shared instance, made by its owner with makeInstance.
     static GCControllerConnectionEventHandler* getInstance();
+    /// Makes the shared instance unless it is made (it observes nothing yet); the live one.
+    static GCControllerConnectionEventHandler* makeInstance();
     /// The shared instance or null, without making one.
     static GCControllerConnectionEventHandler* existingInstance();
     /// Stops observing and frees the shared instance; nothing when there is none.

@@ -248,7 +248,7 @@ void GaleEAGLView::layoutSubviews() {
     // New storage holds nothing defined; the surface starts opaque black, as a screen does.
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    if (Director* director = Director::getInstance()) {
+    if (Director* director = Service<Director>::get()) {
         director->drawScene();
     }
 }

@@ -22,8 +22,6 @@
 
 namespace gale {
 
-std::string UserDefault::s_xmlFilePath;
-
 namespace {
 
 // A settings file holds a few dozen entries; anything near this size is not one of ours.
@@ -36,20 +34,26 @@ bool legacyBool(const std::string& text) {
 
 } // namespace
 
-UserDefault* UserDefault::getInstance() {
-    return Service<UserDefault>::getOrMake("UserDefault", [] {
-        initXMLFilePath();
-        return new (std::nothrow) UserDefault();
-    });
+UserDefault* UserDefault::getInstance() { return Service<UserDefault>::made("UserDefault"); }
+
+UserDefault* UserDefault::makeInstance() {
+    if (!Service<UserDefault>::get()) {
+        if (auto* store = new (std::nothrow) UserDefault()) {
+            Service<UserDefault>::install("UserDefault", store);
+        }
+    }
+    return Service<UserDefault>::get();
 }
 
 void UserDefault::destroyInstance() {
     Service<UserDefault>::destroy();
 }
 
-UserDefault::UserDefault() : _path(FileUtilsApple::getDataDirectory() + kFileName) {
+UserDefault::UserDefault()
+    : _path(FileUtilsApple::getDataDirectory() + kFileName),
+      _legacyPath(FileUtilsApple::getDataDirectory() + kLegacyFileName) {
     // A flush or legacy save killed midway leaves its temporary file; none of ours runs yet.
-    const int stale = removeStaleTemporaryFiles(_path) + removeStaleTemporaryFiles(s_xmlFilePath);
+    const int stale = removeStaleTemporaryFiles(_path) + removeStaleTemporaryFiles(_legacyPath);
     if (stale > 0) {
         log("USERDEFAULT: removed %d temporary file(s) left by an interrupted write", stale);
     }
@@ -60,10 +64,6 @@ UserDefault::~UserDefault() {
     if (_dirty) {
         flush();
     }
-}
-
-void UserDefault::initXMLFilePath() {
-    s_xmlFilePath = FileUtilsApple::getDataDirectory() + kLegacyFileName;
 }
 
 bool UserDefault::loadFile(const std::string& path) {
@@ -99,19 +99,19 @@ void UserDefault::load() {
 
 void UserDefault::migrateLegacyFile() {
     std::string text;
-    if (!readSmallFile(s_xmlFilePath, kMaxFileBytes, text)) {
+    if (!readSmallFile(_legacyPath, kMaxFileBytes, text)) {
         return; // none (the normal case), or too large and set aside
     }
     text.resize(std::strlen(text.c_str())); // the text ends at its first zero byte
     if (text.empty()) {
-        log("USERDEFAULT: [%s] can not read xml file", s_xmlFilePath.c_str());
+        log("USERDEFAULT: [%s] can not read xml file", _legacyPath.c_str());
         return;
     }
     tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
     doc.Parse(text.c_str(), text.size());
     const tinyxml2::XMLElement* root = doc.FirstChildElement();
     if (root == nullptr) {
-        log("USERDEFAULT: [%s] read root node error", s_xmlFilePath.c_str());
+        log("USERDEFAULT: [%s] read root node error", _legacyPath.c_str());
         return;
     }
     // Every entry moves over as its text, which each reader takes as the legacy store did; the first
@@ -131,8 +131,8 @@ void UserDefault::migrateLegacyFile() {
     if (moved > 0 && !save()) {
         return;
     }
-    std::remove(s_xmlFilePath.c_str());
-    log("USERDEFAULT: [%s] %d entries moved over, file removed", s_xmlFilePath.c_str(), moved);
+    std::remove(_legacyPath.c_str());
+    log("USERDEFAULT: [%s] %d entries moved over, file removed", _legacyPath.c_str(), moved);
 }
 
 const Value* UserDefault::find(const char* key) const {

@@ -24,8 +24,11 @@ public:
     /// Name of the legacy store's file in the writable folder.
     static constexpr const char* kLegacyFileName = "UserDefault.xml";
 
-    /// The store, loaded from the writable folder on first use; null only when out of memory.
+    /// The store, made at the launch by makeInstance.
     static UserDefault* getInstance();
+    /// Loads the store from the writable folder unless it is made; the live one (null only when
+    /// out of memory).
+    static UserDefault* makeInstance();
     /// Writes unflushed values, deletes the store and clears the pointer; no-op without a store.
     static void destroyInstance();
 
@@ -78,14 +81,11 @@ private:
     void store(const char* key, Value value);
     const Value* find(const char* key) const;
 
-    static void initXMLFilePath();
-
-    std::string _path; // the store's file, fixed at creation so teardown needs no other service
+    std::string _path;       // the store's file, fixed at creation so teardown needs no other service
+    std::string _legacyPath; // the legacy store's file, in the same folder
     ValueMap _values;
     bool _dirty = false;
     bool _currentGood = false; // the file at _path loaded or was written: it may become the backup
-
-    static std::string s_xmlFilePath;
 };
 
 } // namespace gale

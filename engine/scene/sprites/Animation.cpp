@@ -112,7 +112,16 @@ Animation* Animation::clone() const {
 // ---- AnimationCache ----
 
 AnimationCache* AnimationCache::getInstance() {
-    return Service<AnimationCache>::getOrMake("AnimationCache", [] { return new (std::nothrow) AnimationCache(); });
+    return Service<AnimationCache>::made("AnimationCache");
+}
+
+AnimationCache* AnimationCache::makeInstance() {
+    if (!Service<AnimationCache>::get()) {
+        if (auto* cache = new (std::nothrow) AnimationCache()) {
+            Service<AnimationCache>::install("AnimationCache", cache);
+        }
+    }
+    return Service<AnimationCache>::get();
 }
 
 void AnimationCache::destroyInstance() { Service<AnimationCache>::destroy(); }

@@ -94,8 +94,10 @@ private:
 
 class AnimationCache : public Ref {
 public:
-    /// The cache, made empty on the first call. Null only when memory runs out.
+    /// The cache, made at start-up by makeInstance.
     static AnimationCache* getInstance();
+    /// Makes the empty cache unless it is made; the live one (null only when memory runs out).
+    static AnimationCache* makeInstance();
     /// Releases the cache and every animation in it; does nothing when there is none.
     static void destroyInstance();
 

@@ -55,14 +55,16 @@ int formatOf(const ValueMap& dictionary) {
 
 } // namespace
 
-SpriteFrameCache* SpriteFrameCache::getInstance() {
-    return Service<SpriteFrameCache>::getOrMake("SpriteFrameCache", [] {
-        auto* cache = new (std::nothrow) SpriteFrameCache();
-        if (cache) {
+SpriteFrameCache* SpriteFrameCache::getInstance() { return Service<SpriteFrameCache>::made("SpriteFrameCache"); }
+
+SpriteFrameCache* SpriteFrameCache::makeInstance() {
+    if (!Service<SpriteFrameCache>::get()) {
+        if (auto* cache = new (std::nothrow) SpriteFrameCache()) {
             cache->init();
+            Service<SpriteFrameCache>::install("SpriteFrameCache", cache);
         }
-        return cache;
-    });
+    }
+    return Service<SpriteFrameCache>::get();
 }
 
 void SpriteFrameCache::destroyInstance() {

@@ -18,8 +18,10 @@ class Texture2D;
 
 class SpriteFrameCache : public Ref {
 public:
-    /// The cache, made on the first call. Null only when memory runs out.
+    /// The cache, made at start-up by makeInstance.
     static SpriteFrameCache* getInstance();
+    /// Makes the empty cache unless it is made; the live one (null only when memory runs out).
+    static SpriteFrameCache* makeInstance();
     /// Releases the cache with all its frames; does nothing when there is none.
     static void destroyInstance();
 

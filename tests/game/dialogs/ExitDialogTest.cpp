@@ -96,9 +96,8 @@ TEST_F(ExitDialogTest, ExitEndsTheMainLoop) {
     tap(buttonOf(ExitDialog::getCurrent(), ExitDialog::kExitTag));
     EXPECT_NE(gale::Director::getInstance()->getRunningScene(), nullptr); // ended at the next frame
     step();
-    // The director was purged with its scenes: the one stepped now is a new, empty one.
-    EXPECT_EQ(gale::Director::getInstance()->getRunningScene(), nullptr);
-    EXPECT_EQ(gale::Director::getInstance()->getOpenGLView(), nullptr);
+    // The director was purged with its scenes and its GL view; nothing makes another.
+    EXPECT_FALSE(gale::Services::isLive("Director"));
     EXPECT_EQ(game(), nullptr);
     EXPECT_FALSE(ExitDialog::isShown());
 }

@@ -71,7 +71,9 @@ void GameHarness::SetUp() {
 
 void GameHarness::TearDown() {
     if (!IsSkipped()) {
-        touchCancel(0, 0); // a finger still down would outlive the view
+        if (gale::Services::isLive("Director")) {
+            touchCancel(0, 0); // a finger still down would outlive the view
+        }
         Game::setStepObserver({});
         gale::test::purgeDirector(); // ends the scenes and the game's services
         GameServices::end();
