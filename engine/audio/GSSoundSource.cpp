@@ -2,12 +2,11 @@
 #include "audio/SoundLibraries.h"
 
 #include "audio/GSNotificationCenter.h"
-#include "audio/GSSoundEngine.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
 
-GSSoundSource::GSSoundSource(std::uint32_t sourceId, int sourceIndex, std::weak_ptr<GSSoundEngine> engine)
+GSSoundSource::GSSoundSource(std::uint32_t sourceId, int sourceIndex, std::weak_ptr<GSSoundSourceOwner> engine)
     : _sourceId(sourceId), _sourceIndex(sourceIndex), _engine(std::move(engine)) {
     gale::openal().alGetSourcef(_sourceId, AL_GAIN, &_preMuteGain);
     readError();

@@ -8,12 +8,27 @@
 #include <cstdint>
 #include <memory>
 
-class GSSoundEngine;
+class GSSoundSource;
+
+/// What a source asks of the engine that made it (GSSoundEngine implements it): the source knows its
+/// engine only through this, so the engine depends on the source and not the other way round.
+class GSSoundSourceOwner {
+public:
+    /// Attach a buffer to the source (false when OpenAL refuses or the id is unknown).
+    virtual bool _soundSourceAttachToBuffer(GSSoundSource& source, int soundId) = 0;
+    /// Unlock the source's slot: the source is going.
+    virtual void _soundSourcePreRelease(const GSSoundSource& source) = 0;
+    /// Seconds of the loaded sound, or -1.0.
+    virtual float bufferDurationInSeconds(int soundId) const = 0;
+
+protected:
+    ~GSSoundSourceOwner() = default;
+};
 
 class GSSoundSource : public GSAudioInterruptProtocol {
 public:
     /// Made by GSSoundEngine::soundSourceForSound; the engine is not owned.
-    GSSoundSource(std::uint32_t sourceId, int sourceIndex, std::weak_ptr<GSSoundEngine> engine);
+    GSSoundSource(std::uint32_t sourceId, int sourceIndex, std::weak_ptr<GSSoundSourceOwner> engine);
     ~GSSoundSource() override;
     GSSoundSource(const GSSoundSource&) = delete;
     GSSoundSource& operator=(const GSSoundSource&) = delete;
@@ -58,7 +73,7 @@ private:
     int _lastError = 0;
     std::uint32_t _sourceId;
     int _sourceIndex;
-    std::weak_ptr<GSSoundEngine> _engine;
+    std::weak_ptr<GSSoundSourceOwner> _engine;
     int _soundId = -1;
     float _preMuteGain = 1.0f;
     bool _enabled = true;
