@@ -7,7 +7,6 @@
 #include "audio/GSAudioOutput.h"
 #include "audio/GSAudioTypes.h"
 #include "audio/ALHandle.h"
-#include "audio/GSSoundSource.h"
 
 #include <atomic>
 #include <cstdint>
@@ -17,11 +16,10 @@
 #include <thread>
 #include <vector>
 
+class GSSoundSource;
 struct GSBufferLoadRequest;
 
-class GSSoundEngine : public GSAudioInterruptProtocol,
-                      public GSSoundSourceOwner,
-                      public std::enable_shared_from_this<GSSoundEngine> {
+class GSSoundEngine : public GSAudioInterruptProtocol, public std::enable_shared_from_this<GSSoundEngine> {
 public:
     static constexpr int kMaxSources = 32;
     static constexpr int kInitialBufferTotal = 64;
@@ -64,7 +62,7 @@ public:
 
     bool validateBufferId(int soundId) const;
     /// Seconds of the loaded sound, or -1.0.
-    float bufferDurationInSeconds(int soundId) const override;
+    float bufferDurationInSeconds(int soundId) const;
     int bufferSizeInBytes(int soundId) const;
     int bufferFrequencyInHertz(int soundId) const;
 
@@ -97,8 +95,8 @@ public:
 
     /// For GSSoundSource: attach a buffer to its source (false when OpenAL refuses or the id is unknown),
     /// and unlock its slot when it goes.
-    bool _soundSourceAttachToBuffer(GSSoundSource& source, int soundId) override;
-    void _soundSourcePreRelease(const GSSoundSource& source) override;
+    bool _soundSourceAttachToBuffer(GSSoundSource& source, int soundId);
+    void _soundSourcePreRelease(const GSSoundSource& source);
 
 private:
     GSSoundEngine();

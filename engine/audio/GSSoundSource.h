@@ -6,29 +6,24 @@
 #include "audio/GSAudioTypes.h"
 
 #include <cstdint>
-#include <memory>
-
-class GSSoundSource;
-
-/// What a source asks of the engine that made it (GSSoundEngine implements it): the source knows its
-/// engine only through this, so the engine depends on the source and not the other way round.
-class GSSoundSourceOwner {
-public:
-    /// Attach a buffer to the source (false when OpenAL refuses or the id is unknown).
-    virtual bool _soundSourceAttachToBuffer(GSSoundSource& source, int soundId) = 0;
-    /// Unlock the source's slot: the source is going.
-    virtual void _soundSourcePreRelease(const GSSoundSource& source) = 0;
-    /// Seconds of the loaded sound, or -1.0.
-    virtual float bufferDurationInSeconds(int soundId) const = 0;
-
-protected:
-    ~GSSoundSourceOwner() = default;
-};
+#include <functional>
 
 class GSSoundSource : public GSAudioInterruptProtocol {
 public:
-    /// Made by GSSoundEngine::soundSourceForSound; the engine is not owned.
-    GSSoundSource(std::uint32_t sourceId, int sourceIndex, std::weak_ptr<GSSoundSourceOwner> engine);
+    /// What the source asks of the engine that made it, handed over by the engine (which holds itself
+    /// weakly in them): the source knows nothing else of the engine, so the dependency runs one way.
+    /// An empty callback, or one whose engine is gone, does nothing (the duration is then -1.0).
+    struct EngineLink {
+        /// Attach a buffer to the source's OpenAL source (false when refused or the id is unknown).
+        std::function<bool(GSSoundSource& source, int soundId)> attachBuffer;
+        /// The source is going: unlock its slot.
+        std::function<void(const GSSoundSource& source)> unlockSlot;
+        /// Seconds of the loaded sound, or -1.0.
+        std::function<float(int soundId)> bufferSeconds;
+    };
+
+    /// Made by GSSoundEngine::soundSourceForSound.
+    GSSoundSource(std::uint32_t sourceId, int sourceIndex, EngineLink engine);
     ~GSSoundSource() override;
     GSSoundSource(const GSSoundSource&) = delete;
     GSSoundSource& operator=(const GSSoundSource&) = delete;
@@ -73,7 +68,7 @@ private:
     int _lastError = 0;
     std::uint32_t _sourceId;
     int _sourceIndex;
-    std::weak_ptr<GSSoundSourceOwner> _engine;
+    EngineLink _engine;
     int _soundId = -1;
     float _preMuteGain = 1.0f;
     bool _enabled = true;
