@@ -204,6 +204,8 @@ void SpriteBatchNode::sortAllChildren() {
     // each child with its place as the last key gives the stable order in the kept scratch, where a
     // stable sort would take a buffer of its own each time.
     _sortScratch.clear();
+    // As long as the child list: it grows only in the frames in which the list itself grew.
+    _sortScratch.reserve(static_cast<std::size_t>(_children.capacity()));
     for (Node* child : _children) {
         _sortScratch.emplace_back(child, _sortScratch.size());
     }
@@ -483,7 +485,23 @@ void Sprite::sortAllChildren() {
     if (!_reorderChildDirty) {
         return;
     }
-    std::stable_sort(_children.begin(), _children.end(), nodeComparisonLess);
+    // Stable. A sprite's child list is short and mostly in order already: an insertion sort handles it
+    // in place, where std::stable_sort would take a buffer at every reorder. Long lists keep the
+    // library's sort, whose time does not grow with the square of the length.
+    constexpr std::ptrdiff_t kInsertionSortMost = 64;
+    if (_children.size() <= kInsertionSortMost) {
+        const auto first = _children.begin();
+        for (auto next = first; next != _children.end(); ++next) {
+            Node* moving = *next;
+            auto hole = next;
+            for (; hole != first && nodeComparisonLess(moving, *(hole - 1)); --hole) {
+                *hole = *(hole - 1);
+            }
+            *hole = moving;
+        }
+    } else {
+        std::stable_sort(_children.begin(), _children.end(), nodeComparisonLess);
+    }
     if (_batchNode) {
         for (Node* child : _children) {
             child->sortAllChildren();
