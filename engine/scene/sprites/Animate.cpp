@@ -56,7 +56,11 @@ void Animate::startWithTarget(Node* target) {
         // Run again on a sprite that shows the frame this action restored, it keeps that frame
         // rather than making a new one on every run.
         if (!_origFrame || !sprite->isFrameDisplayed(_origFrame.get()) || _origFrame->isRotated() != sprite->isTextureRectRotated()) {
-            _origFrame = sprite->getSpriteFrame();
+            if (_origFrame && _origFrame->getReferenceCount() == 1 && _origFrame->getTextureFilename().empty()) {
+                sprite->writeSpriteFrame(*_origFrame); // held by this action alone: rewritten, not remade
+            } else {
+                _origFrame = sprite->getSpriteFrame();
+            }
         }
     } else {
         _origFrame = nullptr;
