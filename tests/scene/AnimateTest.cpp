@@ -193,8 +193,9 @@ TEST_F(AnimateTest, TheEarlierFrameComesBackWhenStopped) {
     EXPECT_EQ(displayed(), -1);
 }
 
-// An action run again on a sprite that shows another frame restores that frame, whether it remakes the
-// frame it keeps (still held elsewhere, by the autorelease pool) or rewrites it (held by the action alone).
+// An action run again on a sprite that shows another frame restores that frame: the frame the action
+// keeps is rewritten at each start while the action alone holds it, and made anew while the autorelease
+// pool still holds it too.
 TEST_F(AnimateTest, ARunAgainRestoresTheFrameShownAtItsStart) {
     Animation* animation = animationOf(0.1f, 1);
     animation->setRestoreFrame(true);
