@@ -14,7 +14,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -67,13 +66,44 @@ struct GSMusicPlayer::Output {
     void run();
 };
 
+namespace {
+
+// The file frame each queued buffer starts at, oldest first: at most one a buffer, held in place so
+// that the streaming thread's queueing never allocates.
+class QueuedStarts {
+public:
+    bool empty() const { return _count == 0; }
+    std::int64_t front() const { return _starts[_first]; }
+    void push_back(std::int64_t start) {
+        if (_count == kBufferCount) {
+            pop_front(); // cannot happen: every queued buffer is one of the stream's
+        }
+        _starts[(_first + _count) % kBufferCount] = start;
+        ++_count;
+    }
+    void pop_front() {
+        if (_count > 0) {
+            _first = (_first + 1) % kBufferCount;
+            --_count;
+        }
+    }
+    void clear() { _first = _count = 0; }
+
+private:
+    std::int64_t _starts[kBufferCount] = {};
+    int _first = 0;
+    int _count = 0;
+};
+
+} // namespace
+
 struct GSMusicPlayer::Stream {
     SNDFILE* file = nullptr;
     SF_INFO info{};
     ALenum format = 0;
     gale::detail::ALSource source;
     gale::detail::ALBuffer buffers[kBufferCount]; // deleted by the player, with the context bound
-    std::deque<std::int64_t> queuedStarts;        // the file frame each queued buffer starts at
+    QueuedStarts queuedStarts;                    // the file frame each queued buffer starts at
     std::vector<std::int16_t> scratch;
     std::int64_t decodeFrame = 0;
     std::int64_t numberOfLoops = 0;

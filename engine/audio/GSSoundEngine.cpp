@@ -318,7 +318,22 @@ std::shared_ptr<GSSoundSource> GSSoundEngine::soundSourceForSound(int soundId, i
     if (index < 0) {
         return nullptr;
     }
-    auto source = std::make_shared<GSSoundSource>(_sources[index].alName.get(), index, weak_from_this());
+    GSSoundSource::EngineLink link;
+    const std::weak_ptr<GSSoundEngine> self = weak_from_this();
+    link.attachBuffer = [self](GSSoundSource& source, int id) {
+        const auto engine = self.lock();
+        return engine && engine->_soundSourceAttachToBuffer(source, id);
+    };
+    link.unlockSlot = [self](const GSSoundSource& source) {
+        if (const auto engine = self.lock()) {
+            engine->_soundSourcePreRelease(source);
+        }
+    };
+    link.bufferSeconds = [self](int id) {
+        const auto engine = self.lock();
+        return engine ? engine->bufferDurationInSeconds(id) : -1.0f;
+    };
+    auto source = std::make_shared<GSSoundSource>(_sources[index].alName.get(), index, std::move(link));
     lockSource(index, true);
     if (!_soundSourceAttachToBuffer(*source, soundId)) {
         return nullptr; // its destruction unlocks the slot

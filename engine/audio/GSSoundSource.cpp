@@ -2,20 +2,19 @@
 #include "audio/SoundLibraries.h"
 
 #include "audio/GSNotificationCenter.h"
-#include "audio/GSSoundEngine.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
 
-GSSoundSource::GSSoundSource(std::uint32_t sourceId, int sourceIndex, std::weak_ptr<GSSoundEngine> engine)
+GSSoundSource::GSSoundSource(std::uint32_t sourceId, int sourceIndex, EngineLink engine)
     : _sourceId(sourceId), _sourceIndex(sourceIndex), _engine(std::move(engine)) {
     gale::openal().alGetSourcef(_sourceId, AL_GAIN, &_preMuteGain);
     readError();
 }
 
 GSSoundSource::~GSSoundSource() {
-    if (auto engine = _engine.lock()) {
-        engine->_soundSourcePreRelease(*this);
+    if (_engine.unlockSlot) {
+        _engine.unlockSlot(*this);
     }
 }
 
@@ -119,14 +118,13 @@ bool GSSoundSource::rewind() {
 }
 
 void GSSoundSource::setSoundId(int soundId) {
-    if (auto engine = _engine.lock()) {
-        engine->_soundSourceAttachToBuffer(*this, soundId);
+    if (_engine.attachBuffer) {
+        _engine.attachBuffer(*this, soundId);
     }
 }
 
 float GSSoundSource::durationInSeconds() const {
-    auto engine = _engine.lock();
-    return engine ? engine->bufferDurationInSeconds(_soundId) : -1.0f;
+    return _engine.bufferSeconds ? _engine.bufferSeconds(_soundId) : -1.0f;
 }
 
 void GSSoundSource::setMute(bool mute) {

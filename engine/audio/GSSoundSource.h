@@ -6,14 +6,24 @@
 #include "audio/GSAudioTypes.h"
 
 #include <cstdint>
-#include <memory>
-
-class GSSoundEngine;
+#include <functional>
 
 class GSSoundSource : public GSAudioInterruptProtocol {
 public:
-    /// Made by GSSoundEngine::soundSourceForSound; the engine is not owned.
-    GSSoundSource(std::uint32_t sourceId, int sourceIndex, std::weak_ptr<GSSoundEngine> engine);
+    /// What the source asks of the engine that made it, handed over by the engine (which holds itself
+    /// weakly in them): the source knows nothing else of the engine, so the dependency runs one way.
+    /// An empty callback, or one whose engine is gone, does nothing (the duration is then -1.0).
+    struct EngineLink {
+        /// Attach a buffer to the source's OpenAL source (false when refused or the id is unknown).
+        std::function<bool(GSSoundSource& source, int soundId)> attachBuffer;
+        /// The source is going: unlock its slot.
+        std::function<void(const GSSoundSource& source)> unlockSlot;
+        /// Seconds of the loaded sound, or -1.0.
+        std::function<float(int soundId)> bufferSeconds;
+    };
+
+    /// Made by GSSoundEngine::soundSourceForSound.
+    GSSoundSource(std::uint32_t sourceId, int sourceIndex, EngineLink engine);
     ~GSSoundSource() override;
     GSSoundSource(const GSSoundSource&) = delete;
     GSSoundSource& operator=(const GSSoundSource&) = delete;
@@ -58,7 +68,7 @@ private:
     int _lastError = 0;
     std::uint32_t _sourceId;
     int _sourceIndex;
-    std::weak_ptr<GSSoundEngine> _engine;
+    EngineLink _engine;
     int _soundId = -1;
     float _preMuteGain = 1.0f;
     bool _enabled = true;

@@ -7,6 +7,7 @@
 
 #include <unzip.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -48,9 +49,12 @@ int removeDirectoryCallback(const char* path, const struct stat*, int, struct FT
     return result;
 }
 
+// Every instance and every forgetting of full paths takes the next value.
+std::atomic<std::uint64_t> s_fullPathCacheGenerations{0};
+
 } // namespace
 
-FileUtils::FileUtils() = default;
+FileUtils::FileUtils() : _fullPathCacheGeneration(++s_fullPathCacheGenerations) {}
 
 FileUtils::~FileUtils() = default;
 
@@ -86,8 +90,13 @@ bool FileUtils::init() {
     return true;
 }
 
-void FileUtils::purgeCachedEntries() {
+void FileUtils::forgetFullPaths() {
     _fullPathCache.clear();
+    _fullPathCacheGeneration = ++s_fullPathCacheGenerations;
+}
+
+void FileUtils::purgeCachedEntries() {
+    forgetFullPaths();
 }
 
 // Resolves through this object rather than the singleton, so that a lookup never creates the singleton
@@ -237,7 +246,7 @@ void FileUtils::loadFilenameLookupDictionaryFromFile(const std::string& filename
 }
 
 void FileUtils::setFilenameLookupDictionary(const ValueMap& filenameLookupDict) {
-    _fullPathCache.clear();
+    forgetFullPaths();
     if (&filenameLookupDict != &_filenameLookupDict) {
         _filenameLookupDict = filenameLookupDict;
     }
@@ -250,7 +259,7 @@ std::string FileUtils::fullPathFromRelativeFile(const std::string& filename, con
 }
 
 void FileUtils::setSearchResolutionsOrder(const std::vector<std::string>& searchResolutionsOrder) {
-    _fullPathCache.clear();
+    forgetFullPaths();
     _searchResolutionsOrder.clear();
     bool sawEmpty = false;
     for (std::string entry : searchResolutionsOrder) {
@@ -283,7 +292,7 @@ const std::vector<std::string>& FileUtils::getSearchResolutionsOrder() const {
 }
 
 void FileUtils::setSearchPaths(const std::vector<std::string>& searchPaths) {
-    _fullPathCache.clear();
+    forgetFullPaths();
     _searchPaths.clear();
     bool sawDefaultRoot = false;
     for (const std::string& path : searchPaths) {

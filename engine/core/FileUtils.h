@@ -78,6 +78,10 @@ public:
     virtual std::string getWritablePath() const;
     /// Requested names and the full paths found for them, as cached by the lookup.
     const std::unordered_map<std::string, std::string>& getFullPathCache() const { return _fullPathCache; }
+    /// Changes whenever remembered full paths are forgotten (search paths, resolutions or lookup
+    /// dictionary set, a purge) and differs between instances: a caller that keeps paths it resolved
+    /// drops them when it sees another value.
+    std::uint64_t getFullPathCacheGeneration() const { return _fullPathCacheGeneration; }
     /// The package's resource folder as the platform set it ("" when none), ending with "/".
     virtual const std::string& getDefaultResourceRootPath() const { return _defaultResRootPath; }
     virtual void setWritablePath(const std::string& writablePath);
@@ -140,6 +144,9 @@ protected:
 
 private:
     Data getData(const std::string& filename, bool forString);
+    void forgetFullPaths();
+
+    std::uint64_t _fullPathCacheGeneration = 0;
     bool readPropertyList(const std::string& filename, Value& root);
 };
 

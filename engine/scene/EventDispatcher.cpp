@@ -5,6 +5,7 @@
 #include "scene/internal/NodeAccess.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace gale {
 
@@ -259,7 +260,9 @@ void EventDispatcher::removeEventListenersForTarget(Node* target, bool recursive
     if (!target) {
         return;
     }
-    _nodePriorityMap.erase(target);
+    _nodePriorities.erase(std::remove_if(_nodePriorities.begin(), _nodePriorities.end(),
+                                         [target](const auto& entry) { return entry.first == target; }),
+                          _nodePriorities.end());
     _dirtyNodes.erase(target);
 
     auto bound = _nodeListenersMap.find(target);
@@ -456,18 +459,28 @@ void EventDispatcher::sortEventListenersOfSceneGraphPriority(const EventListener
         return;
     }
     _nodePriorityIndex = 0;
-    _nodePriorityMap.clear();
+    _nodePriorities.clear();
     visitTarget(rootNode, true);
 
     auto priorityOf = [this](const EventListener* listener) {
-        auto found = _nodePriorityMap.find(listener->getAssociatedNode());
-        return found == _nodePriorityMap.end() ? 0 : found->second;
+        Node* node = listener->getAssociatedNode();
+        const auto found = std::lower_bound(_nodePriorities.begin(), _nodePriorities.end(), node,
+                                            [](const auto& entry, Node* key) { return entry.first < key; });
+        return found == _nodePriorities.end() || found->first != node ? 0 : found->second;
     };
-    // Stable, so listeners of one node keep the order in which they were bound.
+    // Highest priority first; stable (a listener's place is the last key), so listeners of one node
+    // keep the order in which they were bound.
     std::vector<EventListener*>& listeners = *record->getSceneGraphPriorityListeners();
-    std::stable_sort(listeners.begin(), listeners.end(), [&priorityOf](const EventListener* a, const EventListener* b) {
-        return priorityOf(a) > priorityOf(b);
+    _listenerKeys.clear();
+    for (std::size_t i = 0; i < listeners.size(); ++i) {
+        _listenerKeys.push_back({priorityOf(listeners[i]), i, listeners[i]});
+    }
+    std::sort(_listenerKeys.begin(), _listenerKeys.end(), [](const ListenerKey& a, const ListenerKey& b) {
+        return a.priority != b.priority ? a.priority > b.priority : a.index < b.index;
     });
+    for (std::size_t i = 0; i < listeners.size(); ++i) {
+        listeners[i] = _listenerKeys[i].listener;
+    }
 }
 
 void EventDispatcher::visitTarget(Node* node, bool isRootNode) {
@@ -475,18 +488,29 @@ void EventDispatcher::visitTarget(Node* node, bool isRootNode) {
         node, [this](Node* child) { visitTarget(child, false); },
         [this, node](float globalZOrder) {
             if (_nodeListenersMap.count(node) != 0) {
-                _globalZOrderNodeMap[globalZOrder].push_back(node);
+                _drawnNodes.push_back({globalZOrder, static_cast<int>(_drawnNodes.size()), node});
             }
         });
 
     if (isRootNode) {
-        // Ascending global Z, and within one value the order of the walk: later drawn, higher index.
-        for (const auto& entry : _globalZOrderNodeMap) {
-            for (Node* drawn : entry.second) {
-                _nodePriorityMap[drawn] = ++_nodePriorityIndex;
+        // Ascending global Z, and within one value the order of the walk: later drawn, higher index. A
+        // Z that is not a number sorts last, so the order stays a strict one.
+        std::sort(_drawnNodes.begin(), _drawnNodes.end(), [](const DrawnNode& a, const DrawnNode& b) {
+            const bool aNaN = std::isnan(a.globalZOrder);
+            const bool bNaN = std::isnan(b.globalZOrder);
+            if (aNaN != bNaN) {
+                return bNaN;
             }
+            if (!aNaN && a.globalZOrder != b.globalZOrder) {
+                return a.globalZOrder < b.globalZOrder;
+            }
+            return a.walkIndex < b.walkIndex;
+        });
+        for (const DrawnNode& drawn : _drawnNodes) {
+            _nodePriorities.emplace_back(drawn.node, ++_nodePriorityIndex);
         }
-        _globalZOrderNodeMap.clear();
+        std::sort(_nodePriorities.begin(), _nodePriorities.end());
+        _drawnNodes.clear();
     }
 }
 

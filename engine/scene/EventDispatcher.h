@@ -20,6 +20,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace gale {
@@ -145,8 +146,22 @@ protected:
     std::unordered_map<EventListener::ListenerID, DirtyFlag> _priorityDirtyFlagMap;
     // The listeners bound to each node, in order of binding; nodes are borrowed.
     std::unordered_map<Node*, std::unique_ptr<std::vector<EventListener*>>> _nodeListenersMap;
-    std::unordered_map<Node*, int> _nodePriorityMap;
-    std::map<float, std::vector<Node*>> _globalZOrderNodeMap; // scratch of the scene-graph sort
+    // Scratch of the scene-graph sort, kept so that a sort allocates nothing once it has grown: the
+    // nodes with listeners met in the walk (global Z, place in the walk), then each node's priority
+    // ordered by node for look-up, and the listeners with their sort keys.
+    struct DrawnNode {
+        float globalZOrder;
+        int walkIndex;
+        Node* node;
+    };
+    struct ListenerKey {
+        int priority;
+        std::size_t index;
+        EventListener* listener;
+    };
+    std::vector<DrawnNode> _drawnNodes;
+    std::vector<std::pair<Node*, int>> _nodePriorities;
+    std::vector<ListenerKey> _listenerKeys;
     std::vector<EventListener*> _toAddedListeners;            // retained; added during a dispatch
     std::set<Node*> _dirtyNodes;                              // borrowed
     int _inDispatch = 0;                                      // depth of nested dispatches

@@ -1,5 +1,6 @@
 #include "scene/EventListener.h"
 
+#include <cstddef>
 #include <new>
 
 namespace gale {
@@ -43,6 +44,10 @@ EventListenerTouchOneByOne* EventListenerTouchOneByOne::create() {
 }
 
 bool EventListenerTouchOneByOne::init() {
+    // Room for a few fingers up front, so that the first touch it claims (in the middle of a run, say)
+    // allocates nothing.
+    constexpr std::size_t kFingersKept = 4;
+    _claimedTouches.reserve(kFingersKept);
     return EventListener::init(Type::TOUCH_ONE_BY_ONE, LISTENER_ID, nullptr);
 }
 

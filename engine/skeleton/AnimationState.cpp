@@ -16,7 +16,14 @@ using detail::newZeroed;
 namespace {
 
 skTrackEntry* defaultCreateTrackEntry(skAnimationState* state) {
-    skTrackEntry* entry = newZeroed<skTrackEntry>();
+    skTrackEntry* entry = state->spareEntries;
+    if (entry) {
+        state->spareEntries = entry->next;
+        --state->spareCount;
+        std::memset(entry, 0, sizeof(skTrackEntry));
+    } else {
+        entry = newZeroed<skTrackEntry>();
+    }
     if (!entry) return nullptr;
     entry->state = state;
     entry->lastTime = -1;
@@ -160,6 +167,10 @@ skAnimationState* skAnimationState_create(skAnimationStateData* data) {
 void skAnimationState_dispose(skAnimationState* self) {
     if (!self) return;
     for (int i = 0; i < self->tracksCount; ++i) disposeChain(self, self->tracks[i]);
+    while (skTrackEntry* spare = self->spareEntries) {
+        self->spareEntries = spare->next;
+        skFree(spare);
+    }
     skFree(self->tracks);
     skFree(self->events.events);
     skFree(self);
@@ -295,7 +306,14 @@ skTrackEntry* skAnimationState_getCurrent(const skAnimationState* self, int trac
 
 void skTrackEntry_dispose(skTrackEntry* self) {
     if (!self) return;
-    if (self->previous) self->state->disposeTrackEntry(self->previous);
+    skAnimationState* state = self->state;
+    if (self->previous) state->disposeTrackEntry(self->previous);
+    if (state && state->spareCount < kSpareTrackEntries) {
+        self->next = state->spareEntries;
+        state->spareEntries = self;
+        ++state->spareCount;
+        return;
+    }
     skFree(self);
 }
 

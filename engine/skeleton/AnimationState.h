@@ -67,7 +67,14 @@ struct skAnimationState {
     skEventQueue events; // reused by every track and frame; grown when an animation is set, never per frame
     skTrackEntry* (*createTrackEntry)(skAnimationState* self);
     void (*disposeTrackEntry)(skTrackEntry* entry);
+    // Entries given back by skTrackEntry_dispose, linked through next, for the default createTrackEntry
+    // to reuse: setting an animation then allocates nothing once the state has had as many entries.
+    skTrackEntry* spareEntries;
+    int spareCount;
 };
+
+/// The most entries a state keeps for reuse; the rest are freed.
+constexpr int kSpareTrackEntries = 8;
 
 /// Room for this many events per apply before any animation asks for more.
 constexpr int kEventBufferSize = 64;
@@ -89,7 +96,8 @@ skTrackEntry* skAnimationState_setAnimation(skAnimationState* self, int trackInd
 /// Null for an empty or missing track.
 skTrackEntry* skAnimationState_getCurrent(const skAnimationState* self, int trackIndex);
 
-/// Disposes the entry's previous through its state's hook, then frees the entry.
+/// Disposes the entry's previous through its state's hook, then keeps the entry among its state's spares
+/// (or frees it when they are full or it has no state).
 void skTrackEntry_dispose(skTrackEntry* self);
 
 } // namespace skel

@@ -5,9 +5,11 @@
 #include "audio/GSSoundEngine.h"
 #include "core/FileUtils.h"
 #include "support/RecordingSoundBackend.h"
+#include "support/TestSupport.h"
 
 #include "AudioTestSupport.h"
 
+#include <fstream>
 #include <limits>
 
 namespace gale::test {
@@ -78,6 +80,32 @@ TEST_F(SoundBackendTest, AnInstalledBackendRecordsResolvedCallsWithNoDevice) {
     EXPECT_EQ(audio()->playEffect("tone.mp3"), kGSPlayRefused);
     EXPECT_NE(audio()->playEffect("tone.mp3"), kGSPlayRefused);
     EXPECT_EQ(_devicesOpened, 0);
+}
+
+// Effect paths are resolved once and kept, but never past a change of the file search: each play goes
+// to the file the search finds now, and a name not found is looked for again.
+TEST_F(SoundBackendTest, KeptEffectPathsFollowTheFileSearch) {
+    RecordingSoundBackend recorder;
+    TempDir other;
+    for (const char* name : {"tone.mp3", "late.wav"}) {
+        std::ofstream(other.file(name)) << "x";
+    }
+    FileUtils* files = FileUtils::getInstance();
+    const std::string fixtureTone = path("tone.mp3");
+    ASSERT_FALSE(fixtureTone.empty());
+
+    audio()->playEffect("tone.mp3");
+    audio()->playEffect("tone.mp3"); // the kept path
+    audio()->playEffect("late.wav"); // not found: not kept
+    files->setSearchPaths({other.path().string() + "/"});
+    audio()->playEffect("tone.mp3");
+    audio()->playEffect("late.wav");
+    files->setSearchPaths({fixturePath("audio")});
+    files->purgeCachedEntries();
+    audio()->playEffect("tone.mp3");
+
+    EXPECT_EQ(recorder.playedEffects(), (std::vector<std::string>{fixtureTone, fixtureTone, "", other.file("tone.mp3"),
+                                                                  other.file("late.wav"), fixtureTone}));
 }
 
 TEST_F(SoundBackendTest, CallsReturnToThePlatformEngineWhenTheBackendGoes) {

@@ -193,6 +193,32 @@ TEST_F(AnimateTest, TheEarlierFrameComesBackWhenStopped) {
     EXPECT_EQ(displayed(), -1);
 }
 
+// An action run again on a sprite that shows another frame restores that frame: the frame the action
+// keeps is rewritten at each start while the action alone holds it, and made anew while the autorelease
+// pool still holds it too.
+TEST_F(AnimateTest, ARunAgainRestoresTheFrameShownAtItsStart) {
+    Animation* animation = animationOf(0.1f, 1);
+    animation->setRestoreFrame(true);
+    Animate* animate = Animate::create(animation);
+    animate->retain();
+    for (const bool drained : {false, true, true}) {
+        SCOPED_TRACE(drained);
+        const int before = displayed();
+        run(animate);
+        manager->update(0.0f);
+        manager->update(0.15f);
+        EXPECT_EQ(displayed(), 1);
+        manager->removeAction(animate);
+        animate->stop();
+        EXPECT_EQ(displayed(), before);
+        if (drained) {
+            AutoreleasePoolManager::getInstance()->getCurrentPool()->clear();
+        }
+        sprite->setSpriteFrame(frames[before == 2 ? 3 : 2]); // shown when it starts next
+    }
+    animate->release();
+}
+
 TEST_F(AnimateTest, FramesWithUserInfoSendOneEventEachTimeShown) {
     EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
     dispatcher->setEnabled(true);

@@ -14,6 +14,8 @@
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace gale {
@@ -87,6 +89,31 @@ TEST_F(SpriteBatchNodeTest, ChildrenBelowAndAboveGetSlotsAroundTheirParent) {
     const V3F_C4B_T2F_Quad* quads = batch->getTextureAtlas()->getQuads();
     EXPECT_EQ(quads[parent->getAtlasIndex()].bl.vertices, parent->getQuad().bl.vertices);
     EXPECT_EQ(quads[above->getAtlasIndex()].tr.vertices, above->getQuad().tr.vertices);
+}
+
+// A sprite's children in a batch come out ordered by Z and, within one Z, in the order they were added,
+// for a short list (sorted in place) and a long one (the library's sort).
+TEST_F(SpriteBatchNodeTest, ASpritesChildrenSortByZThenArrival) {
+    for (const int count : {9, 100}) {
+        SCOPED_TRACE(count);
+        SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(_texture);
+        Sprite* parent = sprite();
+        batch->addChild(parent);
+        std::vector<std::pair<int, Sprite*>> added;
+        for (int i = 0; i < count; ++i) {
+            const int z = (i * 7) % 5 - 2;
+            added.emplace_back(z, sprite());
+            parent->addChild(added.back().second, z);
+        }
+        std::stable_sort(added.begin(), added.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        batch->sortAllChildren();
+        std::vector<Node*> expected;
+        for (const auto& entry : added) {
+            expected.push_back(entry.second);
+        }
+        const std::vector<Node*> sorted(parent->getChildren().begin(), parent->getChildren().end());
+        EXPECT_EQ(sorted, expected);
+    }
 }
 
 TEST_F(SpriteBatchNodeTest, RemovalShiftsLaterSlotsAndLeavesTheSpriteSelfRendered) {

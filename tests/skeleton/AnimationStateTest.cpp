@@ -121,6 +121,40 @@ TEST_F(AnimationStateTest, ReplacingEndsTheOldBeforeStartingTheNew) {
     EXPECT_EQ(notes, expected);
 }
 
+// A replaced entry is kept and handed out again by the next set, as fresh as a new one: nothing of the
+// old entry (its timing, its listener, the queue) carries over. At most kSpareTrackEntries are kept;
+// the state's disposal frees them (the leak checker sees the rest).
+TEST_F(AnimationStateTest, ReplacedEntriesAreReusedAsNew) {
+    skTrackEntry* walk = skAnimationState_setAnimation(state, 0, animation("walk"), 1);
+    ASSERT_NE(walk, nullptr);
+    walk->timeScale = 3;
+    walk->delay = 2;
+    walk->listener = listen;
+    step(0.25f);
+    skTrackEntry* jump = skAnimationState_setAnimation(state, 0, animation("jump"), 0);
+    EXPECT_EQ(state->spareCount, 1);
+    skTrackEntry* again = skAnimationState_setAnimation(state, 0, animation("walk"), 1);
+    EXPECT_EQ(again, walk); // walk's storage, taken back from the spares
+    EXPECT_EQ(state->spareCount, 1); // jump's now
+    EXPECT_EQ(again->state, state);
+    EXPECT_EQ(again->animation, animation("walk"));
+    EXPECT_EQ(again->loop, 1);
+    EXPECT_EQ(again->timeScale, 1);
+    EXPECT_EQ(again->delay, 0);
+    EXPECT_EQ(again->time, 0);
+    EXPECT_EQ(again->lastTime, -1);
+    EXPECT_EQ(again->listener, nullptr);
+    EXPECT_EQ(again->next, nullptr);
+    EXPECT_EQ(again->previous, nullptr);
+    EXPECT_NE(jump, again);
+
+    for (int i = 0; i < 3 * kSpareTrackEntries; ++i) {
+        skAnimationState_setAnimation(state, i, animation("walk"), 1);
+    }
+    skAnimationState_clearTracks(state);
+    EXPECT_EQ(state->spareCount, kSpareTrackEntries);
+}
+
 TEST_F(AnimationStateTest, TracksGrowAndClearInIndexOrder) {
     EXPECT_EQ(skAnimationState_setAnimation(state, -1, animation("walk"), 1), nullptr);
     skAnimationState_setAnimation(state, 3, animation("walk"), 1);

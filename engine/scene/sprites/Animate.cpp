@@ -1,5 +1,6 @@
 #include "scene/sprites/Animate.h"
 
+#include "renderer/Texture2D.h"
 #include "scene/Event.h"
 #include "scene/EventDispatcher.h"
 #include "scene/sprites/Sprite.h"
@@ -33,7 +34,9 @@ bool Animate::initWithAnimation(Animation* animation) {
     initWithDuration(singleDuration * static_cast<float>(animation->getLoops()));
     _nextFrame = 0;
     _animation = animation;
-    _origFrame = nullptr;
+    // The frame to restore is made now, empty, and written at each start: a start (a sequence running
+    // it again, a piece placed from a pool) then allocates nothing.
+    _origFrame = animation->getRestoreFrame() ? RefPtr<SpriteFrame>::adopt(new (std::nothrow) SpriteFrame()) : nullptr;
     _executedLoops = 0;
 
     // A frame starts at the delay units before it over the total. Dividing by the units, not by the
@@ -56,7 +59,11 @@ void Animate::startWithTarget(Node* target) {
         // Run again on a sprite that shows the frame this action restored, it keeps that frame
         // rather than making a new one on every run.
         if (!_origFrame || !sprite->isFrameDisplayed(_origFrame.get()) || _origFrame->isRotated() != sprite->isTextureRectRotated()) {
-            _origFrame = sprite->getSpriteFrame();
+            if (_origFrame && _origFrame->getReferenceCount() == 1 && _origFrame->getTextureFilename().empty()) {
+                sprite->writeSpriteFrame(*_origFrame); // held by this action alone: rewritten, not remade
+            } else {
+                _origFrame = sprite->getSpriteFrame();
+            }
         }
     } else {
         _origFrame = nullptr;

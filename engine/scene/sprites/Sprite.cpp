@@ -351,10 +351,19 @@ void Sprite::setSpriteFrame(SpriteFrame* newFrame) {
 }
 
 SpriteFrame* Sprite::getSpriteFrame() const {
+    auto* frame = new (std::nothrow) SpriteFrame();
+    if (!frame) {
+        return nullptr;
+    }
+    writeSpriteFrame(*frame);
+    frame->autorelease();
+    return frame;
+}
+
+void Sprite::writeSpriteFrame(SpriteFrame& frame) const {
     const float s = SceneContext::contentScale(_sceneContext);
-    return SpriteFrame::createWithTexture(_texture.get(), toPixels(_rect, s), _rectRotated,
-                                          _unflippedOffsetPositionFromCenter * s,
-                                          Size(_contentSize.width * s, _contentSize.height * s));
+    frame.initWithTexture(_texture.get(), toPixels(_rect, s), _rectRotated, _unflippedOffsetPositionFromCenter * s,
+                          Size(_contentSize.width * s, _contentSize.height * s));
 }
 
 bool Sprite::isFrameDisplayed(SpriteFrame* frame) const {

@@ -82,6 +82,8 @@ public:
     virtual bool isFrameDisplayed(SpriteFrame* frame) const;
     /// A new autoreleased frame describing what is shown (a new object on every call).
     virtual SpriteFrame* getSpriteFrame() const;
+    /// Describes the frame the sprite shows, as getSpriteFrame makes it, in an existing frame.
+    void writeSpriteFrame(SpriteFrame& frame) const;
     virtual SpriteFrame* getDisplayFrame() const { return getSpriteFrame(); }
     virtual SpriteFrame* displayFrame() const { return getSpriteFrame(); }
     /// Shows frame `frameIndex` of the cached animation. Nothing (logged) when the animation is not

@@ -47,7 +47,6 @@ bool SpriteBatchNode::initWithTexture(Texture2D* texture, std::int64_t capacity)
     updateBlendFunc();
     _children.reserve(capacity);
     _descendants.reserve(static_cast<std::size_t>(capacity));
-    _sortScratch.reserve(static_cast<std::size_t>(capacity)); // as many as the children reserved
     setGLProgramState(GLProgramState::getOrCreateWithGLProgramName(kShaderPositionTextureColor));
     return true;
 }
@@ -205,6 +204,8 @@ void SpriteBatchNode::sortAllChildren() {
     // each child with its place as the last key gives the stable order in the kept scratch, where a
     // stable sort would take a buffer of its own each time.
     _sortScratch.clear();
+    // As long as the child list: it grows only in the frames in which the list itself grew.
+    _sortScratch.reserve(static_cast<std::size_t>(_children.capacity()));
     for (Node* child : _children) {
         _sortScratch.emplace_back(child, _sortScratch.size());
     }
@@ -484,17 +485,19 @@ void Sprite::sortAllChildren() {
     if (!_reorderChildDirty) {
         return;
     }
-    // Stable, as ties of the order of arrival keep their order in a batch. A sprite's few children
-    // sort in place by insertion, where a stable sort would take a buffer of its own each time.
-    constexpr std::ptrdiff_t kSortedInPlace = 32;
-    if (_children.size() <= kSortedInPlace) {
-        for (auto it = _children.begin(); it != _children.end(); ++it) {
-            Node* child = *it;
-            auto hole = it;
-            for (; hole != _children.begin() && nodeComparisonLess(child, *(hole - 1)); --hole) {
+    // Stable. A sprite's child list is short and mostly in order already: an insertion sort handles it
+    // in place, where std::stable_sort would take a buffer at every reorder. Long lists keep the
+    // library's sort, whose time does not grow with the square of the length.
+    constexpr std::ptrdiff_t kInsertionSortMost = 64;
+    if (_children.size() <= kInsertionSortMost) {
+        const auto first = _children.begin();
+        for (auto next = first; next != _children.end(); ++next) {
+            Node* moving = *next;
+            auto hole = next;
+            for (; hole != first && nodeComparisonLess(moving, *(hole - 1)); --hole) {
                 *hole = *(hole - 1);
             }
-            *hole = child;
+            *hole = moving;
         }
     } else {
         std::stable_sort(_children.begin(), _children.end(), nodeComparisonLess);

@@ -53,17 +53,35 @@ void FontAtlas::releaseTextures() {
     _pageTextures.clear();
 }
 
+const FontLetterDefinition* FontAtlas::findDefinition(char16_t letter) const {
+    if (letter < kTableLetters) {
+        return _tableDefined.test(letter) ? &_tableDefinitions[letter] : nullptr;
+    }
+    const auto found = _letterDefinitions.find(letter);
+    return found == _letterDefinitions.end() ? nullptr : &found->second;
+}
+
+void FontAtlas::storeDefinition(const FontLetterDefinition& definition) {
+    const char16_t letter = definition.letter;
+    if (letter < kTableLetters) {
+        _tableDefinitions[letter] = definition;
+        _tableDefined.set(letter);
+    } else {
+        _letterDefinitions[letter] = definition;
+    }
+}
+
 void FontAtlas::addLetterDefinition(const FontLetterDefinition& letterDefinition) {
-    _letterDefinitions[letterDefinition.letter] = letterDefinition;
+    storeDefinition(letterDefinition);
 }
 
 bool FontAtlas::getLetterDefinitionForChar(char16_t letter, FontLetterDefinition& outDefinition) const {
-    const auto found = _letterDefinitions.find(letter);
-    if (found == _letterDefinitions.end()) {
+    const FontLetterDefinition* found = findDefinition(letter);
+    if (!found) {
         outDefinition.valid = false;
         return false;
     }
-    outDefinition = found->second;
+    outDefinition = *found;
     return true;
 }
 
@@ -131,7 +149,7 @@ bool FontAtlas::prepareLetterDefinitions(const std::u16string& utf16String) {
     bool added = false;
 
     for (const char16_t letter : utf16String) {
-        if (_letterDefinitions.count(letter)) {
+        if (findDefinition(letter)) {
             continue;
         }
         FontLetterDefinition definition;
@@ -194,7 +212,7 @@ bool FontAtlas::prepareLetterDefinitions(const std::u16string& utf16String) {
             definition.textureID = 0;
             _currentPageOriginX += 1.0f;
         }
-        _letterDefinitions[letter] = definition;
+        storeDefinition(definition);
         added = true;
     }
     if (added) {

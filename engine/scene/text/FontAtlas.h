@@ -8,6 +8,8 @@
 #include "core/Ref.h"
 #include "scene/text/Font.h"
 
+#include <array>
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -79,9 +81,17 @@ public:
 private:
     bool uploadRows(int startRow, int rows);
     bool openPage();
+    const FontLetterDefinition* findDefinition(char16_t letter) const;
+    void storeDefinition(const FontLetterDefinition& definition);
+
+    // Letters below U+0100 (a HUD's digits, most text) live in a fixed table, so a letter met for the
+    // first time in the middle of a run stores its definition without allocating; the rest in the map.
+    static constexpr std::size_t kTableLetters = 256;
 
     std::unordered_map<std::intptr_t, Texture2D*> _pageTextures; // each retained
-    std::unordered_map<char16_t, FontLetterDefinition> _letterDefinitions;
+    std::array<FontLetterDefinition, kTableLetters> _tableDefinitions{};
+    std::bitset<kTableLetters> _tableDefined;
+    std::unordered_map<char16_t, FontLetterDefinition> _letterDefinitions; // letters from U+0100 on
     float _commonLineHeight = 0.0f;
     Font* _font = nullptr; // retained
     GlyphSource* _fontFreeType = nullptr; // the same font when it is a TrueType one; borrowed

@@ -16,6 +16,7 @@
 #include FT_STROKER_H
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <unordered_map>
 
@@ -170,6 +171,18 @@ FontAtlas* FontFreeType::createFontAtlas() {
         release();
         return nullptr;
     }
+    // Room for a letter's image up front (a line's height square, with the outline), so that a letter
+    // met for the first time in the middle of a run reuses the scratch rather than allocating.
+    if (_handles->face) {
+        const FT_Size_Metrics& metrics = _handles->face->size->metrics;
+        const auto side = static_cast<std::size_t>(std::max(metrics.height, metrics.max_advance) >> 6) +
+                          2 * static_cast<std::size_t>(std::ceil(_outlineSize)) + 2;
+        _fillImage.reserve(side * side);
+        _glyphImage.reserve(side * side * (_outlineSize > 0.0f ? 2 : 1));
+        if (_outlineSize > 0.0f) {
+            _outlineImage.reserve(side * side);
+        }
+    }
     auto* atlas = new FontAtlas(*this);
     if (_glyphCollection != GlyphCollection::DYNAMIC) {
         std::u16string utf16;
@@ -295,7 +308,8 @@ const unsigned char* FontFreeType::getGlyphBitmap(char16_t ch, long& outWidth, l
     }
     const long width = source->width;
     const long rows = source->rows;
-    std::vector<unsigned char> fill(static_cast<std::size_t>(width * rows));
+    std::vector<unsigned char>& fill = _fillImage; // keeps its capacity from letter to letter
+    fill.resize(static_cast<std::size_t>(width * rows));
     for (long r = 0; r < rows; ++r) {
         const long pitch = source->pitch;
         const unsigned char* row =
@@ -316,7 +330,7 @@ const unsigned char* FontFreeType::getGlyphBitmap(char16_t ch, long& outWidth, l
             outRect.size.width = outRect.size.height = 0.0f;
             return nullptr;
         }
-        _glyphImage = std::move(fill);
+        _glyphImage.swap(fill);
         outWidth = width;
         outHeight = rows;
         return _glyphImage.data();

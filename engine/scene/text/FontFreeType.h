@@ -81,6 +81,7 @@ private:
     float _outlineSize = 0.0f; // pixels (requested size x content scale factor)
     std::vector<unsigned char> _glyphImage;   // what getGlyphBitmap returned last
     std::vector<unsigned char> _outlineImage; // scratch for the outline pass
+    std::vector<unsigned char> _fillImage;    // scratch: the letter's own pixels, tightly packed
     mutable std::unique_ptr<KerningSlot[]> _kerningCache; // letter pairs looked up so far, made on first use
 };
 

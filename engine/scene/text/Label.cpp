@@ -358,6 +358,13 @@ void Label::computeStringNumLines() {
 
 void Label::computeHorizontalKernings() {
     _horizontalKernings.clear();
+    // Room kept for a short text's letters, so that a counter gaining a digit (99 to 100) lays out in
+    // the storage it has rather than allocating mid-run.
+    constexpr std::size_t kKeptLetters = 32;
+    if (_horizontalKernings.capacity() < kKeptLetters) {
+        _horizontalKernings.reserve(kKeptLetters);
+        _letterRecords.reserve(std::max(_letterRecords.size(), kKeptLetters));
+    }
     if (_fontAtlas && _fontAtlas->getFont()) {
         _fontAtlas->getFont()->computeHorizontalKerning(_currentText, _horizontalKernings);
     }

@@ -158,6 +158,40 @@ TEST_F(FontAtlasTest, PackerWrapsRowsAndOpensPages) {
     atlas->release();
 }
 
+// Letters on both sides of U+0100 (kept in a fixed table below it, in a map from it on) are stored,
+// found, replaced and packed alike.
+TEST_F(FontAtlasTest, LettersEitherSideOfTheLatinTableAreKeptAlike) {
+    auto* font = new FakeFont(10, 10, 12, 10);
+    FontAtlas* atlas = font->createFontAtlas();
+    ASSERT_NE(atlas, nullptr);
+    const std::u16string text = u"\u0001\u00FF\u0100\uFFFF9";
+    ASSERT_TRUE(atlas->prepareLetterDefinitions(text));
+    FontLetterDefinition def;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(atlas->getLetterDefinitionForChar(text[i], def));
+        EXPECT_EQ(def.letter, text[i]);
+        EXPECT_FLOAT_EQ(def.U, 11.0f * static_cast<float>(i)); // in the order met, one pixel apart
+    }
+    const int uploads = atlas->getPageUploadCount();
+    ASSERT_TRUE(atlas->prepareLetterDefinitions(text));
+    EXPECT_EQ(atlas->getPageUploadCount(), uploads);
+    for (const char16_t unknown : {u'\u0000', u'\u00FE', u'\u0101'}) {
+        EXPECT_FALSE(atlas->getLetterDefinitionForChar(unknown, def));
+    }
+
+    for (const char16_t letter : {u'\u00FF', u'\u0100'}) {
+        SCOPED_TRACE(static_cast<int>(letter));
+        FontLetterDefinition replacement;
+        replacement.letter = letter;
+        replacement.U = 99.0f;
+        atlas->addLetterDefinition(replacement);
+        ASSERT_TRUE(atlas->getLetterDefinitionForChar(letter, def));
+        EXPECT_FLOAT_EQ(def.U, 99.0f);
+    }
+    atlas->release();
+}
+
 TEST_F(FontAtlasTest, LettersWithoutImagesAndUnpreparedLetters) {
     auto* font = new FakeFont(10, 10, 12, 10);
     FontAtlas* atlas = font->createFontAtlas();
