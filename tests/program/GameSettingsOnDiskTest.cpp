@@ -26,7 +26,7 @@ protected:
     /// A store as a new process finds it.
     static SettingsStore reopen() {
         gale::UserDefault::destroyInstance();
-        return SettingsStore(*gale::UserDefault::getInstance());
+        return SettingsStore(*gale::UserDefault::makeInstance());
     }
 };
 
@@ -43,7 +43,7 @@ TEST_F(GameSettingsOnDiskTest, TheNextProcessReadsEveryWriteOrTheLastGoodCopy) {
         gale::test::TempDir data;
         gale::FileUtilsApple::setDataDirectory(data.path().string() + "/");
         {
-            SettingsStore settings(*gale::UserDefault::getInstance());
+            SettingsStore settings(*gale::UserDefault::makeInstance());
             EXPECT_TRUE(settings.setSoundOn(false));
             EXPECT_TRUE(settings.setMusicOn(false));
             EXPECT_TRUE(settings.setBestIfHigher(57));
@@ -75,7 +75,7 @@ TEST_F(GameSettingsOnDiskTest, AFailedSaveIsReportedAndTheValueKept) {
     const std::filesystem::path folder = data.path() / "blocked";
     gale::test::writeFile(folder, "not a folder");
     gale::FileUtilsApple::setDataDirectory(folder.string() + "/");
-    SettingsStore settings(*gale::UserDefault::getInstance());
+    SettingsStore settings(*gale::UserDefault::makeInstance());
     EXPECT_FALSE(settings.setBestIfHigher(12));
     EXPECT_EQ(settings.getBest(), 12);
     std::filesystem::remove(folder);
