@@ -11,7 +11,7 @@
 
 namespace gale {
 class GLView;
-class Vec2;
+struct Vec2;
 } // namespace gale
 
 class Game;

@@ -2,6 +2,7 @@
 // where this machine decodes every block format in software, and through the container parsers as a
 // GPU that samples every format would see them (levels kept as packets). Every level a successful
 // parse reports must lie wholly in memory the image owns.
+#include "renderer/Configuration.h"
 #include "renderer/Image.h"
 #include "renderer/internal/CompressedContainers.h"
 
@@ -29,6 +30,9 @@ void touchLevels(const gale::Image::MipmapInfo* levels, int count) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // The device's formats, which the decoders ask for, as a program makes them at its start-up.
+    static const gale::Configuration* const configuration = gale::Configuration::makeInstance();
+    (void)configuration;
     gale::Image image;
     if (image.initWithImageData(data, static_cast<std::int64_t>(size))) {
         const std::int64_t pixels = std::int64_t{image.getWidth()} * image.getHeight();
