@@ -247,6 +247,11 @@ protected:
     float _secondsPerFrame = 1.0f;
     float _accumDt = 0.0f;  // seconds since the frame-rate text last changed
     float _frameRate = 0.0f;
+    // The statistics display's own counts: this director's, from zero (a purge takes them with it).
+    float _smoothedFrameTime = 0.016f;        // seconds
+    float _smoothedSecondsPerFrame = 0.0f;    // seconds
+    std::uint64_t _shownDrawCalls = 0;        // the draw-call count the label shows
+    std::uint64_t _shownVertices = 0;         // the vertex count the label shows
     LabelAtlas* _FPSLabel = nullptr;           // retained
     LabelAtlas* _drawnBatchesLabel = nullptr;  // retained
     LabelAtlas* _drawnVerticesLabel = nullptr; // retained

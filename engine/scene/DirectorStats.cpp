@@ -24,11 +24,6 @@ constexpr const char* kFPSImageKey = "/ge_fps_images";
 constexpr int kCellWidth = 12;
 constexpr int kCellHeight = 32;
 
-float s_frameTime = 0.016f;        // smoothed delta time (seconds)
-std::uint64_t s_prevCalls = 0;     // last draw-call count shown
-std::uint64_t s_prevVerts = 0;     // last vertex count shown
-float s_smoothedSecondsPerFrame = 0.0f;
-
 } // namespace
 
 void Director::releaseStatsLabels() {
@@ -105,8 +100,8 @@ void Director::showStats() {
         return;
     }
     char buffer[64];
-    s_frameTime = _deltaTime * 0.1f + s_frameTime * 0.9f;
-    _frameRate = 1.0f / s_frameTime;
+    _smoothedFrameTime = _deltaTime * 0.1f + _smoothedFrameTime * 0.9f;
+    _frameRate = 1.0f / _smoothedFrameTime;
     if (_accumDt > 0.1f) {
         std::snprintf(buffer, sizeof(buffer), "%.1f / %.3f", _frameRate, _secondsPerFrame);
         _FPSLabel->setString(buffer);
@@ -114,15 +109,15 @@ void Director::showStats() {
     }
     const auto calls = static_cast<std::uint64_t>(_renderer->getDrawnBatches());
     const auto verts = static_cast<std::uint64_t>(_renderer->getDrawnVertices());
-    if (calls != s_prevCalls) {
+    if (calls != _shownDrawCalls) {
         std::snprintf(buffer, sizeof(buffer), "GL calls:%6" PRIu64, calls);
         _drawnBatchesLabel->setString(buffer);
-        s_prevCalls = calls;
+        _shownDrawCalls = calls;
     }
-    if (verts != s_prevVerts) {
+    if (verts != _shownVertices) {
         std::snprintf(buffer, sizeof(buffer), "GL verts:%6" PRIu64, verts);
         _drawnVerticesLabel->setString(buffer);
-        s_prevVerts = verts;
+        _shownVertices = verts;
     }
     const Mat4& identity = Mat4::IDENTITY;
     _drawnVerticesLabel->visit(_renderer, identity, 0);
@@ -132,8 +127,8 @@ void Director::showStats() {
 
 void Director::calculateMPF() {
     const float spent = std::chrono::duration<float>(now() - _lastUpdate).count();
-    _secondsPerFrame = spent * 0.1f + s_smoothedSecondsPerFrame * 0.9f;
-    s_smoothedSecondsPerFrame = _secondsPerFrame;
+    _secondsPerFrame = spent * 0.1f + _smoothedSecondsPerFrame * 0.9f;
+    _smoothedSecondsPerFrame = _secondsPerFrame;
 }
 
 } // namespace gale

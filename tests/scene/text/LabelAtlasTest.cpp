@@ -14,6 +14,8 @@
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace gale {
 namespace {
 
@@ -213,6 +215,44 @@ TEST_F(StatsDisplayTest, ConfigurationKeyShowsThreeLinesInTheLowerLeftCorner) {
     _director->setDisplayStats(false);
     _driver.step();
     EXPECT_FALSE(litInBand(0));
+}
+
+TEST_F(StatsDisplayTest, ADirectorMadeAfterAPurgeShowsItsOwnCounts) {
+    // One label atlas on stage: one draw call besides the statistics' own.
+    auto runOneLabel = [&](Director* director) {
+        director->setProjection(Director::Projection::_2D);
+        Scene* scene = Scene::create();
+        LabelAtlas* content = LabelAtlas::create();
+        ASSERT_TRUE(content->initWithString("0", director->getTextureCache()->addImage(fixture("strip.png")), 8, 8, '0'));
+        scene->addChild(content);
+        director->runWithScene(scene);
+    };
+    auto frameRate = [&](Director* director) { return std::stof(director->getFPSLabel()->getString()); };
+
+    runOneLabel(_director);
+    _driver.stepBy(0.0f);
+    for (int i = 0; i < 40; ++i) {
+        _driver.stepBy(0.1f); // ten frames a second
+    }
+    ASSERT_EQ(_director->getDrawnBatchesLabel()->getString(), "GL calls:     1");
+    ASSERT_NEAR(frameRate(_director), 10.0f, 1.0f);
+
+    test::purgeDirector();
+    beforeDirector(); // the purge took the configuration with the key
+    Director* next = test::startDirectorWithGLView(Size(static_cast<float>(width()), static_cast<float>(height())));
+    ASSERT_NE(next, nullptr);
+    _director = next;
+    ASSERT_NE(next->getFPSLabel(), nullptr);
+    runOneLabel(next);
+    _driver.stepBy(0.0f);
+    EXPECT_EQ(next->getFPSLabel()->getString(), "00.0"); // its own labels, from their starting texts
+    for (int i = 0; i < 8; ++i) {
+        _driver.stepBy(1.0f / 60.0f);
+    }
+    // The same count as the old director's last one is still news to this director's label, and its
+    // frame rate is smoothed from its own start, not from the old director's ten frames a second.
+    EXPECT_EQ(next->getDrawnBatchesLabel()->getString(), "GL calls:     1");
+    EXPECT_GT(frameRate(next), 40.0f);
 }
 
 } // namespace
