@@ -25,8 +25,6 @@ namespace gale {
 
 namespace {
 
-bool s_popupNotify = true;
-
 struct MallocFree {
     void operator()(unsigned char* p) const { std::free(p); }
 };
@@ -319,11 +317,11 @@ void FileUtils::setWritablePath(const std::string& writablePath) {
 }
 
 void FileUtils::setPopupNotify(bool notify) {
-    s_popupNotify = notify;
+    _popupNotify = notify;
 }
 
 bool FileUtils::isPopupNotify() const {
-    return s_popupNotify;
+    return _popupNotify;
 }
 
 std::string FileUtils::getWritablePath() const {

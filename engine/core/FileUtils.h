@@ -147,6 +147,7 @@ private:
     void forgetFullPaths();
 
     std::uint64_t _fullPathCacheGeneration = 0;
+    bool _popupNotify = true; // whether a file not found would be shown (nothing is shown on this platform)
     bool readPropertyList(const std::string& filename, Value& root);
 };
 

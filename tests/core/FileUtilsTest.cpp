@@ -133,6 +133,16 @@ TEST(FileUtilsInstanceTest, InstalledInstanceServesUntilReplacedOrDestroyed) {
     FileUtils::destroyInstance();
 }
 
+TEST_F(FileUtilsTest, ThePopUpFlagIsEachInstancesOwn) {
+    EXPECT_TRUE(files.isPopupNotify());
+    files.setPopupNotify(false);
+    EXPECT_FALSE(files.isPopupNotify());
+    ProbeFileUtils next; // the file utilities a later start-up makes
+    EXPECT_TRUE(next.isPopupNotify());
+    EXPECT_FALSE(files.isPopupNotify());
+    EXPECT_TRUE(next.fullPathForFilename("missing.png").empty()); // nothing shown, nothing cached
+}
+
 TEST_F(FileUtilsTest, SettersNormaliseTheirLists) {
     using List = std::vector<std::string>;
     files.setSearchPaths({"x"});
