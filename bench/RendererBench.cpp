@@ -3,6 +3,7 @@
 #include "renderer/Renderer.h"
 
 #include "core/Mat4.h"
+#include "core/Ref.h"
 #include "renderer/HeadlessGLContext.h"
 #include "renderer/Configuration.h"
 #include "renderer/GLProgramCache.h"
@@ -27,7 +28,11 @@ void BM_RendererQuadsOneMaterial(benchmark::State& state) {
         state.SkipWithError("no headless GL context");
         return;
     }
-    Configuration::getInstance()->gatherGPUInfo();
+    // The services the renderer draws with, made as a program makes them at its start-up.
+    AutoreleasePoolManager::makeInstance();
+    Configuration::makeInstance()->gatherGPUInfo();
+    GLProgramCache::makeInstance();
+    GLProgramStateCache::makeInstance();
     GL::invalidateStateCache();
     // A real colour target, so the draws rasterise (a surfaceless context has no default frame buffer).
     GLuint framebuffer = 0;

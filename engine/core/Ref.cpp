@@ -94,7 +94,10 @@ void Ref::endWeakReferences() {
 }
 
 Ref* Ref::autorelease() {
-    AutoreleasePoolManager::getInstance()->getCurrentPool()->addObject(this);
+    // Without the application's pools (logged) the object is kept rather than lost mid-use.
+    if (AutoreleasePoolManager* manager = AutoreleasePoolManager::getInstance()) {
+        manager->getCurrentPool()->addObject(this);
+    }
     return this;
 }
 
@@ -102,7 +105,9 @@ AutoreleasePool::AutoreleasePool() : AutoreleasePool("gale autorelease pool") {}
 
 AutoreleasePool::AutoreleasePool(std::string name) : _name(std::move(name)) {
     _managedObjectArray.reserve(150);
-    AutoreleasePoolManager::getInstance()->push(this);
+    if (AutoreleasePoolManager* manager = AutoreleasePoolManager::getInstance()) {
+        manager->push(this);
+    }
 }
 
 AutoreleasePool::~AutoreleasePool() {
@@ -136,6 +141,10 @@ bool AutoreleasePool::contains(const Ref* object) const {
 }
 
 AutoreleasePoolManager* AutoreleasePoolManager::getInstance() {
+    return Service<AutoreleasePoolManager>::made("AutoreleasePoolManager");
+}
+
+AutoreleasePoolManager* AutoreleasePoolManager::makeInstance() {
     if (!Service<AutoreleasePoolManager>::get()) {
         Service<AutoreleasePoolManager>::install("AutoreleasePoolManager", new AutoreleasePoolManager());
         // The default pool pushes itself and lives until the manager is destroyed.

@@ -101,8 +101,10 @@ class Service;
 
 class AutoreleasePoolManager {
 public:
-    /// Creates the manager and its default pool "gale autorelease pool" on first use.
+    /// The manager the application made (null, logged, before it is made or after it has gone).
     static AutoreleasePoolManager* getInstance();
+    /// Makes the manager and its default pool "gale autorelease pool" unless it is live.
+    static AutoreleasePoolManager* makeInstance();
     /// Deletes every pool top first (each clears itself), then the manager. Safe when never created.
     static void destroyInstance();
 

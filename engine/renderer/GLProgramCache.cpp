@@ -50,10 +50,12 @@ const char* const kBuiltinProgramKeys[kBuiltinProgramCount] = {
     kShader3DSkinPositionNormalTexture,
 };
 
-GLProgramCache* GLProgramCache::getInstance() {
+GLProgramCache* GLProgramCache::getInstance() { return Service<GLProgramCache>::made("GLProgramCache"); }
+
+GLProgramCache* GLProgramCache::makeInstance() {
     if (!Service<GLProgramCache>::get()) {
-        // The built-in programs are built on first use: compiling all of them at the launch would
-        // hold up its first frame for programs that frame never draws with.
+        // Each built-in program is built when it is first asked for: compiling all of them at the
+        // launch would hold up its first frame for programs that frame never draws with.
         Service<GLProgramCache>::install("GLProgramCache", new GLProgramCache());
     }
     return Service<GLProgramCache>::get();

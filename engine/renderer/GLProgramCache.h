@@ -43,9 +43,11 @@ extern const char* const kBuiltinProgramKeys[kBuiltinProgramCount];
 
 class GLProgramCache : public Ref {
 public:
-    /// The singleton. The built-in programs are built as they are asked for, which needs a current
-    /// GL context.
+    /// The cache the application made (null, logged, before it is made or after it has gone). The
+    /// built-in programs are built as they are asked for, which needs a current GL context.
     static GLProgramCache* getInstance();
+    /// Makes the cache unless it is live; it builds nothing yet.
+    static GLProgramCache* makeInstance();
     /// Releases the singleton and every program it holds; safe when it was never made.
     static void destroyInstance();
 

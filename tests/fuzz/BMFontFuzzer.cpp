@@ -11,6 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > (1u << 20)) {
         return 0;
     }
+    gale::AutoreleasePoolManager::makeInstance(); // as a program makes them at its start-up
     gale::FileUtils::makeInstance(); // the page's path is resolved through it
     auto* configuration = new gale::BMFontConfiguration();
     if (configuration->parseConfigData(data, size, "fuzz/font.fnt")) {

@@ -5,6 +5,7 @@
 
 #include "core/FileUtils.h"
 #include "core/Ref.h"
+#include "renderer/GLProgramCache.h"
 #include "renderer/HeadlessGLContext.h"
 #include "renderer/Image.h"
 #include "renderer/TextureCache.h"
@@ -20,10 +21,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::unique_ptr<gale::HeadlessGLContext> context = gale::HeadlessGLContext::create();
-    // The director whose texture cache the loaded textures go to, with the file utilities, as a
-    // program makes them at its start-up.
+    // The director whose texture cache the loaded textures go to, with the pools, the file utilities
+    // and the program cache, as a program makes them at its start-up.
     static gale::Director* const director =
-        context ? (gale::FileUtils::makeInstance(), gale::Director::makeInstance()) : nullptr;
+        context ? (gale::AutoreleasePoolManager::makeInstance(), gale::FileUtils::makeInstance(),
+                   gale::GLProgramCache::makeInstance(), gale::Director::makeInstance())
+                : nullptr;
     if (!context || !director || size > (1u << 16)) {
         return 0;
     }

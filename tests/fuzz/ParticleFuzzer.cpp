@@ -4,6 +4,7 @@
 #include "core/FileUtils.h"
 #include "core/Ref.h"
 #include "core/Value.h"
+#include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/HeadlessGLContext.h"
 #include "renderer/TextureCache.h"
@@ -16,10 +17,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::unique_ptr<gale::HeadlessGLContext> context = gale::HeadlessGLContext::create();
-    // The director whose texture cache the loaded textures go to, with the file utilities and the
-    // program states' cache, as a program makes them at its start-up.
+    // The director whose texture cache the loaded textures go to, with the pools, the file utilities,
+    // the programs and the program states' cache, as a program makes them at its start-up.
     static gale::Director* const director =
-        context ? (gale::FileUtils::makeInstance(), gale::GLProgramStateCache::makeInstance(),
+        context ? (gale::AutoreleasePoolManager::makeInstance(), gale::FileUtils::makeInstance(),
+                   gale::GLProgramCache::makeInstance(), gale::GLProgramStateCache::makeInstance(),
                    gale::Director::makeInstance())
                 : nullptr;
     if (!context || !director || size > (1u << 20)) {

@@ -13,6 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > (1u << 20)) {
         return 0;
     }
+    gale::AutoreleasePoolManager::makeInstance(); // as a program makes it at its start-up
     const gale::ValueMap sheet =
         gale::FileUtils::makeInstance()->getValueMapFromData(reinterpret_cast<const char*>(data), static_cast<int>(size));
     auto* texture = new gale::Texture2D();

@@ -30,7 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!context || size > (1u << 20)) {
         return 0;
     }
-    gale::FileUtils::makeInstance(); // the font file is read through it
+    // As a program makes them at its start-up: the pools, the file utilities the font file is read
+    // through and the FreeType library.
+    gale::AutoreleasePoolManager::makeInstance();
+    gale::FileUtils::makeInstance();
+    gale::FreeTypeLibrary::makeInstance();
     const std::string path = gale::fuzz::writeScratchFile("font.ttf", data, size);
     const std::u16string letters = u"AWgi ~\u00e9\u4e00\uffff\t";
     for (const Mode mode : {Mode{16, false, 0}, Mode{12, false, 1},

@@ -75,7 +75,7 @@ protected:
         for (int i = 0; i < 100; ++i) {
             _source->push({0.01 * i, -0.9, -0.2, 0.5 * i});
         }
-        GaleAccelerometerDispatcher::sharedAccelerometerDispather()->setSource(std::move(source));
+        GaleAccelerometerDispatcher::makeInstance()->setSource(std::move(source)); // as the launch makes it
     }
     void TearDown() override {
         if (!IsSkipped()) {

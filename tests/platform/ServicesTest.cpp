@@ -8,6 +8,7 @@
 #include "platform/linux/Application.h"
 #include "platform/linux/FileUtilsApple.h"
 #include "platform/linux/GLViewImpl.h"
+#include "platform/linux/GaleAccelerometerDispatcher.h"
 #include "platform/linux/GaleEAGLView.h"
 #include "platform/linux/UserDefault.h"
 #include "platform/views/PlatformViews.h"
@@ -17,6 +18,8 @@
 #include "scene/Director.h"
 #include "scene/Scene.h"
 #include "scene/sprites/SpriteFrameCache.h"
+#include "scene/text/FontFNT.h"
+#include "scene/text/FontFreeType.h"
 #include "support/GLTestContext.h"
 #include "support/TestSupport.h"
 
@@ -73,14 +76,15 @@ TEST(ServicesTest, TheDirectorsEndThenTheApplicationsTearEveryServiceDownInOrder
         Services::setLeaveObserver([&gone](const std::string& name) { gone.push_back(name); });
         Director::getInstance()->end();
         Director::getInstance()->mainLoop(); // the purge
-        EXPECT_EQ(gone, (std::vector<std::string>{"AnimationCache", "SpriteFrameCache", "GLProgramCache",
+        EXPECT_EQ(gone, (std::vector<std::string>{"FNTConfigurationCache", "FreeType", "AnimationCache",
+                                                  "SpriteFrameCache", "GLProgramCache",
                                                   "GLProgramStateCache", "FileUtils", "AsyncTaskPool",
                                                   "UserDefault", "GaleDirectorCaller", "LogSink", "Configuration",
                                                   "Director"}));
         gone.clear();
     }
     // The application's end: the rest in reverse construction order, the autorelease pools last.
-    EXPECT_EQ(gone, (std::vector<std::string>{"Application", "WebViewFactory",
+    EXPECT_EQ(gone, (std::vector<std::string>{"Application", "GaleAccelerometerDispatcher", "WebViewFactory",
                                               "MoviePlayerFactory", "SkeletonTextureHooks", "IMEDispatcher",
                                               "ObjectFactory", "DeviceBackend", "ScriptEngineManager",
                                               "AutoreleasePoolManager"}));
@@ -102,7 +106,13 @@ TEST(ServicesTest, AServiceAskedForBeforeItsOwnerMadeItIsNotMadeOnDemand) {
         {"SpriteFrameCache", [] { SpriteFrameCache::getInstance(); }},
         {"UserDefault", [] { UserDefault::getInstance(); }},
         {"Director", [] { Director::getInstance(); }},
+        {"AutoreleasePoolManager", [] { AutoreleasePoolManager::getInstance(); }},
+        {"GLProgramCache", [] { GLProgramCache::getInstance(); }},
+        {"FNTConfigurationCache", [] { FNTConfigurationCache::getInstance(); }},
+        {"FreeType", [] { FreeTypeLibrary::getInstance(); }},
+        {"GaleAccelerometerDispatcher", [] { GaleAccelerometerDispatcher::sharedAccelerometerDispather(); }},
     };
+    AutoreleasePoolManager::destroyInstance(); // the suite's start-up made the pools
     for (const Case& c : cases) {
         ASSERT_FALSE(Services::isLive(c.name)) << c.name;
 #ifdef NDEBUG

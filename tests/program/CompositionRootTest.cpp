@@ -91,8 +91,9 @@ TEST(CompositionRootTest, ARunMakesTheServicesAtItsLaunchAndEndsEveryOneInOrder)
     const std::set<std::string> live(liveAtLaunch.begin(), liveAtLaunch.end());
     for (const char* name : {"AutoreleasePoolManager", "ScriptEngineManager", "LogSink", "FileUtils", "DeviceBackend",
                              "Configuration", "GLProgramCache", "GLProgramStateCache", "Application", "ObjectFactory",
-                             "Director", "IMEDispatcher", "AnimationCache", "SpriteFrameCache", "SkeletonTextureHooks",
-                             "MoviePlayerFactory", "WebViewFactory", "UserDefault", "GaleDirectorCaller",
+                             "Director", "IMEDispatcher", "AnimationCache", "SpriteFrameCache", "FNTConfigurationCache",
+                             "FreeType", "SkeletonTextureHooks", "MoviePlayerFactory", "WebViewFactory",
+                             "UserDefault", "GaleAccelerometerDispatcher", "GaleDirectorCaller",
                              "DeviceServices", "PlatformAudioEngine", "SimpleAudioEngine", "SettingsStore",
                              "SoundManager", "MapManager", "SecureStore", "CoinWallet", "ThemeManager", "TextTable",
                              "GiftTimer", "AdPacer", "CrossPromoScheduler"}) {
@@ -109,10 +110,10 @@ TEST(CompositionRootTest, ARunMakesTheServicesAtItsLaunchAndEndsEveryOneInOrder)
     EXPECT_EQ(gone, (std::vector<std::string>{
                         "CrossPromoScheduler", "AdPacer", "GiftTimer", "TextTable", "ThemeManager", "CoinWallet",
                         "SecureStore", "MapManager", "SoundManager",
-                        "SettingsStore", "PlatformAudioEngine", "FreeType", "AnimationCache", "SpriteFrameCache", "GLProgramCache",
+                        "SettingsStore", "PlatformAudioEngine", "FNTConfigurationCache", "FreeType", "AnimationCache", "SpriteFrameCache", "GLProgramCache",
                         "GLProgramStateCache", "FileUtils",
                         "UserDefault", "GaleDirectorCaller", "LogSink", "Configuration", "Director", "Application",
-                        "DeviceServices", "WebViewFactory", "MoviePlayerFactory", "SkeletonTextureHooks",
+                        "DeviceServices", "GaleAccelerometerDispatcher", "WebViewFactory", "MoviePlayerFactory", "SkeletonTextureHooks",
                         "SimpleAudioEngine", "IMEDispatcher", "ObjectFactory", "DeviceBackend", "ScriptEngineManager",
                         "AutoreleasePoolManager"}));
     EXPECT_TRUE(Services::liveNames().empty());

@@ -46,7 +46,7 @@ TEST_F(GLProgramCacheTest, EveryBuiltinLinksWithItsAttributesAndBuiltins) {
 
 TEST_F(GLProgramCacheTest, ABuiltinIsBuiltOnceOnItsFirstUse) {
     GLProgramCache::destroyInstance();
-    GLProgramCache* cache = GLProgramCache::getInstance();
+    GLProgramCache* cache = GLProgramCache::makeInstance(); // a new cache holds no program yet
     GLProgram* first = cache->getGLProgram(kShaderLabelOutline);
     ASSERT_NE(first, nullptr);
     EXPECT_NE(first->getProgram(), 0u);

@@ -25,6 +25,13 @@ using test::Trace;
 
 class TestApplication : public ApplicationProtocol {
 public:
+    // As in a program, the director goes before the application ends the services of its stage.
+    ~TestApplication() override {
+        if (Director* director = Service<Director>::get()) {
+            director->end();
+            director->mainLoop();
+        }
+    }
     bool applicationDidFinishLaunching() override { return true; }
     void applicationDidEnterBackground() override {}
     void applicationWillEnterForeground() override {}

@@ -101,7 +101,10 @@ protected:
             director->end();
             director->mainLoop();
         }
-        AutoreleasePoolManager::getInstance()->getCurrentPool()->clear();
+        // Unless a test's application took the pools with it at its end.
+        if (AutoreleasePoolManager* pools = Service<AutoreleasePoolManager>::get()) {
+            pools->getCurrentPool()->clear();
+        }
     }
 };
 

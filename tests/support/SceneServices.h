@@ -4,12 +4,15 @@
 #pragma once
 
 #include "renderer/Configuration.h"
+#include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
 #include "scene/Director.h"
 #include "scene/IMEDispatcher.h"
 #include "scene/ObjectFactory.h"
 #include "scene/sprites/Animation.h"
 #include "scene/sprites/SpriteFrameCache.h"
+#include "scene/text/FontFNT.h"
+#include "scene/text/FontFreeType.h"
 #include "support/StartUpServices.h"
 
 namespace gale::test {
@@ -19,11 +22,14 @@ namespace gale::test {
 inline void makeSceneServices() {
     makeCoreServices();
     Configuration::makeInstance();
+    GLProgramCache::makeInstance();
     GLProgramStateCache::makeInstance();
     ObjectFactory::makeInstance();
     IMEDispatcher::makeInstance();
     AnimationCache::makeInstance();
     SpriteFrameCache::makeInstance();
+    FNTConfigurationCache::makeInstance();
+    FreeTypeLibrary::makeInstance();
 }
 
 /// The director (made unless one is live) with the services below it.

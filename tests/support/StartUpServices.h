@@ -14,7 +14,7 @@ namespace gale::test {
 /// The core's services that are not made yet: the autorelease pools, the script engine manager and
 /// plain file utilities.
 inline void makeCoreServices() {
-    AutoreleasePoolManager::getInstance();
+    AutoreleasePoolManager::makeInstance();
     ScriptEngineManager::makeInstance();
     FileUtils::makeInstance();
 }

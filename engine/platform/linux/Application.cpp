@@ -5,6 +5,7 @@
 #include "core/Services.h"
 #include "core/SettingsStorage.h"
 #include "platform/linux/FileUtilsApple.h"
+#include "platform/linux/GaleAccelerometerDispatcher.h"
 #include "platform/linux/GaleDirectorCaller.h"
 #include "platform/linux/LinuxDevice.h"
 #include "platform/linux/UserDefault.h"
@@ -16,6 +17,8 @@
 #include "scene/IMEDispatcher.h"
 #include "scene/ObjectFactory.h"
 #include "scene/sprites/SpriteFrameCache.h"
+#include "scene/text/FontFNT.h"
+#include "scene/text/FontFreeType.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -42,33 +45,33 @@ constexpr std::array<LanguageEntry, 17> kLanguages = {{
 
 char g_languageCode[3] = {0, 0, 0};
 
-// The engine's services up to the director, made with the application in construction order: the
+// The engine's services up to the scene's, made with the application in construction order: the
 // frame loop gives the director its GL view before the launch. The file utilities are installed
-// before.
+// before. The program cache builds each program when it is first drawn with, FreeType starts at the
+// first font.
 void makeEngineServices() {
-    AutoreleasePoolManager::getInstance();
+    AutoreleasePoolManager::makeInstance();
     ScriptEngineManager::makeInstance();
     Configuration::makeInstance();
+    GLProgramCache::makeInstance();
     GLProgramStateCache::makeInstance();
     ObjectFactory::makeInstance();
     Director::makeInstance();
     IMEDispatcher::makeInstance();
     AnimationCache::makeInstance();
     SpriteFrameCache::makeInstance();
+    FNTConfigurationCache::makeInstance();
+    FreeTypeLibrary::makeInstance();
 }
 
-// The services made at the launch: the built-in GL programs once the director has its GL view, the
-// settings store in the data folder chosen by then, and the display link. Those that start threads
-// or open devices (the task pool, the accelerometer and controller sources, the fonts) are made on
-// first use.
+// The platform's services, made at the launch: the settings store in the data folder chosen by then,
+// the accelerometer dispatcher (its sensor opens when a layer switches it on) and the display link.
+// The task pool (its threads) is made at its first use, the controller observer by whoever observes
+// controllers.
 void contributeLaunchServices() {
-    Services::contribute(Services::Layer::RENDERER, [] {
-        if (Director::getInstance()->getOpenGLView()) {
-            GLProgramCache::getInstance();
-        }
-    });
     Services::contribute(Services::Layer::PLATFORM, [] {
         UserDefault::makeInstance();
+        GaleAccelerometerDispatcher::makeInstance();
         GaleDirectorCaller::sharedDirectorCaller();
     });
 }

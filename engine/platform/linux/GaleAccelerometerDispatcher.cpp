@@ -105,6 +105,10 @@ bool ScriptedAccelerometerSource::read(AccelerometerSample& sample) {
 }
 
 GaleAccelerometerDispatcher* GaleAccelerometerDispatcher::sharedAccelerometerDispather() {
+    return Service<GaleAccelerometerDispatcher>::made("GaleAccelerometerDispatcher");
+}
+
+GaleAccelerometerDispatcher* GaleAccelerometerDispatcher::makeInstance() {
     using Slot = Service<GaleAccelerometerDispatcher>;
     if (!Slot::get()) {
         // Its end stops the source before the last reference goes.

@@ -57,8 +57,11 @@ private:
 
 class GaleAccelerometerDispatcher : public Ref {
 public:
-    /// The shared dispatcher, made on first use with the SDL source.
+    /// The shared dispatcher the launch made (null, logged, before it is made or after it has gone).
     static GaleAccelerometerDispatcher* sharedAccelerometerDispather();
+    /// Makes the shared dispatcher with the SDL source unless it is live; the sensor opens only when
+    /// the dispatcher is switched on.
+    static GaleAccelerometerDispatcher* makeInstance();
     /// Switches the shared dispatcher off and frees it; nothing when there is none.
     static void destroy();
 

@@ -5,11 +5,15 @@
 namespace gale {
 
 void LinuxDevice::setAccelerometerEnabled(bool enabled) {
-    GaleAccelerometerDispatcher::sharedAccelerometerDispather()->setAccelerometerEnabled(enabled);
+    if (GaleAccelerometerDispatcher* dispatcher = GaleAccelerometerDispatcher::sharedAccelerometerDispather()) {
+        dispatcher->setAccelerometerEnabled(enabled);
+    }
 }
 
 void LinuxDevice::setAccelerometerInterval(float seconds) {
-    GaleAccelerometerDispatcher::sharedAccelerometerDispather()->setAccelerometerInterval(seconds);
+    if (GaleAccelerometerDispatcher* dispatcher = GaleAccelerometerDispatcher::sharedAccelerometerDispather()) {
+        dispatcher->setAccelerometerInterval(seconds);
+    }
 }
 
 Data LinuxDevice::getTextureDataForText(const char* text, const FontDefinition& definition, int align, int& width,

@@ -19,8 +19,7 @@ namespace gale {
 
 namespace {
 
-std::unordered_map<std::string, BMFontConfiguration*>* s_configurations = nullptr; // each retained
-constexpr const char* kServiceName = "FNTConfigurationCache"; // the director's reset purges it
+constexpr const char* kServiceName = "FNTConfigurationCache"; // the director's reset ends it
 
 // Text-form values: each key is searched from where the previous one was found; a missing key
 // leaves the field as it was and the search position where it was.
@@ -305,20 +304,42 @@ void BMFontConfiguration::parseBinaryConfigData(const unsigned char* data, std::
     }
 }
 
-BMFontConfiguration* FNTConfigLoadFile(const std::string& fntFile) {
-    if (!s_configurations) {
-        s_configurations = new std::unordered_map<std::string, BMFontConfiguration*>();
-        Services::enter(kServiceName, &FontFNT::purgeCachedData);
+// ---- FNTConfigurationCache ----
+
+FNTConfigurationCache* FNTConfigurationCache::getInstance() {
+    return Service<FNTConfigurationCache>::made(kServiceName);
+}
+
+FNTConfigurationCache* FNTConfigurationCache::makeInstance() {
+    if (!Service<FNTConfigurationCache>::get()) {
+        Service<FNTConfigurationCache>::install(kServiceName, new FNTConfigurationCache());
     }
-    if (const auto found = s_configurations->find(fntFile); found != s_configurations->end()) {
+    return Service<FNTConfigurationCache>::get();
+}
+
+void FNTConfigurationCache::destroyInstance() { Service<FNTConfigurationCache>::destroy(); }
+
+FNTConfigurationCache::~FNTConfigurationCache() {
+    for (auto& [name, configuration] : _configurations) {
+        configuration->release();
+    }
+}
+
+BMFontConfiguration* FNTConfigurationCache::load(const std::string& fntFile) {
+    if (const auto found = _configurations.find(fntFile); found != _configurations.end()) {
         return found->second;
     }
     BMFontConfiguration* configuration = BMFontConfiguration::create(fntFile);
     if (configuration) {
         configuration->retain();
-        (*s_configurations)[fntFile] = configuration;
+        _configurations[fntFile] = configuration;
     }
     return configuration;
+}
+
+BMFontConfiguration* FNTConfigLoadFile(const std::string& fntFile) {
+    FNTConfigurationCache* cache = FNTConfigurationCache::getInstance();
+    return cache ? cache->load(fntFile) : nullptr;
 }
 
 // ---- FontFNT ----
@@ -338,17 +359,7 @@ FontFNT* FontFNT::create(const std::string& fntFilePath, const Vec2& imageOffset
     return font;
 }
 
-void FontFNT::purgeCachedData() {
-    if (!s_configurations) {
-        return;
-    }
-    for (auto& [name, configuration] : *s_configurations) {
-        configuration->release();
-    }
-    delete s_configurations;
-    s_configurations = nullptr;
-    Services::leave(kServiceName);
-}
+void FontFNT::purgeCachedData() { FNTConfigurationCache::destroyInstance(); }
 
 FontFNT::FontFNT(BMFontConfiguration* configuration, const Vec2& imageOffset)
     : _configuration(configuration), _imageOffset(imageOffset) {

@@ -1,7 +1,7 @@
 // FontFNT - bitmap fonts: an image of pre-drawn letters plus a description (text form, or the block
 // form starting "BMF") of where each letter lies and how to place it. BMFontConfiguration reads a
-// description; FNTConfigLoadFile keeps one per file name for the process; FontFNT turns one into a
-// single-page font atlas and answers kerning. Main thread only.
+// description; FNTConfigLoadFile keeps one per file name in the FNTConfigurationCache the application
+// makes; FontFNT turns one into a single-page font atlas and answers kerning. Main thread only.
 #pragma once
 
 #include "core/Geometry.h"
@@ -76,15 +76,40 @@ private:
     std::set<unsigned int> _characterSet;
 };
 
-/// The configuration cached for the name (borrowed; the cache holds it), read on first use; null
-/// when it cannot be read.
+/// The descriptions read so far, one per file name, each retained: a service the application makes
+/// with the scene's; the director's reset ends it.
+class FNTConfigurationCache {
+public:
+    /// The cache the application made (null, logged, before it is made or after it has gone).
+    static FNTConfigurationCache* getInstance();
+    /// Makes the cache unless it is live.
+    static FNTConfigurationCache* makeInstance();
+    /// Releases every configuration and ends the cache; safe when it was never made.
+    static void destroyInstance();
+
+    /// The configuration cached for the name (borrowed; the cache holds it), read on first use; null
+    /// when it cannot be read.
+    BMFontConfiguration* load(const std::string& fntFile);
+
+private:
+    template <class>
+    friend class Service;
+    FNTConfigurationCache() = default;
+    ~FNTConfigurationCache();
+
+    std::unordered_map<std::string, BMFontConfiguration*> _configurations; // each retained
+};
+
+/// The configuration the application's cache holds for the name (borrowed), read on first use; null
+/// when it cannot be read or there is no cache.
 BMFontConfiguration* FNTConfigLoadFile(const std::string& fntFile);
 
 class FontFNT : public Font {
 public:
     /// An autoreleased font, or null when the description or its image cannot be loaded.
     static FontFNT* create(const std::string& fntFilePath, const Vec2& imageOffset = Vec2::ZERO);
-    /// Releases every cached configuration; fonts keep theirs alive.
+    /// Releases every cached configuration (fonts keep theirs alive) and ends the cache, as the
+    /// director's reset does: FNTConfigurationCache::destroyInstance.
     static void purgeCachedData();
 
     FontAtlas* createFontAtlas() override;

@@ -31,39 +31,50 @@ struct DataRef {
 
 constexpr const char* kServiceName = "FreeType"; // the director's reset shuts it down
 
-FT_Library s_library = nullptr;
-bool s_initialized = false;
-bool s_shutdownPending = false; // asked while fonts were alive
-int s_liveFonts = 0;
-std::unordered_map<std::string, DataRef> s_cacheFontData;
-
-bool initFreeType() {
-    if (!s_initialized) {
-        if (FT_Init_FreeType(&s_library) != 0) {
-            log("FontFreeType: cannot initialise FreeType");
-            return false;
-        }
-        s_initialized = true;
-    }
-    s_shutdownPending = false;
-    Services::enter(kServiceName, &FontFreeType::shutdownFreeType);
-    return true;
-}
-
-void doneFreeType() {
-    if (s_initialized) {
-        FT_Done_FreeType(s_library);
-        s_library = nullptr;
-        s_initialized = false;
-    }
-    s_shutdownPending = false;
-}
-
 constexpr FT_Int32 kLoadFlags = FT_LOAD_RENDER | FT_LOAD_NO_AUTOHINT;
 
 } // namespace
 
+struct FreeTypeLibrary::State {
+    FT_Library handle = nullptr; // null until the first successful FT_Init_FreeType
+    std::unordered_map<std::string, DataRef> fontData;
+
+    /// The handle, initialised on first use; null (logged) when FreeType cannot start.
+    FT_Library open() {
+        if (!handle && FT_Init_FreeType(&handle) != 0) {
+            handle = nullptr;
+            log("FontFreeType: cannot initialise FreeType");
+        }
+        return handle;
+    }
+};
+
+FreeTypeLibrary* FreeTypeLibrary::getInstance() { return Service<FreeTypeLibrary>::made(kServiceName); }
+
+FreeTypeLibrary* FreeTypeLibrary::makeInstance() {
+    if (!Service<FreeTypeLibrary>::get()) {
+        Service<FreeTypeLibrary>::install(kServiceName, new FreeTypeLibrary());
+    }
+    return Service<FreeTypeLibrary>::get();
+}
+
+void FreeTypeLibrary::destroyInstance() { Service<FreeTypeLibrary>::destroy(); }
+
+FreeTypeLibrary::FreeTypeLibrary() : _state(std::make_unique<State>()) {}
+
+FreeTypeLibrary::~FreeTypeLibrary() {
+    if (_state->handle) {
+        FT_Done_FreeType(_state->handle);
+    }
+}
+
+unsigned int FreeTypeLibrary::getFontDataUsers(const std::string& fontName) const {
+    const auto found = _state->fontData.find(fontName);
+    return found == _state->fontData.end() ? 0 : found->second.referenceCount;
+}
+
 struct FontFreeType::Handles {
+    FT_Library library = nullptr; // the handle of _library, once open
     FT_Face face = nullptr;
     FT_Stroker stroker = nullptr;
 };
@@ -80,11 +91,12 @@ FontFreeType* FontFreeType::create(const std::string& fontName, int fontSize, Gl
 }
 
 FontFreeType::FontFreeType(bool distanceFieldEnabled, int outline)
-    : _handles(std::make_unique<Handles>()), _distanceFieldEnabled(distanceFieldEnabled) {
-    ++s_liveFonts;
+    : _handles(std::make_unique<Handles>()), _library(FreeTypeLibrary::getInstance()),
+      _distanceFieldEnabled(distanceFieldEnabled) {
     if (outline >= 1) {
         _outlineSize = static_cast<float>(outline) * detail::contentScaleFactor();
-        if (initFreeType() && FT_Stroker_New(s_library, &_handles->stroker) == 0) {
+        _handles->library = _library ? _library->_state->open() : nullptr;
+        if (_handles->library && FT_Stroker_New(_handles->library, &_handles->stroker) == 0) {
             FT_Stroker_Set(_handles->stroker, static_cast<FT_Fixed>(_outlineSize * 64), FT_STROKER_LINECAP_ROUND,
                            FT_STROKER_LINEJOIN_ROUND, 0);
         }
@@ -99,50 +111,47 @@ FontFreeType::~FontFreeType() {
         FT_Done_Face(_handles->face);
     }
     if (_fontDataReferenced) {
-        const auto found = s_cacheFontData.find(_fontName);
-        if (found != s_cacheFontData.end() && --found->second.referenceCount == 0) {
-            s_cacheFontData.erase(found);
+        auto& fontData = _library->_state->fontData;
+        const auto found = fontData.find(_fontName);
+        if (found != fontData.end() && --found->second.referenceCount == 0) {
+            fontData.erase(found);
         }
     }
-    if (--s_liveFonts == 0 && s_shutdownPending) {
-        doneFreeType();
-    }
+    // _library goes after this body: the handle outlives the face and the stroker.
 }
 
-void FontFreeType::shutdownFreeType() {
-    Services::leave(kServiceName);
-    if (s_liveFonts > 0) {
-        s_shutdownPending = s_initialized;
-        return;
-    }
-    doneFreeType();
-}
+void FontFreeType::shutdownFreeType() { FreeTypeLibrary::destroyInstance(); }
 
 unsigned int FontFreeType::getFontDataUsers(const std::string& fontName) {
-    const auto found = s_cacheFontData.find(fontName);
-    return found == s_cacheFontData.end() ? 0 : found->second.referenceCount;
+    const FreeTypeLibrary* library = Service<FreeTypeLibrary>::get();
+    return library ? library->getFontDataUsers(fontName) : 0;
 }
 
 bool FontFreeType::createFontObject(const std::string& fontName, int fontSize) {
     _fontName = fontName;
-    auto found = s_cacheFontData.find(fontName);
-    if (found == s_cacheFontData.end()) {
+    if (!_library) {
+        return false; // asked for without the application's library (logged)
+    }
+    auto& fontData = _library->_state->fontData;
+    auto found = fontData.find(fontName);
+    if (found == fontData.end()) {
         Data data = FileUtils::getInstance()->getDataFromFile(fontName);
         if (data.isNull()) {
             log("FontFreeType: cannot read the font file %s", fontName.c_str());
             return false;
         }
-        found = s_cacheFontData.emplace(fontName, DataRef{std::move(data), 0}).first;
+        found = fontData.emplace(fontName, DataRef{std::move(data), 0}).first;
     }
     ++found->second.referenceCount;
     _fontDataReferenced = true;
 
-    if (!initFreeType()) {
+    _handles->library = _library->_state->open();
+    if (!_handles->library) {
         return false;
     }
     FT_Face face = nullptr;
     const Data& bytes = found->second.data;
-    if (FT_New_Memory_Face(s_library, bytes.getBytes(), static_cast<FT_Long>(bytes.getSize()), 0, &face) != 0) {
+    if (FT_New_Memory_Face(_handles->library, bytes.getBytes(), static_cast<FT_Long>(bytes.getSize()), 0, &face) != 0) {
         log("FontFreeType: %s is not a font FreeType can open", fontName.c_str());
         return false;
     }
@@ -293,8 +302,8 @@ const unsigned char* FontFreeType::getGlyphBitmap(char16_t ch, long& outWidth, l
     if (!source->buffer) {
         source = &gray; // empty
     } else if (source->pixel_mode != FT_PIXEL_MODE_GRAY) {
-        if (FT_Bitmap_Convert(s_library, source, &gray, 1) != 0) {
-            FT_Bitmap_Done(s_library, &gray);
+        if (FT_Bitmap_Convert(_handles->library, source, &gray, 1) != 0) {
+            FT_Bitmap_Done(_handles->library, &gray);
             return nullptr;
         }
         if (gray.num_grays == 2) { // 0/1 values to full coverage
@@ -316,7 +325,7 @@ const unsigned char* FontFreeType::getGlyphBitmap(char16_t ch, long& outWidth, l
             pitch >= 0 ? source->buffer + r * pitch : source->buffer + (rows - 1 - r) * (-pitch);
         std::memcpy(fill.data() + r * width, row, static_cast<std::size_t>(width));
     }
-    FT_Bitmap_Done(s_library, &gray);
+    FT_Bitmap_Done(_handles->library, &gray);
 
     outRect.origin.x = static_cast<float>(metrics.horiBearingX >> 6);
     outRect.origin.y = static_cast<float>(-(metrics.horiBearingY >> 6));
@@ -403,7 +412,7 @@ bool FontFreeType::renderOutline(char16_t ch, std::vector<unsigned char>& outIma
         params.target = &bitmap;
         params.flags = FT_RASTER_FLAG_AA;
         FT_Outline_Translate(outline, -box.xMin, -box.yMin);
-        rendered = outWidth * outRows == 0 || FT_Outline_Render(s_library, outline, &params) == 0;
+        rendered = outWidth * outRows == 0 || FT_Outline_Render(_handles->library, outline, &params) == 0;
     }
     FT_Done_Glyph(glyph);
     return rendered;

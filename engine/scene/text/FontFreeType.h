@@ -5,6 +5,8 @@
 #pragma once
 
 #include "core/Geometry.h"
+#include "core/Ref.h"
+#include "core/RefPtr.h"
 #include "scene/text/Font.h"
 #include "scene/text/FontAtlas.h"
 
@@ -15,6 +17,34 @@
 
 namespace gale {
 
+/// The FreeType library handle (initialised at the first font that needs it) and the bytes of the
+/// font files read so far, shared by the fonts opened on the same name: a service the application
+/// makes with the scene's. Each font keeps the library it was opened on alive, since its face and
+/// stroker belong to that handle: the director's reset ends the service, and the handle goes with the
+/// last font.
+class FreeTypeLibrary : public Ref {
+public:
+    /// The library the application made (null, logged, before it is made or after it has gone).
+    static FreeTypeLibrary* getInstance();
+    /// Makes the library unless it is live.
+    static FreeTypeLibrary* makeInstance();
+    /// Ends the service; fonts still alive keep the handle until the last of them goes.
+    static void destroyInstance();
+
+    /// How many fonts share the bytes read for a file name (0 when none are cached).
+    unsigned int getFontDataUsers(const std::string& fontName) const;
+
+private:
+    friend class FontFreeType;
+    template <class>
+    friend class Service;
+    struct State;
+    FreeTypeLibrary();
+    ~FreeTypeLibrary() override;
+
+    std::unique_ptr<State> _state;
+};
+
 class FontFreeType : public Font, public FontAtlas::GlyphSource {
 public:
     /// Distance-field fonts are rasterised at this size divided by the content scale factor.
@@ -24,10 +54,10 @@ public:
     /// or null when the file cannot be read, opened or sized (logged).
     static FontFreeType* create(const std::string& fontName, int fontSize, GlyphCollection glyphs,
                                 const char* customGlyphs, bool distanceFieldEnabled = false, int outline = 0);
-    /// Shuts the FreeType library down. While fonts are alive the shutdown waits for the last of them,
-    /// since their faces and strokers belong to the library.
+    /// Shuts the FreeType library down (ends the FreeTypeLibrary service). While fonts are alive the
+    /// shutdown waits for the last of them, since their faces and strokers belong to the library.
     static void shutdownFreeType();
-    /// How many fonts share the bytes read for a file name (0 when none are cached).
+    /// How many fonts share the bytes the live library read for a file name (0 when none are cached).
     static unsigned int getFontDataUsers(const std::string& fontName);
 
     ~FontFreeType() override;
@@ -74,7 +104,8 @@ private:
     static constexpr int kKerningCacheSlots = 1 << kKerningCacheBits;
 
     struct Handles;
-    std::unique_ptr<Handles> _handles; // face and stroker
+    std::unique_ptr<Handles> _handles; // face, stroker and the library handle they belong to
+    RefPtr<FreeTypeLibrary> _library;  // the library the font was opened on; null without one
     std::string _fontName;
     bool _fontDataReferenced = false; // this font counts as a user of the cached bytes of _fontName
     bool _distanceFieldEnabled = false;

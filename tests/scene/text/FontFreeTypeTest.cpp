@@ -262,7 +262,8 @@ TEST_F(FontFreeTypeTest, ShutdownWaitsForFontsStillAlive) {
     EXPECT_NE(font->getGlyphBitmap(u'A', w, h, rect, advance), nullptr); // its face is still there
     font->release(); // the library goes with the last font
 
-    FontFreeType* again = open(test::kDejaVuSans, 20); // and comes back for the next one
+    FreeTypeLibrary::makeInstance(); // the next start-up makes a library of its own
+    FontFreeType* again = open(test::kDejaVuSans, 20);
     ASSERT_NE(again, nullptr);
     EXPECT_TRUE(Services::isLive("FreeType"));
     again->release();
