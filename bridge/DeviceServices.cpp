@@ -233,7 +233,7 @@ std::optional<int> leadingInt(const std::string& text) {
 }
 
 std::string percentEncode(const std::string& text, const char* keep) {
-    static const char* kHex = "0123456789ABCDEF";
+    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : text) {
         if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~' || (c && std::strchr(keep, c))) {

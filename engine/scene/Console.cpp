@@ -148,7 +148,9 @@ bool isFloatText(const std::string& text) {
 }
 } // namespace detail
 
-Console::Console(std::unique_ptr<Host> host) : _host(std::move(host)) {
+Console::Console(std::unique_ptr<Host> host)
+    : _host(std::move(host)),
+      _touchIds(static_cast<unsigned>(std::chrono::system_clock::now().time_since_epoch() / std::chrono::seconds(1))) {
     const auto bind = [this](void (Console::*handler)(int, const std::string&)) {
         return [this, handler](int fd, const std::string& args) { (this->*handler)(fd, args); };
     };
@@ -413,10 +415,7 @@ void Console::commandTouch(int fd, const std::string& args) {
         sendBytes(fd, "touch: invalid arguments.\n", 26);
         return;
     }
-    // A generator of its own: reseeding the C library's would change the game's random sequence.
-    static std::minstd_rand touchIds(
-        static_cast<unsigned>(std::chrono::system_clock::now().time_since_epoch() / std::chrono::seconds(1)));
-    _touchId = static_cast<std::intptr_t>(touchIds() & 0x7fffffff);
+    _touchId = static_cast<std::intptr_t>(_touchIds() & 0x7fffffff);
     const std::intptr_t id = _touchId;
     std::vector<float> v;
     for (std::size_t i = 1; i < tokens.size(); ++i) {

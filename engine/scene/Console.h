@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,9 @@ private:
     mutable std::mutex _debugStringsMutex;
     std::vector<std::string> _debugStrings; // guarded by _debugStringsMutex
     std::intptr_t _touchId = 0;
+    // The touch commands' ids: a generator of its own, seeded with the clock's seconds when the
+    // console is made (reseeding the C library's would change the game's random sequence).
+    std::minstd_rand _touchIds;
 };
 
 namespace detail {
