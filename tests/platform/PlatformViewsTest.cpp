@@ -42,6 +42,7 @@ TEST(PlatformViewsTest, WidgetsResolveByNameAndTheViewFactoriesComeAndGo) {
     }
     EXPECT_EQ(ui::MoviePlayerFactory::getInstance(), nullptr);
     EXPECT_EQ(ui::WebViewFactory::getInstance(), nullptr);
+    AutoreleasePoolManager::makeInstance(); // the application's end took the pools with it
     Director::getInstance()->end();
     Director::getInstance()->mainLoop();
     AutoreleasePoolManager::getInstance()->getCurrentPool()->clear();

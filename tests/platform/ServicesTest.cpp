@@ -130,6 +130,7 @@ struct Unplaced {};
 struct AlsoUnplaced {};
 
 TEST(ServicesTest, AServiceWithoutAPlaceGoesWithTheApplicationNewestFirst) {
+    AutoreleasePoolManager::destroyInstance(); // the suite's start-up made the pools
     std::vector<std::string> gone;
     Services::setLeaveObserver([&gone](const std::string& name) { gone.push_back(name); });
     Service<Unplaced>::getOrMake("Unplaced", [] { return new Unplaced(); });
