@@ -4,6 +4,7 @@
 
 #include "core/Ref.h"
 #include "renderer/Configuration.h"
+#include "renderer/GLProgramCache.h"
 #include "renderer/Texture2D.h"
 #include "support/RendererGLTest.h"
 
@@ -16,6 +17,7 @@ class TextTextureTest : public test::RendererGLTest {
 protected:
     void SetUp() override {
         RendererGLTest::SetUp();
+        GLProgramCache::makeInstance(); // the textures take their program from it; the fixture ends it
         Device::setBackend(&_device);
     }
     void TearDown() override {
