@@ -11,6 +11,8 @@
 
 class ExitDialog;
 class Game;
+class GiftTips;
+class RateDialog;
 class SettingLayer;
 
 class GameFlow final {
@@ -36,9 +38,13 @@ private:
     void pauseRun(bool paused);
     int runMetres() const;
     bool isDailyRun() const;
+    bool isRunInProgress() const;
+    GiftTips* currentGiftTips() const;
 
     FlowHost _host;
     gale::WeakRef<Game> _run;               // the current game; not retained: its scene holds it
     gale::WeakRef<SettingLayer> _settings;  // the last panel opened; not retained: its scene holds it
     gale::WeakRef<ExitDialog> _exit;        // the shown exit dialog; not retained: its scene holds it
+    gale::WeakRef<RateDialog> _rating;      // the shown rating prompt; not retained: its scene holds it
+    gale::WeakRef<GiftTips> _tips;          // the last bubble that entered; current while it runs, until hidden
 };

@@ -36,6 +36,8 @@ public:
         std::function<void()> openRating;
         std::function<bool(bool newBest)> openRatingIfDue;
         std::function<bool()> isRatingShown;
+        std::function<void(gale::Node& prompt)> ratingShown;
+        std::function<void(gale::Node& prompt)> ratingGone;
         std::function<void()> openExit;
         std::function<void()> closeExit;
         std::function<gale::Node*()> exitDialog;
@@ -44,6 +46,9 @@ public:
         std::function<void(bool afterGame)> showGiftTips;
         std::function<void()> hideGiftTips;
         std::function<void()> refreshGiftTips;
+        std::function<void(gale::Node& tips)> giftTipsEntered;
+        std::function<void(gale::Node& tips)> giftTipsHidden;
+        std::function<gale::Node*()> giftTips;
         std::function<void(int kind)> showCrossPromotion;
 
         std::function<void(Game& run)> runCreated;
@@ -51,6 +56,10 @@ public:
         std::function<int()> runMetres;
         std::function<bool()> isDailyRun;
         std::function<gale::Node*()> runNode;
+        std::function<void()> startRun;
+        std::function<bool()> isRunInProgress;
+        std::function<void()> showCoinBadge;
+        std::function<void()> updateCoinBadge;
         std::function<void()> hideCoinBadge;
 
         std::function<gale::Node*()> createTitle;
@@ -98,6 +107,10 @@ public:
     /// The rating prompt after a game over when it is due; true when it opened.
     bool openRatingIfDue(bool newBest) { return ask(_on.openRatingIfDue, false, newBest); }
     bool isRatingShown() const { return ask(_on.isRatingShown, false); }
+    /// A rating prompt is up (`prompt`, however it was opened): it is the shown one from now on.
+    void ratingShown(gale::Node& prompt) { report(_on.ratingShown, prompt); }
+    /// `prompt` was answered and has gone; nothing when it is not the shown one.
+    void ratingGone(gale::Node& prompt) { report(_on.ratingGone, prompt); }
     /// The exit dialog opens (pausing the game), or closes (unpausing it) when it is open: the back key.
     void toggleExit() {
         if (exitDialog() != nullptr) {
@@ -121,6 +134,13 @@ public:
     void hideGiftTips() { report(_on.hideGiftTips); }
     /// The gift tips bubble, when shown, builds its content again.
     void refreshGiftTips() { report(_on.refreshGiftTips); }
+    /// The bubble `tips` entered the scene: it is the current one from now on (until it leaves the
+    /// scene, is hidden or dies).
+    void giftTipsEntered(gale::Node& tips) { report(_on.giftTipsEntered, tips); }
+    /// `tips` is on its way out; nothing when it is not the current one.
+    void giftTipsHidden(gale::Node& tips) { report(_on.giftTipsHidden, tips); }
+    /// The current bubble, or null (borrowed).
+    gale::Node* giftTips() const { return ask(_on.giftTips, nullptr); }
     /// The cross-promotion card of `kind` over the running scene.
     void showCrossPromotion(int kind) { report(_on.showCrossPromotion, kind); }
 
@@ -135,6 +155,15 @@ public:
     bool isDailyRun() const { return ask(_on.isDailyRun, true); }
     /// The current game's layer, to snapshot; null without a game.
     gale::Node* runNode() const { return ask(_on.runNode, nullptr); }
+    /// Play on the title: the current game starts its run.
+    void startRun() { report(_on.startRun); }
+    /// The current game's run is under way (playing, not paused, the figure not yet out); false
+    /// without a game.
+    bool isRunInProgress() const { return ask(_on.isRunInProgress, false); }
+    /// The coin badge over the current game shows the count before a gift is added.
+    void showCoinBadge() { report(_on.showCoinBadge); }
+    /// The coin badge over the current game shows the count after a gift arrived.
+    void updateCoinBadge() { report(_on.updateCoinBadge); }
     /// The coin badge over the current game, when shown, slides away.
     void hideCoinBadge() { report(_on.hideCoinBadge); }
 

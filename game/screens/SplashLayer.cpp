@@ -3,8 +3,6 @@
 #include "host/FlowHost.h"
 #include "model/AdPacer.h"
 #include "model/GiftTimer.h"
-#include "play/Game.h"
-#include "play/Strell.h"
 #include "support/GameUtil.h"
 #include "support/LayoutUtil.h"
 #include "support/SoundManager.h"
@@ -36,8 +34,6 @@ constexpr float kStudioCaptionSize = 32;
 constexpr float kMenuDrop = 300.0f;
 constexpr float kMenuDropTime = 0.2f;
 constexpr float kBannerRise = 220.0f;
-// The figure's states from which no run is in progress (electrocuted, falling, gone).
-constexpr int kStrellRunOverState = 4;
 
 struct Button {
     int tag;
@@ -159,10 +155,7 @@ void SplashLayer::reveal() {
 }
 
 void SplashLayer::offerCrossPromotion() {
-    const Game* game = Game::current.get();
-    const bool runInProgress = game != nullptr && game->isPlaying() && !game->isPaused() &&
-                               game->getStrell() != nullptr && game->getStrell()->getState() < kStrellRunOverState;
-    if (runInProgress) {
+    if (_flow != nullptr && _flow->isRunInProgress()) {
         return;
     }
     if (s_stepObserver) {
@@ -186,8 +179,8 @@ void SplashLayer::onButton(Ref* sender) {
         }
         break;
     case kPlayTag:
-        if (Game* game = Game::current.get()) {
-            game->startPlay();
+        if (_flow != nullptr) {
+            _flow->startRun();
         }
         break;
     case kRateTag:
