@@ -145,7 +145,7 @@ bool RateDialog::init(bool delayed) {
     _board = board;
     _menu = menu;
     if (_flow != nullptr) {
-        _flow->ratingShown(*this);
+        _flow->ratingPromptUp(*this);
     }
     gale::bridge::PlatformBridge::logEvent("rateShow");
     return true;
@@ -175,6 +175,6 @@ void RateDialog::onButton(Ref* sender) {
 void RateDialog::close() {
     removeFromParentAndCleanup(true);
     if (_flow != nullptr) {
-        _flow->ratingGone(*this);
+        _flow->ratingPromptGone(*this);
     }
 }

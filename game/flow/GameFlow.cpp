@@ -141,8 +141,8 @@ FlowHost::Handlers GameFlow::handlers() {
     on.openRating = [this] { RateDialog::show(&_host); };
     on.openRatingIfDue = [this](bool newBest) { return RateDialog::showIfDue(newBest, &_host); };
     on.isRatingShown = [this] { return _rating.get() != nullptr; };
-    on.ratingShown = [this](Node& prompt) { _rating = dynamic_cast<RateDialog*>(&prompt); };
-    on.ratingGone = [this](Node& prompt) {
+    on.ratingPromptUp = [this](Node& prompt) { _rating = dynamic_cast<RateDialog*>(&prompt); };
+    on.ratingPromptGone = [this](Node& prompt) {
         if (_rating.refersTo(dynamic_cast<RateDialog*>(&prompt))) {
             _rating = nullptr;
         }

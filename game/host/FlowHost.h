@@ -36,8 +36,8 @@ public:
         std::function<void()> openRating;
         std::function<bool(bool newBest)> openRatingIfDue;
         std::function<bool()> isRatingShown;
-        std::function<void(gale::Node& prompt)> ratingShown;
-        std::function<void(gale::Node& prompt)> ratingGone;
+        std::function<void(gale::Node& prompt)> ratingPromptUp;
+        std::function<void(gale::Node& prompt)> ratingPromptGone;
         std::function<void()> openExit;
         std::function<void()> closeExit;
         std::function<gale::Node*()> exitDialog;
@@ -108,9 +108,9 @@ public:
     bool openRatingIfDue(bool newBest) { return ask(_on.openRatingIfDue, false, newBest); }
     bool isRatingShown() const { return ask(_on.isRatingShown, false); }
     /// A rating prompt is up (`prompt`, however it was opened): it is the shown one from now on.
-    void ratingShown(gale::Node& prompt) { report(_on.ratingShown, prompt); }
+    void ratingPromptUp(gale::Node& prompt) { report(_on.ratingPromptUp, prompt); }
     /// `prompt` was answered and has gone; nothing when it is not the shown one.
-    void ratingGone(gale::Node& prompt) { report(_on.ratingGone, prompt); }
+    void ratingPromptGone(gale::Node& prompt) { report(_on.ratingPromptGone, prompt); }
     /// The exit dialog opens (pausing the game), or closes (unpausing it) when it is open: the back key.
     void toggleExit() {
         if (exitDialog() != nullptr) {
