@@ -123,6 +123,17 @@ gale::SpriteBatchNode* createBatchNodeForFrame(const std::string& frameName, int
     return batch;
 }
 
+std::int64_t subtreeSize(const gale::Node* node) {
+    if (node == nullptr) {
+        return 0;
+    }
+    std::int64_t size = 1;
+    for (const gale::Node* child : node->getChildren()) {
+        size += subtreeSize(child);
+    }
+    return size;
+}
+
 gale::Animation* createAnimation(const char* pattern, int first, int last, float delay) {
     gale::Animation* animation = gale::Animation::create();
     if (animation == nullptr) {

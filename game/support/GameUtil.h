@@ -6,6 +6,7 @@
 
 #include "core/Types.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -49,6 +50,8 @@ std::string formatHms(int seconds);
 /// A batch node on the texture of the cached frame `frameName`; null (logged) when the frame is not
 /// cached or the node cannot be made.
 gale::SpriteBatchNode* createBatchNodeForFrame(const std::string& frameName, int capacity);
+/// The node and every node below it: the quads a batch needs for it.
+std::int64_t subtreeSize(const gale::Node* node);
 /// The cached frames named by `pattern` (one integer placeholder) for first..last inclusive, one delay
 /// unit each, `delay` seconds per unit; a missing frame is left out (logged). Autoreleased.
 gale::Animation* createAnimation(const char* pattern, int first, int last, float delay);
