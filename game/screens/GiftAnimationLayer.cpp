@@ -49,7 +49,7 @@ bool GiftAnimationLayer::init(int coins) {
     }
     _amount = coins;
     // The badge first, so it shows the count before the gift; then the coins are safe in the save.
-    if (Game* game = Game::current.get()) {
+    if (Game* game = Game::current()) {
         game->showGiftCoinHud();
     }
     if (CoinWallet* wallet = CoinWallet::getInstance()) {
@@ -117,7 +117,7 @@ void GiftAnimationLayer::collect() {
         return;
     }
     _collected = true;
-    if (Game* game = Game::current.get()) {
+    if (Game* game = Game::current()) {
         game->updateGiftCoinHud();
     }
 }

@@ -28,8 +28,6 @@ using namespace gale;
 
 namespace {
 
-std::function<void(const char*)> s_stepObserver;
-
 constexpr int kClickSound = 0;
 constexpr int kStudioLink = 0;
 constexpr float kStudioCaptionSize = 32;
@@ -60,7 +58,9 @@ constexpr Button kButtons[] = {
 } // namespace
 
 void SplashLayer::setStepObserver(std::function<void(const char*)> observer) {
-    s_stepObserver = std::move(observer);
+    if (FlowHost* flow = FlowHost::get()) {
+        flow->observeTitleSteps(std::move(observer));
+    }
 }
 
 SplashLayer* SplashLayer::create() { return create(FlowHost::get()); }
@@ -159,14 +159,14 @@ void SplashLayer::reveal() {
 }
 
 void SplashLayer::offerCrossPromotion() {
-    const Game* game = Game::current.get();
+    const Game* game = Game::current();
     const bool runInProgress = game != nullptr && game->isPlaying() && !game->isPaused() &&
                                game->getStrell() != nullptr && game->getStrell()->getState() < kStrellRunOverState;
     if (runInProgress) {
         return;
     }
-    if (s_stepObserver) {
-        s_stepObserver("crossPromotion");
+    if (_flow != nullptr) {
+        _flow->titleStep("crossPromotion");
     }
     CrossPromoScheduler::maybeShow();
 }
@@ -186,7 +186,7 @@ void SplashLayer::onButton(Ref* sender) {
         }
         break;
     case kPlayTag:
-        if (Game* game = Game::current.get()) {
+        if (Game* game = Game::current()) {
             game->startPlay();
         }
         break;

@@ -103,7 +103,7 @@ TEST_F(GameOverFlowTest, ReplayHidesTheBadgesThenReplaysInTheRunsModeBehindTheCu
         stepSeconds(0.5f);
         EXPECT_EQ(flow.calls, (std::vector<std::string>{"hide gift tips", "hide coin badge",
                                                         daily ? "replay daily" : "replay random"}));
-        EXPECT_EQ(Game::current.get(), nullptr) << "the flow, not the screen, makes the next game";
+        EXPECT_EQ(Game::current(), nullptr) << "the flow, not the screen, makes the next game";
     }
 }
 

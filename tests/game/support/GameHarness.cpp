@@ -4,7 +4,6 @@
 #include "GameServices.h"
 #include "dialogs/RateDialog.h"
 #include "play/Game.h"
-#include "play/Hud.h"
 #include "support/LayoutUtil.h"
 
 #include "audio/SimpleAudioEngine.h"
@@ -61,11 +60,9 @@ void GameHarness::SetUp() {
         std::make_unique<NoSchemes>(), director->getScheduler());
     gale::bridge::DeviceServices::install(_bridge.get());
     restartServices();
-    // Each test is a fresh launch: the counts a process keeps from its start begin again.
+    // Each test is a fresh launch: the counts a process keeps from its start begin again (the
+    // flow's are new with the stage).
     RateDialog::s_gameOverCount = 0;
-    Game::s_dailyGameOvers = 0;
-    Hud::s_switchedToRandom = false;
-    Hud::s_arrowShown = 0;
     glClearColor(0, 0, 0, 1);
 }
 
@@ -101,7 +98,9 @@ Game* GameHarness::launch() {
     return game();
 }
 
-Game* GameHarness::game() const { return Game::current.get(); }
+Game* GameHarness::game() const { return Game::current(); }
+
+FlowHost::RunMemory& GameHarness::runMemory() const { return FlowHost::get()->memory(); }
 
 void GameHarness::stepSeconds(float seconds) { step(static_cast<int>(std::ceil(seconds * 60.0f - 1e-3f))); }
 

@@ -12,6 +12,7 @@
 #include "support/RecordingSoundBackend.h"
 #include "support/TestSupport.h"
 
+#include "host/FlowHost.h"
 #include "support/GameClock.h"
 #include "support/GameRandom.h"
 #include "support/MemorySettings.h"
@@ -44,6 +45,8 @@ protected:
     Game* launch();
     /// The live game (`Game::current`).
     Game* game() const;
+    /// What the stage's flow keeps from run to run.
+    FlowHost::RunMemory& runMemory() const;
 
     /// `frames` frames of the fixed delta (1/60 s).
     void step(int frames = 1) { _driver.step(frames); }
