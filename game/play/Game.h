@@ -2,7 +2,8 @@
 // rope objects and scenery, the figure, the heads-up display, the tutorial step), takes the touches and
 // the back key, steps every part of the run once per frame in a fixed order, and starts and ends the
 // run. Every (re)start builds a new scene holding a new Game; the live one is `Game::current`, the
-// flow's current game. Main thread only. Depends on the scene graph and the game's own services, never on the platform.
+// flow's current game. Main thread only. Depends on the scene graph and the game's own services,
+// never on the platform.
 #pragma once
 
 #include "play/Hud.h"
@@ -57,12 +58,12 @@ public:
     static constexpr int kBackKey = 6;
 
     /// A new scene holding a new game: the tutorial's first step when it is due, else the title.
-    /// The scene holds no game when the game cannot be made. Without a flow, the stage's.
+    /// The scene holds no game when the game cannot be made. The form without a flow takes the stage's.
     static gale::Scene* createScene();
     static gale::Scene* createScene(FlowHost* flow);
-    /// Null when the layer cannot be initialised. `flow` (borrowed; it clears itself from the game
-    /// with leaveFlow when it ends first) is what the game reports to and what keeps the counts across
-    /// runs; may be null. Without it, the stage's.
+    /// Null when the layer cannot be initialised. The game reports to `flow` (borrowed, may be null; a
+    /// flow that ends first clears itself with leaveFlow), which also keeps the counts across runs.
+    /// The form without it takes the stage's flow.
     static Game* create(int helpStep, bool autoStart, bool dailyMode);
     static Game* create(int helpStep, bool autoStart, bool dailyMode, FlowHost* flow);
     /// The picture files of the title's first frame that do not depend on the character: the pages of
