@@ -26,14 +26,18 @@ using namespace gale;
 
 GameFlow::GameFlow() { _host.bind(handlers()); }
 
-GameFlow::~GameFlow() = default;
+GameFlow::~GameFlow() {
+    if (Game* game = _run.get()) {
+        game->leaveFlow();
+    }
+}
 
 void GameFlow::replaceWithGame(int helpStep, bool dailyMode) {
     Scene* scene = Scene::create();
     if (scene == nullptr) {
         return;
     }
-    if (Game* game = Game::create(helpStep, true, dailyMode)) {
+    if (Game* game = Game::create(helpStep, true, dailyMode, &_host)) {
         scene->addChild(game);
     }
     Director::getInstance()->replaceScene(scene);
@@ -114,10 +118,10 @@ GiftTips* GameFlow::currentGiftTips() const {
 FlowHost::Handlers GameFlow::handlers() {
     FlowHost::Handlers on;
     on.replay = [this] { replaceWithGame(0, isDailyRun()); };
-    on.replayWithMode = [](bool daily) { replaceWithGame(0, daily); };
-    on.replayWithHelpStep = [](int step) { replaceWithGame(step, true); };
-    on.showTitle = [] {
-        if (Scene* title = Game::createScene()) {
+    on.replayWithMode = [this](bool daily) { replaceWithGame(0, daily); };
+    on.replayWithHelpStep = [this](int step) { replaceWithGame(step, true); };
+    on.showTitle = [this] {
+        if (Scene* title = Game::createScene(&_host)) {
             Director::getInstance()->replaceScene(title);
         }
     };
@@ -188,6 +192,7 @@ FlowHost::Handlers GameFlow::handlers() {
     on.showCrossPromotion = [](int kind) { QlvAd::show(kind); };
 
     on.runCreated = [this](Game& run) { _run = &run; };
+    on.currentRun = [this] { return _run.get(); };
     on.pauseRun = [this](bool paused) { pauseRun(paused); };
     on.runMetres = [this] { return runMetres(); };
     on.isDailyRun = [this] { return isDailyRun(); };

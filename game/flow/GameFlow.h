@@ -19,6 +19,7 @@ class GameFlow final {
 public:
     /// Binds every handler of its host to itself.
     GameFlow();
+    /// The current game, when it outlives the flow, reports nothing more.
     ~GameFlow();
     GameFlow(const GameFlow&) = delete;
     GameFlow& operator=(const GameFlow&) = delete;
@@ -28,7 +29,7 @@ public:
 
 private:
     /// Replaces the running scene with an automatically started game.
-    static void replaceWithGame(int helpStep, bool dailyMode);
+    void replaceWithGame(int helpStep, bool dailyMode);
     FlowHost::Handlers handlers();
 
     void openSettings();

@@ -3,8 +3,10 @@
 // and changes the scenes; none of them names another, nor the flow. The host holds the flow's
 // handlers, one for each outcome, bound by the flow that owns it (a test binds recording ones), so the
 // reports travel up through it without those below knowing who answers. A report without a handler
-// does nothing and a question without one answers its default. The game stage makes the one flow and
-// publishes its host; screens and dialogs are handed it when they are made. Main thread only.
+// does nothing and a question without one answers its default. The host also keeps what the flow
+// remembers from one run to the next (RunMemory). The game stage makes the one flow and lends its host
+// to the composition root's "FlowHost" slot; the run, screens and dialogs are handed it when they are
+// made. Main thread only.
 #pragma once
 
 #include <functional>
@@ -52,6 +54,7 @@ public:
         std::function<void(int kind)> showCrossPromotion;
 
         std::function<void(Game& run)> runCreated;
+        std::function<Game*()> currentRun;
         std::function<void(bool paused)> pauseRun;
         std::function<int()> runMetres;
         std::function<bool()> isDailyRun;
@@ -70,15 +73,30 @@ public:
         std::function<void(Game& game)> showTutorialHud;
     };
 
+    /// What the flow keeps from one run to the next, in memory only (a new stage starts them again).
+    struct RunMemory {
+        int dailyGameOvers = 0;        // game overs ended in daily mode
+        bool switchedToRandom = false; // the player has used the daily button
+        int arrowShown = 0;            // mode arrows shown
+    };
+
     FlowHost() = default;
     explicit FlowHost(Handlers handlers) : _on(std::move(handlers)) {}
     FlowHost(const FlowHost&) = delete;
     FlowHost& operator=(const FlowHost&) = delete;
 
-    /// The host of the flow the game stage made; null outside the stage.
+    /// The host of the flow the game stage made (its slot in the composition root); null outside the
+    /// stage. For the Parts' static entry points; everything the flow makes is handed its host.
     static FlowHost* get();
-    /// Set by the game stage as it starts (its flow's host) and ends (null).
-    static void publish(FlowHost* host);
+
+    RunMemory& memory() { return _memory; }
+
+    /// For tests and diagnostics: called with the name of each part a run steps or hands a touch, and
+    /// of each step the title takes; empty to stop.
+    void observeRunSteps(std::function<void(const char* part)> observer) { _runSteps = std::move(observer); }
+    void observeTitleSteps(std::function<void(const char* step)> observer) { _titleSteps = std::move(observer); }
+    void runStep(const char* part) const { report(_runSteps, part); }
+    void titleStep(const char* step) const { report(_titleSteps, step); }
 
     /// Replaces every handler.
     void bind(Handlers handlers) { _on = std::move(handlers); }
@@ -147,6 +165,8 @@ public:
     // The current game.
     /// A game was made: it is the current one from now on.
     void runCreated(Game& run) { report(_on.runCreated, run); }
+    /// The current game; null when there is none (or it has begun to die).
+    Game* currentRun() const { return ask(_on.currentRun, nullptr); }
     /// The dialogs hold (true) and release (false) the current game.
     void pauseRun(bool paused) { report(_on.pauseRun, paused); }
     /// The metres the current game's figure covered (0 without a game).
@@ -194,4 +214,7 @@ private:
     }
 
     Handlers _on;
+    RunMemory _memory;
+    std::function<void(const char*)> _runSteps;
+    std::function<void(const char*)> _titleSteps;
 };

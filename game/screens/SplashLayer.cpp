@@ -26,8 +26,6 @@ using namespace gale;
 
 namespace {
 
-std::function<void(const char*)> s_stepObserver;
-
 constexpr int kClickSound = 0;
 constexpr int kStudioLink = 0;
 constexpr float kStudioCaptionSize = 32;
@@ -56,7 +54,9 @@ constexpr Button kButtons[] = {
 } // namespace
 
 void SplashLayer::setStepObserver(std::function<void(const char*)> observer) {
-    s_stepObserver = std::move(observer);
+    if (FlowHost* flow = FlowHost::get()) {
+        flow->observeTitleSteps(std::move(observer));
+    }
 }
 
 SplashLayer* SplashLayer::create() { return create(FlowHost::get()); }
@@ -158,8 +158,8 @@ void SplashLayer::offerCrossPromotion() {
     if (_flow != nullptr && _flow->isRunInProgress()) {
         return;
     }
-    if (s_stepObserver) {
-        s_stepObserver("crossPromotion");
+    if (_flow != nullptr) {
+        _flow->titleStep("crossPromotion");
     }
     CrossPromoScheduler::maybeShow();
 }

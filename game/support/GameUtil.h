@@ -1,7 +1,7 @@
 // GameUtil - the game's small conveniences: the language test, colours from packed integers, bounded
 // formatting, the countdown format, batch nodes on a frame's texture, frame-pattern animations, the
-// two label factories and the snapshot shared with a score. Free functions; the only state is the
-// language the composition root sets at launch.
+// two label factories and the snapshot shared with a score. Free functions with no state of their own:
+// the language is the game context's.
 #pragma once
 
 #include "core/Types.h"
@@ -32,7 +32,8 @@ inline constexpr const char* kLabelFont = "fonts/CharlemagneStd-Bold.ttf";
 /// The longest text `format` gives, in bytes.
 inline constexpr int kFormatLimit = 127;
 
-/// Sets the device's language (the application's language value); English until set.
+/// Sets the language of the live game context (the application's language value); nothing without
+/// one. English without a context.
 void setLanguage(int language);
 bool isChinese();
 

@@ -3,7 +3,6 @@
 #include "GameServices.h"
 #include "dialogs/RateDialog.h"
 #include "play/Game.h"
-#include "play/Hud.h"
 
 #include "audio/SimpleAudioEngine.h"
 #include "scene/Director.h"
@@ -17,11 +16,9 @@ void GameHarness::SetUp() {
         return;
     }
     restartServices();
-    // Each test is a fresh launch: the counts a process keeps from its start begin again.
+    // Each test is a fresh launch: the counts a process keeps from its start begin again (the
+    // flow's are new with the stage).
     RateDialog::s_gameOverCount = 0;
-    Game::s_dailyGameOvers = 0;
-    Hud::s_switchedToRandom = false;
-    Hud::s_arrowShown = 0;
 }
 
 void GameHarness::TearDown() {
@@ -49,6 +46,8 @@ Game* GameHarness::launch() {
     return game();
 }
 
-Game* GameHarness::game() const { return Game::current.get(); }
+Game* GameHarness::game() const { return Game::current(); }
+
+FlowHost::RunMemory& GameHarness::runMemory() const { return FlowHost::get()->memory(); }
 
 } // namespace game::test

@@ -6,6 +6,8 @@
 
 #include "support/DirectorHarness.h"
 
+#include "host/FlowHost.h"
+
 class Game;
 
 namespace game::test {
@@ -24,6 +26,8 @@ protected:
     Game* launch();
     /// The live game (`Game::current`).
     Game* game() const;
+    /// What the stage's flow keeps from run to run.
+    FlowHost::RunMemory& runMemory() const;
 
     /// Ends and remakes the game's services over the same store, clock, random source and sound.
     void restartServices();
