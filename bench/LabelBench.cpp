@@ -10,6 +10,7 @@
 #include "renderer/Device.h"
 #include "scene/Scene.h"
 #include "scene/text/Label.h"
+#include "support/BoxTextBackend.h"
 #include "support/FrameDriver.h"
 #include "support/SpriteScenes.h"
 #include "BenchSurface.h"
@@ -20,8 +21,6 @@
 
 #include <atomic>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
 namespace {
@@ -150,33 +149,12 @@ void BM_ParagraphLayout(benchmark::State& state) {
     test::purgeDirector();
 }
 
-/// Draws each text as a white box and counts the calls.
-class CountingTextBackend : public DeviceBackend {
-public:
-    void setAccelerometerEnabled(bool) override {}
-    void setAccelerometerInterval(float) override {}
-    Data getTextureDataForText(const char* text, const FontDefinition& definition, int, int& width, int& height,
-                               bool& hasPremultipliedAlpha) override {
-        ++calls;
-        width = static_cast<int>(std::strlen(text)) * definition._fontSize / 2;
-        height = definition._fontSize;
-        const auto size = static_cast<std::size_t>(width * height * 4);
-        auto* bytes = static_cast<unsigned char*>(std::malloc(size));
-        std::memset(bytes, 0xFF, size);
-        Data data;
-        data.fastSet(bytes, static_cast<std::int64_t>(size));
-        hasPremultipliedAlpha = true;
-        return data;
-    }
-    long calls = 0;
-};
-
 void BM_SystemFontLabelFrame(benchmark::State& state) {
     bench::BenchSurface surface(state, 64, 64);
     if (!surface.ok()) {
         return;
     }
-    CountingTextBackend backend;
+    test::BoxTextBackend backend; // draws each text as a box and counts the calls
     Device::setBackend(&backend);
     {
         test::FrameDriver driver;

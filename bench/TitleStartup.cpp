@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
     bool first = true;
     Director::getInstance()->getEventDispatcher()->addCustomEventListener("director_after_draw", [&first](EventCustom*) {
         // The first frame that draws the game's scene (the launch may draw an empty one before it).
-        const Game* game = Game::current.get();
+        const Game* game = Game::current();
         if (!first || game == nullptr || game->getParent() != Director::getInstance()->getRunningScene()) {
             return;
         }

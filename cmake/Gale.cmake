@@ -186,6 +186,9 @@ function(_gale_install_library_now target)
     # Source include folders count for the build only; the installed headers keep the same relative
     # paths under one folder, so "core/Ref.h" reads the same inside and outside the tree.
     get_target_property(includes ${target} INTERFACE_INCLUDE_DIRECTORIES)
+    if(NOT includes) # none of its own: it has them from a library it links
+        set(includes "")
+    endif()
     set(rewritten "")
     foreach(dir IN LISTS includes)
         if(dir MATCHES "^\\$<")

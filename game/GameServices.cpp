@@ -9,7 +9,6 @@
 #include "flow/GameFlow.h"
 
 #include "support/GameRandom.h"
-#include "support/GameUtil.h"
 #include "support/SettingsStore.h"
 #include "support/SoundManager.h"
 #include "support/TextTable.h"
@@ -20,16 +19,17 @@
 #include "core/Log.h"
 #include "core/Services.h"
 
-#include <memory>
 #include <new>
 
 namespace {
 
-std::unique_ptr<GameFlow> s_flow; // published while the services live
-
 // The game's places, in construction order; the director's reset ends them newest first, before the
-// sound and settings they use.
+// sound and settings they use. The stage comes first: the screens the services below open go
+// through its flow.
 constexpr gale::Services::Place kGamePlaces[] = {
+    {"GameStage", gale::Services::Layer::GAME, gale::Services::Stage::DIRECTOR_RESET},
+    {"GameContext", gale::Services::Layer::GAME, gale::Services::Stage::DIRECTOR_RESET},
+    {"FlowHost", gale::Services::Layer::GAME, gale::Services::Stage::DIRECTOR_RESET},
     {"SettingsStore", gale::Services::Layer::GAME, gale::Services::Stage::DIRECTOR_RESET},
     {"SoundManager", gale::Services::Layer::GAME, gale::Services::Stage::DIRECTOR_RESET},
     {"MapManager", gale::Services::Layer::GAME, gale::Services::Stage::DIRECTOR_RESET},
@@ -44,8 +44,8 @@ constexpr gale::Services::Place kGamePlaces[] = {
 static_assert(gale::Services::allOfLayer(kGamePlaces, gale::Services::Layer::GAME),
               "the game places only its own services");
 
-// The course's settings: "map_build" and the refused build in the settings store, the server address
-// from the device settings.
+// The course's settings: "map_build" and the refused build in the settings store it is handed, the
+// server address from the device settings.
 class StoredCourseSettings final : public CourseSettings {
 public:
     int getMapBuild(int fallback) override { return readInt(SettingsStore::kMapBuild, fallback); }
@@ -54,26 +54,29 @@ public:
     void setRefusedMapBuild(int build) override { writeInt(SettingsStore::kMapRefusedBuild, build); }
     std::string getMapsServer() override { return gale::bridge::PlatformBridge::courseServer(); }
 
+    SettingsStore* store = nullptr; // not owned: the settings service, which goes before the stage
+
 private:
-    static int readInt(const char* key, int fallback) {
-        SettingsStore* settings = SettingsStore::getInstance();
-        return settings != nullptr ? settings->getIntWithDefault(key, fallback) : fallback;
+    int readInt(const char* key, int fallback) const {
+        return store != nullptr ? store->getIntWithDefault(key, fallback) : fallback;
     }
-    static void writeInt(const char* key, int value) {
-        if (SettingsStore* settings = SettingsStore::getInstance()) {
-            settings->setInt(key, value);
+    void writeInt(const char* key, int value) {
+        if (store != nullptr) {
+            store->setInt(key, value);
         }
     }
 };
 
-StoredCourseSettings s_courseSettings;
+// What the stage owns while the game's services live: the context they were started with (lent to
+// the "GameContext" slot), the course's settings and the flow (its host lent to the "FlowHost" slot).
+// It goes last of the game's services, after everything made with it.
+struct GameStage {
+    explicit GameStage(const GameContext& started) : context(started) {}
 
-// The rewarded video's reward: the gift animation over whatever scene runs.
-void openGiftOverRunningScene(int coins) {
-    if (FlowHost* flow = FlowHost::get()) {
-        flow->openGift(coins);
-    }
-}
+    GameContext context;
+    StoredCourseSettings course;
+    GameFlow flow;
+};
 
 } // namespace
 
@@ -90,16 +93,19 @@ bool start(const GameContext& context) {
         gale::log("GameServices: the game needs a clock, a random source, settings and audio");
         return false;
     }
-    GameUtil::setLanguage(context.language);
-    // The flow first: the screens the services below open go through it.
-    s_flow.reset(new (std::nothrow) GameFlow());
-    FlowHost::publish(s_flow != nullptr ? &s_flow->host() : nullptr);
+    // The stage first: the screens the services below open go through its flow.
+    auto* stage = new (std::nothrow) GameStage(context);
+    gale::Service<GameStage>::install("GameStage", stage);
+    if (stage != nullptr) {
+        gale::Service<GameContext>::borrow("GameContext", &stage->context);
+        gale::Service<FlowHost>::borrow("FlowHost", &stage->flow.host());
+    }
     auto* settings = new (std::nothrow) SettingsStore(*context.settings);
     gale::Service<SettingsStore>::install("SettingsStore", settings);
     auto* sound =
         settings != nullptr ? new (std::nothrow) SoundManager(*settings, *context.audio, *context.random) : nullptr;
     gale::Service<SoundManager>::install("SoundManager", sound);
-    if (s_flow == nullptr || settings == nullptr || sound == nullptr) {
+    if (stage == nullptr || settings == nullptr || sound == nullptr) {
         gale::log("GameServices: out of memory");
         end();
         return false;
@@ -109,7 +115,8 @@ bool start(const GameContext& context) {
     MapManager::Setup course;
     course.clock = context.clock;
     course.random = context.random;
-    course.settings = &s_courseSettings;
+    stage->course.store = settings;
+    course.settings = &stage->course;
     course.download = gale::bridge::PlatformBridge::downloadFile;
     if (files != nullptr) {
         const std::string writable = files->getWritablePath();
@@ -132,29 +139,21 @@ bool start(const GameContext& context) {
     gale::Service<TextTable>::install(
         "TextTable", new (std::nothrow) TextTable([chinese] { return chinese; }, context.random->engine()));
     TextTable* texts = TextTable::getInstance();
+    // The services below open screens through the flow, which outlives them (the stage goes last).
+    FlowHost& flow = stage->flow.host();
     if (store != nullptr && texts != nullptr) {
         GiftTimer::Screens screens;
-        screens.offerGift = [] {
-            if (FlowHost* flow = FlowHost::get()) {
-                flow->openGiftOffer();
-            }
-        };
-        screens.showTips = [] {
-            if (FlowHost* flow = FlowHost::get()) {
-                flow->showGiftTips(true);
-            }
-        };
+        screens.offerGift = [&flow] { flow.openGiftOffer(); };
+        screens.showTips = [&flow] { flow.showGiftTips(true); };
         gale::Service<GiftTimer>::install(
             "GiftTimer", new (std::nothrow) GiftTimer(*store, *context.clock, *context.random, *texts, screens));
     }
-    gale::Service<AdPacer>::install("AdPacer",
-                                    new (std::nothrow) AdPacer(*settings, *context.clock, openGiftOverRunningScene));
+    // The rewarded video's reward: the gift animation over whatever scene runs.
+    gale::Service<AdPacer>::install(
+        "AdPacer", new (std::nothrow) AdPacer(*settings, *context.clock, [&flow](int coins) { flow.openGift(coins); }));
     gale::Service<CrossPromoScheduler>::install(
-        "CrossPromoScheduler", new (std::nothrow) CrossPromoScheduler(*settings, *context.clock, [](int kind) {
-            if (FlowHost* flow = FlowHost::get()) {
-                flow->showCrossPromotion(kind);
-            }
-        }));
+        "CrossPromoScheduler", new (std::nothrow) CrossPromoScheduler(*settings, *context.clock,
+                                                                      [&flow](int kind) { flow.showCrossPromotion(kind); }));
     if (store == nullptr || CoinWallet::getInstance() == nullptr || ThemeManager::getInstance() == nullptr ||
         texts == nullptr || GiftTimer::getInstance() == nullptr || AdPacer::getInstance() == nullptr ||
         CrossPromoScheduler::getInstance() == nullptr) {
@@ -162,7 +161,6 @@ bool start(const GameContext& context) {
         end();
         return false;
     }
-    GameContext::publish(context);
     settings->setMusicListener([sound](bool on) {
         if (on) {
             sound->playBackgroundMusic();
@@ -174,7 +172,6 @@ bool start(const GameContext& context) {
 }
 
 void end() {
-    GameContext::publish(GameContext{});
     gale::Service<CrossPromoScheduler>::destroy();
     gale::Service<AdPacer>::destroy();
     gale::Service<GiftTimer>::destroy();
@@ -185,8 +182,9 @@ void end() {
     gale::Service<MapManager>::destroy();
     gale::Service<SoundManager>::destroy();
     gale::Service<SettingsStore>::destroy();
-    FlowHost::publish(nullptr);
-    s_flow.reset();
+    gale::Service<FlowHost>::destroy();
+    gale::Service<GameContext>::destroy();
+    gale::Service<GameStage>::destroy();
 }
 
 } // namespace GameServices

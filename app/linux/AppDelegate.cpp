@@ -129,7 +129,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
 }
 
 void AppDelegate::applicationDidEnterBackground() {
-    if (Game* game = Game::current.get()) {
+    if (Game* game = Game::current()) {
         game->pause();
     }
     // Progress on disk before the process may be ended in the background.
@@ -146,7 +146,7 @@ void AppDelegate::applicationDidEnterBackground() {
 
 void AppDelegate::applicationWillEnterForeground() {
     Director::getInstance()->startAnimation();
-    if (Game* game = Game::current.get()) {
+    if (Game* game = Game::current()) {
         game->refreshGiftTips();
     }
     galesound::SimpleAudioEngine* audio = galesound::SimpleAudioEngine::getInstance();

@@ -118,7 +118,7 @@ std::string ScriptedInput::failure() const {
 }
 
 std::string ScriptedInput::stateLine() {
-    Game* game = Game::current.get();
+    Game* game = Game::current();
     std::string screen = "none";
     if (game != nullptr) {
         const HelpState* help = game->getHelpState();

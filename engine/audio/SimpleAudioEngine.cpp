@@ -8,18 +8,20 @@
 
 #include <new>
 #include <string>
-#include <string_view>
 
 namespace galesound {
 
 namespace {
 
-std::string fullPath(const char* filePath) {
+// The file's full path as the file utilities keep it: playing a sound again builds no path. "" when
+// the file is not found.
+const std::string& fullPath(const char* filePath) {
+    static const std::string kNotFound;
     gale::FileUtils* files = gale::FileUtils::getInstance();
     if (!files || !filePath) {
-        return {};
+        return kNotFound;
     }
-    return files->fullPathForFilename(filePath);
+    return files->keptFullPathForFilename(filePath);
 }
 
 float clampVolume(float volume) {
@@ -38,26 +40,6 @@ float clampVolume(float volume) {
 SimpleAudioEngine* SimpleAudioEngine::getInstance() {
     return gale::Service<SimpleAudioEngine>::getOrMake("SimpleAudioEngine",
                                                        [] { return new (std::nothrow) SimpleAudioEngine(); });
-}
-
-const std::string& SimpleAudioEngine::effectPath(const char* filePath) {
-    static const std::string kNotFound;
-    gale::FileUtils* files = gale::FileUtils::getInstance();
-    if (!files || !filePath) {
-        return kNotFound;
-    }
-    if (files->getFullPathCacheGeneration() != _effectPathsGeneration) {
-        _effectPaths.clear();
-        _effectPathsGeneration = files->getFullPathCacheGeneration();
-    }
-    if (const auto found = _effectPaths.find(std::string_view(filePath)); found != _effectPaths.end()) {
-        return found->second;
-    }
-    std::string path = files->fullPathForFilename(filePath);
-    if (path.empty()) {
-        return kNotFound; // not kept: the file may appear later
-    }
-    return _effectPaths.emplace(filePath, std::move(path)).first->second;
 }
 
 SoundBackend* SimpleAudioEngine::target() {
@@ -126,7 +108,7 @@ void SimpleAudioEngine::setEffectsVolume(float volume) {
 
 unsigned int SimpleAudioEngine::playEffect(const char* filePath, bool loop, float pitch, float pan, float gain) {
     SoundBackend* backend = target();
-    return backend ? backend->playEffect(effectPath(filePath), loop, pitch, pan, gain) : kGSPlayNoSource;
+    return backend ? backend->playEffect(fullPath(filePath), loop, pitch, pan, gain) : kGSPlayNoSource;
 }
 void SimpleAudioEngine::pauseEffect(unsigned int soundId) {
     if (SoundBackend* backend = target()) {
@@ -160,12 +142,12 @@ void SimpleAudioEngine::stopAllEffects() {
 }
 void SimpleAudioEngine::preloadEffect(const char* filePath) {
     if (SoundBackend* backend = target()) {
-        backend->preloadEffect(effectPath(filePath));
+        backend->preloadEffect(fullPath(filePath));
     }
 }
 void SimpleAudioEngine::unloadEffect(const char* filePath) {
     if (SoundBackend* backend = target()) {
-        backend->unloadEffect(effectPath(filePath));
+        backend->unloadEffect(fullPath(filePath));
     }
 }
 

@@ -5,9 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <map>
-#include <string>
 
 namespace galesound {
 
@@ -59,13 +56,8 @@ protected:
 
 private:
     SoundBackend* target();
-    /// The effect's full path, resolved once per name and kept while the file utilities' search stays
-    /// the same, so that playing an effect again builds no path; "" when the file is not found.
-    const std::string& effectPath(const char* filePath);
 
     SoundBackend* _backend = nullptr; // borrowed, may be null
-    std::map<std::string, std::string, std::less<>> _effectPaths; // name as asked -> full path
-    std::uint64_t _effectPathsGeneration = 0; // the file utilities' generation they were resolved in
 };
 
 } // namespace galesound

@@ -7,7 +7,6 @@
 
 #include <unzip.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -47,12 +46,9 @@ int removeDirectoryCallback(const char* path, const struct stat*, int, struct FT
     return result;
 }
 
-// Every instance and every forgetting of full paths takes the next value.
-std::atomic<std::uint64_t> s_fullPathCacheGenerations{0};
-
 } // namespace
 
-FileUtils::FileUtils() : _fullPathCacheGeneration(++s_fullPathCacheGenerations) {}
+FileUtils::FileUtils() = default;
 
 FileUtils::~FileUtils() = default;
 
@@ -88,13 +84,8 @@ bool FileUtils::init() {
     return true;
 }
 
-void FileUtils::forgetFullPaths() {
-    _fullPathCache.clear();
-    _fullPathCacheGeneration = ++s_fullPathCacheGenerations;
-}
-
 void FileUtils::purgeCachedEntries() {
-    forgetFullPaths();
+    _fullPathCache.clear();
 }
 
 // Resolves through this object rather than the singleton, so that a lookup never creates the singleton
@@ -219,6 +210,21 @@ std::string FileUtils::fullPathForFilename(const std::string& filename) const {
     return {};
 }
 
+const std::string& FileUtils::keptFullPathForFilename(std::string_view filename) const {
+    static const std::string kNotFound;
+    if (const auto kept = _fullPathCache.find(filename); kept != _fullPathCache.end()) {
+        return kept->second;
+    }
+    std::string name(filename);
+    std::string fullPath = fullPathForFilename(name);
+    if (fullPath.empty()) {
+        return kNotFound; // not kept: the file may appear later
+    }
+    // The lookup remembered a relative name already; an absolute one (or a platform's own answer)
+    // is remembered here, so the reference always points into the cache.
+    return _fullPathCache.insert_or_assign(std::move(name), std::move(fullPath)).first->second;
+}
+
 void FileUtils::loadFilenameLookupDictionaryFromFile(const std::string& filename) {
     const std::string fullPath = fullPathForFilename(filename);
     if (fullPath.empty()) {
@@ -244,7 +250,7 @@ void FileUtils::loadFilenameLookupDictionaryFromFile(const std::string& filename
 }
 
 void FileUtils::setFilenameLookupDictionary(const ValueMap& filenameLookupDict) {
-    forgetFullPaths();
+    _fullPathCache.clear();
     if (&filenameLookupDict != &_filenameLookupDict) {
         _filenameLookupDict = filenameLookupDict;
     }
@@ -257,7 +263,7 @@ std::string FileUtils::fullPathFromRelativeFile(const std::string& filename, con
 }
 
 void FileUtils::setSearchResolutionsOrder(const std::vector<std::string>& searchResolutionsOrder) {
-    forgetFullPaths();
+    _fullPathCache.clear();
     _searchResolutionsOrder.clear();
     bool sawEmpty = false;
     for (std::string entry : searchResolutionsOrder) {
@@ -290,7 +296,7 @@ const std::vector<std::string>& FileUtils::getSearchResolutionsOrder() const {
 }
 
 void FileUtils::setSearchPaths(const std::vector<std::string>& searchPaths) {
-    forgetFullPaths();
+    _fullPathCache.clear();
     _searchPaths.clear();
     bool sawDefaultRoot = false;
     for (const std::string& path : searchPaths) {

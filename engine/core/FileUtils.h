@@ -10,8 +10,11 @@
 #include "core/Data.h"
 #include "core/Value.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -19,6 +22,14 @@ namespace gale {
 
 class FileUtils {
 public:
+    /// Hashes names as strings or string views alike, so the remembered paths can be asked by a view.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+    /// Requested names and the full paths found for them.
+    using FullPathCache = std::unordered_map<std::string, std::string, NameHash, std::equal_to<>>;
+
     /// Largest ZIP entry getFileDataFromZip accepts (its size comes from the archive's header).
     static constexpr std::int64_t kMaxZipEntrySize = 128 * 1024 * 1024;
 
@@ -57,6 +68,11 @@ public:
     /// The full path of a resource name: "" for "" and for a name no search finds; an absolute name as
     /// given. Found names are remembered under the name as requested.
     virtual std::string fullPathForFilename(const std::string& filename) const;
+    /// The full path fullPathForFilename gives for the name, kept among the remembered full paths and
+    /// handed out from there: asking again for a remembered name builds no string. The reference stays
+    /// valid until the remembered paths are forgotten (search paths, resolutions or lookup dictionary
+    /// set, a purge) or the instance goes. "" (nothing kept) when no search finds the name.
+    const std::string& keptFullPathForFilename(std::string_view filename) const;
     /// Installs the "filenames" dictionary of a lookup-dictionary property list whose "metadata"
     /// "version" is 1; a file that is missing, of another version or of another shape changes nothing.
     virtual void loadFilenameLookupDictionaryFromFile(const std::string& filename);
@@ -77,11 +93,7 @@ public:
     /// none was); a platform names its own folder.
     virtual std::string getWritablePath() const;
     /// Requested names and the full paths found for them, as cached by the lookup.
-    const std::unordered_map<std::string, std::string>& getFullPathCache() const { return _fullPathCache; }
-    /// Changes whenever remembered full paths are forgotten (search paths, resolutions or lookup
-    /// dictionary set, a purge) and differs between instances: a caller that keeps paths it resolved
-    /// drops them when it sees another value.
-    std::uint64_t getFullPathCacheGeneration() const { return _fullPathCacheGeneration; }
+    const FullPathCache& getFullPathCache() const { return _fullPathCache; }
     /// The package's resource folder as the platform set it ("" when none), ending with "/".
     virtual const std::string& getDefaultResourceRootPath() const { return _defaultResRootPath; }
     virtual void setWritablePath(const std::string& writablePath);
@@ -139,14 +151,11 @@ protected:
     std::vector<std::string> _searchPaths;            // each "" or ending in "/"
     std::string _defaultResRootPath;
     // Written by lookups, hence mutable: const queries such as isDirectoryExist remember what they find.
-    mutable std::unordered_map<std::string, std::string> _fullPathCache;
+    mutable FullPathCache _fullPathCache;
     std::string _writablePath;
 
 private:
     Data getData(const std::string& filename, bool forString);
-    void forgetFullPaths();
-
-    std::uint64_t _fullPathCacheGeneration = 0;
     bool _popupNotify = true; // whether a file not found would be shown (nothing is shown on this platform)
     bool readPropertyList(const std::string& filename, Value& root);
 };

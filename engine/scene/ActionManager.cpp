@@ -92,6 +92,11 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
         entry->actionIndex = -1;
         _currentTargetSalvaged = true;
         releaseAll(removed);
+        // The entry gets its list's buffer back (unless a release has put it to use): as a spare it
+        // then serves the next node without allocating.
+        if (entry->actions.capacity() == 0) {
+            entry->actions.swap(removed);
+        }
     } else {
         deleteEntry(*entry);
     }

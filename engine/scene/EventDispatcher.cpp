@@ -5,6 +5,7 @@
 #include "scene/internal/NodeAccess.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace gale {
@@ -68,6 +69,9 @@ void EventDispatcher::EventListenerVector::push_back(EventListener* listener) {
 
 EventDispatcher::EventDispatcher() {
     _toAddedListeners.reserve(kPendingReserve);
+    // Room for the most touches one event carries: a second finger landing allocates nothing.
+    _originalTouches.reserve(EventTouch::MAX_TOUCHES);
+    _mutableTouches.reserve(EventTouch::MAX_TOUCHES);
     _internalCustomListenerIDs.insert("event_come_to_foreground");
     _internalCustomListenerIDs.insert("event_come_to_background");
     _internalCustomListenerIDs.insert("event_renderer_recreated");
@@ -207,8 +211,9 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
     if (!listener) {
         return;
     }
-    // A listener is filed only under its own ID, so its record is the only one to search.
-    const EventListener::ListenerID listenerID = listener->getListenerID();
+    // A listener is filed only under its own ID, so its record is the only one to search. The ID is
+    // read from the listener, which is alive until the bookkeeping below is done.
+    const EventListener::ListenerID& listenerID = listener->getListenerID();
     auto record = _listenerMap.find(listenerID);
     if (record != _listenerMap.end()) {
         struct Search {
@@ -238,10 +243,11 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
                 search.listeners->erase(found);
                 listener->release();
             }
-            setDirty(listenerID, search.flag);
             if (record->second->empty()) {
                 _listenerMap.erase(record);
                 _priorityDirtyFlagMap.erase(listenerID);
+            } else {
+                setDirty(listenerID, search.flag);
             }
             listener->release();
             return;
@@ -267,9 +273,22 @@ void EventDispatcher::removeEventListenersForTarget(Node* target, bool recursive
 
     auto bound = _nodeListenersMap.find(target);
     if (bound != _nodeListenersMap.end()) {
-        const std::vector<EventListener*> listeners = *bound->second; // removal edits the original
-        for (EventListener* listener : listeners) {
-            removeEventListener(listener);
+        // A snapshot, as removal edits the original; a node's few listeners are held on the stack, so
+        // that a node going in the middle of a game allocates nothing here.
+        constexpr std::size_t kHeldOnStack = 8;
+        const std::vector<EventListener*>& boundListeners = *bound->second;
+        if (boundListeners.size() > kHeldOnStack) {
+            const std::vector<EventListener*> listeners = boundListeners;
+            for (EventListener* listener : listeners) {
+                removeEventListener(listener);
+            }
+        } else {
+            std::array<EventListener*, kHeldOnStack> held{};
+            const std::size_t count = boundListeners.size();
+            std::copy(boundListeners.begin(), boundListeners.end(), held.begin());
+            for (std::size_t i = 0; i < count; ++i) {
+                removeEventListener(held[i]);
+            }
         }
     }
 

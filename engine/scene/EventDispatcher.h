@@ -165,8 +165,9 @@ protected:
     std::vector<EventListener*> _toAddedListeners;            // retained; added during a dispatch
     std::set<Node*> _dirtyNodes;                              // borrowed
     int _inDispatch = 0;                                      // depth of nested dispatches
-    // The touch lists of the outermost touch dispatch, kept so that touches allocate nothing once
-    // they have grown; a touch dispatch inside another uses lists of its own. Borrowed touches.
+    // The touch lists of the outermost touch dispatch, made with room for an event's touches and kept,
+    // so that touches allocate nothing; a touch dispatch inside another uses lists of its own.
+    // Borrowed touches.
     std::vector<Touch*> _originalTouches;
     std::vector<Touch*> _mutableTouches;
     bool _dispatchingTouches = false;

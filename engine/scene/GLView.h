@@ -130,7 +130,8 @@ public:
     }
 
     /// Where touch events go (retained); the director gives its own with `setOpenGLView`. Without
-    /// one, touches still take and free their slots but nothing is dispatched.
+    /// one, touches still take and free their slots but nothing is dispatched. Given one, every free
+    /// slot gets a spare touch, so a finger landing later makes none.
     void setEventDispatcher(EventDispatcher* dispatcher);
     EventDispatcher* getEventDispatcher() const { return _eventDispatcher.get(); }
 
@@ -164,12 +165,15 @@ private:
     int slotOfFinger(intptr_t id) const;
     /// A touch for a finger entering `index`: the slot's spare when nothing else holds it, else a new one.
     Touch* touchForSlot(int index);
+    /// A new touch converting its locations through this view; null when it cannot be allocated.
+    Touch* makeTouch();
     /// Dispatches the batch through the view's event (a nested dispatch uses an event of its own).
     void dispatchTouches(EventTouch::EventCode code, Touch* const* touches, std::size_t count);
 
     // The touch slots: one Touch per finger down (owned, null when free), the slots taken (bit i for
     // slot i) and the platform's id of the finger in each taken slot. A slot keeps its last touch as
-    // a spare once the finger lifts, so pressing again reuses it.
+    // a spare once the finger lifts (and has one from the moment a dispatcher is set), so pressing
+    // reuses it.
     std::array<Touch*, kMaxTouches> _touches{};
     std::array<Touch*, kMaxTouches> _spareTouches{};
     std::array<intptr_t, kMaxTouches> _fingerIds{};

@@ -39,7 +39,28 @@ Touch::LocationConverter touchLocationConverter(GLView* view, EventDispatcher* d
 
 } // namespace
 
-void GLView::setEventDispatcher(EventDispatcher* dispatcher) { _eventDispatcher = dispatcher; }
+void GLView::setEventDispatcher(EventDispatcher* dispatcher) {
+    _eventDispatcher = dispatcher;
+    if (!dispatcher) {
+        return;
+    }
+    // Every free slot gets its spare now, so that a finger landing in a slot for the first time (a
+    // second finger in the middle of a game) makes nothing then.
+    for (int i = 0; i < kMaxTouches; ++i) {
+        const auto slot = static_cast<std::size_t>(i);
+        if (!_spareTouches[slot] && !_touches[slot]) {
+            _spareTouches[slot] = makeTouch();
+        }
+    }
+}
+
+Touch* GLView::makeTouch() {
+    Touch* touch = new (std::nothrow) Touch();
+    if (touch) {
+        touch->setLocationConverter(touchLocationConverter(this, _eventDispatcher.get()));
+    }
+    return touch;
+}
 
 int GLView::takeUnusedIndex() {
     for (int i = 0; i < kMaxTouches; ++i) {
@@ -90,11 +111,7 @@ Touch* GLView::touchForSlot(int index) {
     if (spare) {
         std::exchange(spare, nullptr)->release(); // a listener still holds it: it keeps it alone
     }
-    Touch* touch = new (std::nothrow) Touch();
-    if (touch) {
-        touch->setLocationConverter(touchLocationConverter(this, _eventDispatcher.get()));
-    }
-    return touch;
+    return makeTouch();
 }
 
 void GLView::dispatchTouches(EventTouch::EventCode code, Touch* const* touches, std::size_t count) {

@@ -48,12 +48,22 @@ void disposeChain(skAnimationState* state, skTrackEntry* entry) {
 
 bool growTracks(skAnimationState* self, int index) {
     if (index < self->tracksCount) return true;
-    skTrackEntry** tracks = newArray<skTrackEntry*>(index + 1);
+    if (index < self->tracksCapacity) {
+        // Slots past the count are empty already; the array has room, so a track used for the first
+        // time in the middle of a game allocates nothing.
+        std::memset(self->tracks + self->tracksCount, 0,
+                    sizeof(skTrackEntry*) * static_cast<std::size_t>(index + 1 - self->tracksCount));
+        self->tracksCount = index + 1;
+        return true;
+    }
+    const int capacity = index < kTrackSlotsMade ? kTrackSlotsMade : index + 1;
+    skTrackEntry** tracks = newArray<skTrackEntry*>(capacity);
     if (!tracks) return false;
     if (self->tracksCount > 0)
         std::memcpy(tracks, self->tracks, sizeof(skTrackEntry*) * static_cast<std::size_t>(self->tracksCount));
     skFree(self->tracks);
     self->tracks = tracks;
+    self->tracksCapacity = capacity;
     self->tracksCount = index + 1;
     return true;
 }
@@ -161,6 +171,15 @@ skAnimationState* skAnimationState_create(skAnimationStateData* data) {
     self->createTrackEntry = defaultCreateTrackEntry;
     self->disposeTrackEntry = skTrackEntry_dispose;
     growEvents(self, kEventBufferSize);
+    // The spare entries are made with the state: setting animations then allocates nothing until more
+    // entries are in use at once than it keeps.
+    for (int i = 0; i < kSpareTrackEntries; ++i) {
+        skTrackEntry* spare = newZeroed<skTrackEntry>();
+        if (!spare) break;
+        spare->next = self->spareEntries;
+        self->spareEntries = spare;
+        ++self->spareCount;
+    }
     return self;
 }
 
@@ -269,6 +288,7 @@ void skAnimationState_clearTracks(skAnimationState* self) {
     if (!empty) return;
     skFree(self->tracks);
     self->tracks = nullptr;
+    self->tracksCapacity = 0;
     self->tracksCount = 0;
 }
 

@@ -63,18 +63,22 @@ struct skAnimationState {
     skAnimationStateListener listener;
     int tracksCount;
     skTrackEntry** tracks; // track i's current entry, or null
+    int tracksCapacity;    // slots the tracks array has; those past tracksCount are null
     void* rendererObject;
     skEventQueue events; // reused by every track and frame; grown when an animation is set, never per frame
     skTrackEntry* (*createTrackEntry)(skAnimationState* self);
     void (*disposeTrackEntry)(skTrackEntry* entry);
-    // Entries given back by skTrackEntry_dispose, linked through next, for the default createTrackEntry
-    // to reuse: setting an animation then allocates nothing once the state has had as many entries.
+    // Entries made with the state and given back by skTrackEntry_dispose, linked through next, for the
+    // default createTrackEntry to reuse: setting an animation allocates nothing while there are spares.
     skTrackEntry* spareEntries;
     int spareCount;
 };
 
-/// The most entries a state keeps for reuse; the rest are freed.
+/// The most entries a state keeps for reuse (and makes when it is made); the rest are freed.
 constexpr int kSpareTrackEntries = 8;
+
+/// The fewest slots a tracks array is made with.
+constexpr int kTrackSlotsMade = 8;
 
 /// Room for this many events per apply before any animation asks for more.
 constexpr int kEventBufferSize = 64;

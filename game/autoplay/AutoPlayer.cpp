@@ -94,7 +94,7 @@ bool AutoPlayer::isRunSettled() const {
         return false;
     }
     // The live game, as the player's own phase follows it a frame late.
-    const Game* game = Game::current.get();
+    const Game* game = Game::current();
     const Strell* strell = game != nullptr ? game->getStrell() : nullptr;
     if (game == nullptr || !game->isPlaying() || strell == nullptr) {
         return false;
@@ -136,7 +136,7 @@ void AutoPlayer::enter(Phase phase, const Game& game) {
 }
 
 void AutoPlayer::update(float dt) {
-    Game* game = Game::current.get();
+    Game* game = Game::current();
     if (game == nullptr) {
         if (_held != 0) {
             hold(0);

@@ -1,6 +1,7 @@
 #include "dialogs/RateDialog.h"
 
 #include "dialogs/DialogParts.h"
+#include "host/FlowHost.h"
 #include "support/GameUtil.h"
 #include "support/LayoutUtil.h"
 #include "support/SettingsStore.h"
@@ -31,8 +32,13 @@ constexpr float kImmediateSlide = 0.2f;
 
 } // namespace
 
-RateDialog* RateDialog::create(bool delayed) {
+RateDialog* RateDialog::create(bool delayed) { return create(delayed, FlowHost::get()); }
+
+RateDialog* RateDialog::create(bool delayed, FlowHost* flow) {
     auto* dialog = new (std::nothrow) RateDialog();
+    if (dialog != nullptr) {
+        dialog->_flow = flow;
+    }
     if (dialog == nullptr || !dialog->init(delayed)) {
         delete dialog;
         return nullptr;
@@ -41,19 +47,17 @@ RateDialog* RateDialog::create(bool delayed) {
     return dialog;
 }
 
-RateDialog::~RateDialog() {
-    // Only a prompt that was shown owns the flag; one whose init failed never set it.
-    if (_menu != nullptr && _board != nullptr) {
-        s_shown = false;
-    }
+bool RateDialog::isShown() {
+    const FlowHost* flow = FlowHost::get();
+    return flow != nullptr && flow->isRatingShown();
 }
 
-bool RateDialog::addToRunningScene(bool delayed) {
+bool RateDialog::addToRunningScene(bool delayed, FlowHost* flow) {
     Scene* scene = Director::getInstance()->getRunningScene();
     if (scene == nullptr) {
         return false;
     }
-    RateDialog* dialog = create(delayed);
+    RateDialog* dialog = create(delayed, flow);
     if (dialog == nullptr) {
         return false;
     }
@@ -61,7 +65,9 @@ bool RateDialog::addToRunningScene(bool delayed) {
     return true;
 }
 
-bool RateDialog::showIfDue(bool newBest) {
+bool RateDialog::showIfDue(bool newBest) { return showIfDue(newBest, FlowHost::get()); }
+
+bool RateDialog::showIfDue(bool newBest, FlowHost* flow) {
     SettingsStore* settings = SettingsStore::getInstance();
     if (settings == nullptr || settings->getBool(SettingsStore::kRated)) {
         return false;
@@ -70,14 +76,16 @@ bool RateDialog::showIfDue(bool newBest) {
     if (counted < kGameOversBeforePrompt || !newBest) {
         return false;
     }
-    if (!addToRunningScene(true)) {
+    if (!addToRunningScene(true, flow)) {
         return false;
     }
     settings->setBool(SettingsStore::kRated, true);
     return true;
 }
 
-void RateDialog::show() { addToRunningScene(false); }
+void RateDialog::show() { show(FlowHost::get()); }
+
+void RateDialog::show(FlowHost* flow) { addToRunningScene(false, flow); }
 
 bool RateDialog::init(bool delayed) {
     if (!LayerColor::initWithColor(Color4B(0, 0, 0, 0))) {
@@ -136,7 +144,9 @@ bool RateDialog::init(bool delayed) {
 
     _board = board;
     _menu = menu;
-    s_shown = true;
+    if (_flow != nullptr) {
+        _flow->ratingPromptUp(*this);
+    }
     gale::bridge::PlatformBridge::logEvent("rateShow");
     return true;
 }
@@ -151,15 +161,20 @@ void RateDialog::onButton(Ref* sender) {
     switch (item->getTag()) {
     case kYesTag:
         gale::bridge::PlatformBridge::openRateLink();
-        removeFromParentAndCleanup(true);
-        s_shown = false;
+        close();
         gale::bridge::PlatformBridge::logEvent("rateGo");
         break;
     case kNoTag:
-        removeFromParentAndCleanup(true);
-        s_shown = false;
+        close();
         break;
     default:
         break;
+    }
+}
+
+void RateDialog::close() {
+    removeFromParentAndCleanup(true);
+    if (_flow != nullptr) {
+        _flow->ratingPromptGone(*this);
     }
 }

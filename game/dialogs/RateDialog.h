@@ -3,7 +3,9 @@
 // over that reached the best distance after five counted game overs of this process; "rated" is
 // stored before it slides in. The title and game-over screens can show it on demand any number of
 // times. Its menu takes only the touches on its two buttons; the screens beneath ignore their own
-// buttons while it is shown. Depends on the scene graph, the game's services and the bridge.
+// buttons while it is shown. Whether one is shown is the game's flow's to know: a prompt reports to
+// the flow it is handed as it comes up and as it goes. Depends on the scene graph, the game's services
+// and the bridge.
 #pragma once
 
 #include "scene/layers/Layer.h"
@@ -13,6 +15,8 @@ class Menu;
 class Ref;
 class Sprite;
 } // namespace gale
+
+class FlowHost;
 
 class RateDialog : public gale::LayerColor {
 public:
@@ -25,14 +29,19 @@ public:
     /// Game overs counted since the program started (those at which "rated" was not set); never stored.
     inline static int s_gameOverCount = 0;
 
-    /// A prompt that slides in at once, or after half a second when `delayed`; null when it cannot be
-    /// made.
+    /// A prompt that slides in at once, or after half a second when `delayed`, reporting to `flow`
+    /// (not owned; may be null); null when it cannot be made.
+    static RateDialog* create(bool delayed, FlowHost* flow);
+    /// The same, reporting to the published flow.
     static RateDialog* create(bool delayed);
     /// The automatic rule at a game over: true when it showed the prompt (and stored "rated").
+    static bool showIfDue(bool newBest, FlowHost* flow);
     static bool showIfDue(bool newBest);
     /// Shows a prompt at once over the running scene; "rated" is not touched.
+    static void show(FlowHost* flow);
     static void show();
-    static bool isShown() { return s_shown; }
+    /// Whether the published flow holds a prompt as shown.
+    static bool isShown();
 
     using gale::LayerColor::init;
     virtual bool init(bool delayed);
@@ -44,14 +53,15 @@ public:
 
 protected:
     RateDialog() = default;
-    /// Clears the shown flag for a prompt that leaves with its scene.
-    ~RateDialog() override;
+    ~RateDialog() override = default;
 
 private:
     /// Adds a new prompt to the running scene; false when there is none or it cannot be made.
-    static bool addToRunningScene(bool delayed);
+    static bool addToRunningScene(bool delayed, FlowHost* flow);
+    /// Removes the prompt (with cleanup) and tells the flow it has gone.
+    void close();
 
-    inline static bool s_shown = false;
+    FlowHost* _flow = nullptr;      // not owned: the game stage's flow
     gale::Sprite* _board = nullptr; // not retained: a child
     gale::Menu* _menu = nullptr;    // not retained: a child
 };

@@ -26,14 +26,18 @@ using namespace gale;
 
 GameFlow::GameFlow() { _host.bind(handlers()); }
 
-GameFlow::~GameFlow() = default;
+GameFlow::~GameFlow() {
+    if (Game* game = _run.get()) {
+        game->leaveFlow();
+    }
+}
 
 void GameFlow::replaceWithGame(int helpStep, bool dailyMode) {
     Scene* scene = Scene::create();
     if (scene == nullptr) {
         return;
     }
-    if (Game* game = Game::create(helpStep, true, dailyMode)) {
+    if (Game* game = Game::create(helpStep, true, dailyMode, &_host)) {
         scene->addChild(game);
     }
     Director::getInstance()->replaceScene(scene);
@@ -97,13 +101,27 @@ bool GameFlow::isDailyRun() const {
     return game == nullptr || game->isDailyMode();
 }
 
+bool GameFlow::isRunInProgress() const {
+    // The figure's states from which no run is in progress (electrocuted, falling, gone) start here.
+    constexpr int kStrellRunOverState = 4;
+    const Game* game = _run.get();
+    return game != nullptr && game->isPlaying() && !game->isPaused() && game->getStrell() != nullptr &&
+           game->getStrell()->getState() < kStrellRunOverState;
+}
+
+// A bubble that left the scene is not current until it enters again (and says so).
+GiftTips* GameFlow::currentGiftTips() const {
+    GiftTips* tips = _tips.get();
+    return tips != nullptr && tips->isRunning() ? tips : nullptr;
+}
+
 FlowHost::Handlers GameFlow::handlers() {
     FlowHost::Handlers on;
     on.replay = [this] { replaceWithGame(0, isDailyRun()); };
-    on.replayWithMode = [](bool daily) { replaceWithGame(0, daily); };
-    on.replayWithHelpStep = [](int step) { replaceWithGame(step, true); };
-    on.showTitle = [] {
-        if (Scene* title = Game::createScene()) {
+    on.replayWithMode = [this](bool daily) { replaceWithGame(0, daily); };
+    on.replayWithHelpStep = [this](int step) { replaceWithGame(step, true); };
+    on.showTitle = [this] {
+        if (Scene* title = Game::createScene(&_host)) {
             Director::getInstance()->replaceScene(title);
         }
     };
@@ -124,19 +142,25 @@ FlowHost::Handlers GameFlow::handlers() {
     on.openSettings = [this] { openSettings(); };
     on.isSettingsShown = [this] { return isSettingsShown(); };
     on.openAbout = [] { AboutLayer::showScene(); };
-    on.openRating = [] { RateDialog::show(); };
-    on.openRatingIfDue = [](bool newBest) { return RateDialog::showIfDue(newBest); };
-    on.isRatingShown = [] { return RateDialog::isShown(); };
+    on.openRating = [this] { RateDialog::show(&_host); };
+    on.openRatingIfDue = [this](bool newBest) { return RateDialog::showIfDue(newBest, &_host); };
+    on.isRatingShown = [this] { return _rating.get() != nullptr; };
+    on.ratingPromptUp = [this](Node& prompt) { _rating = dynamic_cast<RateDialog*>(&prompt); };
+    on.ratingPromptGone = [this](Node& prompt) {
+        if (_rating.refersTo(dynamic_cast<RateDialog*>(&prompt))) {
+            _rating = nullptr;
+        }
+    };
     on.openExit = [this] { openExit(); };
     on.closeExit = [this] { closeExit(); };
     on.exitDialog = [this]() -> Node* { return _exit.get(); };
-    on.openGift = [](int coins) {
+    on.openGift = [this](int coins) {
         Scene* scene = Director::getInstance()->getRunningScene();
         if (scene == nullptr) {
             log("GameFlow: no scene for a gift of %d coins", coins);
             return;
         }
-        if (GiftAnimationLayer* animation = GiftAnimationLayer::create(coins)) {
+        if (GiftAnimationLayer* animation = GiftAnimationLayer::create(coins, &_host)) {
             scene->addChild(animation);
         }
     };
@@ -148,15 +172,47 @@ FlowHost::Handlers GameFlow::handlers() {
             GiftTips::showIfAffordable(&_host);
         }
     };
-    on.hideGiftTips = [] { GiftTips::hideCurrent(); };
-    on.refreshGiftTips = [] { GiftTips::refreshCurrent(); };
+    on.hideGiftTips = [this] {
+        if (GiftTips* tips = currentGiftTips()) {
+            tips->hide();
+        }
+    };
+    on.refreshGiftTips = [this] {
+        if (GiftTips* tips = currentGiftTips()) {
+            tips->refresh();
+        }
+    };
+    on.giftTipsEntered = [this](Node& tips) { _tips = dynamic_cast<GiftTips*>(&tips); };
+    on.giftTipsHidden = [this](Node& tips) {
+        if (_tips.refersTo(dynamic_cast<GiftTips*>(&tips))) {
+            _tips = nullptr;
+        }
+    };
+    on.giftTips = [this]() -> Node* { return currentGiftTips(); };
     on.showCrossPromotion = [](int kind) { QlvAd::show(kind); };
 
     on.runCreated = [this](Game& run) { _run = &run; };
+    on.currentRun = [this] { return _run.get(); };
     on.pauseRun = [this](bool paused) { pauseRun(paused); };
     on.runMetres = [this] { return runMetres(); };
     on.isDailyRun = [this] { return isDailyRun(); };
     on.runNode = [this]() -> Node* { return _run.get(); };
+    on.startRun = [this] {
+        if (Game* game = _run.get()) {
+            game->startPlay();
+        }
+    };
+    on.isRunInProgress = [this] { return isRunInProgress(); };
+    on.showCoinBadge = [this] {
+        if (Game* game = _run.get()) {
+            game->showGiftCoinHud();
+        }
+    };
+    on.updateCoinBadge = [this] {
+        if (Game* game = _run.get()) {
+            game->updateGiftCoinHud();
+        }
+    };
     on.hideCoinBadge = [this] {
         if (Game* game = _run.get()) {
             game->hideGiftCoinHud();

@@ -11,12 +11,15 @@
 
 class ExitDialog;
 class Game;
+class GiftTips;
+class RateDialog;
 class SettingLayer;
 
 class GameFlow final {
 public:
     /// Binds every handler of its host to itself.
     GameFlow();
+    /// The current game, when it outlives the flow, reports nothing more.
     ~GameFlow();
     GameFlow(const GameFlow&) = delete;
     GameFlow& operator=(const GameFlow&) = delete;
@@ -26,7 +29,7 @@ public:
 
 private:
     /// Replaces the running scene with an automatically started game.
-    static void replaceWithGame(int helpStep, bool dailyMode);
+    void replaceWithGame(int helpStep, bool dailyMode);
     FlowHost::Handlers handlers();
 
     void openSettings();
@@ -36,9 +39,13 @@ private:
     void pauseRun(bool paused);
     int runMetres() const;
     bool isDailyRun() const;
+    bool isRunInProgress() const;
+    GiftTips* currentGiftTips() const;
 
     FlowHost _host;
     gale::WeakRef<Game> _run;               // the current game; not retained: its scene holds it
     gale::WeakRef<SettingLayer> _settings;  // the last panel opened; not retained: its scene holds it
     gale::WeakRef<ExitDialog> _exit;        // the shown exit dialog; not retained: its scene holds it
+    gale::WeakRef<RateDialog> _rating;      // the shown rating prompt; not retained: its scene holds it
+    gale::WeakRef<GiftTips> _tips;          // the last bubble that entered; current while it runs, until hidden
 };

@@ -1,11 +1,5 @@
 #include "host/FlowHost.h"
 
-namespace {
+#include "core/Services.h"
 
-FlowHost* s_flow = nullptr; // owned by the game stage
-
-} // namespace
-
-FlowHost* FlowHost::get() { return s_flow; }
-
-void FlowHost::publish(FlowHost* flow) { s_flow = flow; }
+FlowHost* FlowHost::get() { return gale::Service<FlowHost>::get(); }

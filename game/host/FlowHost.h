@@ -3,8 +3,10 @@
 // and changes the scenes; none of them names another, nor the flow. The host holds the flow's
 // handlers, one for each outcome, bound by the flow that owns it (a test binds recording ones), so the
 // reports travel up through it without those below knowing who answers. A report without a handler
-// does nothing and a question without one answers its default. The game stage makes the one flow and
-// publishes its host; screens and dialogs are handed it when they are made. Main thread only.
+// does nothing and a question without one answers its default. The host also keeps what the flow
+// remembers from one run to the next (RunMemory). The game stage makes the one flow and lends its host
+// to the composition root's "FlowHost" slot; the run, screens and dialogs are handed it when they are
+// made. Main thread only.
 #pragma once
 
 #include <functional>
@@ -36,6 +38,8 @@ public:
         std::function<void()> openRating;
         std::function<bool(bool newBest)> openRatingIfDue;
         std::function<bool()> isRatingShown;
+        std::function<void(gale::Node& prompt)> ratingPromptUp;
+        std::function<void(gale::Node& prompt)> ratingPromptGone;
         std::function<void()> openExit;
         std::function<void()> closeExit;
         std::function<gale::Node*()> exitDialog;
@@ -44,13 +48,21 @@ public:
         std::function<void(bool afterGame)> showGiftTips;
         std::function<void()> hideGiftTips;
         std::function<void()> refreshGiftTips;
+        std::function<void(gale::Node& tips)> giftTipsEntered;
+        std::function<void(gale::Node& tips)> giftTipsHidden;
+        std::function<gale::Node*()> giftTips;
         std::function<void(int kind)> showCrossPromotion;
 
         std::function<void(Game& run)> runCreated;
+        std::function<Game*()> currentRun;
         std::function<void(bool paused)> pauseRun;
         std::function<int()> runMetres;
         std::function<bool()> isDailyRun;
         std::function<gale::Node*()> runNode;
+        std::function<void()> startRun;
+        std::function<bool()> isRunInProgress;
+        std::function<void()> showCoinBadge;
+        std::function<void()> updateCoinBadge;
         std::function<void()> hideCoinBadge;
 
         std::function<gale::Node*()> createTitle;
@@ -61,15 +73,30 @@ public:
         std::function<void(Game& game)> showTutorialHud;
     };
 
+    /// What the flow keeps from one run to the next, in memory only (a new stage starts them again).
+    struct RunMemory {
+        int dailyGameOvers = 0;        // game overs ended in daily mode
+        bool switchedToRandom = false; // the player has used the daily button
+        int arrowShown = 0;            // mode arrows shown
+    };
+
     FlowHost() = default;
     explicit FlowHost(Handlers handlers) : _on(std::move(handlers)) {}
     FlowHost(const FlowHost&) = delete;
     FlowHost& operator=(const FlowHost&) = delete;
 
-    /// The host of the flow the game stage made; null outside the stage.
+    /// The host of the flow the game stage made (its slot in the composition root); null outside the
+    /// stage. For the Parts' static entry points; everything the flow makes is handed its host.
     static FlowHost* get();
-    /// Set by the game stage as it starts (its flow's host) and ends (null).
-    static void publish(FlowHost* host);
+
+    RunMemory& memory() { return _memory; }
+
+    /// For tests and diagnostics: called with the name of each part a run steps or hands a touch, and
+    /// of each step the title takes; empty to stop.
+    void observeRunSteps(std::function<void(const char* part)> observer) { _runSteps = std::move(observer); }
+    void observeTitleSteps(std::function<void(const char* step)> observer) { _titleSteps = std::move(observer); }
+    void runStep(const char* part) const { report(_runSteps, part); }
+    void titleStep(const char* step) const { report(_titleSteps, step); }
 
     /// Replaces every handler.
     void bind(Handlers handlers) { _on = std::move(handlers); }
@@ -98,6 +125,10 @@ public:
     /// The rating prompt after a game over when it is due; true when it opened.
     bool openRatingIfDue(bool newBest) { return ask(_on.openRatingIfDue, false, newBest); }
     bool isRatingShown() const { return ask(_on.isRatingShown, false); }
+    /// A rating prompt is up (`prompt`, however it was opened): it is the shown one from now on.
+    void ratingPromptUp(gale::Node& prompt) { report(_on.ratingPromptUp, prompt); }
+    /// `prompt` was answered and has gone; nothing when it is not the shown one.
+    void ratingPromptGone(gale::Node& prompt) { report(_on.ratingPromptGone, prompt); }
     /// The exit dialog opens (pausing the game), or closes (unpausing it) when it is open: the back key.
     void toggleExit() {
         if (exitDialog() != nullptr) {
@@ -121,12 +152,21 @@ public:
     void hideGiftTips() { report(_on.hideGiftTips); }
     /// The gift tips bubble, when shown, builds its content again.
     void refreshGiftTips() { report(_on.refreshGiftTips); }
+    /// The bubble `tips` entered the scene: it is the current one from now on (until it leaves the
+    /// scene, is hidden or dies).
+    void giftTipsEntered(gale::Node& tips) { report(_on.giftTipsEntered, tips); }
+    /// `tips` is on its way out; nothing when it is not the current one.
+    void giftTipsHidden(gale::Node& tips) { report(_on.giftTipsHidden, tips); }
+    /// The current bubble, or null (borrowed).
+    gale::Node* giftTips() const { return ask(_on.giftTips, nullptr); }
     /// The cross-promotion card of `kind` over the running scene.
     void showCrossPromotion(int kind) { report(_on.showCrossPromotion, kind); }
 
     // The current game.
     /// A game was made: it is the current one from now on.
     void runCreated(Game& run) { report(_on.runCreated, run); }
+    /// The current game; null when there is none (or it has begun to die).
+    Game* currentRun() const { return ask(_on.currentRun, nullptr); }
     /// The dialogs hold (true) and release (false) the current game.
     void pauseRun(bool paused) { report(_on.pauseRun, paused); }
     /// The metres the current game's figure covered (0 without a game).
@@ -135,6 +175,15 @@ public:
     bool isDailyRun() const { return ask(_on.isDailyRun, true); }
     /// The current game's layer, to snapshot; null without a game.
     gale::Node* runNode() const { return ask(_on.runNode, nullptr); }
+    /// Play on the title: the current game starts its run.
+    void startRun() { report(_on.startRun); }
+    /// The current game's run is under way (playing, not paused, the figure not yet out); false
+    /// without a game.
+    bool isRunInProgress() const { return ask(_on.isRunInProgress, false); }
+    /// The coin badge over the current game shows the count before a gift is added.
+    void showCoinBadge() { report(_on.showCoinBadge); }
+    /// The coin badge over the current game shows the count after a gift arrived.
+    void updateCoinBadge() { report(_on.updateCoinBadge); }
     /// The coin badge over the current game, when shown, slides away.
     void hideCoinBadge() { report(_on.hideCoinBadge); }
 
@@ -165,4 +214,7 @@ private:
     }
 
     Handlers _on;
+    RunMemory _memory;
+    std::function<void(const char*)> _runSteps;
+    std::function<void(const char*)> _titleSteps;
 };

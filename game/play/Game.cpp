@@ -42,14 +42,6 @@ using namespace gale;
 
 namespace {
 
-std::function<void(const char*)> s_stepObserver;
-
-void trace(const char* part) {
-    if (s_stepObserver) {
-        s_stepObserver(part);
-    }
-}
-
 constexpr int kBatchCapacity = 29;
 constexpr float kStrellBelowTop = 340.0f;
 // The figure's skeleton without a character catalogue (character 1).
@@ -65,26 +57,48 @@ int metresOf(float pixels) { return static_cast<int>(pixels / 100.0f); }
 
 } // namespace
 
-void Game::setStepObserver(std::function<void(const char*)> observer) { s_stepObserver = std::move(observer); }
+void Game::setStepObserver(std::function<void(const char*)> observer) {
+    if (FlowHost* flow = FlowHost::get()) {
+        flow->observeRunSteps(std::move(observer));
+    }
+}
 
-Scene* Game::createScene() {
+void Game::trace(const char* part) const {
+    if (_flow != nullptr) {
+        _flow->runStep(part);
+    }
+}
+
+Game* Game::current() {
+    const FlowHost* flow = FlowHost::get();
+    return flow != nullptr ? flow->currentRun() : nullptr;
+}
+
+Scene* Game::createScene() { return createScene(FlowHost::get()); }
+
+Scene* Game::createScene(FlowHost* flow) {
     Scene* scene = Scene::create();
     if (scene == nullptr) {
         return nullptr;
     }
     SettingsStore* settings = SettingsStore::getInstance();
     const int helpStep = settings != nullptr && settings->isHelpNeeded() ? 1 : 0;
-    if (Game* game = Game::create(helpStep, false, true)) {
+    if (Game* game = Game::create(helpStep, false, true, flow)) {
         scene->addChild(game);
     }
     return scene;
 }
 
 Game* Game::create(int helpStep, bool autoStart, bool dailyMode) {
+    return create(helpStep, autoStart, dailyMode, FlowHost::get());
+}
+
+Game* Game::create(int helpStep, bool autoStart, bool dailyMode, FlowHost* flow) {
     auto* game = new (std::nothrow) Game();
     if (game == nullptr) {
         return nullptr;
     }
+    game->_flow = flow;
     if (!game->init(helpStep, autoStart, dailyMode)) {
         game->release();
         return nullptr;
@@ -120,9 +134,6 @@ Game::~Game() {
     }
     if (_objectManager != nullptr) {
         _objectManager->release();
-    }
-    if (current.refersTo(this)) {
-        current.reset();
     }
 }
 
@@ -196,10 +207,10 @@ bool Game::init(int helpStep, bool autoStart, bool dailyMode) {
     if (!Layer::init()) {
         return false;
     }
-    current = this;
     _layer = this;
-    if (FlowHost* flow = FlowHost::get()) {
-        flow->runCreated(*this);
+    _random = GameContext::current().random;
+    if (_flow != nullptr) {
+        _flow->runCreated(*this);
     }
     ThemeManager* themes = ThemeManager::getInstance();
     if (themes != nullptr) {
@@ -240,7 +251,7 @@ bool Game::init(int helpStep, bool autoStart, bool dailyMode) {
     figure.visible = Rect(left, LayoutUtil::visibleTop() - LayoutUtil::visibleHeight(),
                           LayoutUtil::visibleRight() - left, LayoutUtil::visibleHeight());
     figure.host = figureHost();
-    figure.random = GameContext::current().random;
+    figure.random = _random;
     _strell = Strell::create(figure);
     if (_strell == nullptr) {
         return false;
@@ -255,10 +266,9 @@ bool Game::init(int helpStep, bool autoStart, bool dailyMode) {
     if (_objectManager == nullptr || _cloudManager == nullptr) {
         return false;
     }
-    // The tutorial step places its own objects through Game::current, so everything above comes first.
+    // The tutorial step places its own objects on this game, so everything above comes first.
     if (helpStep != 0) {
-        FlowHost* flow = FlowHost::get();
-        _script = flow != nullptr ? flow->createRunScript(helpStep, *this) : nullptr;
+        _script = _flow != nullptr ? _flow->createRunScript(helpStep, *this) : nullptr;
         if (_script == nullptr) {
             return false;
         }
@@ -270,8 +280,7 @@ bool Game::init(int helpStep, bool autoStart, bool dailyMode) {
     _hud->setVisible(false);
     addChild(_hud, kHudZ);
     if (!autoStart) {
-        FlowHost* flow = FlowHost::get();
-        _splash = flow != nullptr ? flow->createTitle() : nullptr;
+        _splash = _flow != nullptr ? _flow->createTitle() : nullptr;
         if (_splash != nullptr) {
             addChild(_splash, kSplashZ);
         }
@@ -283,14 +292,14 @@ bool Game::init(int helpStep, bool autoStart, bool dailyMode) {
 }
 
 void Game::autoStart() {
-    if (FlowHost* flow = FlowHost::get()) {
-        flow->showStartCurtain(*this, kAutoSplashZ);
+    if (_flow != nullptr) {
+        _flow->showStartCurtain(*this, kAutoSplashZ);
     }
     runAction(Sequence::create(DelayTime::create(kAutoStartDelay), CallFunc::create([this] { startPlay(); })));
 }
 
 void Game::startPlay() {
-    FlowHost* flow = FlowHost::get();
+    FlowHost* flow = _flow;
     if (_splash != nullptr) {
         if (flow != nullptr) {
             flow->dismissTitle(*_splash);
@@ -420,8 +429,8 @@ void Game::onKeyReleased(EventKeyboard::KeyCode keyCode, Event*) {
     if (static_cast<int>(keyCode) != kBackKey) {
         return;
     }
-    if (FlowHost* flow = FlowHost::get()) {
-        flow->toggleExit();
+    if (_flow != nullptr) {
+        _flow->toggleExit();
     }
 }
 
@@ -429,10 +438,10 @@ void Game::onGameOver() {
     if (!_playing) {
         return;
     }
-    if (_dailyMode) {
-        ++s_dailyGameOvers;
+    FlowHost* flow = _flow;
+    if (_dailyMode && flow != nullptr) {
+        ++flow->memory().dailyGameOvers;
     }
-    FlowHost* flow = FlowHost::get();
     if (_script != nullptr) {
         // The step restarts in a new scene, which replaces this one before the next picture.
         _script->restartStep();
@@ -466,8 +475,8 @@ void Game::pause() {
         return;
     }
     _paused = true;
-    if (FlowHost* flow = FlowHost::get()) {
-        flow->openSettings();
+    if (_flow != nullptr) {
+        _flow->openSettings();
     }
 }
 
@@ -532,8 +541,8 @@ void Game::hideGiftCoinHud() {
 }
 
 void Game::refreshGiftTips() {
-    if (FlowHost* flow = FlowHost::get()) {
-        flow->refreshGiftTips();
+    if (_flow != nullptr) {
+        _flow->refreshGiftTips();
     }
 }
 

@@ -1,11 +1,11 @@
 // Game - the layer in which a run is played. It owns the run's scene graph (background, batches of
 // rope objects and scenery, the figure, the heads-up display, the tutorial step), takes the touches and
 // the back key, steps every part of the run once per frame in a fixed order, and starts and ends the
-// run. Every (re)start builds a new scene holding a new Game; the live one is `Game::current`.
-// Main thread only. Depends on the scene graph and the game's own services, never on the platform.
+// run. Every (re)start builds a new scene holding a new Game; the live one is `Game::current`, the
+// flow's current game. Main thread only. Depends on the scene graph and the game's own services,
+// never on the platform.
 #pragma once
 
-#include "core/WeakRef.h"
 #include "play/Hud.h"
 #include "play/RunHost.h"
 #include "play/Strell.h"
@@ -24,6 +24,7 @@ class Touch;
 } // namespace gale
 
 class Background;
+class FlowHost;
 class GiftCoinHud;
 class CloudManager;
 class GameObjectManager;
@@ -35,12 +36,9 @@ class RunScript;
 // display's host: they reach the run only through those.
 class Game : public gale::Layer, public RunHost, public HudHost {
 public:
-    /// The live game (`current.get()`, null when none). Set when a game initialises; it reads null
-    /// once that game has begun to die, and a game's destructor clears it only when it still refers
-    /// to that game (a newer one may have replaced it).
-    inline static gale::WeakRef<Game> current;
-    /// Game overs ended in daily mode since the process started.
-    inline static int s_dailyGameOvers = 0;
+    /// The live game: the one the game's flow holds as current (null when none, or without the flow).
+    /// A game becomes current as it initialises; it reads null once that game has begun to die.
+    static Game* current();
 
     // Local z-orders of the game's children.
     static constexpr int kBackgroundZ = -10;
@@ -60,10 +58,14 @@ public:
     static constexpr int kBackKey = 6;
 
     /// A new scene holding a new game: the tutorial's first step when it is due, else the title.
-    /// The scene holds no game when the game cannot be made.
+    /// The scene holds no game when the game cannot be made. The form without a flow takes the stage's.
     static gale::Scene* createScene();
-    /// Null when the layer cannot be initialised.
+    static gale::Scene* createScene(FlowHost* flow);
+    /// Null when the layer cannot be initialised. The game reports to `flow` (borrowed, may be null; a
+    /// flow that ends first clears itself with leaveFlow), which also keeps the counts across runs.
+    /// The form without it takes the stage's flow.
     static Game* create(int helpStep, bool autoStart, bool dailyMode);
+    static Game* create(int helpStep, bool autoStart, bool dailyMode, FlowHost* flow);
     /// The picture files of the title's first frame that do not depend on the character: the pages of
     /// the game's and the title's sheets for a small screen or not, and the curtain's background. The
     /// launch decodes them ahead, while its services start.
@@ -95,7 +97,9 @@ public:
     void onKeyReleased(gale::EventKeyboard::KeyCode keyCode, gale::Event* event) override;
 
     void startPlay();
-    int dailyGameOvers() const override { return s_dailyGameOvers; }
+    FlowHost* getFlow() const override { return _flow; }
+    /// The flow ends before the game: it reports nothing more.
+    void leaveFlow() { _flow = nullptr; }
     /// Ends the run; a second call does nothing.
     void onGameOver();
     /// Freezes a run in progress and opens the settings panel; only while playing, not paused and the
@@ -129,7 +133,7 @@ public:
 
     /// Called with the name of each part of the run as the game steps it or hands it a touch ("help",
     /// "background", "figure", "clouds", "objects", "hud", "marker", "help.touchBegan", ...); empty
-    /// to stop. For tests and diagnostics.
+    /// to stop; the stage's flow keeps it (nothing without one). For tests and diagnostics.
     static void setStepObserver(std::function<void(const char* part)> observer);
 
 protected:
@@ -141,11 +145,13 @@ private:
     StrellHost figureHost();
 
     void autoStart();
+    void trace(const char* part) const;
     /// The sheets the title and the run show; the screens' sheets wait for loadDeferredResources.
     bool loadSpriteSheets();
     void loadDeferredResources(float dt);
     bool createBatches();
 
+    FlowHost* _flow = nullptr; // not owned: the game stage's flow, which clears it with leaveFlow
     bool _playing = false;
     bool _paused = false;
     bool _exiting = false; // within onExit

@@ -3,10 +3,12 @@
 #include "play/GameObject.h"
 #include "play/RunHost.h"
 #include "play/Strell.h"
+#include "support/GameUtil.h"
 
 #include "core/Log.h"
 #include "scene/sprites/SpriteBatchNode.h"
 
+#include <cstdint>
 #include <new>
 #include <utility>
 
@@ -15,9 +17,10 @@ namespace {
 constexpr std::size_t kReservedObjects = 32;
 constexpr int kWindZ = 10;
 constexpr int kObjectZ = 1;
-// Objects made ahead, by type: a little more than the most of a kind a run was seen to keep at once
-// (gusts, electric ball, red, yellow and moving boxes, coins). A run that needs more makes them then.
-constexpr std::array<std::size_t, 8> kSpares = {2, 2, 2, 2, 3, 2, 2, 6};
+// Objects made ahead, by type (gusts, electric ball, red, yellow and moving boxes, coins): the most of a
+// kind the packaged courses can keep on the screen at once, counted over any run of patterns within
+// 1,400 px of course (a screen's height and an object's). A course that needs more makes them then.
+constexpr std::array<std::size_t, 8> kSpares = {3, 3, 2, 5, 3, 2, 3, 14};
 
 bool isWind(kGameObjectType type) { return type <= kGameObjectWind2; }
 } // namespace
@@ -33,6 +36,10 @@ GameObjectManager* GameObjectManager::create(RunHost& host, PatternSource patter
 GameObjectManager::~GameObjectManager() = default;
 
 void GameObjectManager::makeSpares() {
+    gale::SpriteBatchNode* front = _host.getFrontBatch();
+    gale::SpriteBatchNode* back = _host.getBackBatch();
+    std::int64_t frontQuads = front != nullptr ? static_cast<std::int64_t>(front->getDescendants().size()) : 0;
+    std::int64_t backQuads = back != nullptr ? static_cast<std::int64_t>(back->getDescendants().size()) : 0;
     for (std::size_t type = 0; type < _spares.size(); ++type) {
         std::vector<gale::RefPtr<GameObject>>& spares = _spares[type];
         spares.reserve(kSpares[type]);
@@ -42,6 +49,13 @@ void GameObjectManager::makeSpares() {
                 break; // obtain logs it when the run needs one
             }
             spares.emplace_back(object);
+            (type == kGameObjectElectricBall ? backQuads : frontQuads) += GameUtil::subtreeSize(object);
+        }
+    }
+    // The batches make room for every object made ahead now, not in the frame it joins.
+    for (auto [batch, quads] : {std::pair{front, frontQuads}, std::pair{back, backQuads}}) {
+        if (batch != nullptr) {
+            batch->reserveCapacity(quads);
         }
     }
 }

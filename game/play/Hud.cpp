@@ -223,7 +223,7 @@ void Hud::onButton(Ref* sender) {
         if (SoundManager* sound = SoundManager::getInstance()) {
             sound->playEffect(kButtonSound);
         }
-        if (FlowHost* flow = FlowHost::get()) {
+        if (FlowHost* flow = _game.getFlow()) {
             flow->openSettings();
         }
         break;
@@ -237,13 +237,13 @@ void Hud::onButton(Ref* sender) {
         hideRushButton();
         break;
     case kDailyTag:
-        s_switchedToRandom = true;
-        if (FlowHost* flow = FlowHost::get()) {
+        if (FlowHost* flow = _game.getFlow()) {
+            flow->memory().switchedToRandom = true;
             flow->replayWithMode(false);
         }
         break;
     case kRandomTag:
-        if (FlowHost* flow = FlowHost::get()) {
+        if (FlowHost* flow = _game.getFlow()) {
             flow->replayWithMode(true);
         }
         break;
@@ -278,13 +278,18 @@ void Hud::showModeTips() {
         _scoreBoard->runAction(Sequence::create(MoveBy::create(0.2f, Vec2(w, 0)), DelayTime::create(5.0f),
                                                 MoveBy::create(0.2f, Vec2(-w, 0))));
     }
-    if (_game.dailyGameOvers() >= kArrowAfterGameOvers && !s_switchedToRandom && s_arrowShown < kMaxArrows) {
+    FlowHost* flow = _game.getFlow();
+    if (flow == nullptr) {
+        return;
+    }
+    FlowHost::RunMemory& memory = flow->memory();
+    if (memory.dailyGameOvers >= kArrowAfterGameOvers && !memory.switchedToRandom && memory.arrowShown < kMaxArrows) {
+        ++memory.arrowShown;
         showModeArrow();
     }
 }
 
 void Hud::showModeArrow() {
-    ++s_arrowShown;
     Sprite* arrow = Sprite::createWithSpriteFrameName("arrow.png");
     if (arrow == nullptr) {
         return;

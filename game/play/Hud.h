@@ -3,12 +3,13 @@
 // daily/random switch that slides in at the start of a run with a tip (and, after several daily game
 // overs, an arrow pointing at it). Its menu takes the touches on its buttons, so they never push the
 // figure. Created hidden by the game (its HudHost); the game shows and steps it. The mode switch and
-// pause are reported to the game's flow.
+// pause are reported to the game's flow, which also keeps the mode arrow's counts from run to run.
 #pragma once
 
 #include "scene/layers/Layer.h"
 
 class CoinWallet;
+class FlowHost;
 class RunScript;
 class Strell;
 
@@ -30,8 +31,9 @@ public:
     virtual bool isDailyMode() const = 0;
     virtual bool isPlaying() const = 0;
     virtual bool isPaused() const = 0;
-    /// Game overs ended in daily mode since the process started.
-    virtual int dailyGameOvers() const = 0;
+    /// The game's flow: what the display reports to, and what keeps the mode arrow's counts across
+    /// runs; null without one.
+    virtual FlowHost* getFlow() const = 0;
     virtual void startRush() = 0;
 };
 
@@ -48,11 +50,6 @@ public:
     /// Daily game overs after which the mode arrow is shown, and how often it is shown at most.
     static constexpr int kArrowAfterGameOvers = 6;
     static constexpr int kMaxArrows = 4;
-
-    /// The player has used the daily button (this process).
-    inline static bool s_switchedToRandom = false;
-    /// Mode arrows shown (this process).
-    inline static int s_arrowShown = 0;
 
     /// Null when the layer cannot be made. The game is borrowed and outlives the display; the wallet
     /// may be null (no coins, no rush offer).

@@ -3,8 +3,6 @@
 #include "model/CoinWallet.h"
 #include "model/ThemeManager.h"
 #include "play/Hud.h"
-#include "support/GameContext.h"
-#include "support/GameRandom.h"
 #include "support/SoundManager.h"
 
 void RunHost::playEffect(int soundId) {
@@ -27,9 +25,11 @@ void RunHost::addCoins(int count) {
 }
 
 GameRandom& RunHost::getRandom() {
-    if (GameRandom* random = GameContext::current().random) {
-        return *random;
+    if (_random != nullptr) {
+        return *_random;
     }
-    static GameRandom unseeded; // only without the game's services, as in a bare test scene
-    return unseeded;
+    if (!_ownRandom) {
+        _ownRandom.emplace(); // seeded from the engine's stream, as a source made without a seed is
+    }
+    return *_ownRandom;
 }

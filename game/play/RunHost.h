@@ -5,7 +5,10 @@
 // it to the parts: they read it and never call the game.
 #pragma once
 
-class GameRandom;
+#include "support/GameRandom.h"
+
+#include <optional>
+
 class Hud;
 class Strell;
 
@@ -31,6 +34,8 @@ public:
     /// Pays collected coins into the wallet and shows the new count.
     void addCoins(int count);
     void playEffect(int soundId);
+    /// The game's random source; without one (a bare test scene) a source of the run's own, made
+    /// at the first draw.
     GameRandom& getRandom();
 
 protected:
@@ -43,4 +48,8 @@ protected:
     gale::SpriteBatchNode* _backBatch = nullptr;
     gale::SpriteBatchNode* _frontBatch = nullptr;
     Hud* _hud = nullptr;                          // not retained: a child of the game
+    GameRandom* _random = nullptr;                // not owned: the game context's; may be null
+
+private:
+    std::optional<GameRandom> _ownRandom; // only without the context's source
 };

@@ -3,7 +3,6 @@
 #include "host/FlowHost.h"
 #include "model/CoinWallet.h"
 #include "model/ThemeManager.h"
-#include "play/Game.h"
 #include "support/GameContext.h"
 #include "support/GameRandom.h"
 #include "support/GameUtil.h"
@@ -33,8 +32,13 @@ constexpr float kBadgeBelowTop = 96.0f;
 constexpr float kCardScale = 0.4f;
 } // namespace
 
-GiftAnimationLayer* GiftAnimationLayer::create(int coins) {
+GiftAnimationLayer* GiftAnimationLayer::create(int coins) { return create(coins, FlowHost::get()); }
+
+GiftAnimationLayer* GiftAnimationLayer::create(int coins, FlowHost* flow) {
     auto* layer = new (std::nothrow) GiftAnimationLayer();
+    if (layer != nullptr) {
+        layer->_flow = flow;
+    }
     if (layer == nullptr || !layer->init(coins)) {
         delete layer;
         return nullptr;
@@ -49,8 +53,8 @@ bool GiftAnimationLayer::init(int coins) {
     }
     _amount = coins;
     // The badge first, so it shows the count before the gift; then the coins are safe in the save.
-    if (Game* game = Game::current.get()) {
-        game->showGiftCoinHud();
+    if (_flow != nullptr) {
+        _flow->showCoinBadge();
     }
     if (CoinWallet* wallet = CoinWallet::getInstance()) {
         wallet->add(coins);
@@ -117,16 +121,16 @@ void GiftAnimationLayer::collect() {
         return;
     }
     _collected = true;
-    if (Game* game = Game::current.get()) {
-        game->updateGiftCoinHud();
+    if (_flow != nullptr) {
+        _flow->updateCoinBadge();
     }
 }
 
 void GiftAnimationLayer::finish() {
     const ThemeManager* themes = ThemeManager::getInstance();
     if (themes != nullptr && themes->hasLockedTheme()) {
-        if (FlowHost* flow = FlowHost::get()) {
-            flow->showGiftTips(false);
+        if (_flow != nullptr) {
+            _flow->showGiftTips(false);
         }
     }
     removeFromParentAndCleanup(true);

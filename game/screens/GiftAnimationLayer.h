@@ -2,10 +2,13 @@
 // skeleton, a white flash reveals the amount, the amount flies to the coin badge, which then shows the
 // new count. The coins are credited when the layer is made, so a scene change or a kill during the
 // 4.2 s loses nothing; the badge keeps the old count until the amount arrives. Every touch is
-// swallowed while it runs. Main thread only; the game scene owns the badge (Game::current).
+// swallowed while it runs. The game scene owns the badge: the layer asks the game's flow it is handed
+// to show and update it. Main thread only.
 #pragma once
 
 #include "scene/layers/Layer.h"
+
+class FlowHost;
 
 class GiftAnimationLayer : public gale::LayerColor {
 public:
@@ -18,7 +21,10 @@ public:
     static constexpr int kOpenSound = 10;
 
     /// A new layer for `coins` (credited at once); null when the layer cannot be made. The caller adds
-    /// it to the running scene (or to the gift tips bubble's parent).
+    /// it to the running scene (or to the gift tips bubble's parent). The layer reports to `flow`
+    /// (not owned; may be null).
+    static GiftAnimationLayer* create(int coins, FlowHost* flow);
+    /// The same, reporting to the published flow.
     static GiftAnimationLayer* create(int coins);
 
     using gale::LayerColor::init;
@@ -39,6 +45,7 @@ private:
     void reveal();
     void finish();
 
+    FlowHost* _flow = nullptr; // not owned: the game stage's flow
     int _amount = 0;
     bool _collected = false;
 };

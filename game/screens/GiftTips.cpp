@@ -77,11 +77,7 @@ GiftTips* GiftTips::create(float delay, FlowHost* flow) {
     return tips;
 }
 
-GiftTips::~GiftTips() {
-    if (s_current.refersTo(this)) {
-        s_current = nullptr;
-    }
-}
+GiftTips::~GiftTips() = default;
 
 void GiftTips::showAfterGame(FlowHost* flow) { addToRunningScene(create(0.1f, flow)); }
 
@@ -95,15 +91,20 @@ void GiftTips::showIfAffordable(FlowHost* flow) {
 }
 
 void GiftTips::hideCurrent() {
-    if (GiftTips* tips = s_current.get()) {
-        tips->hide();
+    if (FlowHost* flow = FlowHost::get()) {
+        flow->hideGiftTips();
     }
 }
 
 void GiftTips::refreshCurrent() {
-    if (GiftTips* tips = s_current.get()) {
-        tips->refresh();
+    if (FlowHost* flow = FlowHost::get()) {
+        flow->refreshGiftTips();
     }
+}
+
+GiftTips* GiftTips::getCurrent() {
+    const FlowHost* flow = FlowHost::get();
+    return flow != nullptr ? dynamic_cast<GiftTips*>(flow->giftTips()) : nullptr;
 }
 
 bool GiftTips::init(float delay) {
@@ -228,7 +229,7 @@ void GiftTips::onButton(Ref* sender) {
     case kFreeGiftButton: {
         GiftTimer* gifts = GiftTimer::getInstance();
         if (gifts != nullptr && getParent() != nullptr) {
-            if (GiftAnimationLayer* animation = GiftAnimationLayer::create(gifts->takeGift())) {
+            if (GiftAnimationLayer* animation = GiftAnimationLayer::create(gifts->takeGift(), _flow)) {
                 getParent()->addChild(animation);
             }
         }
@@ -255,20 +256,18 @@ void GiftTips::onButton(Ref* sender) {
 }
 
 void GiftTips::hide() {
-    if (s_current.refersTo(this)) {
-        s_current = nullptr;
+    if (_flow != nullptr) {
+        _flow->giftTipsHidden(*this);
     }
     runAction(Sequence::create(MoveBy::create(0.1f, Vec2(0, -kHiddenBelow)), RemoveSelf::create(true)));
 }
 
 void GiftTips::onEnter() {
     LayerColor::onEnter();
-    s_current = this;
+    if (_flow != nullptr) {
+        _flow->giftTipsEntered(*this);
+    }
 }
 
-void GiftTips::onExit() {
-    if (s_current.refersTo(this)) {
-        s_current = nullptr;
-    }
-    LayerColor::onExit();
-}
+// Leaving the scene needs no report: the flow counts only a bubble that is running as current.
+void GiftTips::onExit() { LayerColor::onExit(); }

@@ -2,11 +2,11 @@
 // available: a new character from the prize machine (350 coins and a character locked), else the free
 // gift when it is due, else a countdown to it, with a button for a rewarded video when one may be
 // shown. The countdown turns into the gift in place; the prize machine is reported to the game's flow
-// the bubble is handed. Only one bubble is current at a time. Main thread
-// only; it asks the wallet, the catalogue, the gift timer and the advertisement pacing afresh.
+// the bubble is handed. Only one bubble is current at a time: the flow holds it, told by each bubble
+// as it enters the scene and as it hides. Main thread only; it asks the wallet, the catalogue, the gift
+// timer and the advertisement pacing afresh.
 #pragma once
 
-#include "core/WeakRef.h"
 #include "scene/layers/Layer.h"
 
 namespace gale {
@@ -37,18 +37,20 @@ public:
     static void showAfterGame();
     /// After a gift, when the wallet can pay the prize machine: a bubble 0.4 s later.
     static void showIfAffordable(FlowHost* flow);
-    /// Hides the current bubble, if any.
+    /// Hides the published flow's current bubble, if any.
     static void hideCurrent();
-    /// Rebuilds the current bubble's content, if any (back in the foreground).
+    /// Rebuilds the published flow's current bubble's content, if any (back in the foreground).
     static void refreshCurrent();
-    /// The bubble in the scene now, or null (not retained).
-    static GiftTips* getCurrent() { return s_current.get(); }
+    /// The published flow's current bubble (in the scene now), or null (not retained).
+    static GiftTips* getCurrent();
 
     using gale::LayerColor::init;
     /// The bar, its content and its entrance.
     virtual bool init(float delay);
     /// Removes the content, stops the countdown and builds the content again.
     void refresh();
+    /// Slides down and removes itself; no longer the current bubble from now on.
+    void hide();
     /// The buttons' callback, by the sender's tag; each known button hides the bubble.
     void onButton(gale::Ref* sender);
 
@@ -69,9 +71,6 @@ private:
     void buildContent();
     void buildOffer(const char* frame, int text, int tag);
     void buildCountdown();
-    void hide();
-
-    inline static gale::WeakRef<GiftTips> s_current; // not retained: set on entering, cleared on leaving or hiding
 
     FlowHost* _flow = nullptr; // not owned: the game stage's flow
     float _secondsLeft = 0;

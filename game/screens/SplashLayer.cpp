@@ -3,8 +3,6 @@
 #include "host/FlowHost.h"
 #include "model/AdPacer.h"
 #include "model/GiftTimer.h"
-#include "play/Game.h"
-#include "play/Strell.h"
 #include "support/GameUtil.h"
 #include "support/LayoutUtil.h"
 #include "support/SoundManager.h"
@@ -28,16 +26,12 @@ using namespace gale;
 
 namespace {
 
-std::function<void(const char*)> s_stepObserver;
-
 constexpr int kClickSound = 0;
 constexpr int kStudioLink = 0;
 constexpr float kStudioCaptionSize = 32;
 constexpr float kMenuDrop = 300.0f;
 constexpr float kMenuDropTime = 0.2f;
 constexpr float kBannerRise = 220.0f;
-// The figure's states from which no run is in progress (electrocuted, falling, gone).
-constexpr int kStrellRunOverState = 4;
 
 struct Button {
     int tag;
@@ -60,7 +54,9 @@ constexpr Button kButtons[] = {
 } // namespace
 
 void SplashLayer::setStepObserver(std::function<void(const char*)> observer) {
-    s_stepObserver = std::move(observer);
+    if (FlowHost* flow = FlowHost::get()) {
+        flow->observeTitleSteps(std::move(observer));
+    }
 }
 
 SplashLayer* SplashLayer::create() { return create(FlowHost::get()); }
@@ -159,14 +155,11 @@ void SplashLayer::reveal() {
 }
 
 void SplashLayer::offerCrossPromotion() {
-    const Game* game = Game::current.get();
-    const bool runInProgress = game != nullptr && game->isPlaying() && !game->isPaused() &&
-                               game->getStrell() != nullptr && game->getStrell()->getState() < kStrellRunOverState;
-    if (runInProgress) {
+    if (_flow != nullptr && _flow->isRunInProgress()) {
         return;
     }
-    if (s_stepObserver) {
-        s_stepObserver("crossPromotion");
+    if (_flow != nullptr) {
+        _flow->titleStep("crossPromotion");
     }
     CrossPromoScheduler::maybeShow();
 }
@@ -186,8 +179,8 @@ void SplashLayer::onButton(Ref* sender) {
         }
         break;
     case kPlayTag:
-        if (Game* game = Game::current.get()) {
-            game->startPlay();
+        if (_flow != nullptr) {
+            _flow->startRun();
         }
         break;
     case kRateTag:

@@ -54,7 +54,7 @@ public:
     gale::Sprite* getBanner() const { return _banner; }
 
     /// Called with "crossPromotion" each time the title hands the decision to the scheduler; empty
-    /// to stop. For tests and diagnostics.
+    /// to stop; the stage's flow keeps it (nothing without one). For tests and diagnostics.
     static void setStepObserver(std::function<void(const char* step)> observer);
 
 protected:

@@ -1,11 +1,9 @@
 #include "support/GameContext.h"
 
-namespace {
+#include "core/Services.h"
 
-GameContext s_context;
-
-} // namespace
-
-const GameContext& GameContext::current() { return s_context; }
-
-void GameContext::publish(const GameContext& context) { s_context = context; }
+const GameContext& GameContext::current() {
+    static const GameContext kNone; // never changed: what is read before the stage and after it
+    const GameContext* context = gale::Service<GameContext>::get();
+    return context != nullptr ? *context : kNone;
+}

@@ -1,7 +1,7 @@
 // GameContext - what the game's services are made with (clock, random source, settings storage,
-// audio, language, save key), all borrowed from the program. The game stage publishes it while its
-// services live, so the parts of a run and the screens reach the random source without naming the
-// stage above them. Main thread only.
+// audio, language, save key), all borrowed from the program. The game stage keeps its copy in the
+// composition root's "GameContext" slot while its services live, so the screens reach the random
+// source and the language without naming the stage above them. Main thread only.
 #pragma once
 
 #include <string>
@@ -26,8 +26,7 @@ struct GameContext {
     int language = 0; // the application's language value (1: Chinese)
     std::string secureKey; // the save file's cipher key; empty: the key the game ships with
 
-    /// The context the game's services run with (empty before they start and after they end).
+    /// The context the game's services run with (empty before they start and after they end): a
+    /// thin accessor over the stage's slot.
     static const GameContext& current();
-    /// Set by the game stage as its services start and end.
-    static void publish(const GameContext& context);
 };

@@ -1,11 +1,13 @@
 #include "support/GameUtil.h"
 
+#include "support/GameContext.h"
 #include "support/TextTable.h"
 
 #include "bridge/PlatformBridge.h"
 
 #include "core/FileUtils.h"
 #include "core/Log.h"
+#include "core/Services.h"
 #include "scene/sprites/Animate.h"
 #include "scene/sprites/Animation.h"
 #include "scene/Director.h"
@@ -25,8 +27,6 @@
 namespace GameUtil {
 
 namespace {
-
-int s_language = 0;
 
 // The length of the longest prefix of text[0..length) that ends on a whole UTF-8 character.
 std::size_t wholeCharacters(const char* text, std::size_t length) {
@@ -68,12 +68,12 @@ std::string formatList(const char* pattern, va_list args) {
 } // namespace
 
 void setLanguage(int language) {
-    s_language = language;
+    if (auto* context = gale::Service<GameContext>::get()) {
+        context->language = language;
+    }
 }
 
-bool isChinese() {
-    return s_language == kLanguageChinese;
-}
+bool isChinese() { return GameContext::current().language == kLanguageChinese; }
 
 gale::Color4B colorFromARGB(unsigned int argb) {
     return gale::Color4B(static_cast<std::uint8_t>(argb >> 16), static_cast<std::uint8_t>(argb >> 8),
@@ -121,6 +121,17 @@ gale::SpriteBatchNode* createBatchNodeForFrame(const std::string& frameName, int
         gale::log("GameUtil: [%s] no batch node for the frame", frameName.c_str());
     }
     return batch;
+}
+
+std::int64_t subtreeSize(const gale::Node* node) {
+    if (node == nullptr) {
+        return 0;
+    }
+    std::int64_t size = 1;
+    for (const gale::Node* child : node->getChildren()) {
+        size += subtreeSize(child);
+    }
+    return size;
 }
 
 gale::Animation* createAnimation(const char* pattern, int first, int last, float delay) {

@@ -1,11 +1,12 @@
 // GameUtil - the game's small conveniences: the language test, colours from packed integers, bounded
 // formatting, the countdown format, batch nodes on a frame's texture, frame-pattern animations, the
-// two label factories and the snapshot shared with a score. Free functions; the only state is the
-// language the composition root sets at launch.
+// two label factories and the snapshot shared with a score. Free functions with no state of their own:
+// the language is the game context's.
 #pragma once
 
 #include "core/Types.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -31,7 +32,8 @@ inline constexpr const char* kLabelFont = "fonts/CharlemagneStd-Bold.ttf";
 /// The longest text `format` gives, in bytes.
 inline constexpr int kFormatLimit = 127;
 
-/// Sets the device's language (the application's language value); English until set.
+/// Sets the language of the live game context (the application's language value); nothing without
+/// one. English without a context.
 void setLanguage(int language);
 bool isChinese();
 
@@ -49,6 +51,8 @@ std::string formatHms(int seconds);
 /// A batch node on the texture of the cached frame `frameName`; null (logged) when the frame is not
 /// cached or the node cannot be made.
 gale::SpriteBatchNode* createBatchNodeForFrame(const std::string& frameName, int capacity);
+/// The node and every node below it: the quads a batch needs for it.
+std::int64_t subtreeSize(const gale::Node* node);
 /// The cached frames named by `pattern` (one integer placeholder) for first..last inclusive, one delay
 /// unit each, `delay` seconds per unit; a missing frame is left out (logged). Autoreleased.
 gale::Animation* createAnimation(const char* pattern, int first, int last, float delay);

@@ -6,6 +6,8 @@
 #include "audio/SimpleAudioEngine.h"
 #include "core/Services.h"
 
+#include <string_view>
+
 namespace {
 
 constexpr const char* kEffects[SoundManager::kEffectCount] = {
@@ -29,6 +31,12 @@ const char* SoundManager::effectFile(int id) { return id >= 0 && id < kEffectCou
 void SoundManager::preloadEffects() {
     for (const char* file : kEffects) {
         _audio.preloadEffect(file);
+    }
+    // The other near-fall variants too: a first play in the middle of a run then loads no file.
+    for (const char* file : kNearFallVariants) {
+        if (std::string_view(file) != kEffects[kNearFall]) {
+            _audio.preloadEffect(file);
+        }
     }
 }
 

@@ -25,7 +25,8 @@ public:
     /// The file of effect `id` (for id 2, of its first variant); null outside 0..11.
     static const char* effectFile(int id);
 
-    /// Preloads the effects in id order (id 2: its first variant only; the others load on first play).
+    /// Preloads the effects in id order (id 2: its first variant), then the other two near-fall variants,
+    /// so that no effect loads a file in the middle of a run.
     void preloadEffects();
     /// Nothing when sound is off or `id` is outside 0..11.
     void playEffect(int id, bool loop = false);

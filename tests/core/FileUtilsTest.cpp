@@ -61,6 +61,30 @@ TEST_F(FileUtilsTest, SearchPathsOuterResolutionOrdersInner) {
     EXPECT_EQ(files.fullPathForFilename("ui/ok.png"), "");
 }
 
+// The kept path is the lookup's own remembered answer, asked for again without a search; a name not
+// found is not kept, and a changed search path finds the file in its new place.
+TEST_F(FileUtilsTest, KeptFullPathsFollowTheSearch) {
+    writeFile(dir.path() / "a/tone.wav", "a");
+    writeFile(dir.path() / "b/tone.wav", "b");
+    files.setSearchPaths({root() + "a"});
+    const std::string& kept = files.keptFullPathForFilename("tone.wav");
+    EXPECT_EQ(kept, root() + "a/tone.wav");
+    files.probes.clear();
+    EXPECT_EQ(&files.keptFullPathForFilename("tone.wav"), &kept);
+    EXPECT_EQ(&files.keptFullPathForFilename("tone.wav"), &files.getFullPathCache().at("tone.wav"));
+    EXPECT_TRUE(files.probes.empty());
+
+    EXPECT_EQ(files.keptFullPathForFilename("late.wav"), "");
+    EXPECT_EQ(files.getFullPathCache().count("late.wav"), 0u);
+    writeFile(dir.path() / "a/late.wav", "a");
+    EXPECT_EQ(files.keptFullPathForFilename("late.wav"), root() + "a/late.wav");
+
+    files.setSearchPaths({root() + "b"});
+    EXPECT_EQ(files.keptFullPathForFilename("tone.wav"), root() + "b/tone.wav");
+    EXPECT_EQ(files.keptFullPathForFilename(root() + "a/tone.wav"), root() + "a/tone.wav");
+    EXPECT_EQ(files.keptFullPathForFilename(""), "");
+}
+
 TEST_F(FileUtilsTest, EmptyAbsoluteAndMissingNames) {
     EXPECT_EQ(files.fullPathForFilename(""), "");
     EXPECT_EQ(files.fullPathForFilename("/no/such/file"), "/no/such/file");

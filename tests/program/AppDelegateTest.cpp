@@ -87,17 +87,17 @@ TEST_F(AppDelegateTest, TheDesignIs800WideAtTheScreensAspectRatio) {
     const gale::Size visible = gale::Director::getInstance()->getVisibleSize();
     EXPECT_FLOAT_EQ(visible.width, 800);
     EXPECT_FLOAT_EQ(visible.height, 1420);
-    ASSERT_NE(Game::current.get(), nullptr);
+    ASSERT_NE(Game::current(), nullptr);
 }
 
 TEST_F(AppDelegateTest, AViewWithoutASizeFailsTheLaunch) {
     EXPECT_FALSE(launch(0, 0));
-    EXPECT_EQ(Game::current.get(), nullptr);
+    EXPECT_EQ(Game::current(), nullptr);
 }
 
 TEST_F(AppDelegateTest, TheBackgroundPausesARunAndTheSound) {
     ASSERT_TRUE(launch(640, 1136));
-    Game* game = Game::current.get();
+    Game* game = Game::current();
     ASSERT_NE(game, nullptr);
     game->startPlay();
     sound.clear();
@@ -114,7 +114,7 @@ TEST_F(AppDelegateTest, TheBackgroundPausesARunAndTheSound) {
 
 TEST_F(AppDelegateTest, TheBackgroundLeavesTheTitleScreenAsItWas) {
     ASSERT_TRUE(launch(768, 1024));
-    Game* game = Game::current.get();
+    Game* game = Game::current();
     ASSERT_NE(game, nullptr);
     app->applicationDidEnterBackground();
     app->applicationWillEnterForeground();

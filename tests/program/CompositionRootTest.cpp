@@ -110,7 +110,7 @@ TEST(CompositionRootTest, ARunMakesTheServicesAtItsLaunchAndEndsEveryOneInOrder)
     EXPECT_EQ(gone, (std::vector<std::string>{
                         "CrossPromoScheduler", "AdPacer", "GiftTimer", "TextTable", "ThemeManager", "CoinWallet",
                         "SecureStore", "MapManager", "SoundManager",
-                        "SettingsStore", "PlatformAudioEngine", "FNTConfigurationCache", "FreeType", "AnimationCache", "SpriteFrameCache", "GLProgramCache",
+                        "SettingsStore", "FlowHost", "GameContext", "GameStage", "PlatformAudioEngine", "FNTConfigurationCache", "FreeType", "AnimationCache", "SpriteFrameCache", "GLProgramCache",
                         "GLProgramStateCache", "FileUtils",
                         "UserDefault", "GaleDirectorCaller", "LogSink", "Configuration", "Director", "Application",
                         "DeviceServices", "GaleAccelerometerDispatcher", "WebViewFactory", "MoviePlayerFactory", "SkeletonTextureHooks",

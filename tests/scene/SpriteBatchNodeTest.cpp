@@ -68,6 +68,29 @@ TEST_F(SpriteBatchNodeTest, CapacityGrowsByAThirdPlusOne) {
     EXPECT_EQ(batch->getDescription(), "<SpriteBatchNode | tag = -1>");
 }
 
+// Room made ahead: sprites joining later up to that many grow nothing, the quads already there stay,
+// and a smaller request shrinks nothing.
+TEST_F(SpriteBatchNodeTest, ReservedCapacityHoldsLaterSprites) {
+    SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(_texture, 0);
+    Sprite* first = sprite();
+    first->setPosition(3, 4);
+    batch->addChild(first);
+    ASSERT_TRUE(batch->reserveCapacity(50));
+    EXPECT_TRUE(batch->reserveCapacity(10));
+    TextureAtlas* atlas = batch->getTextureAtlas();
+    EXPECT_EQ(atlas->getCapacity(), 50);
+    EXPECT_EQ(atlas->getTotalQuads(), 1);
+    const V3F_C4B_T2F_Quad* quads = atlas->getQuads();
+    for (int i = 1; i < 50; ++i) {
+        batch->addChild(sprite());
+    }
+    EXPECT_EQ(atlas->getCapacity(), 50);
+    EXPECT_EQ(atlas->getQuads(), quads);
+    EXPECT_EQ(atlasOrder(batch).front(), first);
+    EXPECT_FALSE(batch->reserveCapacity(TextureAtlas::kMaxQuads + 1));
+    EXPECT_EQ(atlas->getCapacity(), 50);
+}
+
 TEST_F(SpriteBatchNodeTest, ChildrenBelowAndAboveGetSlotsAroundTheirParent) {
     SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(_texture);
     Sprite* parent = sprite();

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -132,10 +133,10 @@ TEST_F(AnimationStateTest, ReplacedEntriesAreReusedAsNew) {
     walk->listener = listen;
     step(0.25f);
     skTrackEntry* jump = skAnimationState_setAnimation(state, 0, animation("jump"), 0);
-    EXPECT_EQ(state->spareCount, 1);
+    EXPECT_EQ(state->spareCount, kSpareTrackEntries - 1); // one made with the state in use, walk back
     skTrackEntry* again = skAnimationState_setAnimation(state, 0, animation("walk"), 1);
     EXPECT_EQ(again, walk); // walk's storage, taken back from the spares
-    EXPECT_EQ(state->spareCount, 1); // jump's now
+    EXPECT_EQ(state->spareCount, kSpareTrackEntries - 1); // jump's now
     EXPECT_EQ(again->state, state);
     EXPECT_EQ(again->animation, animation("walk"));
     EXPECT_EQ(again->loop, 1);
@@ -153,6 +154,28 @@ TEST_F(AnimationStateTest, ReplacedEntriesAreReusedAsNew) {
     }
     skAnimationState_clearTracks(state);
     EXPECT_EQ(state->spareCount, kSpareTrackEntries);
+}
+
+// A state is made with its spare entries and its first tracks' room: playing on new tracks in the middle
+// of a game takes entries and slots it has (no new entry, no new tracks array).
+TEST_F(AnimationStateTest, EntriesAndTrackSlotsAreMadeWithTheState) {
+    EXPECT_EQ(state->spareCount, kSpareTrackEntries);
+    std::vector<skTrackEntry*> spares;
+    for (skTrackEntry* spare = state->spareEntries; spare; spare = spare->next) {
+        spares.push_back(spare);
+    }
+    skAnimationState_setAnimation(state, 1, animation("walk"), 1);
+    skTrackEntry** const tracks = state->tracks;
+    for (int track : {0, 2, 5, kTrackSlotsMade - 1}) {
+        skTrackEntry* entry = skAnimationState_setAnimation(state, track, animation("jump"), 0);
+        EXPECT_NE(std::find(spares.begin(), spares.end(), entry), spares.end()) << track;
+    }
+    EXPECT_EQ(state->tracks, tracks);
+    EXPECT_EQ(state->tracksCount, kTrackSlotsMade);
+    EXPECT_EQ(skAnimationState_getCurrent(state, 3), nullptr);
+    skAnimationState_setAnimation(state, kTrackSlotsMade, animation("walk"), 1); // past the room: grows
+    EXPECT_EQ(state->tracksCount, kTrackSlotsMade + 1);
+    EXPECT_EQ(skAnimationState_getCurrent(state, 2)->animation, animation("jump"));
 }
 
 TEST_F(AnimationStateTest, TracksGrowAndClearInIndexOrder) {

@@ -99,7 +99,7 @@ void setCoins(int coins) { CoinWallet::getInstance()->add(coins - CoinWallet::ge
 constexpr float kFallToGameOver = 1.8f;
 
 void gameOver(int metres) {
-    Game* game = Game::current.get();
+    Game* game = Game::current();
     if (game == nullptr) {
         return;
     }
@@ -161,7 +161,7 @@ std::vector<Step> steps() {
              title();
          }},
         {"run-rush", 1.0f, [] {
-             if (Game* game = Game::current.get()) {
+             if (Game* game = Game::current()) {
                  game->startPlay();
              }
          }},

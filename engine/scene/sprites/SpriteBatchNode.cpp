@@ -47,6 +47,9 @@ bool SpriteBatchNode::initWithTexture(Texture2D* texture, std::int64_t capacity)
     updateBlendFunc();
     _children.reserve(capacity);
     _descendants.reserve(static_cast<std::size_t>(capacity));
+    // The sort's scratch is as long as the child list from the start: a batch whose first pieces come
+    // in the middle of a game sorts them without allocating.
+    _sortScratch.reserve(static_cast<std::size_t>(capacity));
     setGLProgramState(GLProgramState::getOrCreateWithGLProgramName(kShaderPositionTextureColor));
     return true;
 }
@@ -102,6 +105,7 @@ void SpriteBatchNode::addChild(Node* child, int zOrder, int tag) {
     }
     Node::addChild(child, zOrder, tag);
     if (child->getParent() == this) {
+        keepSortRoom();
         appendChild(static_cast<Sprite*>(child));
     }
 }
@@ -112,7 +116,14 @@ void SpriteBatchNode::addChild(Node* child, int zOrder, const std::string& name)
     }
     Node::addChild(child, zOrder, name);
     if (child->getParent() == this) {
+        keepSortRoom();
         appendChild(static_cast<Sprite*>(child));
+    }
+}
+
+void SpriteBatchNode::keepSortRoom() {
+    if (_sortScratch.capacity() < static_cast<std::size_t>(_children.capacity())) {
+        _sortScratch.reserve(static_cast<std::size_t>(_children.capacity()));
     }
 }
 
@@ -149,6 +160,18 @@ bool SpriteBatchNode::increaseAtlasCapacity() {
     if (!_textureAtlas->resizeCapacity(quantity)) {
         log("SpriteBatchNode: cannot grow the atlas to %lld quads", static_cast<long long>(quantity));
         return false;
+    }
+    return true;
+}
+
+bool SpriteBatchNode::reserveCapacity(std::int64_t quads) {
+    if (quads > _textureAtlas->getCapacity() && !_textureAtlas->resizeCapacity(quads)) {
+        return false; // the atlas logged why
+    }
+    if (quads > 0) {
+        _children.reserve(quads);
+        _descendants.reserve(static_cast<std::size_t>(quads));
+        keepSortRoom();
     }
     return true;
 }
@@ -204,8 +227,7 @@ void SpriteBatchNode::sortAllChildren() {
     // each child with its place as the last key gives the stable order in the kept scratch, where a
     // stable sort would take a buffer of its own each time.
     _sortScratch.clear();
-    // As long as the child list: it grows only in the frames in which the list itself grew.
-    _sortScratch.reserve(static_cast<std::size_t>(_children.capacity()));
+    keepSortRoom(); // room made when the child list grew
     for (Node* child : _children) {
         _sortScratch.emplace_back(child, _sortScratch.size());
     }

@@ -64,6 +64,11 @@ public:
     /// "<SpriteBatchNode | tag = %d>".
     std::string getDescription() const override;
 
+    /// Makes room now for `quads` quads in the atlas and as many children, so that sprites joining later
+    /// (up to that many) grow nothing in the frame they join. Never shrinks; false (the atlas logs why)
+    /// when the atlas cannot grow.
+    bool reserveCapacity(std::int64_t quads);
+
     /// Sets the reorder-dirty flag; the next visit re-sorts.
     void reorderBatch(bool reorder) { _reorderChildDirty = reorder; }
 
@@ -93,6 +98,8 @@ protected:
     void assignSlot(Sprite* sprite, std::int64_t* curIndex);
     void swap(std::int64_t oldIndex, std::int64_t newIndex);
     bool acceptsChild(Node* child) const;
+    /// Makes the sort's scratch as long as the child list's room, in the frame the list grew.
+    void keepSortRoom();
 
     RefPtr<TextureAtlas> _textureAtlas;
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;

@@ -4,12 +4,14 @@
 #include "play/Strell.h"
 #include "play/scenery/DecorObject.h"
 #include "support/GameRandom.h"
+#include "support/GameUtil.h"
 #include "support/LayoutUtil.h"
 
 #include "core/Log.h"
 #include "scene/sprites/SpriteBatchNode.h"
 
 #include <array>
+#include <cstdint>
 #include <new>
 #include <utility>
 
@@ -17,10 +19,12 @@ namespace {
 // Room reserved up front, so that frames that only move pieces between the lists allocate nothing:
 // the start scenery, the pieces of two screens and a rush's speed lines.
 constexpr std::size_t kReservedPieces = 96;
-// Pieces made ahead: of each cloud type, and of each other type of the theme per entry in its table
-// plus a base; a little more than the most of a type a run was seen to keep at once.
-constexpr int kSpareClouds = 4;
+// Pieces made ahead: of each cloud type as many as a screen holds (a cloud every 200-400 px), and of
+// each other type of the theme a base plus three per entry in its table (a piece at least every 150 px
+// picked from the table, so that a type kept more often than that at once is a rare run).
+constexpr int kSpareClouds = 6;
 constexpr int kSpareBase = 2;
+constexpr int kSparePerEntry = 3;
 constexpr float kSpeedLineSpread = 2000.0f;
 constexpr float kSpeedLineTop = 1000.0f;
 } // namespace
@@ -62,7 +66,7 @@ void CloudManager::makeSpares() {
     }
     for (int i = 0; i < _theme->count; ++i) {
         const int type = _theme->types[i];
-        counts[type] += counts[type] == 0 ? kSpareBase + 1 : 1;
+        counts[type] += counts[type] == 0 ? kSpareBase + kSparePerEntry : kSparePerEntry;
     }
     counts[kDecorSpeedLine] = kSpeedLines;
     std::size_t total = 0;
@@ -71,6 +75,7 @@ void CloudManager::makeSpares() {
     }
     // Room for the speed lines of a rush that began while the last one's were still on screen.
     _spares.reserve(total + kSpeedLines);
+    std::int64_t quads = static_cast<std::int64_t>(_batch->getDescendants().size());
     for (int type = 0; type < static_cast<int>(counts.size()); ++type) {
         for (int i = 0; i < counts[type]; ++i) {
             DecorObject* piece = DecorObject::create(static_cast<kDecorObjectType>(type), _host, false);
@@ -78,8 +83,12 @@ void CloudManager::makeSpares() {
                 break; // obtain logs it when the run needs one
             }
             _spares.emplace_back(piece);
+            quads += GameUtil::subtreeSize(piece) * (type == kDecorSpeedLine ? 2 : 1);
         }
     }
+    // The batch makes room for every piece made ahead (and a second rush's lines) now, not in the
+    // frame a piece joins it.
+    _batch->reserveCapacity(quads);
 }
 
 gale::RefPtr<DecorObject> CloudManager::takeSpare(kDecorObjectType type) {

@@ -35,7 +35,7 @@ TEST_F(AutoPlayerTest, FromAFreshFolderItPlaysRunsToGameOversAndReplays) {
         const std::size_t asked = pictures.size();
         step();
         settingsFrames += SettingLayer::isShown() ? 1 : 0;
-        Game* game = Game::current.get();
+        Game* game = Game::current();
         if (pictures.size() > asked && pictures.back() == "title") {
             titleFrameShowsARun = game == nullptr || game->isPlaying();
         }

@@ -6,11 +6,13 @@
 #include "play/GameObject.h"
 #include "play/GameObjectManager.h"
 
+#include "renderer/TextureAtlas.h"
 #include "scene/sprites/SpriteBatchNode.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <set>
 #include <vector>
 
@@ -140,6 +142,26 @@ TEST_F(GameObjectManagerTest, PlacementsWithAnEmptyPoolTakeTheObjectsMadeAhead) 
     EXPECT_EQ(front->getChildrenCount(), children + spares + 1);
     EXPECT_EQ(std::set<GameObject*>(boxes.begin(), boxes.end()).size(), boxes.size());
     EXPECT_GT(objects->getSpareCount(kGameObjectCoin), 0u); // other kinds keep theirs
+}
+
+// The batches make room for every object made ahead when the manager is made: placing them all grows
+// neither atlas in the middle of a run.
+TEST_F(GameObjectManagerTest, PlacingEveryObjectMadeAheadGrowsNoBatch) {
+    Game* game = freshRun();
+    GameObjectManager* objects = managerFor(game, {});
+    const std::int64_t front = game->getFrontBatch()->getTextureAtlas()->getCapacity();
+    const std::int64_t back = game->getBackBatch()->getTextureAtlas()->getCapacity();
+    std::size_t placed = 0;
+    for (int type = kGameObjectWind0; type <= kGameObjectCoin; ++type) {
+        const auto kind = static_cast<kGameObjectType>(type);
+        while (objects->getSpareCount(kind) > 0) {
+            ASSERT_NE(objects->obtain(kind), nullptr);
+            ++placed;
+        }
+    }
+    EXPECT_GT(placed, 29u); // more than a batch's first room
+    EXPECT_EQ(game->getFrontBatch()->getTextureAtlas()->getCapacity(), front);
+    EXPECT_EQ(game->getBackBatch()->getTextureAtlas()->getCapacity(), back);
 }
 
 TEST_F(GameObjectManagerTest, PoolsHandBackTheOldestOfTheSameKindResetBeforePlacing) {

@@ -165,18 +165,18 @@ TEST_F(GameTest, StartsAfterTheCurtainOfAnAutomaticStart) {
 }
 
 TEST_F(GameTest, EndsARunOnce) {
-    const int before = Game::s_dailyGameOvers;
+    const int before = runMemory().dailyGameOvers;
     Game* game = playing(0, true);
     game->onGameOver();
     game->onGameOver();
     EXPECT_FALSE(game->isPlaying());
     EXPECT_EQ(gameOverLayers(game), 1);
     EXPECT_FALSE(game->getHud()->isVisible());
-    EXPECT_EQ(Game::s_dailyGameOvers, before + 1);
+    EXPECT_EQ(runMemory().dailyGameOvers, before + 1);
 
     Game* random = playing(0, false);
     random->onGameOver();
-    EXPECT_EQ(Game::s_dailyGameOvers, before + 1); // random mode does not count
+    EXPECT_EQ(runMemory().dailyGameOvers, before + 1); // random mode does not count
 }
 
 TEST_F(GameTest, ARunIsTimedItsCharacterLoggedAndItsDistanceCountedThroughTheBridge) {
@@ -189,10 +189,10 @@ TEST_F(GameTest, ARunIsTimedItsCharacterLoggedAndItsDistanceCountedThroughTheBri
 }
 
 TEST_F(GameTest, AGameOverInTheTutorialRestartsTheStepInANewGame) {
-    const int before = Game::s_dailyGameOvers;
+    const int before = runMemory().dailyGameOvers;
     Game* game = playing(3, true);
     game->onGameOver();
-    EXPECT_EQ(Game::s_dailyGameOvers, before + 1);
+    EXPECT_EQ(runMemory().dailyGameOvers, before + 1);
     ASSERT_NE(this->game(), game); // the new game took over at once
     ASSERT_NE(this->game()->getHelpState(), nullptr);
     EXPECT_EQ(this->game()->getHelpState()->getStep(), 3);

@@ -16,12 +16,6 @@ namespace {
 
 class HudTest : public RunFixture {
 protected:
-    void TearDown() override {
-        Game::s_dailyGameOvers = 0;
-        Hud::s_switchedToRandom = false;
-        Hud::s_arrowShown = 0;
-        RunFixture::TearDown();
-    }
     static void setCoins(int coins) {
         CoinWallet* wallet = CoinWallet::getInstance();
         wallet->add(coins - wallet->getCoins());
@@ -94,11 +88,11 @@ TEST_F(HudTest, TheModeArrowComesAfterSixDailyGameOversAtMostFourTimes) {
                           {"after the daily button", 6, true, 0, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Game::s_dailyGameOvers = c.gameOvers;
-        Hud::s_switchedToRandom = c.switched;
-        Hud::s_arrowShown = c.shownBefore;
+        runMemory().dailyGameOvers = c.gameOvers;
+        runMemory().switchedToRandom = c.switched;
+        runMemory().arrowShown = c.shownBefore;
         freshRun();
-        EXPECT_EQ(Hud::s_arrowShown, c.shownAfter);
+        EXPECT_EQ(runMemory().arrowShown, c.shownAfter);
     }
 }
 
@@ -108,11 +102,11 @@ TEST_F(HudTest, TheModeButtonRestartsInTheOtherMode) {
     stepSeconds(0.3f); // slid into the top-left corner
     touchDown(60 * scale, 40 * scale);
     touchUp(60 * scale, 40 * scale);
-    EXPECT_TRUE(Hud::s_switchedToRandom);
+    EXPECT_TRUE(runMemory().switchedToRandom);
     stepSeconds(1.0f);
-    ASSERT_NE(Game::current.get(), nullptr);
-    ASSERT_NE(Game::current.get(), game);
-    EXPECT_FALSE(Game::current.get()->isDailyMode());
+    ASSERT_NE(Game::current(), nullptr);
+    ASSERT_NE(Game::current(), game);
+    EXPECT_FALSE(Game::current()->isDailyMode());
 }
 
 } // namespace

@@ -103,7 +103,7 @@ protected:
         wallet->add(coins - wallet->getCoins());
     }
     static std::string badgeCount() {
-        GiftCoinHud* badge = Game::current.get()->getGiftCoinHud();
+        GiftCoinHud* badge = Game::current()->getGiftCoinHud();
         return badge != nullptr && badge->getCountLabel() != nullptr ? badge->getCountLabel()->getString() : "<none>";
     }
     static void unlockAll() {
@@ -149,7 +149,7 @@ protected:
 
 TEST_F(GiftScreensTest, TheBadgeSlidesInShowsItsCountWhenToldAndLeavesWhenHidden) {
     setCoins(120);
-    Game* game = Game::current.get();
+    Game* game = Game::current();
     game->showGiftCoinHud();
     gale::RefPtr<GiftCoinHud> badge(game->getGiftCoinHud());
     ASSERT_NE(badge.get(), nullptr);
@@ -358,7 +358,7 @@ TEST_F(GiftScreensTest, TheBubbleRebuildsInTheForegroundAndHidesAtOnce) {
     EXPECT_EQ(offer(tips), std::vector<int>{-1});
     _clock.advance(GiftTimer::kGiftPeriod);
     ads.videoReady = true;
-    Game::current.get()->refreshGiftTips(); // back in the foreground
+    Game::current()->refreshGiftTips(); // back in the foreground
     EXPECT_EQ(offer(tips), std::vector<int>{GiftTips::kFreeGiftButton});
     gale::RefPtr<GiftTips> held(tips);
     GiftTips::hideCurrent();
@@ -397,7 +397,7 @@ TEST_F(GiftScreensTest, TheSecondGameOverBringsTheBubbleAndTheNextRunHidesIt) {
         SCOPED_TRACE(run);
         Game::restart();
         stepSeconds(1.0f); // the automatic start
-        Game* game = Game::current.get();
+        Game* game = Game::current();
         ASSERT_TRUE(game->isPlaying());
         EXPECT_EQ(GiftTips::getCurrent(), nullptr);
         game->onGameOver();
@@ -408,7 +408,7 @@ TEST_F(GiftScreensTest, TheSecondGameOverBringsTheBubbleAndTheNextRunHidesIt) {
     tips->retain();
     stepSeconds(0.5f);
     EXPECT_FLOAT_EQ(tips->getPositionY(), 0);
-    Game::current.get()->startPlay();
+    Game::current()->startPlay();
     EXPECT_EQ(GiftTips::getCurrent(), nullptr);
     tips->release();
 }

@@ -1,6 +1,6 @@
 // The fixture of the title and game-over screens: the game stage with a recording root view controller
-// behind the bridge (shares and leaderboard calls), a tap on a node's centre through the GL view, and
-// the game reached through the title or a finished run.
+// behind the bridge (shares and leaderboard calls) and the game reached through the title or a
+// finished run.
 #pragma once
 
 #include "support/GameHarness.h"
@@ -74,16 +74,6 @@ protected:
         director->replaceScene(Game::createScene());
         step();
         return game();
-    }
-
-    /// Presses and releases the centre of `node` as a finger on the window would.
-    void tap(const gale::Node* node) {
-        const gale::Vec2 world = node->convertToWorldSpace(gale::Vec2(node->getContentSize().width / 2,
-                                                                     node->getContentSize().height / 2));
-        const float x = world.x * _view->getScaleX();
-        const float y = static_cast<float>(height()) - world.y * _view->getScaleY();
-        touchDown(x, y);
-        touchUp(x, y);
     }
 
     /// Presses the settings panel's continue button when the panel is up (it clicks, closes and

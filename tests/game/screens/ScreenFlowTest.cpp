@@ -1,10 +1,9 @@
 // Screens handed a recording flow: what they report on each button, with no scene changed for them.
-#include "screens/ChooserFixture.h"
+// The game-over screen and the chooser are checked without any game behind them in game_screen_tests.
 #include "screens/ScreenFixture.h"
 #include "support/RecordingFlow.h"
 
 #include "dialogs/ExitDialog.h"
-#include "screens/GameOverLayer.h"
 #include "screens/GiftTips.h"
 #include "screens/SplashLayer.h"
 #include "tutorial/HelpHud.h"
@@ -19,110 +18,6 @@
 
 namespace game::test {
 namespace {
-
-class ScreenFlowTest : public ChooserFixture {
-protected:
-    using ChooserFixture::ChooserFixture;
-
-    /// A chooser reporting to `flow`, pushed over the title game.
-    ThemeChooser* chooserReportingTo(RecordingFlow& flow) {
-        SettingsStore::getInstance()->setHelpDone();
-        launch();
-        gale::Scene* scene = gale::Scene::create();
-        ThemeChooser* made = ThemeChooser::create(&flow);
-        if (scene == nullptr || made == nullptr) {
-            return nullptr;
-        }
-        scene->addChild(made);
-        gale::Director::getInstance()->pushScene(scene);
-        step();
-        return made;
-    }
-};
-
-TEST_F(ScreenFlowTest, TheChoosersSelectStoresTheCharacterThenClosesAndReplays) {
-    RecordingFlow flow;
-    ThemeManager::getInstance()->unlock(8);
-    ThemeChooser* c = chooserReportingTo(flow);
-    ASSERT_NE(c, nullptr);
-    Game* before = game();
-    const int page = pageOf(c, 8);
-    while (c->getCurrentIndex() != page) {
-        tapItem(item(c->getMenu(), c->getCurrentIndex() < page ? ThemeChooser::kRightTag : ThemeChooser::kLeftTag));
-    }
-    tapItem(c->getSelectButton());
-    EXPECT_EQ(flow.calls, (std::vector<std::string>{"close chooser", "replay"}));
-    EXPECT_EQ(ThemeManager::getInstance()->getStoredThemeType(), 8);
-    step();
-    EXPECT_EQ(chooser(), c) << "the flow, not the screen, changes the scene";
-    EXPECT_EQ(game(), before);
-}
-
-TEST_F(ScreenFlowTest, TheChoosersBackOnlyCloses) {
-    RecordingFlow flow;
-    ThemeChooser* c = chooserReportingTo(flow);
-    ASSERT_NE(c, nullptr);
-    tapItem(item(c->getMenu(), ThemeChooser::kBackTag));
-    EXPECT_EQ(flow.calls, (std::vector<std::string>{"close chooser"}));
-    EXPECT_EQ(ThemeManager::getInstance()->getStoredThemeType(), 1);
-}
-
-class GameOverFlowTest : public ScreenFixture {
-protected:
-    using ScreenFixture::ScreenFixture;
-
-    /// The game-over screen of `flow`'s run, alone in the running scene (no game behind it; the
-    /// title launched first loads the sheets).
-    GameOverLayer* gameOver(RecordingFlow& flow, int best) {
-        title(best);
-        gale::Scene* scene = gale::Scene::create();
-        GameOverLayer* over = GameOverLayer::create(&flow);
-        if (scene == nullptr || over == nullptr) {
-            return nullptr;
-        }
-        scene->addChild(over);
-        gale::Director::getInstance()->replaceScene(scene);
-        step(2);
-        stepSeconds(0.3f); // the menu has risen
-        return over;
-    }
-    static gale::Node* button(GameOverLayer* over, int tag) { return over->getMenu()->getChildByTag(tag); }
-};
-
-TEST_F(GameOverFlowTest, ReplayHidesTheBadgesThenReplaysInTheRunsModeBehindTheCurtain) {
-    for (bool daily : {true, false}) {
-        SCOPED_TRACE(daily ? "daily" : "random");
-        RecordingFlow flow;
-        flow.daily = daily;
-        flow.metres = 3;
-        GameOverLayer* over = gameOver(flow, 5);
-        ASSERT_NE(over, nullptr);
-        tap(button(over, GameOverLayer::kReplayTag));
-        tap(button(over, GameOverLayer::kReplayTag)); // no second press during the transition
-        EXPECT_EQ(flow.calls, (std::vector<std::string>{"hide gift tips", "hide coin badge"}));
-        stepSeconds(0.5f);
-        EXPECT_EQ(flow.calls, (std::vector<std::string>{"hide gift tips", "hide coin badge",
-                                                        daily ? "replay daily" : "replay random"}));
-        EXPECT_EQ(Game::current.get(), nullptr) << "the flow, not the screen, makes the next game";
-    }
-}
-
-TEST_F(GameOverFlowTest, TheCornerButtonsOpenTheirScreensUnlessTheRatingPromptIsUp) {
-    RecordingFlow flow;
-    flow.metres = 12;
-    GameOverLayer* over = gameOver(flow, 10);
-    ASSERT_NE(over, nullptr);
-    EXPECT_TRUE(over->isNewBest()); // the run's metres come from the flow
-    stepSeconds(2.0f); // the fireworks are over
-    for (int tag : {GameOverLayer::kRateTag, GameOverLayer::kCharactersTag, GameOverLayer::kSettingsTag}) {
-        tap(button(over, tag));
-    }
-    EXPECT_EQ(flow.calls, (std::vector<std::string>{"rating", "chooser", "settings"}));
-    flow.ratingShown = true;
-    tap(button(over, GameOverLayer::kCharactersTag));
-    tap(button(over, GameOverLayer::kReplayTag));
-    EXPECT_EQ(flow.calls.size(), 3u);
-}
 
 // The title, the gift bar, the tutorial's strip and the dialogs, each handed a recording flow over the
 // title game: what each button reports, and that the dialogs pause the game only through the flow.
@@ -158,6 +53,8 @@ TEST_F(ReportFlowTest, EachScreenReportsItsButtonToTheFlowItIsHanded) {
          {"settings"}},
         {"title rate", [&](RecordingFlow& f) { over(SplashLayer::create(&f))->onButton(sender(SplashLayer::kRateTag)); },
          {"rating"}},
+        {"title play", [&](RecordingFlow& f) { over(SplashLayer::create(&f))->onButton(sender(SplashLayer::kPlayTag)); },
+         {"start run"}},
         {"title characters",
          [&](RecordingFlow& f) { over(SplashLayer::create(&f))->onButton(sender(SplashLayer::kCharactersTag)); },
          {"chooser"}},

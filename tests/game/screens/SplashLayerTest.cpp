@@ -92,11 +92,11 @@ bool promptShown(SplashLayerTest&) { return RateDialog::isShown(); }
 bool panelShown(SplashLayerTest&) { return SettingLayer::isShown(); }
 bool chooserPushed(SplashLayerTest& t) {
     auto& test = static_cast<SplashButtonTest&>(t);
-    const gale::Node* titleScene = Game::current.get()->getParent();
+    const gale::Node* titleScene = Game::current()->getParent();
     test.stepOnce();
     return gale::Director::getInstance()->getRunningScene() != titleScene;
 }
-bool runStarted(SplashLayerTest&) { return Game::current.get()->isPlaying(); }
+bool runStarted(SplashLayerTest&) { return Game::current()->isPlaying(); }
 
 const ButtonCase kButtonCases[] = {
     {"share", SplashLayer::kShareTag, &shared},
@@ -131,7 +131,7 @@ TEST_F(SplashLayerTest, AnOpenPanelOrPromptTakesNoClickAndNoAction) {
                                                          {"rating prompt", &RateDialog::show}};
     for (const auto& [name, open] : panels) {
         SCOPED_TRACE(name);
-        Game* game = Game::current.get() != nullptr ? Game::current.get() : title();
+        Game* game = Game::current() != nullptr ? Game::current() : title();
         stepSeconds(0.6f);
         open();
         step();

@@ -1,85 +1,36 @@
-// GameHarness - the game's test stage: a director on the headless GL context with a window of a chosen
-// size (a 540 x 960 window by default) and the game's design resolution, stepped by a fixed delta; the
-// game's services made over a manual clock, a seeded random source, a settings storage in memory, the
-// sound facade with a recording backend and the device services over a per-test writable folder (their
-// analytics stand-in writes the events to analytics.log); touches through the GL view, the back key
-// through the dispatcher, and a screenshot of the frame buffer.
+// GameHarness - the game's test stage: the director harness with the game's services made by the game
+// stage over a manual clock, a seeded random source, a settings storage in memory, the sound facade
+// with a recording backend and the device services over a per-test writable folder; a launch runs the
+// game's first scene.
 #pragma once
 
-#include "support/FakeGLView.h"
-#include "support/FrameDriver.h"
-#include "support/GLTestContext.h"
-#include "support/RecordingSoundBackend.h"
-#include "support/TestSupport.h"
+#include "support/DirectorHarness.h"
 
-#include "support/GameClock.h"
-#include "support/GameRandom.h"
-#include "support/MemorySettings.h"
-
-#include <cstdint>
-#include <memory>
-#include <string>
-#include <vector>
+#include "host/FlowHost.h"
 
 class Game;
 
-namespace gale::bridge {
-class DeviceServices;
-}
-
 namespace game::test {
 
-class GameHarness : public gale::test::GLTest {
+class GameHarness : public DirectorHarness {
 protected:
-    /// A window of `width` x `height` pixels.
-    explicit GameHarness(int width = 540, int height = 960);
-    ~GameHarness() override;
+    using DirectorHarness::DirectorHarness;
 
-    /// Director, view, resources, writable folder and the game's services; no scene yet.
+    /// The director harness and the game's services; no scene yet.
     void SetUp() override;
     /// Ends the director (and with it the scenes and the services) with the context still current.
     void TearDown() override;
+    void endServices() override;
 
     /// Runs the scene of a launch (title, or the tutorial when due) and draws its first frame.
     Game* launch();
     /// The live game (`Game::current`).
     Game* game() const;
-
-    /// `frames` frames of the fixed delta (1/60 s).
-    void step(int frames = 1) { _driver.step(frames); }
-    /// Frames of the fixed delta covering `seconds`.
-    void stepSeconds(float seconds);
-
-    // Touches in window pixels, the origin at the top left, as the window reports them.
-    void touchDown(float x, float y, std::intptr_t id = 0);
-    void touchMove(float x, float y, std::intptr_t id = 0);
-    void touchUp(float x, float y, std::intptr_t id = 0);
-    void touchCancel(float x, float y, std::intptr_t id = 0);
-    /// Presses and releases the back key (Escape).
-    void backKey();
-
-    /// Draws a frame and writes the frame buffer as a PNG at `path`; false when it cannot be written.
-    bool screenshot(const std::string& path);
-
-    /// The analytics events sent through the bridge so far, as "kind id" lines ("begin play",
-    /// "event die __ct__=12").
-    std::vector<std::string> bridgeEvents() const;
+    /// What the stage's flow keeps from run to run.
+    FlowHost::RunMemory& runMemory() const;
 
     /// Ends and remakes the game's services over the same store, clock, random source and sound.
     void restartServices();
-
-    gale::test::TempDir _data;
-    ManualClock _clock{1'700'000'000};
-    GameRandom _random{1234};
-    MemorySettings _settings; // kept over restartServices, as the store is over a new launch
-    gale::test::RecordingSoundBackend _sound; // installed in the sound facade while it lives
-    gale::test::FrameDriver _driver;
-    std::unique_ptr<gale::bridge::DeviceServices> _bridge;
-    gale::test::FakeGLView* _view = nullptr; // one reference here, one the director gives back at its end
-
-private:
-    void touch(void (gale::GLView::*phase)(int, const std::intptr_t[], const float[], const float[]), float x,
-               float y, std::intptr_t id);
 };
 
 } // namespace game::test

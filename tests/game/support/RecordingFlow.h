@@ -17,6 +17,7 @@ public:
     int metres = 0;
     bool daily = true;
     gale::Node* run = nullptr;
+    bool runInProgress = false;
     bool ratingShown = false;
     // The exit dialog the flow holds as shown.
     gale::Node* exit = nullptr;
@@ -48,6 +49,10 @@ public:
         on.runMetres = [this] { return metres; };
         on.isDailyRun = [this] { return daily; };
         on.runNode = [this] { return run; };
+        on.startRun = [this] { record("start run"); };
+        on.isRunInProgress = [this] { return runInProgress; };
+        on.showCoinBadge = [this] { record("show coin badge"); };
+        on.updateCoinBadge = [this] { record("update coin badge"); };
         on.hideCoinBadge = [this] { record("hide coin badge"); };
         on.showGameOver = [this](gale::Node&, int) { record("game over"); };
         bind(std::move(on));

@@ -40,14 +40,15 @@ protected:
     std::unique_ptr<SoundManager> manager;
 };
 
-TEST_F(SoundManagerTest, PreloadsEveryEffectButTwoNearFallVariantsInIdOrder) {
+TEST_F(SoundManagerTest, PreloadsEveryEffectInIdOrderThenTheOtherNearFallVariants) {
     manager->preloadEffects();
     EXPECT_EQ(soundCalls(backend),
               (Calls{"preloadEffect sfx/click.mp3", "preloadEffect sfx/elec.mp3", "preloadEffect sfx/almost_1.mp3",
                      "preloadEffect sfx/jump.mp3", "preloadEffect sfx/hit.mp3", "preloadEffect sfx/dropping.mp3",
                      "preloadEffect sfx/nb.mp3", "preloadEffect sfx/coin.mp3", "preloadEffect sfx/rush.mp3",
                      "preloadEffect sfx/doll_runing.mp3", "preloadEffect sfx/openbox_wow.mp3",
-                     "preloadEffect sfx/coininput.mp3"}));
+                     "preloadEffect sfx/coininput.mp3", "preloadEffect sfx/almost_2.mp3",
+                     "preloadEffect sfx/almost_3.mp3"}));
 }
 
 TEST_F(SoundManagerTest, EffectsObeyTheSoundSwitchAlone) {
