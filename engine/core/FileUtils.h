@@ -156,8 +156,9 @@ protected:
 
 private:
     Data getData(const std::string& filename, bool forString);
-    bool _popupNotify = true; // whether a file not found would be shown (nothing is shown on this platform)
     bool readPropertyList(const std::string& filename, Value& root);
+
+    bool _popupNotify = true; // whether a file not found would be shown (nothing is shown on this platform)
 };
 
 } // namespace gale
