@@ -6,6 +6,8 @@
 
 #include "core/FileUtils.h"
 #include "core/Ref.h"
+#include "renderer/GLProgramCache.h"
+#include "renderer/GLProgramState.h"
 #include "renderer/HeadlessGLContext.h"
 #include "scene/text/FontAtlas.h"
 #include "scene/text/FontFreeType.h"
@@ -31,10 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     // As a program makes them at its start-up: the pools, the file utilities the font file is read
-    // through and the FreeType library.
+    // through, the FreeType library and the shader programs the atlas pages draw with.
     gale::AutoreleasePoolManager::makeInstance();
     gale::FileUtils::makeInstance();
     gale::FreeTypeLibrary::makeInstance();
+    gale::GLProgramCache::makeInstance();
+    gale::GLProgramStateCache::makeInstance();
     const std::string path = gale::fuzz::writeScratchFile("font.ttf", data, size);
     const std::u16string letters = u"AWgi ~\u00e9\u4e00\uffff\t";
     for (const Mode mode : {Mode{16, false, 0}, Mode{12, false, 1},
