@@ -171,6 +171,16 @@ def main():
         (284, 3, 1), (322, 3, 1024), (323, 3, 1024),
         (324, 4, [4096 + i * 3 * 1024 * 1024 for i in range(tiles)]), (325, 4, [3 * 1024 * 1024] * tiles),
     ], []))
+    # 32x16 RGB in two 16x16 uncompressed tiles of 768 bytes, a size that is no multiple of 1 KiB; the
+    # second tile's byte count (1024) is larger than it needs, padded as some writers pad to a sector.
+    # Pixel (x, y) is (x * 8, y * 16, 255 - x * 8).
+    tiles = [bytes(v for y in range(16) for x in range(left, left + 16) for v in (x * 8, y * 16, 255 - x * 8))
+             for left in (0, 16)]
+    tiles[1] += b"\xA5" * 256
+    write("padded_tiled.tif", tiff([
+        (256, 3, 32), (257, 3, 16), (258, 3, [8, 8, 8]), (259, 3, 1), (262, 3, 2), (277, 3, 3), (284, 3, 1),
+        (322, 3, 16), (323, 3, 16), (324, 4, [("blob", 0), ("blob", 1)]), (325, 4, [len(t) for t in tiles]),
+    ], tiles))
     # 2x2 uncompressed 24-bit TGA, bottom-left origin, stored blue-green-red, with a 3-byte image ID.
     tga("rgb_uncompressed.tga", 2, 24, 2, 2,
         [0x10, 0x20, 0x30, 0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0x00], image_id=b"abc")

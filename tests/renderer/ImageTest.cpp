@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -402,12 +403,102 @@ TEST(ImageTest, DamagedTiffIsRefused) {
     detail::setLogObserver({});
 }
 
+std::uint32_t readLe32(const Bytes& bytes, std::size_t at) {
+    return std::uint32_t{bytes[at]} | std::uint32_t{bytes[at + 1]} << 8 | std::uint32_t{bytes[at + 2]} << 16 |
+           std::uint32_t{bytes[at + 3]} << 24;
+}
+
+void writeLe32(Bytes& bytes, std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) {
+        bytes[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(value >> (8 * i));
+    }
+}
+
+// Where the LONG values of a tag lie in a little-endian TIFF of one directory: in the entry for one
+// value, at the offset the entry holds for more.
+std::size_t tiffLongs(const Bytes& tiff, unsigned tag) {
+    const std::size_t directory = readLe32(tiff, 4);
+    const std::size_t count = std::size_t{tiff[directory]} | std::size_t{tiff[directory + 1]} << 8;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t entry = directory + 2 + 12 * i;
+        if ((unsigned{tiff[entry]} | unsigned{tiff[entry + 1]} << 8) == tag) {
+            return readLe32(tiff, entry + 4) == 1 ? entry + 8 : readLe32(tiff, entry + 8);
+        }
+    }
+    ADD_FAILURE() << "no tag " << tag;
+    return 0;
+}
+
+// Stops sending log lines to an observer when it goes out of scope, also when an assertion ends
+// the test early and the observer's captures are gone.
+struct LogObserverReset {
+    ~LogObserverReset() { detail::setLogObserver({}); }
+};
+
+// Uncompressed tiles of a size that is no multiple of 1 KiB decode, and so do strips and tiles
+// whose byte counts are larger than their pixels need (the pixels first, then padding), as libtiff
+// decodes such a file it maps. Data that ends before the pixels do, or before the count the
+// directory declares, is still refused.
+TEST(ImageTest, UncompressedTiffTilesAndPaddedStripsDecode) {
+    std::string lines;
+    const LogObserverReset reset;
+    detail::setLogObserver([&](std::string_view line) { lines += line; });
+
+    const Bytes tiled = fixture("padded_tiled.tif");
+    const Decoded d = decode(tiled);
+    ASSERT_TRUE(d.ok) << lines;
+    ASSERT_EQ(d.width, 32);
+    ASSERT_EQ(d.height, 16);
+    ASSERT_EQ(d.pixels.size(), 32u * 16u * 4u);
+    for (std::size_t y = 0; y < 16; ++y) {
+        for (std::size_t x = 0; x < 32; ++x) {
+            const unsigned char* p = &d.pixels[(y * 32 + x) * 4];
+            const Bytes expected = {static_cast<unsigned char>(x * 8), static_cast<unsigned char>(y * 16),
+                                    static_cast<unsigned char>(255 - x * 8), 255};
+            ASSERT_EQ(Bytes(p, p + 4), expected) << x << "," << y;
+        }
+    }
+
+    // rgb.tif's one strip of 12 bytes declared as 16, with 4 bytes of padding after it.
+    Bytes strip = fixture("rgb.tif");
+    writeLe32(strip, tiffLongs(strip, 279), 16);
+    strip.insert(strip.end(), 4, 0xA5);
+    lines.clear();
+    const Decoded s = decode(strip);
+    ASSERT_TRUE(s.ok) << lines;
+    EXPECT_EQ(s.pixels, (Bytes{255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255}));
+
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        const char* logged; // part of the failure line
+    };
+    const std::size_t counts = tiffLongs(tiled, 325);
+    Bytes shortTile = tiled; // tile 1 declares fewer bytes than its pixels take
+    writeLe32(shortTile, counts + 4, 767);
+    Bytes pastEnd = tiled; // tile 1 declares more bytes than the file holds after it
+    writeLe32(pastEnd, counts + 4, 1025);
+    const Case cases[] = {
+        {"tile short of its pixels", shortTile, "TIFF decode failed"},
+        {"tile past the end", pastEnd, "tile 1"},
+        {"padding cut off", Bytes(tiled.begin(), tiled.end() - 1), "tile 1"},
+        {"pixels cut off", Bytes(tiled.begin(), tiled.end() - 300), "tile 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lines.clear();
+        EXPECT_FALSE(decode(c.bytes).ok);
+        EXPECT_NE(lines.find(c.logged), std::string::npos) << lines;
+    }
+}
+
 // Every cut copy of a sound TIFF is refused, with the decoder's message: none comes back as a whole
 // image with pixels that were never in the file.
 TEST(ImageTest, EveryCutCopyOfATiffIsRefused) {
     std::string lines;
+    const LogObserverReset reset;
     detail::setLogObserver([&](std::string_view line) { lines += line; });
-    for (const char* file : {"palette.tif", "rgb.tif", "rgb_deflate.tif"}) {
+    for (const char* file : {"palette.tif", "padded_tiled.tif", "rgb.tif", "rgb_deflate.tif"}) {
         const Bytes whole = fixture(file);
         lines.clear();
         ASSERT_TRUE(decode(whole).ok) << file << ": " << lines;
@@ -418,7 +509,6 @@ TEST(ImageTest, EveryCutCopyOfATiffIsRefused) {
             EXPECT_NE(lines.find("TIFF decode failed"), std::string::npos) << file << " at " << length << ": " << lines;
         }
     }
-    detail::setLogObserver({});
 }
 
 Bytes tgaHeader(unsigned char type, unsigned char depth, unsigned width, unsigned height,
