@@ -186,9 +186,9 @@ toff_t tiffSize(thandle_t handle) {
 }
 
 // The library is handed the input itself, as it maps a file, and reads strips and tiles in place,
-// bounded by the input's size. Read through tiffRead instead, it refuses an uncompressed tile whose
-// byte count is larger than its pixels need (padding many writers leave), which it decodes from a
-// mapping. It only reads the mapping; the input outlives the TIFF handle, so unmapping does nothing.
+// bounded by the input's size. Read through tiffRead instead, it checks an uncompressed tile's size
+// against its read buffer, which it rounds up to 1 KiB, and refuses the image when the two differ. It
+// only reads the mapping; the input outlives the TIFF handle, so unmapping does nothing.
 int tiffMap(thandle_t handle, void** base, toff_t* size) {
     const auto* source = static_cast<const TiffSource*>(handle);
     *base = const_cast<unsigned char*>(source->data);
