@@ -64,7 +64,7 @@ bool AppController::didFinishLaunching() {
 
     step("surface");
     if (!_platform.makeSurface()) {
-        _failure = Failure::NO_SURFACE; // the view has said so
+        _failure = Failure::NO_SURFACE; // the platform has said so
         return false;
     }
 

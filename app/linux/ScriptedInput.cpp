@@ -76,6 +76,10 @@ bool ScriptedInput::parse(const std::string& text, std::vector<Action>& out, std
     return true;
 }
 
+bool ScriptedInput::needsWindow(const Action& action) {
+    return action.verb != "shot" && action.verb != "state" && action.verb != "await";
+}
+
 ScriptedInput::ScriptedInput(std::vector<Action> actions, SDL_Window* window, std::string out,
                              std::function<void(const std::string& path)> capture)
     : _actions(std::move(actions)), _window(window), _out(std::move(out)), _capture(std::move(capture)) {}
@@ -141,8 +145,7 @@ std::string ScriptedInput::stateLine() {
 void ScriptedInput::perform(const Action& action) {
     // Only a window's run reads SDL's queue; headless, the events have nowhere to go, and a script
     // that counts on them (a close, say) would never end: it fails and the run ends.
-    const bool queued = action.verb != "shot" && action.verb != "state";
-    if (queued && _window == nullptr) {
+    if (needsWindow(action) && _window == nullptr) {
         _needsWindow = action.verb + " at turn " + std::to_string(_frame) + " needs a window; this run is headless";
         Director::getInstance()->end();
         return;

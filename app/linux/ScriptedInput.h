@@ -31,6 +31,9 @@ public:
 
     /// Reads a script; false with a message naming the line when a line does not read.
     static bool parse(const std::string& text, std::vector<Action>& out, std::string& error);
+    /// True for an action that goes through a window's event queue: a key, a tap or a window event
+    /// (shot, state and await run headless too).
+    static bool needsWindow(const Action& action);
 
     /// `window` is borrowed; `capture` writes the next frame to a path.
     ScriptedInput(std::vector<Action> actions, SDL_Window* window, std::string out,

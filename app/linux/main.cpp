@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -215,7 +216,12 @@ int main(int argc, char** argv) {
     std::unique_ptr<ScriptedInput> script;
     if (!options.script.empty()) {
         GaleEAGLView* view = loop.surface();
-        if (view->window() == nullptr) {
+        // A key, tap or window line fails a headless run when it comes; shots, state lines and
+        // awaits run headless as they do in a window.
+        if (view->window() == nullptr &&
+            std::any_of(actions.begin(), actions.end(), [](const ScriptedInput::Action& action) {
+                return ScriptedInput::needsWindow(action);
+            })) {
             std::fprintf(stderr, "tarrowind: --script needs a window; this run is headless\n");
         }
         script = std::make_unique<ScriptedInput>(std::move(actions), view->window(), options.out,

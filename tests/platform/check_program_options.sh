@@ -7,7 +7,10 @@
 # written. The section "no-x-server" starts the program with a DISPLAY that no X server answers: one
 # line says there is no window and the run goes on headless, its frame budget honoured. The section
 # "no-gl" starts it where no EGL driver is found: one line says OpenGL ES 2.0 is required, status 1.
-# Usage: check_program_options.sh <tarrowind> <output folder> [options|signals|no-x-server|no-gl]
+# The section "no-glx" starts it on an X server without GLX, where the display answers but the window
+# cannot be made: one line says so and the run goes on headless, nothing saying OpenGL ES 2.0 is
+# required; with no EGL driver either, that line comes once and the run ends with 1.
+# Usage: check_program_options.sh <tarrowind> <output folder> [options|signals|no-x-server|no-gl|no-glx]
 set -uo pipefail
 program=$1
 out=$2
@@ -166,11 +169,45 @@ no_gl() {
     fi
 }
 
+no_glx() {
+    local xvfb
+    xvfb="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/run_in_xvfb.sh"
+    # run_no_glx name, environment...: the program under an X server that has no GLX extension.
+    run_no_glx() {
+        local name=$1
+        shift
+        status=0
+        env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$@" timeout 60 "$xvfb" -s "-screen 0 640x480x24 -extension GLX" \
+            "$program" --frames 3 --window 64x96 --data-dir "$out/data" --screenshot "$out/$name.png" \
+            >"$out/$name.stdout" 2>"$out/$name.stderr" || status=$?
+        cat "$out/$name.stdout" "$out/$name.stderr" >"$out/$name.log"
+        windows=$(grep -c "no window" "$out/$name.log")
+        required=$(grep -c "OpenGL ES 2.O is required." "$out/$name.log")
+    }
+    run_no_glx fallback
+    if [ "$status" -ne 0 ] || [ "$windows" -ne 1 ] || [ "$required" -ne 0 ] ||
+        ! grep -q "^FrameLoop: no window (GLX is not supported); going on headless$" "$out/fallback.log"; then
+        echo "FAIL: without GLX -> status $status, $windows lines on the missing window, $required saying" \
+            "OpenGL ES 2.O is required (want 0, 1 and 0):"
+        cat "$out/fallback.log"
+        failures=$((failures + 1))
+    fi
+    check_picture "$out/fallback.png" png 64 96
+    run_no_glx no-egl __EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent/egl_vendor.json
+    if [ "$status" -ne 1 ] || [ "$windows" -ne 1 ] || [ "$required" -ne 1 ]; then
+        echo "FAIL: without GLX and EGL -> status $status, $windows lines on the missing window, $required saying" \
+            "OpenGL ES 2.O is required (want 1, 1 and 1):"
+        cat "$out/no-egl.log"
+        failures=$((failures + 1))
+    fi
+}
+
 case $section in
 options) options ;;
 signals) signals ;;
 no-x-server) no_x_server ;;
 no-gl) no_gl ;;
+no-glx) no_glx ;;
 *) echo "unknown section $section" >&2; exit 2 ;;
 esac
 exit $((failures > 0))

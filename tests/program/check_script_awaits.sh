@@ -2,7 +2,7 @@
 # A script's await that never comes: on a fresh folder (the tutorial first) keys' "await title" is never
 # met, so the run ends with a message and status 1, in a window at the frame limit, and headless
 # without one after the await's bound. Headless, a script's window event (a close) fails it at once,
-# instead of a run that would never end.
+# instead of a run that would never end; only a script with such a line is warned of at the start.
 # Usage: check_script_awaits.sh <tarrowind> <scripts folder> <output folder>
 set -euo pipefail
 xvfb="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/run_in_xvfb.sh"
@@ -42,3 +42,23 @@ if [ "$status" -ne 1 ] || ! grep -q "script .* failed: close at turn 5 needs a w
     tail -20 "$out/headless-close.log" >&2
     exit 1
 fi
+
+# Headless, a script of state lines and awaits runs as in a window: no warning that it needs one. A
+# script with a key line is warned of at the start, once.
+printf '0 state\n0 await tutorial\n2 state\n' >"$out/headless-only.script"
+printf '0 state\n100000 key space down\n' >"$out/headless-key.script"
+for name in headless-only headless-key; do
+    mkdir -p "$out/$name/data"
+    status=0
+    timeout 240 "$program" --headless --frames 10 --window 64x96 --data-dir "$out/$name/data" --out "$out/$name" \
+        --script "$out/$name.script" >"$out/$name.log" 2>&1 || status=$?
+    warnings=$(grep -c -- "--script needs a window" "$out/$name.log" || true)
+    states=$(grep -c "^script: frame " "$out/$name.log" || true)
+    want=0
+    [ "$name" = headless-key ] && want=1
+    if [ "$status" -ne 0 ] || [ "$warnings" -ne "$want" ] || [ "$states" -lt 1 ]; then
+        echo "$name: status $status, $warnings warnings, $states state lines (want 0, $want, at least 1):" >&2
+        tail -20 "$out/$name.log" >&2
+        exit 1
+    fi
+done

@@ -187,15 +187,18 @@ GaleEAGLView* FrameLoop::makeSurface() {
     GaleEAGLView* view =
         GaleEAGLView::viewWithFrame(bounds, GLViewImpl::_pixelFormat, GLViewImpl::_depthFormat, false, false, 0);
     if (!view && !_headless) {
-        log("FrameLoop: no window; going on headless");
+        // One line for the fallback; "OpenGL ES 2.O is required." only when no surface comes at all.
+        log("FrameLoop: no window (%s); going on headless", GaleEAGLView::surfaceFailure().c_str());
         _headless = true;
         GaleEAGLView::setSurfaceKind(GaleEAGLView::SurfaceKind::OFFSCREEN);
         view = GaleEAGLView::viewWithFrame(bounds, GLViewImpl::_pixelFormat, GLViewImpl::_depthFormat, false, false, 0);
     }
-    if (view != nullptr) {
-        view->retain(); // held through the loop: the GL view's end takes it off screen
-        _view = view;
+    if (view == nullptr) {
+        log("OpenGL ES 2.O is required.");
+        return nullptr;
     }
+    view->retain(); // held through the loop: the GL view's end takes it off screen
+    _view = view;
     return view;
 }
 

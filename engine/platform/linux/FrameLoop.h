@@ -45,7 +45,8 @@ public:
     void convertContextAttrs(Application& app);
     /// Decides between a window and an offscreen surface for the main screen's bounds.
     void chooseWindow();
-    /// The surface in the chosen kind (falling back to offscreen); null when none can be made.
+    /// The surface in the chosen kind. A window that cannot be made is one line, then the surface is
+    /// offscreen; null when none can be made ("OpenGL ES 2.O is required." is logged).
     GaleEAGLView* makeSurface();
     /// Puts the surface on screen (a window is shown).
     void showSurface();

@@ -1,5 +1,6 @@
 #include "platform/linux/GLViewImpl.h"
 
+#include "core/Log.h"
 #include "platform/linux/GaleDirectorCaller.h"
 #include "platform/linux/GaleEAGLView.h"
 
@@ -60,6 +61,7 @@ bool GLViewImpl::initWithRect(const std::string&, const Rect& rect, float) {
     convertAttrs();
     GaleEAGLView* view = GaleEAGLView::viewWithFrame(rect, _pixelFormat, _depthFormat, false, false, 0);
     if (!view) {
+        log("OpenGL ES 2.O is required.");
         return false;
     }
     adoptView(view);

@@ -117,36 +117,32 @@ GaleEAGLView* GaleEAGLView::viewWithFrame(const Rect& frame, const std::string& 
 }
 
 namespace {
-
-// Once per process: a window that could not be made and the headless surface tried after it are
-// one failure to the user.
-void reportNoRenderer() {
-    static bool reported = false;
-    if (!reported) {
-        reported = true;
-        log("OpenGL ES 2.O is required.");
-    }
-}
-
+std::string g_surfaceFailure;
 } // namespace
+
+const std::string& GaleEAGLView::surfaceFailure() { return g_surfaceFailure; }
 
 bool GaleEAGLView::setupSurface() {
     const unsigned glPixelFormat = convertPixelFormat(_pixelformat);
     const int width = static_cast<int>(_frame.size.width);
     const int height = static_cast<int>(_frame.size.height);
     if (width <= 0 || height <= 0) {
-        reportNoRenderer();
+        g_surfaceFailure = "the frame has no size";
         return false;
     }
+    std::string why;
     if (g_surfaceKind == SurfaceKind::OFFSCREEN) {
         _renderer = GaleES2Renderer::createOffscreen(_depthFormat, glPixelFormat, _multiSampling, _requestedSamples);
-    } else if (const SDLFunctions* sdl = sdlFunctions()) { // else the loader said why
+        why = "no offscreen GLES2 context"; // EGL's own lines say more
+    } else if (const SDLFunctions* sdl = sdlFunctions(); sdl == nullptr) {
+        why = "SDL2 is not available";
+    } else {
         // A finger must not also arrive as the mouse, nor the mouse as a finger.
         sdl->setHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
         sdl->setHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
         chooseVideoDriver(*sdl);
         if (sdl->initSubSystem(SDL_INIT_VIDEO) != 0) {
-            log("GaleEAGLView: no video (%s)", sdl->getError());
+            why = std::string("no video: ") + sdl->getError();
         } else {
             _videoStarted = true;
             const bool rgba8 = glPixelFormat == GL_RGBA8_OES;
@@ -164,15 +160,15 @@ bool GaleEAGLView::setupSurface() {
             _window = sdl->createWindow("Tarrowind", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                         SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN);
             if (!_window) {
-                log("GaleEAGLView: no window (%s)", sdl->getError());
+                why = sdl->getError();
             } else {
                 _renderer = GaleES2Renderer::createForWindow(_window, _depthFormat, glPixelFormat, _multiSampling,
-                                                             _requestedSamples);
+                                                             _requestedSamples, why);
             }
         }
     }
     if (!_renderer) {
-        reportNoRenderer();
+        g_surfaceFailure = why;
         return false;
     }
     if (_window) {

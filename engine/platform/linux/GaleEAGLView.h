@@ -42,10 +42,14 @@ public:
     static Rect getMainScreenBounds();
 
     /// A new view of `frame` (points) owned by the current autorelease pool, with its surface set up
-    /// and not yet laid out. Null when the surface cannot be made: "OpenGL ES 2.O is required." is
-    /// logged. `pixelFormat` is one of the two colour formats; `depthFormat` 0, 0x81A5 or 0x88F0.
+    /// and not yet laid out. Null when the surface cannot be made, `surfaceFailure` then saying why;
+    /// the caller logs it (a window that fails may be followed by an offscreen surface, and only when
+    /// there is none does the user read "OpenGL ES 2.O is required."). `pixelFormat` is one of the
+    /// two colour formats; `depthFormat` 0, 0x81A5 or 0x88F0.
     static GaleEAGLView* viewWithFrame(const Rect& frame, const std::string& pixelFormat, unsigned depthFormat,
                                        bool preserveBackbuffer, bool multiSampling, unsigned numberOfSamples);
+    /// Why the last `viewWithFrame` gave null (empty before any failure). Main thread only.
+    static const std::string& surfaceFailure();
 
     /// GL_RGB565 for "EAGLColorFormat565", GL_RGBA8_OES for any other text.
     static unsigned convertPixelFormat(const std::string& pixelFormat);

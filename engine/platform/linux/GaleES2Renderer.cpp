@@ -50,13 +50,21 @@ std::unique_ptr<GaleES2Renderer> GaleES2Renderer::createOffscreen(unsigned depth
 
 std::unique_ptr<GaleES2Renderer> GaleES2Renderer::createForWindow(SDL_Window* window, unsigned depthFormat,
                                                                   unsigned pixelFormat, bool multiSampling,
-                                                                  unsigned samples) {
+                                                                  unsigned samples, std::string& why) {
     if (!window) {
+        why = "no window";
         return nullptr;
     }
-    SDL_GLContext context = sdlFunctions()->glCreateContext(window);
+    const SDLFunctions* sdl = sdlFunctions(); // loaded: it made the window
+    SDL_GLContext context = sdl->glCreateContext(window);
     if (!context) {
-        log("GaleES2Renderer: no GLES2 context on the window (%s)", sdlFunctions()->getError());
+        why = std::string("no GLES2 context on the window: ") + sdl->getError();
+        return nullptr;
+    }
+    // Made current before the renderer holds it: a renderer's end makes its context current again.
+    if (sdl->glMakeCurrent(window, context) != 0) {
+        why = std::string("the window's GLES2 context cannot be made current: ") + sdl->getError();
+        sdl->glDeleteContext(context);
         return nullptr;
     }
     std::unique_ptr<GaleES2Renderer> renderer(new GaleES2Renderer());
@@ -64,13 +72,11 @@ std::unique_ptr<GaleES2Renderer> GaleES2Renderer::createForWindow(SDL_Window* wi
     renderer->_windowContext = context;
     renderer->_depthFormat = depthFormat;
     renderer->_pixelFormat = pixelFormat;
-    if (!renderer->makeCurrent()) {
-        return nullptr;
-    }
     // A window's frame buffer is 0 and cannot be generated: it and its colour buffer come with the
     // window, its depth and stencil from the attributes the window was made with.
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (!renderer->initFrameBuffers(multiSampling, samples)) {
+        why = "the window's frame buffers cannot be set up";
         return nullptr;
     }
     return renderer;

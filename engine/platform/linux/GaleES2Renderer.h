@@ -26,10 +26,11 @@ public:
     static std::unique_ptr<GaleES2Renderer> createOffscreen(unsigned depthFormat, unsigned pixelFormat,
                                                             bool multiSampling, unsigned samples);
     /// A GLES2 context on the window (borrowed: it must outlive the renderer), current on return.
-    /// The window was made with the GL attributes for these formats. Null on failure, logged.
+    /// The window was made with the GL attributes for these formats. Null on failure, with the reason
+    /// in `why` and nothing logged: the caller goes on without the window or says so.
     static std::unique_ptr<GaleES2Renderer> createForWindow(SDL_Window* window, unsigned depthFormat,
                                                             unsigned pixelFormat, bool multiSampling,
-                                                            unsigned samples);
+                                                            unsigned samples, std::string& why);
 
     /// Deletes the frame buffers and render buffers, clears the current context when it is this one
     /// and destroys the context. Runs on the thread that holds the context.
