@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds every test with AddressSanitizer and UndefinedBehaviorSanitizer
-# in build/test, and runs them all through CTest; then the threaded suites under ThreadSanitizer
-# (build/tsan) and each libFuzzer target briefly (build/fuzz). Exits non-zero on any failure.
+# Installs what is missing, builds every test and benchmark with AddressSanitizer and
+# UndefinedBehaviorSanitizer in build/test, and runs them all through CTest (each benchmark briefly);
+# then the threaded suites under ThreadSanitizer (build/tsan) and each libFuzzer target briefly
+# (build/fuzz). Exits non-zero on any failure.
 # Each phase prints the seconds spent so far, so a slow machine shows where its time goes.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -12,8 +13,11 @@ phase() { echo "test.sh: $1 (${SECONDS}s so far)"; }
 scripts/deps.sh
 
 jobs=$(nproc)
+# The benchmarks are built here too, and CTest runs each once for a moment (label "bench",
+# bench/CMakeLists.txt), so one that no longer runs to its end fails this script.
 phase "building the sanitizer tests"
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGALE_SANITIZE=ON -DGALE_BUILD_TESTS=ON
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGALE_SANITIZE=ON -DGALE_BUILD_TESTS=ON \
+    -DGALE_BUILD_BENCH=ON
 cmake --build build/test -j "$jobs"
 
 # intercept_tls_get_addr=0: GCC 12's sanitizer runtime keeps its own account of the dynamic TLS

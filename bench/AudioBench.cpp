@@ -5,7 +5,9 @@
 #include "audio/GSSoundEngine.h"
 #include "audio/GSSoundFile.h"
 #include "audio/Loopback.h" // tests/audio
+#include "BriefRun.h"
 #include "CountingNew.h"
+#include "ProgramServices.h"
 
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
@@ -51,6 +53,7 @@ const std::string& threeMinuteTrack() {
 }
 
 void decodeBench(benchmark::State& state, const std::string& path) {
+    gale::bench::makeCoreServices(); // the file utilities the sounds are read through
     double seconds = 0;
     for (auto _ : state) {
         GSDecodedSound sound = GSDecodeSoundFile(path, 1LL << 31);
@@ -75,9 +78,10 @@ BENCHMARK(BM_DecodeEffectMp3)->Unit(benchmark::kMillisecond);
 void BM_DecodeThreeMinuteMp3(benchmark::State& state) {
     decodeBench(state, threeMinuteTrack());
 }
-BENCHMARK(BM_DecodeThreeMinuteMp3)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DecodeThreeMinuteMp3)->Unit(benchmark::kMillisecond)->Iterations(gale::bench::repetitions(3));
 
 void BM_PlayWithEverySourceBusy(benchmark::State& state) {
+    gale::bench::makeCoreServices(); // the file utilities the sounds are read through
     GSSoundEngine::setOutput(gale::test::loopbackOutput());
     auto engine = GSSoundEngine::create();
     if (!engine->loadBuffer(0, fixture("tone_mono16.wav"))) {
@@ -98,6 +102,7 @@ void BM_PlayWithEverySourceBusy(benchmark::State& state) {
 BENCHMARK(BM_PlayWithEverySourceBusy)->Unit(benchmark::kMicrosecond);
 
 void BM_MixThirtyTwoEffectsAndMusic(benchmark::State& state) {
+    gale::bench::makeCoreServices(); // the file utilities the sounds are read through
     GSSoundEngine::setOutput(gale::test::loopbackOutput());
     GSMusicPlayer::setOutput(gale::test::loopbackOutput());
     auto engine = GSSoundEngine::create();

@@ -16,6 +16,7 @@
 #include "BenchSurface.h"
 #include "ParagraphText.h"
 #include "CountingNew.h"
+#include "BriefRun.h"
 
 #include <benchmark/benchmark.h>
 
@@ -190,7 +191,10 @@ BENCHMARK(BM_DistanceCounterFrame)
     ->ArgName("none0_counting1_still2")
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DistanceCounterUpdate)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ParagraphLayout)->Arg(2000)->Arg(20000)->ArgName("chars")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ParagraphLayout)
+    ->ArgsProduct({gale::bench::sizes({2000, 20000})})
+    ->ArgName("chars")
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SystemFontLabelFrame)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -12,6 +12,8 @@
 #include "support/SpriteScenes.h"
 #include "CountingNew.h"
 #include "BenchSurface.h"
+#include "BriefRun.h"
+#include "ProgramServices.h"
 
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
@@ -80,6 +82,7 @@ void BM_ParticleUpdate(benchmark::State& state) {
         state.SkipWithError("no headless GL context");
         return;
     }
+    bench::makeSceneServices();
     const int live = static_cast<int>(state.range(0));
     const auto mode = static_cast<ParticleSystem::Mode>(state.range(1));
     const auto type = static_cast<ParticleSystem::PositionType>(state.range(2));
@@ -90,7 +93,7 @@ void BM_ParticleUpdate(benchmark::State& state) {
 }
 BENCHMARK(BM_ParticleUpdate)
     ->ArgNames({"live", "radius", "relative"})
-    ->ArgsProduct({{1000, 5000, 16000}, {0, 1}, {0, 1}});
+    ->ArgsProduct({gale::bench::sizes({1000, 5000, 16000}), {0, 1}, {0, 1}});
 
 void BM_CapacityVersusLive(benchmark::State& state) {
     std::unique_ptr<HeadlessGLContext> context = HeadlessGLContext::create();
@@ -98,6 +101,7 @@ void BM_CapacityVersusLive(benchmark::State& state) {
         state.SkipWithError("no headless GL context");
         return;
     }
+    bench::makeSceneServices();
     const int capacity = static_cast<int>(state.range(0));
     ParticleSystemQuad* system =
         filledSystem(capacity, 10, ParticleSystem::Mode::GRAVITY, ParticleSystem::PositionType::FREE);

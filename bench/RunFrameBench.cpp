@@ -32,7 +32,9 @@
 #include "support/FrameDriver.h"
 #include "support/SpriteScenes.h"
 #include "BenchSurface.h"
+#include "BriefRun.h"
 #include "CountingNew.h"
+#include "ProgramServices.h"
 
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
@@ -115,6 +117,7 @@ void BM_RunFrame(benchmark::State& state) {
         return;
     }
     {
+        bench::makeSceneServices();
         FileUtils::getInstance()->setSearchPaths({GALE_RESOURCE_DIR "/"});
         FileUtils::getInstance()->setWritablePath(std::string(folder) + "/");
         Director* director = test::startDirectorWithGLView(Size(kWidth, kHeight));
@@ -162,8 +165,10 @@ void BM_RunFrame(benchmark::State& state) {
             }
             own->setRush(strell->getState() == Strell::RUSHING);
         };
-        // Past the entry drop and the start scenery, the pools filled (several rushes with them).
-        for (int i = 0; i < 6 * kRushPeriod; ++i) {
+        // Past the entry drop and the start scenery, the pools filled (several rushes with them); a
+        // second in a brief run.
+        const int warmUp = bench::repetitions(6 * kRushPeriod, 60);
+        for (int i = 0; i < warmUp; ++i) {
             play();
             own->update(1.0f / 60);
             driver.step();
@@ -205,18 +210,14 @@ void BM_RunFrame(benchmark::State& state) {
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
 }
-// The plain run of theme 0, then every map theme with rushes.
-BENCHMARK(BM_RunFrame)
-    ->ArgNames({"theme", "rush"})
-    ->Args({0, 0})
-    ->Args({0, 1})
-    ->Args({1, 1})
-    ->Args({2, 1})
-    ->Args({3, 1})
-    ->Args({4, 1})
-    ->Args({5, 1})
-    ->Args({6, 1})
-    ->Unit(benchmark::kMicrosecond);
+// The plain run of theme 0, then every map theme with rushes (the first two in a brief run).
+void runFrameArgs(benchmark::internal::Benchmark* benchmark) {
+    benchmark->ArgNames({"theme", "rush"})->Args({0, 0});
+    for (int theme = 0; theme < bench::repetitions(7, 2); ++theme) {
+        benchmark->Args({theme, 1});
+    }
+}
+BENCHMARK(BM_RunFrame)->Apply(runFrameArgs)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -11,6 +11,7 @@
 #include "skeleton/Skeleton.h"
 #include "skeleton/SkeletonData.h"
 #include "skeleton/SkeletonJson.h"
+#include "BriefRun.h"
 #include "CountingNew.h"
 #include "SkeletonFigure.h"
 
@@ -98,7 +99,7 @@ void BM_AnimationApply(benchmark::State& state) {
     reportAllocations(state, before);
     state.SetItemsProcessed(state.iterations() * 3 * kBones * 3);
 }
-BENCHMARK(BM_AnimationApply)->Arg(10)->Arg(100)->Arg(1000);
+BENCHMARK(BM_AnimationApply)->ArgsProduct({gale::bench::sizes({10, 100, 1000})});
 
 // A whole figure frame: clock, animation state and world transform, with one or three tracks.
 void BM_FigureFrame(benchmark::State& state) {

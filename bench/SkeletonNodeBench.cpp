@@ -13,6 +13,7 @@
 #include "support/FrameDriver.h"
 #include "support/SpriteScenes.h"
 #include "BenchSurface.h"
+#include "BriefRun.h"
 #include "CountingNew.h"
 #include "SkeletonFigure.h"
 
@@ -121,7 +122,7 @@ void BM_FigureNodesFrame(benchmark::State& state) {
         test::purgeDirector();
     }
 }
-BENCHMARK(BM_FigureNodesFrame)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FigureNodesFrame)->ArgsProduct({gale::bench::sizes({1, 10, 100})})->Unit(benchmark::kMicrosecond);
 
 // The CPU-only frame of `count` nodes: update, then the draw callback, GL excluded.
 void cpuOnlyFrames(benchmark::State& state, int count, const std::string& json, const std::string& atlas,
@@ -167,7 +168,7 @@ void cpuOnlyFrames(benchmark::State& state, int count, const std::string& json, 
 void BM_FigureNodesCpuOnly(benchmark::State& state) {
     cpuOnlyFrames(state, static_cast<int>(state.range(0)), fixture("figure.json"), fixture("fixture.atlas"), "wave");
 }
-BENCHMARK(BM_FigureNodesCpuOnly)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FigureNodesCpuOnly)->ArgsProduct({gale::bench::sizes({1, 10, 100})})->Unit(benchmark::kMicrosecond);
 
 // (c) The generated 64-bone figure (the game's figure size), one track, GL excluded.
 void BM_LargeFigureNodeCpuOnly(benchmark::State& state) {
@@ -182,7 +183,7 @@ void BM_LargeFigureNodeCpuOnly(benchmark::State& state) {
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
 }
-BENCHMARK(BM_LargeFigureNodeCpuOnly)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LargeFigureNodeCpuOnly)->ArgsProduct({gale::bench::sizes({1, 10})})->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -14,6 +14,7 @@
 #include "support/SpriteScenes.h"
 #include "CountingNew.h"
 #include "BenchSurface.h"
+#include "BriefRun.h"
 
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
@@ -155,7 +156,7 @@ void BM_SpriteFrameMoving(benchmark::State& state) {
 }
 BENCHMARK(BM_SpriteFrameMoving)
     ->ArgNames({"sprites", "batched"})
-    ->ArgsProduct({{10000, 50000}, {0, 1}})
+    ->ArgsProduct({gale::bench::sizes({10000, 50000}), {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

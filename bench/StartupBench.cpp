@@ -4,6 +4,8 @@
 // which is measured from just before the child is spawned, with the CPU time of all its threads and
 // its page faults by then. The iteration time is the title's; the counters give both medians (a shared
 // machine's stalls land in single launches) and the ratio of the median times.
+#include "BriefRun.h"
+
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
@@ -137,7 +139,10 @@ void BM_StartupToTitleFrame(benchmark::State& state) {
     std::error_code ignored;
     std::filesystem::remove_all(data, ignored);
 }
-BENCHMARK(BM_StartupToTitleFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_StartupToTitleFrame)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(gale::bench::repetitions(20));
 
 } // namespace
 
