@@ -115,13 +115,13 @@ void UserDefault::checkBackup(const std::string& text) {
     // Otherwise it holds the flush before the last (a kill cut that flush short between the two
     // files), or it is missing or damaged (kept for inspection first): a copy of the file replaces it.
     Value root;
-    if (!read || !parseSettings(backup, root)) {
-        if (read) {
-            keepDamagedFile(backupPath());
-        }
+    const bool damaged = read && !parseSettings(backup, root);
+    if (damaged) {
+        keepDamagedFile(backupPath());
+    }
+    if (writeFileAtomically(_names.backup, text) && (damaged || !read)) {
         log("USERDEFAULT: [%s] restored from the store's file", backupPath().c_str());
     }
-    writeFileAtomically(_names.backup, text);
 }
 
 void UserDefault::migrateLegacyFile() {
