@@ -51,6 +51,17 @@ TemporaryName temporaryNameFor(const std::string& path) {
 
 constexpr std::size_t kTemporarySuffixLength = 6; // mkostemp's XXXXXX
 
+std::function<void(const std::string&)>& writeStepObserver() {
+    static std::function<void(const std::string&)> observer;
+    return observer;
+}
+
+void noteWriteStep(const std::string& path) {
+    if (writeStepObserver()) {
+        writeStepObserver()(path);
+    }
+}
+
 // Reads a regular file whole into `out`, stopping once it holds more than `maxBytes` (`tooLarge`
 // then says so). False, with `out` empty, when the file cannot be read or is too large.
 bool readRegularFile(const std::string& path, std::size_t maxBytes, std::string& out, bool& tooLarge) {
@@ -130,21 +141,6 @@ std::string setFileAside(const std::string& path) {
         }
     }
     return {};
-}
-
-bool linkAsBackup(const std::string& path, const std::string& backup) {
-    return linkAsBackup(path, backup, backup + ".link");
-}
-
-bool linkAsBackup(const std::string& path, const std::string& backup, const std::string& temp) {
-    std::remove(temp.c_str());
-    if (::link(path.c_str(), temp.c_str()) == 0 && std::rename(temp.c_str(), backup.c_str()) == 0) {
-        return true;
-    }
-    const int error = errno;
-    std::remove(temp.c_str());
-    errno = error;
-    return error == ENOENT;
 }
 
 unsigned char* readRegularFile(const std::string& path, std::size_t spare, std::int64_t* size) {
@@ -246,8 +242,11 @@ bool writeFileAtomically(AtomicWriteNames& names, std::string_view contents) {
     } else {
         errno = savedErrno;
     }
-    if (failedStep == nullptr && ::rename(temp.c_str(), path.c_str()) != 0) {
-        failedStep = "rename";
+    if (failedStep == nullptr) {
+        noteWriteStep(path);
+        if (::rename(temp.c_str(), path.c_str()) != 0) {
+            failedStep = "rename";
+        }
     }
     if (failedStep != nullptr) {
         log("FILEIO: [%s] %s failed: %s", path.c_str(), failedStep, std::strerror(errno));
@@ -260,7 +259,18 @@ bool writeFileAtomically(AtomicWriteNames& names, std::string_view contents) {
         ::fsync(dirFd);
         ::close(dirFd);
     }
+    noteWriteStep(path);
     return true;
+}
+
+BackedUpNames backedUpNames(const std::string& path) {
+    return {atomicWriteNames(path), atomicWriteNames(path + ".bak")};
+}
+
+bool writeFileAndBackup(BackedUpNames& names, std::string_view contents) {
+    // The file first, then its backup: a kill in between leaves the file holding this write and the
+    // backup the one before, and a later damage of either still leaves a whole one.
+    return writeFileAtomically(names.file, contents) && writeFileAtomically(names.backup, contents);
 }
 
 int removeStaleTemporaryFiles(const std::string& path) {
@@ -314,5 +324,11 @@ bool makeDirectories(const std::string& path, unsigned mode) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
+
+namespace detail {
+void setWriteStepObserver(std::function<void(const std::string& path)> observer) {
+    writeStepObserver() = std::move(observer);
+}
+} // namespace detail
 
 } // namespace gale

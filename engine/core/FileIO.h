@@ -1,7 +1,7 @@
 // FileIO - whole-file reads, atomic whole-file writes (property lists, the settings store, saved
-// images) and folder creation. A write goes to a temporary file in the destination's folder, is
-// flushed to disk and then renamed over the destination, so a crash leaves the old file or the new
-// one, never a torn one. The reads touch no shared state, so any thread may call them (the texture
+// images), files kept in two copies (the stores) and folder creation. A write goes to a temporary file
+// in the destination's folder, is flushed to disk and then renamed over the destination, so a crash
+// leaves the old file or the new one, never a torn one. The reads touch no shared state, so any thread may call them (the texture
 // loader does). POSIX; depends on core's Data and the C library.
 #pragma once
 
@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -26,14 +27,6 @@ bool readSmallFile(const std::string& path, std::size_t maxBytes, std::string& o
 /// Renames path to "<path>.bad", or "<path>.bad.1" and on when that is taken, never over an existing
 /// file (an earlier one stays for inspection). Answers the new name, or empty when it stays in place.
 std::string setFileAside(const std::string& path);
-
-/// Gives the file at path a second name, backup, replacing what was there atomically (a link under a
-/// temporary name, then a rename); path itself stays. True when done or when there is no file at path;
-/// false (errno set) otherwise, leaving no temporary name behind.
-bool linkAsBackup(const std::string& path, const std::string& backup);
-/// The same with the temporary name given (the two-argument form uses "<backup>.link"), for a file
-/// backed up again and again: it allocates nothing.
-bool linkAsBackup(const std::string& path, const std::string& backup, const std::string& temporary);
 
 /// Reads a whole regular file into a malloc'd buffer (the caller frees it with std::free) with `spare`
 /// uninitialised bytes after the content, and its length in *size. Null with *size 0 when the file is
@@ -60,6 +53,19 @@ AtomicWriteNames atomicWriteNames(const std::string& path);
 /// writeFileAtomically(names.path, contents), through the names made ahead.
 bool writeFileAtomically(AtomicWriteNames& names, std::string_view contents);
 
+/// A file kept in two separate copies, the file itself and "<file>.bak", with the names their atomic
+/// writes use, made once.
+struct BackedUpNames {
+    AtomicWriteNames file;
+    AtomicWriteNames backup;
+};
+BackedUpNames backedUpNames(const std::string& path);
+/// Writes contents to the file, then the same bytes to its backup, each atomically: once it returns
+/// true two separate files hold contents, and a process killed at any point leaves each of them holding
+/// this write or the one before (both whole). False (logged) when either could not be written; the file
+/// may then hold contents already. With the names made ahead a write that succeeds allocates nothing.
+bool writeFileAndBackup(BackedUpNames& names, std::string_view contents);
+
 /// Removes the temporary files a write of path leaves beside it when the process dies mid-write
 /// (".<name>.tmp." and six letters or digits; regular files only, nothing else in the folder). Call it
 /// only while no write of path is under way. Answers how many were removed.
@@ -67,5 +73,12 @@ int removeStaleTemporaryFiles(const std::string& path);
 
 /// Makes the folder and every missing parent with the given mode; true when it exists afterwards.
 bool makeDirectories(const std::string& path, unsigned mode);
+
+namespace detail {
+/// A seam for tests: called with the destination after each step of an atomic write that changes the
+/// folder (the temporary file written and synced; the rename), so that a test sees the files a kill at
+/// that point leaves. An empty function removes it. Set it while no write runs.
+void setWriteStepObserver(std::function<void(const std::string& path)> observer);
+} // namespace detail
 
 } // namespace gale

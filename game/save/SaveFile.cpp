@@ -24,10 +24,9 @@ bool exists(const std::string& path) {
 } // namespace
 
 SaveFile::SaveFile(std::string folder, std::string name, const GameClock& clock)
-    : _names(gale::atomicWriteNames(std::move(folder) + std::move(name))), _backupPath(_names.path + ".bak"),
-      _backupLink(_backupPath + ".link"), _clock(clock) {
+    : _names(gale::backedUpNames(std::move(folder) + std::move(name))), _clock(clock) {
     // A write killed before its rename leaves only a temporary file behind.
-    gale::removeStaleTemporaryFiles(_names.path);
+    gale::removeStaleTemporaryFiles(path());
     gale::removeStaleTemporaryFiles(backupPath());
 }
 
@@ -60,9 +59,10 @@ bool SaveFile::keepAside(const std::string& path) {
         return false;
     }
     gale::log("SAVE: [%s] damaged, kept as %s", path.c_str(), aside.c_str());
-    if (path == _names.path) {
-        _currentGood = false;
-        _currentDamaged = false;
+    if (path == this->path()) {
+        _fileDamaged = false;
+    } else if (path == backupPath()) {
+        _backupDamaged = false;
     }
     return true;
 }
@@ -77,21 +77,49 @@ bool SaveFile::keepCopyAside(const std::string& path) {
     return true;
 }
 
-bool SaveFile::write(const std::string& bytes) {
-    const std::string& path = _names.path;
-    if (_currentDamaged && exists(path) && !keepAside(path)) {
+void SaveFile::markDamaged(const std::string& path) {
+    if (path == this->path()) {
+        _fileDamaged = true;
+    } else if (path == backupPath()) {
+        _backupDamaged = true;
+    }
+}
+
+bool SaveFile::mayReplace(const gale::AtomicWriteNames& names, bool& damaged) {
+    if (damaged && exists(names.path) && !keepAside(names.path)) {
         return false; // never overwrite a damaged file nobody has seen
     }
-    _currentDamaged = false;
-    if (_currentGood) {
-        // The last good file becomes the backup under a second name, atomically.
-        if (!gale::linkAsBackup(path, _backupPath, _backupLink)) {
-            gale::log("SAVE: [%s] no backup: %s", path.c_str(), std::strerror(errno));
-        }
-    }
-    if (!gale::writeFileAtomically(_names, bytes)) {
+    damaged = false;
+    return true;
+}
+
+bool SaveFile::write(const std::string& bytes) {
+    if (!mayReplace(_names.file, _fileDamaged)) {
         return false;
     }
-    _currentGood = true;
+    if ((_currentSuspect && _backupDiffers) || !mayReplace(_names.backup, _backupDamaged)) {
+        if (!gale::writeFileAtomically(_names.file, bytes)) {
+            return false;
+        }
+        _currentSuspect = false;
+        return true;
+    }
+    if (!gale::writeFileAndBackup(_names, bytes)) {
+        return false;
+    }
+    _currentSuspect = false;
+    _backupDiffers = false;
+    return true;
+}
+
+bool SaveFile::restoreFile(const std::string& bytes) {
+    return mayReplace(_names.file, _fileDamaged) && gale::writeFileAtomically(_names.file, bytes);
+}
+
+bool SaveFile::restoreBackup(const std::string& bytes) {
+    if (!mayReplace(_names.backup, _backupDamaged) || !gale::writeFileAtomically(_names.backup, bytes)) {
+        return false;
+    }
+    _backupDiffers = false;
     return true;
 }

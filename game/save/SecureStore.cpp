@@ -11,6 +11,7 @@
 #include <charconv>
 #include <exception>
 #include <limits>
+#include <optional>
 
 struct SecureStore::Document {
     Json::Value root{Json::objectValue};
@@ -163,6 +164,12 @@ bool SecureStore::loadFromBytes(std::string_view bytes) {
     return parseObject(std::string_view(reinterpret_cast<const char*>(text->data()), text->size()), _document->root);
 }
 
+bool SecureStore::decodes(std::string_view bytes) const {
+    const std::optional<XxteaCipher::Bytes> text = XxteaCipher::decryptWords(bytesOf(bytes), _key);
+    Json::Value ignored;
+    return text && parseObject(std::string_view(reinterpret_cast<const char*>(text->data()), text->size()), ignored);
+}
+
 void SecureStore::load() {
     if (_loaded) {
         return;
@@ -179,22 +186,41 @@ void SecureStore::load() {
         if (read == SaveFile::Read::READ && loadFromBytes(bytes)) {
             _source = path;
             if (path == _file.path()) {
-                _file.markCurrentGood();
-            } else {
-                // Two good copies again: the restored state is written as the file at once.
+                checkBackup(bytes);
+            } else if (_file.restoreFile(bytes)) {
+                // Two good copies again: the backup is copied as the file at once.
                 gale::log("SAVE: [%s] restored from the backup", _file.path().c_str());
-                save();
             }
             return;
         }
         if (!_file.keepAside(path)) {
             damageStays = true; // looking again would only log it again
-            if (path == _file.path()) {
-                _file.markCurrentDamaged();
-            }
+            _file.markDamaged(path);
         }
     }
     _loaded = damageStays;
+}
+
+void SecureStore::checkBackup(const std::string& fileBytes) {
+    std::string bytes;
+    const std::string& backup = _file.backupPath();
+    const SaveFile::Read read = _file.read(backup, bytes);
+    if (read == SaveFile::Read::READ && bytes == fileBytes) {
+        return; // the usual case: both hold the last save
+    }
+    if (read == SaveFile::Read::READ && decodes(bytes)) {
+        // A save a kill cut short between the two files, or an older good state beside a file that
+        // may turn out to hold wrong members: the next save replaces it (or keeps it, see SaveFile).
+        _file.markBackupDiffers();
+        return;
+    }
+    if (read != SaveFile::Read::ABSENT && !_file.keepAside(backup)) {
+        _file.markDamaged(backup);
+        return;
+    }
+    if (_file.restoreBackup(fileBytes)) {
+        gale::log("SAVE: [%s] restored from the file", backup.c_str());
+    }
 }
 
 bool SecureStore::wasSet(const char* key) const {
@@ -213,7 +239,7 @@ void SecureStore::noteMismatch(const char* key) {
     }
     gale::log("SAVE: [%s] member \"%s\" has the wrong type; its default is used", _source.c_str(), key);
     // The member reads as its default from now on, so the next save leaves it out; the file as it
-    // was is kept aside once, and it never becomes the backup.
+    // was is kept aside once, and a backup holding another good state is left as it is by that save.
     _document->root.removeMember(key);
     int none = 0;
     _sourceAside.compare_exchange_strong(none, 1);
@@ -226,10 +252,8 @@ int SecureStore::getInt(const char* key, int defaultValue) {
     if (!value) {
         return defaultValue;
     }
-    if (!value->isInt()) {
-        if (!value->isInt64()) { // a whole number past int's range is a 64-bit member, not a wrong one
-            noteMismatch(key);
-        }
+    if (!value->isInt()) { // a whole number past int's range too: it was never saved as an int member
+        noteMismatch(key);
         return defaultValue;
     }
     return value->asInt();

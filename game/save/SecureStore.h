@@ -1,9 +1,10 @@
 // SecureStore - the player's lasting progress (coins, the last gift's time, games played, the chosen
 // character, the locks) as one JSON object enciphered with XXTEA in the file "secure" of the writable
-// folder. The document loads on first use; every set re-serialises and saves the whole of it. A file
-// that does not load is kept aside and "secure.bak", the previous good save, is tried next (and written
-// back as "secure" at once); members of the wrong type read as their defaults and are left out of the
-// next save. Main thread only (saves may be written on a SaveWriter's thread). JsonCpp stays in the
+// folder, and the same bytes in "secure.bak". The document loads on first use; every set re-serialises
+// and saves the whole of it to both files. A file that does not load is kept aside and "secure.bak" is
+// tried next (and copied as "secure" at once); a missing or damaged backup is copied from "secure";
+// members of the wrong type (a number past int's range read as an int among them) read as their
+// defaults and are left out of the next save. Main thread only (saves may be written on a SaveWriter's thread). JsonCpp stays in the
 // source. A save writes the text and the enciphered bytes into buffers the store keeps, so a save of a
 // document of scalar members (as the game's are) allocates nothing once they have grown.
 #pragma once
@@ -46,7 +47,8 @@ public:
     /// The installed store, or null.
     static SecureStore* getInstance();
 
-    /// The member as an int (a whole number in int's range), else the default.
+    /// The member as an int (a whole number in int's range), else the default; any other member of
+    /// that name is of the wrong type (logged, and the file kept aside once before it is replaced).
     int getInt(const char* key, int defaultValue);
     /// The member as a 64-bit whole number (times in seconds), else the default.
     std::int64_t getInt64(const char* key, std::int64_t defaultValue);
@@ -60,8 +62,9 @@ public:
     /// member = getInt(key, 0) + delta, held to int's range; saves; returns the new value.
     int addInt(const char* key, int delta);
 
-    /// Reads "secure", else "secure.bak" (which is then written back as "secure"). A file that is
-    /// there but does not load is kept aside and logged. Until a file loads or a value is set, each
+    /// Reads "secure", else "secure.bak" (which is then copied as "secure"); a backup missing or
+    /// damaged beside a "secure" that loads is copied from it. A file that is there but does not load
+    /// is kept aside and logged. Until a file loads or a value is set, each
     /// call looks again. Every get and set calls it.
     void load();
     /// Writes the whole document. False (logged) when it could not be written; the next set tries
@@ -82,12 +85,17 @@ public:
 private:
     struct Document;
     /// Logs a loaded member of the wrong type and drops it; the file it came from is kept aside before
-    /// it is next replaced, and it does not become the backup.
+    /// it is next replaced, and a backup holding another good state outlives that save.
     void noteMismatch(const char* key);
     /// Records a member set in this run.
     void noteSet(const char* key);
     bool wasSet(const char* key) const;
     bool writeNow(const std::string& bytes);
+    /// Whether enciphered bytes decipher to a JSON object; the document stays as it is.
+    bool decodes(std::string_view bytes) const;
+    /// After "secure" loaded from fileBytes: a missing or damaged backup (the damaged one kept aside) is
+    /// written again from them at once; one that loads but differs is left to the next save.
+    void checkBackup(const std::string& fileBytes);
     /// The document's styled text into out (replaced).
     void writeText(std::string& out) const;
 
@@ -104,8 +112,8 @@ private:
     // Whether the source must be kept aside before it is replaced: 0 no, 1 at the next write, 2 done.
     // Set on the main thread, taken by whichever thread writes.
     std::atomic<int> _sourceAside{0};
-    // The file on disk holds a member found to be of the wrong type: the next write must not make it
-    // the backup. Set on the main thread, taken by whichever thread writes.
+    // The file on disk holds a member found to be of the wrong type: the next write must not replace a
+    // backup holding another good state. Set on the main thread, taken by whichever thread writes.
     std::atomic<bool> _currentSuspect{false};
     std::unique_ptr<SaveWriter> _writer; // null when saves write at once
 };

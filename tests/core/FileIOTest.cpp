@@ -63,19 +63,20 @@ TEST(FileIOTest, AtomicWriteReplacesOnlyRegularFiles) {
     EXPECT_EQ(test::readFile(file), "new");
 }
 
-// Names made once serve write after write: each write makes its own temporary file from them, and
-// the backup link with its given temporary name replaces the previous backup.
+// Names made once serve write after write: each write makes its own temporary file from them, and a
+// file written with its backup leaves two separate files holding the last write.
 TEST(FileIOTest, NamesMadeOnceServeEveryWrite) {
     test::TempDir dir;
     const fs::path file = dir.path() / "save";
-    AtomicWriteNames names = atomicWriteNames(file.string());
-    const std::string backup = file.string() + ".bak";
+    BackedUpNames names = backedUpNames(file.string());
+    const fs::path backup = dir.path() / "save.bak";
+    EXPECT_EQ(names.backup.path, backup.string());
     for (const char* contents : {"first", "second, longer", "3"}) {
-        ASSERT_TRUE(linkAsBackup(file.string(), backup, backup + ".tmp"));
-        ASSERT_TRUE(writeFileAtomically(names, contents));
+        ASSERT_TRUE(writeFileAndBackup(names, contents));
         EXPECT_EQ(test::readFile(file), contents);
+        EXPECT_EQ(test::readFile(backup), contents);
     }
-    EXPECT_EQ(test::readFile(backup), "second, longer");
+    EXPECT_EQ(fs::hard_link_count(file), 1u);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
 
     AtomicWriteNames folder = atomicWriteNames(dir.path().string() + "/");

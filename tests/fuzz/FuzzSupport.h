@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <system_error>
 
@@ -47,6 +48,12 @@ inline std::string writeScratchFile(const std::string& name, const std::uint8_t*
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     return path;
+}
+
+/// The whole file scratchFolder() + name; empty when it cannot be read.
+inline std::string readScratchFile(const std::string& name) {
+    std::ifstream in(scratchFolder() + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 } // namespace gale::fuzz

@@ -1,5 +1,6 @@
 #include "platform/linux/UserDefault.h"
 
+#include "core/FileIO.h"
 #include "core/Log.h"
 #include "platform/linux/FileUtilsApple.h"
 #include "support/TestSupport.h"
@@ -148,7 +149,7 @@ TEST_F(UserDefaultTest, DamagedStoreIsKeptAsideAndStartsEmpty) {
     detail::setLogObserver([&lines](std::string_view line) { lines.append(line).append("\n"); });
     store = UserDefault::makeInstance();
     detail::setLogObserver({});
-    EXPECT_EQ(store->getIntegerForKey("coins", -1), -1);
+    EXPECT_EQ(store->getIntegerForKey("coins", -1), 3); // restored from the backup
     EXPECT_EQ(readFile(data.path() / "defaults.plist.bad"), "<plist><dict><key>coins</key><integer>1");
     EXPECT_EQ(readFile(data.path() / "defaults.plist.bad.1"), "second damage");
     EXPECT_NE(lines.find("kept as " + storePath().string() + ".bad.1"), std::string::npos) << lines;
@@ -214,37 +215,93 @@ TEST_F(UserDefaultTest, UnreadableLegacyFileIsLeftAlone) {
     }
 }
 
-TEST_F(UserDefaultTest, ADamagedOrMissingFileIsRestoredFromTheLastGoodCopy) {
-    UserDefault* store = UserDefault::makeInstance();
-    store->setIntegerForKey("best", 40);
-    store->flush();
-    EXPECT_FALSE(fs::exists(data.path() / "defaults.plist.bak")); // nothing good to keep yet
-    store->setBoolForKey("sound", false);
-    store->flush();
-    store->setIntegerForKey("best", 41);
-    store->flush();
-    UserDefault::destroyInstance();
-
-    // The backup holds the state before the last flush.
-    std::ofstream(storePath()) << "<plist><dict><key>best</key><integer>1";
-    store = UserDefault::makeInstance();
-    EXPECT_EQ(store->getIntegerForKey("best"), 40);
-    EXPECT_FALSE(store->getBoolForKey("sound", true));
-    EXPECT_EQ(readFile(data.path() / "defaults.plist.bad"), "<plist><dict><key>best</key><integer>1");
-    // Written back at once: two good copies again.
-    EXPECT_EQ(readFile(storePath()), readFile(data.path() / "defaults.plist.bak"));
-
-    fs::remove(storePath());
-    EXPECT_EQ(restart()->getIntegerForKey("best"), 40);
-    EXPECT_TRUE(fs::exists(storePath()));
+// Every flush leaves "defaults.plist" and "defaults.plist.bak" holding it, two separate files: after
+// any one of them is damaged in place or goes, the store opens with the last flush and makes two whole
+// copies again, so the other one may go next.
+TEST_F(UserDefaultTest, AFlushedValueSurvivesAnyOneDamagedOrMissingFile) {
+    const fs::path store = storePath();
+    const fs::path backup = data.path() / "defaults.plist.bak";
+    struct Case {
+        const char* name;
+        fs::path damaged; // damaged first, then the other
+        fs::path other;
+        bool removed;
+        std::string bytes; // written over the file in place
+    };
+    const Case cases[] = {
+        {"random bytes over the store", store, backup, false, test::randomBytes(300, 1)},
+        {"the store cut short", store, backup, false, "<plist><dict><key>best</key><integer>1"},
+        {"the store gone", store, backup, true, ""},
+        {"random bytes over the backup", backup, store, false, test::randomBytes(300, 2)},
+        {"the backup gone", backup, store, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& entry : fs::directory_iterator(data.path())) {
+            fs::remove(entry.path());
+        }
+        UserDefault* settings = restart();
+        settings->setIntegerForKey("best", 40);
+        settings->setBoolForKey("sound", false);
+        settings->flush();
+        settings->setIntegerForKey("best", 41); // the last flush changes a value
+        settings->flush();
+        UserDefault::destroyInstance();
+        for (const fs::path& path : {c.damaged, c.other}) {
+            if (c.removed) {
+                fs::remove(path);
+            } else {
+                test::writeFile(path, c.bytes);
+            }
+            settings = restart();
+            EXPECT_EQ(settings->getIntegerForKey("best"), 41) << path;
+            EXPECT_FALSE(settings->getBoolForKey("sound", true)) << path;
+            EXPECT_EQ(readFile(store), readFile(backup)) << path;
+            UserDefault::destroyInstance();
+        }
+        if (!c.removed) { // each damaged file was kept
+            EXPECT_EQ(readFile(c.damaged.string() + ".bad"), c.bytes);
+            EXPECT_EQ(readFile(c.other.string() + ".bad"), c.bytes);
+        }
+    }
 
     // Both damaged: empty, and both kept.
-    UserDefault::destroyInstance();
     std::ofstream(storePath()) << "x";
-    std::ofstream(data.path() / "defaults.plist.bak") << "y";
-    EXPECT_EQ(UserDefault::makeInstance()->getIntegerForKey("best", -1), -1);
-    EXPECT_EQ(readFile(data.path() / "defaults.plist.bad.1"), "x");
+    std::ofstream(backup) << "y";
+    EXPECT_EQ(restart()->getIntegerForKey("best", -1), -1);
+    EXPECT_EQ(readFile(data.path() / "defaults.plist.bad"), "x");
     EXPECT_EQ(readFile(data.path() / "defaults.plist.bak.bad"), "y");
+}
+
+// The files a kill leaves after each step of a flush (each file's temporary file written and synced,
+// then renamed over it) open to that flush or the one before, even with either file then damaged; once
+// the flush is done only that flush.
+TEST_F(UserDefaultTest, AFlushCutShortAfterAnyFileStepLeavesTheLastOrThePreviousFlush) {
+    UserDefault* settings = UserDefault::makeInstance();
+    settings->setIntegerForKey("best", 1);
+    settings->flush();
+    std::vector<test::Files> steps;
+    detail::setWriteStepObserver([&](const std::string&) { steps.push_back(test::filesIn(data.path())); });
+    settings->setIntegerForKey("best", 2);
+    settings->flush();
+    detail::setWriteStepObserver({});
+    UserDefault::destroyInstance();
+    ASSERT_EQ(steps.size(), 4u);
+    for (std::size_t step = 0; step < steps.size(); ++step) {
+        for (const char* damaged : {"", "defaults.plist", "defaults.plist.bak"}) {
+            SCOPED_TRACE(testing::Message() << "after step " << step << ", damaged: " << damaged);
+            for (const auto& entry : fs::directory_iterator(data.path())) {
+                fs::remove(entry.path());
+            }
+            test::writeFiles(data.path(), steps[step]);
+            if (*damaged) {
+                test::writeFile(data.path() / damaged, "damaged");
+            }
+            const int best = restart()->getIntegerForKey("best");
+            EXPECT_TRUE(best == 2 || (best == 1 && step + 1 < steps.size())) << best;
+            EXPECT_EQ(restart()->getIntegerForKey("best"), best); // and it holds at the next launch
+        }
+    }
 }
 
 TEST_F(UserDefaultTest, FilesOverTheBoundAreSetAsideUnread) {

@@ -44,4 +44,29 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(_path, ec);
 }
 
+std::string randomBytes(std::size_t count, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string bytes(count, '\0');
+    for (char& byte : bytes) {
+        byte = static_cast<char>(random() & 0xff);
+    }
+    return bytes;
+}
+
+Files filesIn(const std::filesystem::path& folder) {
+    Files files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.is_regular_file()) {
+            files[entry.path().filename().string()] = readFile(entry.path());
+        }
+    }
+    return files;
+}
+
+void writeFiles(const std::filesystem::path& folder, const Files& files) {
+    for (const auto& [name, bytes] : files) {
+        writeFile(folder / name, bytes);
+    }
+}
+
 } // namespace gale::test

@@ -2,7 +2,9 @@
 // Core only (the core part of the test support).
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <map>
 #include <string>
 
 namespace gale::test {
@@ -14,6 +16,15 @@ std::string fixturePath(const std::string& name);
 void writeFile(const std::filesystem::path& path, const std::string& bytes);
 /// The whole file at path; "" when it cannot be read.
 std::string readFile(const std::filesystem::path& path);
+
+/// count bytes drawn from a fixed seed.
+std::string randomBytes(std::size_t count, unsigned seed);
+
+/// The regular files of a folder by name, with their bytes: what a test saw there at one moment.
+using Files = std::map<std::string, std::string>;
+Files filesIn(const std::filesystem::path& folder);
+/// Writes each of files into folder.
+void writeFiles(const std::filesystem::path& folder, const Files& files);
 
 /// A fresh empty folder under the system's temporary folder, removed with its contents on destruction.
 class TempDir {

@@ -8,7 +8,6 @@
 
 #include <tinyxml2.h>
 
-#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cstdio>
@@ -26,6 +25,21 @@ namespace {
 
 // A settings file holds a few dozen entries; anything near this size is not one of ours.
 constexpr std::size_t kMaxFileBytes = 1u << 20;
+
+// The property list text as the store's values: a dictionary at the root.
+bool parseSettings(const std::string& text, Value& root) {
+    return detail::parsePropertyList(text.data(), text.size(), root) && root.getType() == Value::Type::MAP;
+}
+
+// Keeps a damaged file for inspection instead of overwriting it at the next flush.
+void keepDamagedFile(const std::string& path) {
+    const std::string kept = setFileAside(path);
+    if (kept.empty()) {
+        log("USERDEFAULT: [%s] damaged and cannot be moved aside", path.c_str());
+    } else {
+        log("USERDEFAULT: [%s] damaged, kept as %s", path.c_str(), kept.c_str());
+    }
+}
 
 // The legacy store's reading of an entry's text as a boolean: only "true" is true.
 bool legacyBool(const std::string& text) {
@@ -50,10 +64,11 @@ void UserDefault::destroyInstance() {
 }
 
 UserDefault::UserDefault()
-    : _path(FileUtilsApple::getDataDirectory() + kFileName),
+    : _names(backedUpNames(FileUtilsApple::getDataDirectory() + kFileName)),
       _legacyPath(FileUtilsApple::getDataDirectory() + kLegacyFileName) {
     // A flush or legacy save killed midway leaves its temporary file; none of ours runs yet.
-    const int stale = removeStaleTemporaryFiles(_path) + removeStaleTemporaryFiles(_legacyPath);
+    const int stale = removeStaleTemporaryFiles(storePath()) + removeStaleTemporaryFiles(backupPath()) +
+                      removeStaleTemporaryFiles(_legacyPath);
     if (stale > 0) {
         log("USERDEFAULT: removed %d temporary file(s) left by an interrupted write", stale);
     }
@@ -66,35 +81,47 @@ UserDefault::~UserDefault() {
     }
 }
 
-bool UserDefault::loadFile(const std::string& path) {
-    std::string text;
+bool UserDefault::loadFile(const std::string& path, std::string& text) {
     if (!readSmallFile(path, kMaxFileBytes, text)) {
         return false; // missing (a huge file was set aside and logged)
     }
     Value root;
-    if (detail::parsePropertyList(text.data(), text.size(), root) && root.getType() == Value::Type::MAP) {
+    if (parseSettings(text, root)) {
         _values = std::move(root.asValueMap());
         return true;
     }
-    // Keep the damaged file for inspection instead of overwriting it on the next flush.
-    const std::string kept = setFileAside(path);
-    if (kept.empty()) {
-        log("USERDEFAULT: [%s] damaged and cannot be moved aside", path.c_str());
-    } else {
-        log("USERDEFAULT: [%s] damaged, kept as %s", path.c_str(), kept.c_str());
-    }
+    keepDamagedFile(path);
     return false;
 }
 
 void UserDefault::load() {
-    if (loadFile(_path)) {
-        _currentGood = true;
-    } else if (loadFile(backupPath())) {
-        // Two good copies again: the restored values are written as the store's file at once.
-        log("USERDEFAULT: [%s] restored from the backup", _path.c_str());
-        flush();
+    std::string text;
+    if (loadFile(storePath(), text)) {
+        checkBackup(text);
+    } else if (loadFile(backupPath(), text)) {
+        // Two good copies again: the backup is copied as the store's file at once.
+        log("USERDEFAULT: [%s] restored from the backup", storePath().c_str());
+        writeFileAtomically(_names.file, text);
     }
     migrateLegacyFile();
+}
+
+void UserDefault::checkBackup(const std::string& text) {
+    std::string backup;
+    const bool read = readSmallFile(backupPath(), kMaxFileBytes, backup);
+    if (read && backup == text) {
+        return; // the usual case: both hold the last flush
+    }
+    // Otherwise it holds the flush before the last (a kill cut that flush short between the two
+    // files), or it is missing or damaged (kept for inspection first): a copy of the file replaces it.
+    Value root;
+    const bool damaged = read && !parseSettings(backup, root);
+    if (damaged) {
+        keepDamagedFile(backupPath());
+    }
+    if (writeFileAtomically(_names.backup, text) && (damaged || !read)) {
+        log("USERDEFAULT: [%s] restored from the store's file", backupPath().c_str());
+    }
 }
 
 void UserDefault::migrateLegacyFile() {
@@ -255,13 +282,9 @@ void UserDefault::writeString(const char* key, const std::string& value) {
 }
 
 bool UserDefault::save() {
-    if (_currentGood && !linkAsBackup(_path, backupPath())) {
-        log("USERDEFAULT: [%s] no backup: %s", _path.c_str(), std::strerror(errno));
-    }
-    if (!writeFileAtomically(_path, detail::writePropertyList(_values))) {
+    if (!writeFileAndBackup(_names, detail::writePropertyList(_values))) {
         return false;
     }
-    _currentGood = true;
     _dirty = false;
     return true;
 }

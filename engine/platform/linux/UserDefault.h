@@ -1,6 +1,7 @@
 // UserDefault - the typed settings store (booleans and integers). Values live in memory and in the
-// property list "defaults.plist" in the writable folder, rewritten atomically on every flush after the
-// last good file is kept as "defaults.plist.bak"; a damaged or missing file is restored from that copy.
+// property list "defaults.plist" in the writable folder, and the same text in "defaults.plist.bak":
+// every flush rewrites both atomically, the first then the second, so two separate files hold each
+// completed flush. A damaged or missing one is restored from the other when the store opens.
 // The entries of the older "UserDefault.xml" store move over all at once when the store opens, and the
 // legacy file is then removed. Temporary files an interrupted write left behind are removed when the
 // store opens. It is also the storage behind core's SettingsStorage (strings and 64-bit integers
@@ -8,6 +9,7 @@
 // tinyxml2 stays inside the source.
 #pragma once
 
+#include "core/FileIO.h"
 #include "core/SettingsStorage.h"
 #include "core/Value.h"
 
@@ -45,8 +47,8 @@ public:
     void setBoolForKey(const char* key, bool value);
     void setIntegerForKey(const char* key, int value);
 
-    /// Rewrites the store's file atomically, the last good one becoming the backup. On failure (logged)
-    /// the old file stays and the values stay in memory for the next flush.
+    /// Rewrites the store's file, then its backup, each atomically. On failure (logged) the values stay
+    /// in memory for the next flush; each file holds the new text or the old.
     void flush();
 
     // SettingsStorage. A 64-bit integer that does not fit an int is kept as its decimal text.
@@ -69,23 +71,27 @@ private:
     UserDefault(const UserDefault&) = delete;
     UserDefault& operator=(const UserDefault&) = delete;
 
-    /// Reads the file, else its backup (then written back at once), then moves the legacy file over.
+    /// Reads the file, else its backup (then copied as the file at once), then moves the legacy file
+    /// over. A backup that does not hold the file's text is replaced by a copy of it (a damaged one is
+    /// set aside first).
     void load();
-    /// Fills the values from the property list at path; false when it is missing, too large or damaged
-    /// (the last two set aside and logged).
-    bool loadFile(const std::string& path);
+    /// Fills the values from the property list at path, its text left in text; false when it is
+    /// missing, too large or damaged (the last two set aside and logged).
+    bool loadFile(const std::string& path, std::string& text);
+    /// The backup beside a file that loaded from text: copied from it unless it holds the same.
+    void checkBackup(const std::string& text);
     /// Moves every entry of the legacy file into the store, flushes, then removes the legacy file. One
     /// that cannot be read stays where it is, logged once.
     void migrateLegacyFile();
-    std::string backupPath() const { return _path + ".bak"; }
+    const std::string& storePath() const { return _names.file.path; }
+    const std::string& backupPath() const { return _names.backup.path; }
     void store(const char* key, Value value);
     const Value* find(const char* key) const;
 
-    std::string _path;       // the store's file, fixed at creation so teardown needs no other service
+    BackedUpNames _names;    // the store's file and its backup, fixed at creation so teardown needs no other service
     std::string _legacyPath; // the legacy store's file, in the same folder
     ValueMap _values;
     bool _dirty = false;
-    bool _currentGood = false; // the file at _path loaded or was written: it may become the backup
 };
 
 } // namespace gale

@@ -1,5 +1,6 @@
 #include "SaveTestSupport.h"
 
+#include "core/FileIO.h"
 #include "core/Log.h"
 
 #include <gtest/gtest.h>
@@ -59,13 +60,10 @@ TEST(SecureStoreTest, EveryMemberSurvivesARestart) {
     auto store = f.open();
     EXPECT_EQ(store->getInt("coins", 0), 351);
     EXPECT_EQ(store->getInt64("lastGift", 0), after2038);
-    EXPECT_EQ(store->getInt("lastGift", -1), -1); // too large for an int: the default, never a wrapped value
     EXPECT_EQ(store->getInt("played", 0), 7);
     EXPECT_EQ(store->getInt("theme", 1), 9);
     EXPECT_FALSE(store->getBool("lock_9", true));
     EXPECT_TRUE(store->getBool("lock_10", true));
-    store->setInt("coins", 352);
-    EXPECT_EQ(f.open()->getInt64("lastGift", 0), after2038); // read as an int above, yet kept
     EXPECT_TRUE(asideFiles(f).empty());
 }
 
@@ -130,6 +128,8 @@ TEST(SecureStoreTest, MembersOfTheWrongTypeReadAsDefaultsAndTheFileIsKeptBeforeI
     };
     const Case cases[] = {{"{\"coins\" : \"x\", \"played\" : 3}"},
                           {"{\"coins\" : 1e20, \"played\" : 3}"},
+                          {"{\"coins\" : 5000000000, \"played\" : 3}"},
+                          {"{\"coins\" : -3000000000, \"played\" : 3, \"lock_4\" : 5000000000}"},
                           {"{\"coins\" : [1], \"played\" : 3, \"lock_4\" : 0}"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -137,7 +137,11 @@ TEST(SecureStoreTest, MembersOfTheWrongTypeReadAsDefaultsAndTheFileIsKeptBeforeI
         const std::string bytes = savetest::encipher(c.text);
         writeFile(f.file("secure"), bytes);
         auto store = f.open();
+        std::string logged;
+        gale::detail::setLogObserver([&](std::string_view line) { logged += line; });
         EXPECT_EQ(store->getInt("coins", 0), 0);
+        gale::detail::setLogObserver(nullptr);
+        EXPECT_NE(logged.find("member \"coins\" has the wrong type"), std::string::npos) << logged;
         EXPECT_EQ(store->getInt("played", 0), 3);
         EXPECT_TRUE(store->getBool("lock_4", true));
         EXPECT_TRUE(asideFiles(f).empty()); // the good members still load from it
@@ -145,7 +149,7 @@ TEST(SecureStoreTest, MembersOfTheWrongTypeReadAsDefaultsAndTheFileIsKeptBeforeI
         store->setInt("coins", 2);
         ASSERT_EQ(asideFiles(f), std::vector<std::string>{"secure.corrupt-1700000000"});
         EXPECT_EQ(readFile(f.file("secure.corrupt-1700000000")), bytes);
-        EXPECT_FALSE(fs::exists(f.file("secure.bak"))); // a state with wrong members never becomes the backup
+        EXPECT_EQ(readFile(f.file("secure.bak")), readFile(f.file("secure"))); // the save, not the wrong state
         auto reopened = f.open();
         EXPECT_EQ(reopened->getInt("coins", 0), 2);
         EXPECT_EQ(reopened->getInt("played", 0), 3);
@@ -158,17 +162,22 @@ TEST(SecureStoreTest, MembersOfTheWrongTypeReadAsDefaultsAndTheFileIsKeptBeforeI
         EXPECT_EQ(asideFiles(f), std::vector<std::string>{"secure.corrupt-1700000000"});
     }
 
-    // A good backup is never replaced by the state of a file with a wrong member.
-    SaveFolder f;
-    const std::string backup = savetest::encipher("{\"coins\" : 50}");
-    writeFile(f.file("secure.bak"), backup);
-    writeFile(f.file("secure"), savetest::encipher("{\"coins\" : 60, \"theme\" : true}"));
-    auto store = f.open();
-    EXPECT_EQ(store->getInt("theme", 1), 1);
-    store->setInt("played", 1);
-    EXPECT_EQ(readFile(f.file("secure.bak")), backup);
-    store->setInt("played", 2); // from here on the file is good and rotates as usual
-    EXPECT_EQ(savetest::decipher(readFile(f.file("secure.bak"))), "{\n   \"coins\" : 60,\n   \"played\" : 1\n}\n");
+    // A good backup that holds another state is not replaced by the save that follows a wrong member.
+    for (const char* theme : {"true", "\"12\"", "2.5", "5000000000", "-3000000000"}) {
+        SCOPED_TRACE(theme);
+        SaveFolder f;
+        const std::string backup = savetest::encipher("{\"coins\" : 50}");
+        writeFile(f.file("secure.bak"), backup);
+        writeFile(f.file("secure"), savetest::encipher(std::string("{\"coins\" : 60, \"theme\" : ") + theme + "}"));
+        auto store = f.open();
+        EXPECT_EQ(store->getInt("theme", 1), 1);
+        store->setInt("played", 1);
+        EXPECT_EQ(readFile(f.file("secure.bak")), backup);
+        EXPECT_EQ(asideFiles(f), std::vector<std::string>{"secure.corrupt-1700000000"});
+        store->setInt("played", 2); // from here on the file is good and both files hold every save
+        EXPECT_EQ(savetest::decipher(readFile(f.file("secure.bak"))), "{\n   \"coins\" : 60,\n   \"played\" : 2\n}\n");
+        EXPECT_EQ(readFile(f.file("secure.bak")), readFile(f.file("secure")));
+    }
 }
 
 TEST(SecureStoreTest, AMemberNameWithANulByteNeverStandsForAnotherKey) {
@@ -183,41 +192,85 @@ TEST(SecureStoreTest, AMemberNameWithANulByteNeverStandsForAnotherKey) {
     EXPECT_EQ(reopened->getInt("played", 0), 3);
 }
 
-TEST(SecureStoreTest, TheBackupHoldsThePreviousSaveAndStandsInForADamagedOrMissingFile) {
-    SaveFolder f;
-    {
-        auto store = f.open();
-        store->setInt("coins", 5);
-        store->setInt("coins", 6);
+// Every save leaves "secure" and "secure.bak" holding it, two separate files: after any one of them
+// is damaged in place or goes, the next launch reads the last save and makes two whole copies again,
+// so the other one may go next.
+TEST(SecureStoreTest, ASavedValueSurvivesAnyOneDamagedOrMissingFile) {
+    struct Case {
+        const char* name;
+        const char* damaged; // the file that is damaged, then the other
+        const char* other;
+        bool removed;
+        std::string bytes; // written over the file in place
+    };
+    const Case cases[] = {
+        {"random bytes over secure", "secure", "secure.bak", false, gale::test::randomBytes(300, 1)},
+        {"secure emptied", "secure", "secure.bak", false, ""},
+        {"secure gone", "secure", "secure.bak", true, ""},
+        {"random bytes over secure.bak", "secure.bak", "secure", false, gale::test::randomBytes(300, 2)},
+        {"secure.bak gone", "secure.bak", "secure", true, ""},
+    };
+    for (const SecureStore::Writes writes : {SecureStore::Writes::NOW, SecureStore::Writes::IN_BACKGROUND}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            SaveFolder f;
+            {
+                auto store = f.open(writes);
+                store->setInt("coins", 5);
+                store->setBool("lock_3", false);
+                store->setInt("coins", 6); // the last save changes a value
+            }
+            for (const char* name : {c.damaged, c.other}) {
+                if (c.removed) {
+                    fs::remove(f.file(name));
+                } else {
+                    writeFile(f.file(name), c.bytes);
+                }
+                auto store = f.open(writes);
+                EXPECT_EQ(store->getInt("coins", 0), 6) << name;
+                EXPECT_FALSE(store->getBool("lock_3", true)) << name;
+                EXPECT_EQ(readFile(f.file("secure")), readFile(f.file("secure.bak"))) << name;
+                f.clock.advance(1);
+            }
+            EXPECT_EQ(asideFiles(f).size(), c.removed ? 0u : 2u); // each damaged file was kept
+        }
     }
-    EXPECT_EQ(savetest::decipher(readFile(f.file("secure.bak"))), "{\n   \"coins\" : 5\n}\n");
-
-    writeFile(f.file("secure"), "scribbled over");
-    {
-        auto store = f.open();
-        EXPECT_EQ(store->getInt("coins", 0), 5);
-        EXPECT_EQ(asideFiles(f), std::vector<std::string>{"secure.corrupt-1700000000"});
-        // Two good copies again at once, before any set.
-        EXPECT_EQ(savetest::decipher(readFile(f.file("secure"))), "{\n   \"coins\" : 5\n}\n");
-    }
-    // A missing file is restored the same way.
-    fs::remove(f.file("secure"));
-    EXPECT_EQ(f.open()->getInt("coins", 0), 5);
-    EXPECT_TRUE(fs::exists(f.file("secure")));
-
-    auto store = f.open();
-    EXPECT_EQ(store->getInt("coins", 0), 5);
-    store->setInt("coins", 7);
-    EXPECT_EQ(f.open()->getInt("coins", 0), 7);
-    EXPECT_EQ(savetest::decipher(readFile(f.file("secure.bak"))), "{\n   \"coins\" : 5\n}\n");
 
     // Both damaged: defaults, and both kept.
-    f.clock.advance(1);
+    SaveFolder f;
+    f.open()->setInt("coins", 7);
     writeFile(f.file("secure"), "x");
     writeFile(f.file("secure.bak"), "y");
     EXPECT_EQ(f.open()->getInt("coins", 0), 0);
-    EXPECT_EQ(asideFiles(f), (std::vector<std::string>{"secure.bak.corrupt-1700000001", "secure.corrupt-1700000000",
-                                                       "secure.corrupt-1700000001"}));
+    EXPECT_EQ(asideFiles(f), (std::vector<std::string>{"secure.bak.corrupt-1700000000", "secure.corrupt-1700000000"}));
+    EXPECT_EQ(readFile(f.file("secure.bak.corrupt-1700000000")), "y");
+}
+
+// The files a kill leaves after each step of a save (each file's temporary file written and synced,
+// then renamed over it) reopen to that save or the one before, even with either file then damaged;
+// once the save is done only that save.
+TEST(SecureStoreTest, ASaveCutShortAfterAnyFileStepLeavesTheLastOrThePreviousSave) {
+    SaveFolder f;
+    auto store = f.open();
+    store->setInt("coins", 1);
+    std::vector<gale::test::Files> steps;
+    gale::detail::setWriteStepObserver([&](const std::string&) { steps.push_back(gale::test::filesIn(f.folder())); });
+    store->setInt("coins", 2);
+    gale::detail::setWriteStepObserver({});
+    ASSERT_EQ(steps.size(), 4u);
+    for (std::size_t step = 0; step < steps.size(); ++step) {
+        for (const char* damaged : {"", "secure", "secure.bak"}) {
+            SCOPED_TRACE(testing::Message() << "after step " << step << ", damaged: " << damaged);
+            SaveFolder g;
+            gale::test::writeFiles(g.folder(), steps[step]);
+            if (*damaged) {
+                writeFile(g.file(damaged), "damaged");
+            }
+            const int coins = g.open()->getInt("coins", 0);
+            EXPECT_TRUE(coins == 2 || (coins == 1 && step + 1 < steps.size())) << coins;
+            EXPECT_EQ(g.open()->getInt("coins", 0), coins); // and it holds at the next launch
+        }
+    }
 }
 
 TEST(SecureStoreTest, AKillAtAnyPointOfASaveLeavesAFileThatLoads) {
