@@ -26,6 +26,7 @@ using namespace gale;
 namespace {
 constexpr float kMetresLeft = 72.0f;
 constexpr float kCoinsLeft = 104.0f;
+constexpr float kModeTipBesideRope = 60.0f; // the mode tip's right edge, left of the rope (and the balls on it)
 constexpr unsigned int kMetresColor = 0xFF6A2609;
 constexpr unsigned int kCoinShadow = 0xFFB43149;
 constexpr int kButtonSound = 0;
@@ -261,8 +262,10 @@ void Hud::show() {
 void Hud::showModeTips() {
     const Vec2 centre = LayoutUtil::visibleCenter();
     if (Sprite* tip = Sprite::createWithSpriteFrameName(_game.isDailyMode() ? "daily_tips.png" : "random_tips.png")) {
-        tip->setPosition(centre.x, -tip->getContentSize().height);
-        addChild(tip);
+        // Left of the rope, so it never hides the rope and what lies on it at the start of a run.
+        const Size& size = tip->getContentSize();
+        tip->setPosition(centre.x - size.width / 2 - kModeTipBesideRope, -size.height);
+        addChild(tip, 0, kModeTipTag);
         tip->runAction(Sequence::create(MoveBy::create(0.5f, Vec2(0, 400)), DelayTime::create(1.0f),
                                         FadeOut::create(0.5f), RemoveSelf::create(true)));
     }

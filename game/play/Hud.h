@@ -45,6 +45,8 @@ public:
     static constexpr int kRushGlowTag = 3;
     static constexpr int kDailyTag = 4;
     static constexpr int kRandomTag = 5;
+    /// The tip that rises with the mode switch at the start of a run.
+    static constexpr int kModeTipTag = 6;
     /// Seconds the rush offer stays after the game scene starts.
     static constexpr float kRushOfferTime = 5.0f;
     /// Daily game overs after which the mode arrow is shown, and how often it is shown at most.

@@ -1,6 +1,7 @@
 #include "screens/NewHeroLayer.h"
 
 #include "host/FlowHost.h"
+#include "screens/ThemeChooser.h"
 #include "support/GameUtil.h"
 #include "support/LayoutUtil.h"
 #include "support/ScreenSheets.h"
@@ -132,6 +133,28 @@ bool NewHeroLayer::init(ThemeType theme) {
     }
     scheduleOnce(static_cast<SEL_SCHEDULE>(&NewHeroLayer::showParticles), kParticleDelay);
     return true;
+}
+
+void NewHeroLayer::onEnter() {
+    LayerColor::onEnter();
+    showChooserControls(false);
+}
+
+void NewHeroLayer::onExit() {
+    showChooserControls(true);
+    LayerColor::onExit();
+}
+
+void NewHeroLayer::showChooserControls(bool shown) {
+    Node* parent = getParent();
+    if (parent == nullptr) {
+        return;
+    }
+    for (Node* child : parent->getChildren()) {
+        if (auto* chooser = dynamic_cast<ThemeChooser*>(child)) {
+            chooser->setControlsShown(shown);
+        }
+    }
 }
 
 void NewHeroLayer::markNew() {

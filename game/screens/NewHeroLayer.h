@@ -51,6 +51,10 @@ public:
     virtual bool init(ThemeType theme);
     /// Adds the "NEW" badge to the card.
     void markNew();
+    /// Over the character chooser, hides the chooser's buttons, title and name plate (they would show
+    /// through the backdrop beside the card's own) until the screen closes.
+    void onEnter() override;
+    void onExit() override;
 
     void createButtons();
     /// An image button of two frames with the shared callback, added to the menu; null when a frame
@@ -78,6 +82,9 @@ protected:
     ~NewHeroLayer() override = default;
 
 private:
+    /// Shows or hides the controls of the chooser this screen was added over, when there is one.
+    void showChooserControls(bool shown);
+
     const Theme* _theme = nullptr;       // borrowed from the catalogue, which outlives every screen
     FlowHost* _flow = nullptr;           // not owned: the game stage's flow
     gale::Sprite* _card = nullptr;       // not retained: a child

@@ -123,6 +123,7 @@ bool ThemeChooser::init() {
         }
     }
     if (Sprite* plate = Sprite::createWithSpriteFrameName("theme_name_bg.png")) {
+        _namePlate = plate;
         addAt(this, plate, centre + Vec2(0, 308), 3);
         _nameLabel = GameUtil::createLabel("", 56);
         if (_nameLabel != nullptr) {
@@ -132,6 +133,7 @@ bool ThemeChooser::init() {
         }
     }
     if (Label* title = GameUtil::createTTFLabel("CHOOSE YOUR HERO", 48)) {
+        _title = title;
         title->setTextColor(kTitleColor);
         title->enableShadow(kTitleShadow, Size(0, -5), 0);
         addAt(this, title, centre - Vec2(0, small ? 286 : 306), 3);
@@ -303,6 +305,14 @@ void ThemeChooser::updateSelectButton() {
 void ThemeChooser::refresh() {
     if (_menu != nullptr) {
         _menu->setEnabled(true);
+    }
+}
+
+void ThemeChooser::setControlsShown(bool shown) {
+    for (Node* control : {static_cast<Node*>(_menu), static_cast<Node*>(_title), static_cast<Node*>(_namePlate)}) {
+        if (control != nullptr) {
+            control->setVisible(shown);
+        }
     }
 }
 

@@ -67,6 +67,9 @@ public:
 
     /// Enables the menu again (the prize machine calls it when it closes).
     void refresh();
+    /// Shows or hides the buttons, the title and the name plate: a card over the chooser hides them
+    /// while it is up, so none of them shows through its backdrop beside its own.
+    void setControlsShown(bool shown);
     /// The buttons' callback: back, select, prize machine, left, right (each first plays the click).
     void onButton(gale::Ref* sender);
     /// Follows the lock state of the character at the current index: select enabled with "SELECT", or
@@ -83,6 +86,7 @@ public:
     gale::MenuItemSprite* getSelectButton() const { return _selectButton; }
     gale::MenuItemSprite* getMachineButton() const { return _machineButton; }
     gale::Label* getNameLabel() const { return _nameLabel; }
+    gale::Label* getTitle() const { return _title; }
     gale::Label* getSelectCaption() const { return _selectCaption; }
 
 protected:
@@ -104,6 +108,8 @@ private:
     float pageX(int index, float drag) const;
 
     gale::Label* _nameLabel = nullptr;      // not retained: a child of the name plate
+    gale::Sprite* _namePlate = nullptr;     // not retained: a child
+    gale::Label* _title = nullptr;          // not retained: a child
     gale::Label* _selectCaption = nullptr;  // not retained: a child of the select button
     gale::Menu* _menu = nullptr;            // not retained: a child
     FlowHost* _flow = nullptr;              // not owned: the game stage's flow

@@ -494,10 +494,12 @@ def score_bg():
 
 
 def tip_banner(icon):
-    cv = Canvas(360, 150)
-    rrect(cv.cr, 6, 6, 348, 138, 40)
+    # 180 high: risen to its place at the bottom of a run, its top stays below the rush offer's glow
+    # on a 4:3 screen.
+    cv = Canvas(300, 180)
+    rrect(cv.cr, 6, 6, 288, 168, 40)
     fill_stroke(cv.cr, P["cream"], INK, 5)
-    icon(cv.cr, 180, 75, 50)
+    icon(cv.cr, 150, 90, 60)
     return cv
 
 
@@ -1085,7 +1087,8 @@ def settings_frames():
     f = {}
     for st in ("nor", "click"):
         p = st == "click"
-        f["setting_btn_%s.png" % st] = ui.button(240, 150, "teal", p)
+        # 200 wide: on a 4:3 screen the help button in the top-left corner stays clear of the sound button.
+        f["setting_btn_%s.png" % st] = ui.button(200, 150, "teal", p)
         f["setting_btn1_%s.png" % st] = haloed(ui.button(500, 150, "blue", p))
         f["setting_btn2_%s.png" % st] = haloed(ui.button(500, 150, "green", p))
         f["setting_btn3_%s.png" % st] = haloed(ui.button(500, 150, "purple", p))
