@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <climits>
 #include <list>
 #include <mutex>
 #include <optional>
@@ -145,15 +146,17 @@ void runTransfer(Scheduler* scheduler, DownloadLimits limits, std::string url, s
         return;
     }
     // The verdict, the acceptance check included, is reached here, off the main thread.
-    const std::optional<int> build = t.build ? leadingInt(*t.build) : std::nullopt;
-    const bool numbered = build && *build >= 0;
+    const std::optional<int> build = t.build ? buildNumberOf(*t.build) : std::nullopt;
+    const bool numbered = build.has_value();
     bool accepted = false;
     bool refusedBuild = t.tooLarge && numbered; // a numbered archive too large to take
     if (completed) { // a failed transfer is logged above
         if (status < 200 || status > 299) {
             log("PlatformBridge: download refused (status %ld)", status);
+        } else if (!t.build) {
+            log("PlatformBridge: download refused (no x-build)");
         } else if (!numbered) {
-            log("PlatformBridge: download refused (no x-build of 0 or more)");
+            log("PlatformBridge: download refused (x-build is not a whole number from 0 to %d)", INT_MAX);
         } else if (t.body.empty()) {
             log("PlatformBridge: download refused (empty body)");
         } else if (callbacks.accept && !callbacks.accept(t.body)) {
@@ -184,6 +187,30 @@ void runTransfer(Scheduler* scheduler, DownloadLimits limits, std::string url, s
 }
 
 } // namespace
+
+std::optional<int> buildNumberOf(std::string_view value) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!value.empty() && blank(value.front())) {
+        value.remove_prefix(1);
+    }
+    while (!value.empty() && blank(value.back())) {
+        value.remove_suffix(1);
+    }
+    if (value.empty()) {
+        return std::nullopt;
+    }
+    long long number = 0;
+    for (const char c : value) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        number = number * 10 + (c - '0');
+        if (number > INT_MAX) {
+            return std::nullopt;
+        }
+    }
+    return static_cast<int>(number);
+}
 
 void startDownload(Scheduler* scheduler, const DownloadLimits& limits, const std::string& url, const std::string& path,
                    DownloadCallbacks callbacks) {

@@ -5,7 +5,9 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace gale {
 class Scheduler;
@@ -25,6 +27,11 @@ struct DownloadCallbacks {
     std::function<bool(const std::string&)> accept; // called on the worker thread
     std::function<void(int)> refused;
 };
+
+/// The build number an "x-build" header value names: a whole decimal number from 0 to INT_MAX,
+/// optionally between spaces or tabs; nullopt for anything else (no digits, a sign, any other
+/// character, a number out of range).
+std::optional<int> buildNumberOf(std::string_view value);
 
 /// Starts one download; the completions are queued on `scheduler`. See PlatformBridge::downloadFile.
 void startDownload(Scheduler* scheduler, const DownloadLimits& limits, const std::string& url, const std::string& path,

@@ -134,7 +134,7 @@ void ExitDialog::onButton(Ref* sender) {
             _flow->closeExit();
         } else {
             removeFromParentAndCleanup(true);
-            _flow->pauseRun(false);
+            _flow->pauseRun(_flow->isSettingsShown());
         }
         break;
     default:

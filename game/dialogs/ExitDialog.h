@@ -30,8 +30,8 @@ public:
     /// nothing while a dialog is shown.
     static void show();
     static bool isShown() { return getCurrent() != nullptr; }
-    /// The flow removes the shown dialog and unpauses the game (when there is one); nothing when none
-    /// is shown.
+    /// The flow removes the shown dialog and unpauses the game (when there is one) unless the settings
+    /// panel is up, whose pause only its continue releases; nothing when none is shown.
     static void dismiss();
     /// The flow's shown dialog, or null.
     static ExitDialog* getCurrent();

@@ -81,7 +81,8 @@ void GameFlow::closeExit() {
     }
     _exit = nullptr;
     dialog->removeFromParentAndCleanup(true);
-    pauseRun(false);
+    // The settings panel under the dialog holds its own pause, which only its continue releases.
+    pauseRun(isSettingsShown());
 }
 
 void GameFlow::pauseRun(bool paused) {

@@ -129,7 +129,8 @@ public:
     void ratingPromptUp(gale::Node& prompt) { report(_on.ratingPromptUp, prompt); }
     /// `prompt` was answered and has gone; nothing when it is not the shown one.
     void ratingPromptGone(gale::Node& prompt) { report(_on.ratingPromptGone, prompt); }
-    /// The exit dialog opens (pausing the game), or closes (unpausing it) when it is open: the back key.
+    /// The exit dialog opens (pausing the game), or closes (unpausing it unless the settings panel is
+    /// up) when it is open: the back key.
     void toggleExit() {
         if (exitDialog() != nullptr) {
             closeExit();
@@ -139,7 +140,8 @@ public:
     }
     /// The exit dialog over the running scene; nothing while one is shown.
     void openExit() { report(_on.openExit); }
-    /// The shown exit dialog goes; nothing when none is shown.
+    /// The shown exit dialog goes (the game unpaused unless the settings panel is up); nothing when
+    /// none is shown.
     void closeExit() { report(_on.closeExit); }
     /// The shown exit dialog, or null.
     gale::Node* exitDialog() const { return ask(_on.exitDialog, nullptr); }

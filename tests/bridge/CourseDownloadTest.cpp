@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 namespace gale::bridge {
@@ -65,15 +66,21 @@ protected:
         ASSERT_EQ(downloadsInFlight(), 0);
     }
 
-    // Downloads from a server giving `text` into `path`; answers the builds reported.
+    // Downloads from a server giving `text` into `path`; answers the builds reported. The builds
+    // reported refused go to `refusedBuilds` when given.
     std::vector<int> fetch(const std::string& text, const std::string& path,
-                           std::function<bool(const std::string&)> accept = {}, bool hold = false) {
+                           std::function<bool(const std::string&)> accept = {}, bool hold = false,
+                           std::vector<int>* refusedBuilds = nullptr) {
         LoopbackServer server(text, hold);
         std::vector<int> builds;
+        std::function<void(int)> refused;
+        if (refusedBuilds != nullptr) {
+            refused = [refusedBuilds](int build) { refusedBuilds->push_back(build); };
+        }
         PlatformBridge::downloadFile(server.url(), path, [&](int build) {
             builds.push_back(build);
             EXPECT_EQ(readFile(path), "new archive"); // the file is in place before the report
-        }, std::move(accept));
+        }, std::move(accept), 0, std::move(refused));
         finish();
         EXPECT_EQ(server.requests(), 1);
         return builds;
@@ -89,7 +96,7 @@ TEST_F(DownloadTest, AnAcceptedReplyReplacesTheFileThenReportsItsBuild) {
     const struct {
         const char* header;
         int build;
-    } cases[] = {{"x-build: 12\r\n", 12}, {"X-Build:  7abc\r\n", 7}, {"x-build: 0\r\n", 0}};
+    } cases[] = {{"x-build: 12\r\n", 12}, {"X-Build:  7\r\n", 7}, {"x-build: 0\r\n", 0}};
     for (const auto& c : cases) {
         writeFile(target, "old archive");
         EXPECT_EQ(fetch(reply("200 OK", c.header, "new archive"), target), std::vector<int>{c.build}) << c.header;
@@ -118,6 +125,31 @@ TEST_F(DownloadTest, RefusedRepliesKeepTheOldFileAndReportNothing) {
         writeFile(target, "old archive");
         EXPECT_TRUE(fetch(c.text, target).empty()) << c.name;
         EXPECT_EQ(readFile(target), "old archive") << c.name;
+    }
+}
+
+// Only a whole decimal number from 0 to INT_MAX (spaces around it allowed) is a build: any other
+// value refuses the reply, and a body the caller's check refuses then reports no refused build.
+TEST_F(DownloadTest, ABuildHeaderIsAWholeNumberInRange) {
+    const struct {
+        const char* value;
+        std::optional<int> build;
+    } cases[] = {
+        {"2147483647", 2147483647}, {" 12 ", 12},     {"\t007", 7},         {"99999999999999999999999", {}},
+        {"2147483648", {}},         {"12abc", {}},    {"-1", {}},           {"+12", {}},
+        {"", {}},                   {"   ", {}},      {"1 2", {}},          {"0x10", {}},
+    };
+    for (const auto& c : cases) {
+        const std::string text = reply("200 OK", std::string("x-build:") + c.value + "\r\n", "new archive");
+        const std::vector<int> expected = c.build ? std::vector<int>{*c.build} : std::vector<int>{};
+        std::vector<int> refused;
+        writeFile(target, "old archive");
+        EXPECT_TRUE(fetch(text, target, [](const std::string&) { return false; }, false, &refused).empty());
+        EXPECT_EQ(refused, expected) << '"' << c.value << '"';
+        refused.clear();
+        EXPECT_EQ(fetch(text, target, {}, false, &refused), expected) << '"' << c.value << '"';
+        EXPECT_EQ(readFile(target), c.build ? "new archive" : "old archive") << '"' << c.value << '"';
+        EXPECT_TRUE(refused.empty());
     }
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The program in a real window under Xvfb, driven by scripted input through SDL's event queue:
 #   lifecycle: in a run (started by the built-in player) a pushed minimise pauses it with the settings
-#              panel, and a pushed close ends the program with 0;
+#              panel, Escape twice opens and closes the exit dialog over it and leaves the run paused,
+#              and a pushed close ends the program with 0;
 #   title:     on the title a minimise pauses nothing, Escape opens and closes the exit dialog, close
 #              ends with 0;
 #   keys:      Play, Left/Right, Space and a fall to the game over, with a screenshot per step; the run's
@@ -56,6 +57,9 @@ expect_states() { # name, expected state lines...
 run lifecycle --autoplay
 expect_states lifecycle \
     "screen=run playing=1 paused=0 settings=0 exit=0" \
+    "screen=run playing=1 paused=1 settings=1 exit=0" \
+    "screen=run playing=1 paused=1 settings=1 exit=0" \
+    "screen=run playing=1 paused=1 settings=1 exit=1" \
     "screen=run playing=1 paused=1 settings=1 exit=0" \
     "screen=run playing=1 paused=1 settings=1 exit=0"
 

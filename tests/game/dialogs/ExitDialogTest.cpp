@@ -1,11 +1,12 @@
 // The exit dialog over a run: one dialog at most, every touch held, no click, continue and the back
-// key unpausing (also a pause the settings panel set), rate and share keeping it open, and exit ending
-// the director's main loop.
+// key unpausing (but not under the settings panel, whose pause only its own continue releases), rate
+// and share keeping it open, and exit ending the director's main loop.
 #include "dialogs/DialogFixture.h"
 #include "support/SoundCalls.h"
 
 #include "dialogs/ExitDialog.h"
 #include "dialogs/SettingLayer.h"
+#include "play/Hud.h"
 #include "play/Strell.h"
 
 #include <gtest/gtest.h>
@@ -76,17 +77,37 @@ TEST_F(ExitDialogTest, HoldsEveryTouchAndPlaysNoClick) {
     EXPECT_EQ(soundCalls(_sound, "playEffect"), Lines{});
 }
 
-TEST_F(ExitDialogTest, ContinueClearsAPauseTheSettingsPanelSet) {
+TEST_F(ExitDialogTest, ClosingOverTheSettingsPanelLeavesTheRunPausedUntilThePanelsContinue) {
     Game* game = playing();
-    game->pause(); // the settings panel opens and pauses the run
-    ASSERT_TRUE(SettingLayer::isShown());
-    ExitDialog::show();
+    tap(game->getHud()->getMenu()->getChildByTag(Hud::kPauseTag));
+    step();
+    ASSERT_EQ(inRunningScene<SettingLayer>().size(), 1u);
+    SettingLayer* panel = inRunningScene<SettingLayer>().front();
+    ASSERT_TRUE(game->isPaused());
+    const float distance = game->getStrell()->getDistance();
+
+    backKey(); // the dialog opens over the panel
+    backKey(); // and closes
+    step();
+    EXPECT_FALSE(ExitDialog::isShown());
+    EXPECT_TRUE(game->isPaused());
+    backKey();
     step();
     tap(buttonOf(ExitDialog::getCurrent(), ExitDialog::kContinueTag));
     step();
     EXPECT_FALSE(ExitDialog::isShown());
+    EXPECT_TRUE(game->isPaused());
+    EXPECT_TRUE(SettingLayer::isShown());
+    stepSeconds(2.0f);
+    EXPECT_EQ(game->getStrell()->getDistance(), distance) << "the run went on behind the panel";
+    EXPECT_TRUE(game->isPlaying());
+
+    tap(buttonOf(panel, SettingLayer::kContinueTag));
+    step();
+    EXPECT_FALSE(SettingLayer::isShown());
     EXPECT_FALSE(game->isPaused());
-    EXPECT_TRUE(SettingLayer::isShown()); // the panel stays, without its pause
+    stepSeconds(0.5f);
+    EXPECT_GT(game->getStrell()->getDistance(), distance);
 }
 
 TEST_F(ExitDialogTest, ExitEndsTheMainLoop) {
