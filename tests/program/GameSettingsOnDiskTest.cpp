@@ -13,8 +13,8 @@
 namespace {
 
 // The game's settings in the platform's real store, in a fresh folder per case: what the game wrote
-// is on disk for the next process, a damaged file falls back on the last good copy, and a save the disk
-// refuses is reported.
+// is on disk for the next process, a damaged file is restored from its backup with nothing lost, and a
+// save the disk refuses is reported.
 class GameSettingsOnDiskTest : public ::testing::Test {
 protected:
     void TearDown() override { close(); }
@@ -30,14 +30,14 @@ protected:
     }
 };
 
-TEST_F(GameSettingsOnDiskTest, TheNextProcessReadsEveryWriteOrTheLastGoodCopy) {
+TEST_F(GameSettingsOnDiskTest, TheNextProcessReadsEveryWriteEvenWithTheFileDamaged) {
     constexpr std::int64_t kAfter2038 = 2'200'000'000;
     struct Case {
         const char* name;
-        bool cutShort; // the store's file is damaged before the next process opens it
-        int mapBuild;  // the last write: lost with the file, whose backup is from before it
+        bool cutShort; // the store's file is damaged before the next process opens it; its backup
+                       // holds the last write too
     };
-    const Case cases[] = {{"intact", false, 0}, {"cut short", true, 1}};
+    const Case cases[] = {{"intact", false}, {"cut short", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         gale::test::TempDir data;
@@ -64,7 +64,7 @@ TEST_F(GameSettingsOnDiskTest, TheNextProcessReadsEveryWriteOrTheLastGoodCopy) {
         EXPECT_FALSE(settings.isHelpNeeded());
         EXPECT_TRUE(settings.getBool(SettingsStore::kRated));
         EXPECT_EQ(settings.getTime(SettingsStore::kQlvadShow), kAfter2038);
-        EXPECT_EQ(settings.getIntWithDefault(SettingsStore::kMapBuild, 1), c.mapBuild);
+        EXPECT_EQ(settings.getIntWithDefault(SettingsStore::kMapBuild, 1), 0);
         close();
     }
 }
