@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Soak run: the headless game played by the built-in player for N minutes (it replays after each game
-# over), printing the program's resident memory once a minute, then ended with SIGTERM (exit 0).
+# over), printing the program's resident memory once a minute (and the anonymous part of it: the heap,
+# the driver's buffers and thread stacks, without the mapped libraries) and the machine's load, then
+# ended with SIGTERM (exit 0).
 #   tools/soak.sh [MINUTES] [PROGRAM]      defaults: 30 and build/release/app/tarrowind
 # The writable folder and the screenshots go to a new temporary folder, printed at the start. The last
 # line compares the last minute's memory with the third minute's, after the start-up has settled.
@@ -23,6 +25,7 @@ pid=$!
 trap 'kill -TERM $pid 2>/dev/null || true' EXIT
 
 rss_kib() { awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status" 2>/dev/null || echo 0; }
+anon_kib() { awk '/^RssAnon:/ { print $2 }' "/proc/$pid/status" 2>/dev/null || echo 0; }
 third=0
 last=0
 for ((minute = 1; minute <= minutes; ++minute)); do
@@ -33,9 +36,12 @@ for ((minute = 1; minute <= minutes; ++minute)); do
         exit 1
     fi
     last=$(rss_kib)
+    anon=$(anon_kib)
     [ "$minute" -eq 3 ] && third=$last
     overs=$(find "$work/out" -name 'gameover-*.png' | wc -l)
-    awk -v m="$minute" -v k="$last" -v o="$overs" 'BEGIN { printf "minute %3d: rss %7.1f MiB, game overs %d\n", m, k / 1024, o }'
+    load=$(cut -d' ' -f1 /proc/loadavg)
+    awk -v m="$minute" -v k="$last" -v a="$anon" -v o="$overs" -v l="$load" \
+        'BEGIN { printf "minute %3d: rss %7.1f MiB (anonymous %6.1f), game overs %d, load %s\n", m, k / 1024, a / 1024, o, l }'
 done
 trap - EXIT
 kill -TERM "$pid"

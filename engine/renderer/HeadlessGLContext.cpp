@@ -4,6 +4,7 @@
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+#include <GLES2/gl2.h>
 
 #include <cstring>
 #include <mutex>
@@ -242,7 +243,7 @@ HeadlessGLContext::~HeadlessGLContext() {
 
 HeadlessGLContext::HeadlessGLContext(HeadlessGLContext&& other) noexcept
     : _display(std::exchange(other._display, nullptr)), _context(std::exchange(other._context, nullptr)),
-      _surface(std::exchange(other._surface, nullptr)) {}
+      _surface(std::exchange(other._surface, nullptr)), _lastFrame(std::exchange(other._lastFrame, nullptr)) {}
 
 HeadlessGLContext& HeadlessGLContext::operator=(HeadlessGLContext&& other) noexcept {
     if (this != &other) {
@@ -250,6 +251,7 @@ HeadlessGLContext& HeadlessGLContext::operator=(HeadlessGLContext&& other) noexc
         _display = std::exchange(other._display, nullptr);
         _context = std::exchange(other._context, nullptr);
         _surface = std::exchange(other._surface, nullptr);
+        _lastFrame = std::exchange(other._lastFrame, nullptr);
     }
     return *this;
 }
@@ -270,9 +272,26 @@ bool HeadlessGLContext::isCurrent() const {
     return _context != nullptr && eglGetCurrentContext() == _context;
 }
 
+void HeadlessGLContext::endFrame() {
+    glFlush();
+    EGLSync frame = _display != nullptr ? eglCreateSync(_display, EGL_SYNC_FENCE, nullptr) : EGL_NO_SYNC;
+    if (frame == EGL_NO_SYNC) {
+        glFinish();
+    }
+    if (_lastFrame != nullptr) {
+        eglClientWaitSync(_display, _lastFrame, 0, EGL_FOREVER);
+        eglDestroySync(_display, _lastFrame);
+    }
+    _lastFrame = frame;
+}
+
 void HeadlessGLContext::destroy() {
     if (_display == nullptr) {
         return;
+    }
+    if (_lastFrame != nullptr) {
+        eglDestroySync(_display, _lastFrame);
+        _lastFrame = nullptr;
     }
     if (isCurrent()) {
         eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);

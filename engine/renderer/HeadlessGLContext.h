@@ -35,6 +35,12 @@ public:
     bool makeCurrent();
     /// True when this context is the calling thread's current one.
     bool isCurrent() const;
+    /// Ends a frame drawn in this context, current on the calling thread: flushes it and waits until the
+    /// frame before it has been drawn, so that at most two frames are in the driver at once. Nothing
+    /// else paces frames without a window, and a software driver keeps each flushed frame's commands
+    /// until its raster threads have drawn it: on a busy machine several frames' worth stayed alive.
+    /// Where the display makes no fences, it waits for this frame itself.
+    void endFrame();
 
 private:
     HeadlessGLContext() = default;
@@ -45,6 +51,7 @@ private:
     void* _display = nullptr; // EGLDisplay, shared and never terminated; null once moved from
     void* _context = nullptr; // EGLContext
     void* _surface = nullptr; // EGLSurface; null when the context runs with no surface
+    void* _lastFrame = nullptr; // EGLSync of the frame last ended, awaited by the next endFrame
 };
 
 } // namespace gale

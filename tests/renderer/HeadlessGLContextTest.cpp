@@ -52,6 +52,20 @@ TEST_F(HeadlessGL, FramebufferIsCompleteWithPackedDepthStencil) {
     GLTest::expectNoGLError();
 }
 
+// Frames ended one after the other each come out whole: ending a frame waits for the one before it,
+// never drops or reorders what either drew.
+TEST_F(HeadlessGL, EndedFramesReadBackInTurn) {
+    const Rgba colours[] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
+    for (const Rgba& colour : colours) {
+        glClearColor(colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        context().endFrame();
+        EXPECT_EQ(pixel(0, 0), colour);
+        EXPECT_EQ(pixel(width() - 1, height() - 1), colour);
+    }
+    GLTest::expectNoGLError();
+}
+
 // The full size a phone-sized backing uses, and not square, so a row flip with the wrong stride shows.
 class TallFrame : public GLTest {
 protected:
@@ -170,6 +184,29 @@ TEST_F(HeadlessGLContextTest, MoveHandsOverOwnership) {
 
     EXPECT_TRUE(moved.makeCurrent());
     EXPECT_GE(glesMajorVersion(), 2);
+}
+
+// The fence of the frame last ended goes with the context (no frame buffer here, so the frames are
+// empty): the moved-to context waits on it, the moved-from shell holds none, and destroying either
+// leaves nothing behind.
+TEST_F(HeadlessGLContextTest, FrameFenceMovesWithTheContext) {
+    auto made = HeadlessGLContext::create();
+    ASSERT_NE(made, nullptr);
+    made->endFrame();
+    HeadlessGLContext moved(std::move(*made));
+    made.reset();
+    ASSERT_TRUE(moved.makeCurrent());
+    moved.endFrame();
+    moved.endFrame();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    auto other = HeadlessGLContext::create();
+    ASSERT_NE(other, nullptr);
+    other->endFrame();
+    *other = std::move(moved); // the replaced context's fence is freed with it
+    ASSERT_TRUE(other->makeCurrent());
+    other->endFrame();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 // A context prepared on a worker thread is the one the next create() returns, current on the thread

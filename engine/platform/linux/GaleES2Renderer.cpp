@@ -168,6 +168,8 @@ bool GaleES2Renderer::resizeFromLayer(int width, int height) {
 void GaleES2Renderer::present() {
     if (_window) {
         sdlFunctions()->glSwapWindow(_window);
+    } else if (_headless) {
+        _headless->endFrame();
     } else {
         glFlush();
     }

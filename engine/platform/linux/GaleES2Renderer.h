@@ -44,7 +44,7 @@ public:
     bool resizeFromLayer(int width, int height);
     /// Makes the context current on the calling thread. False (logged) when refused.
     bool makeCurrent();
-    /// Presents the frame: swaps the window, or finishes the offscreen drawing.
+    /// Presents the frame: swaps the window, or ends the offscreen frame (HeadlessGLContext::endFrame).
     void present();
 
     /// The backing width and height in pixels, as GL reports them after the last resize.
