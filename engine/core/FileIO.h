@@ -1,8 +1,8 @@
-// FileIO - whole-file reads, atomic whole-file writes (property lists, the settings store, saved
-// images), files kept in two copies (the stores) and folder creation. A write goes to a temporary file
-// in the destination's folder, is flushed to disk and then renamed over the destination, so a crash
-// leaves the old file or the new one, never a torn one. The reads touch no shared state, so any thread may call them (the texture
-// loader does). POSIX; depends on core's Data and the C library.
+// FileIO - whole-file reads, atomic whole-file writes (property lists, the settings store, saved images), files kept in
+// two copies (the stores) and folder creation. A write goes to a temporary file in the destination's folder, is flushed
+// to disk and then renamed over the destination, so a crash leaves the old file or the new one, never a torn one. The
+// reads touch no shared state, so any thread may call them (the texture loader does). POSIX; depends on core's Data and
+// the C library.
 #pragma once
 
 #include "core/Data.h"

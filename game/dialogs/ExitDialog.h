@@ -1,7 +1,7 @@
-// ExitDialog - asks whether to leave the game: a dimmed layer over the running scene with exit, rate,
-// share and continue, toggled by the back key. While it is shown the game is paused and the dialog's
-// menu holds every touch. Exit ends the director, the game's only way to shut down. The game's flow it
-// is handed opens and closes it (pausing and releasing the game) and knows the one that is shown. Depends on the scene graph, the game's services and the bridge.
+// ExitDialog - asks whether to leave the game: a dimmed layer over the running scene with exit, rate, share and
+// continue, toggled by the back key. While it is shown the game is paused and the dialog's menu holds every touch. Exit
+// ends the director, the game's only way to shut down. The game's flow it is handed opens and closes it (pausing and
+// releasing the game) and knows the one that is shown. Depends on the scene graph, the game's services and the bridge.
 #pragma once
 
 #include "scene/layers/Layer.h"

@@ -1,12 +1,11 @@
-// SecureStore - the player's lasting progress (coins, the last gift's time, games played, the chosen
-// character, the locks) as one JSON object enciphered with XXTEA in the file "secure" of the writable
-// folder, and the same bytes in "secure.bak". The document loads on first use; every set re-serialises
-// and saves the whole of it to both files. A file that does not load is kept aside and "secure.bak" is
-// tried next (and copied as "secure" at once); a missing or damaged backup is copied from "secure";
-// members of the wrong type (a number past int's range read as an int among them) read as their
-// defaults and are left out of the next save. Main thread only (saves may be written on a SaveWriter's thread). JsonCpp stays in the
-// source. A save writes the text and the enciphered bytes into buffers the store keeps, so a save of a
-// document of scalar members (as the game's are) allocates nothing once they have grown.
+// SecureStore - the player's lasting progress (coins, the last gift's time, games played, the chosen character, the
+// locks) as one JSON object enciphered with XXTEA in the file "secure" of the writable folder, and the same bytes in
+// "secure.bak". The document loads on first use; every set re-serialises and saves the whole of it to both files. A
+// file that does not load is kept aside and "secure.bak" is tried next (and copied as "secure" at once); a missing or
+// damaged backup is copied from "secure"; members of the wrong type (a number past int's range read as an int among
+// them) read as their defaults and are left out of the next save. Main thread only (saves may be written on a
+// SaveWriter's thread). JsonCpp stays in the source. A save writes the text and the enciphered bytes into buffers the
+// store keeps, so a save of a document of scalar members (as the game's are) allocates nothing once they have grown.
 #pragma once
 
 #include "save/SaveFile.h"

@@ -55,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     gale::UserDefault::destroyInstance();
     if (store) {
-        if (gale::fuzz::readScratchFile(gale::UserDefault::kFileName) != gale::fuzz::readScratchFile("defaults.plist.bak")) {
+        if (gale::fuzz::readScratchFile(gale::UserDefault::kFileName) !=
+            gale::fuzz::readScratchFile("defaults.plist.bak")) {
             std::abort(); // a flush that left only one file holding it
         }
         gale::fuzz::writeScratchFile(gale::UserDefault::kFileName, data, 1);
