@@ -19,6 +19,7 @@
 #include "tutorial/HelpState.h"
 
 #include "core/Log.h"
+#include "core/RefPtr.h"
 #include "scene/Director.h"
 #include "scene/Scene.h"
 
@@ -136,8 +137,19 @@ FlowHost::Handlers GameFlow::handlers() {
     on.closeChooser = [] { Director::getInstance()->popScene(); };
     on.openNewHero = [this](int theme, bool isNew) {
         NewHeroLayer* hero = NewHeroLayer::show(theme, &_host);
-        if (hero != nullptr && isNew) {
+        if (hero == nullptr) {
+            return;
+        }
+        if (isNew) {
             hero->markNew();
+        }
+        // Over the chooser, the chooser's own controls would show beside the card's: hidden while it is up.
+        for (Node* beside : hero->getParent()->getChildren()) {
+            if (auto* chooser = dynamic_cast<ThemeChooser*>(beside)) {
+                RefPtr<ThemeChooser> kept(chooser);
+                hero->hideBeneathWhileShown([kept](bool shown) { kept->setControlsShown(shown); });
+                break;
+            }
         }
     };
     on.openSettings = [this] { openSettings(); };

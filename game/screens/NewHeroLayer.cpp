@@ -1,7 +1,6 @@
 #include "screens/NewHeroLayer.h"
 
 #include "host/FlowHost.h"
-#include "screens/ThemeChooser.h"
 #include "support/GameUtil.h"
 #include "support/LayoutUtil.h"
 #include "support/ScreenSheets.h"
@@ -135,26 +134,25 @@ bool NewHeroLayer::init(ThemeType theme) {
     return true;
 }
 
+void NewHeroLayer::hideBeneathWhileShown(std::function<void(bool shown)> showBeneath) {
+    _showBeneath = std::move(showBeneath);
+    if (_showBeneath && isRunning()) {
+        _showBeneath(false);
+    }
+}
+
 void NewHeroLayer::onEnter() {
     LayerColor::onEnter();
-    showChooserControls(false);
+    if (_showBeneath) {
+        _showBeneath(false);
+    }
 }
 
 void NewHeroLayer::onExit() {
-    showChooserControls(true);
+    if (_showBeneath) {
+        _showBeneath(true);
+    }
     LayerColor::onExit();
-}
-
-void NewHeroLayer::showChooserControls(bool shown) {
-    Node* parent = getParent();
-    if (parent == nullptr) {
-        return;
-    }
-    for (Node* child : parent->getChildren()) {
-        if (auto* chooser = dynamic_cast<ThemeChooser*>(child)) {
-            chooser->setControlsShown(shown);
-        }
-    }
 }
 
 void NewHeroLayer::markNew() {

@@ -10,6 +10,7 @@
 
 #include "scene/layers/Layer.h"
 
+#include <functional>
 #include <string>
 
 namespace gale {
@@ -51,8 +52,10 @@ public:
     virtual bool init(ThemeType theme);
     /// Adds the "NEW" badge to the card.
     void markNew();
-    /// Over the character chooser, hides the chooser's buttons, title and name plate (they would show
-    /// through the backdrop beside the card's own) until the screen closes.
+    /// While this screen is up, hides what lies beneath it and would show through the backdrop beside
+    /// the card's own buttons (the chooser's controls): showBeneath(false) now and whenever the screen
+    /// enters, showBeneath(true) when it leaves.
+    void hideBeneathWhileShown(std::function<void(bool shown)> showBeneath);
     void onEnter() override;
     void onExit() override;
 
@@ -82,11 +85,9 @@ protected:
     ~NewHeroLayer() override = default;
 
 private:
-    /// Shows or hides the controls of the chooser this screen was added over, when there is one.
-    void showChooserControls(bool shown);
-
     const Theme* _theme = nullptr;       // borrowed from the catalogue, which outlives every screen
     FlowHost* _flow = nullptr;           // not owned: the game stage's flow
     gale::Sprite* _card = nullptr;       // not retained: a child
     MenuShollowTouches* _menu = nullptr; // not retained: a child
+    std::function<void(bool shown)> _showBeneath; // may be empty
 };

@@ -7,6 +7,7 @@
 #include "screens/ChooserFixture.h"
 
 #include "dialogs/SettingLayer.h"
+#include "host/FlowHost.h"
 #include "play/Background.h"
 #include "play/Hud.h"
 #include "support/MenuShollowTouches.h"
@@ -156,7 +157,8 @@ TYPED_TEST(ClearLayout, TheNewCharacterCardLeavesNothingOfTheChooserShowing) {
     ThemeManager::getInstance()->unlock(8);
     ThemeChooser* c = this->openChooser();
     ASSERT_NE(c, nullptr);
-    NewHeroLayer* hero = NewHeroLayer::show(8);
+    FlowHost::get()->openNewHero(8, false); // as the prize machine reports a character won
+    NewHeroLayer* hero = this->heroScreen();
     ASSERT_NE(hero, nullptr);
     this->stepSeconds(0.2f);
     std::vector<gale::Rect> cardParts{worldBox(hero->getCard())};
