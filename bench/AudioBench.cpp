@@ -7,7 +7,7 @@
 #include "audio/Loopback.h" // tests/audio
 #include "BriefRun.h"
 #include "CountingNew.h"
-#include "ProgramServices.h"
+#include "support/StartUpServices.h"
 
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
@@ -53,7 +53,7 @@ const std::string& threeMinuteTrack() {
 }
 
 void decodeBench(benchmark::State& state, const std::string& path) {
-    gale::bench::makeCoreServices(); // the file utilities the sounds are read through
+    gale::test::makeCoreServices(); // the file utilities the sounds are read through
     double seconds = 0;
     for (auto _ : state) {
         GSDecodedSound sound = GSDecodeSoundFile(path, 1LL << 31);
@@ -81,7 +81,7 @@ void BM_DecodeThreeMinuteMp3(benchmark::State& state) {
 BENCHMARK(BM_DecodeThreeMinuteMp3)->Unit(benchmark::kMillisecond)->Iterations(gale::bench::repetitions(3));
 
 void BM_PlayWithEverySourceBusy(benchmark::State& state) {
-    gale::bench::makeCoreServices(); // the file utilities the sounds are read through
+    gale::test::makeCoreServices(); // the file utilities the sounds are read through
     GSSoundEngine::setOutput(gale::test::loopbackOutput());
     auto engine = GSSoundEngine::create();
     if (!engine->loadBuffer(0, fixture("tone_mono16.wav"))) {
@@ -102,7 +102,7 @@ void BM_PlayWithEverySourceBusy(benchmark::State& state) {
 BENCHMARK(BM_PlayWithEverySourceBusy)->Unit(benchmark::kMicrosecond);
 
 void BM_MixThirtyTwoEffectsAndMusic(benchmark::State& state) {
-    gale::bench::makeCoreServices(); // the file utilities the sounds are read through
+    gale::test::makeCoreServices(); // the file utilities the sounds are read through
     GSSoundEngine::setOutput(gale::test::loopbackOutput());
     GSMusicPlayer::setOutput(gale::test::loopbackOutput());
     auto engine = GSSoundEngine::create();

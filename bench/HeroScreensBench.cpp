@@ -26,7 +26,7 @@
 #include "support/RecordingSoundBackend.h"
 #include "support/SpriteScenes.h"
 #include "BenchSurface.h"
-#include "ProgramServices.h"
+#include "support/SceneServices.h"
 
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
@@ -78,7 +78,7 @@ void onStage(benchmark::State& state, const std::function<void(test::FrameDriver
         return;
     }
     {
-        bench::makeSceneServices();
+        test::makeSceneServices();
         FileUtils::getInstance()->setSearchPaths({GALE_RESOURCE_DIR "/"});
         FileUtils::getInstance()->setWritablePath(std::string(folder) + "/");
         Director* director = test::startDirectorWithGLView(Size(kWidth, kHeight));

@@ -13,7 +13,7 @@
 #include "CountingNew.h"
 #include "BenchSurface.h"
 #include "BriefRun.h"
-#include "ProgramServices.h"
+#include "support/SceneServices.h"
 
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
@@ -82,7 +82,7 @@ void BM_ParticleUpdate(benchmark::State& state) {
         state.SkipWithError("no headless GL context");
         return;
     }
-    bench::makeSceneServices();
+    test::makeSceneServices();
     const int live = static_cast<int>(state.range(0));
     const auto mode = static_cast<ParticleSystem::Mode>(state.range(1));
     const auto type = static_cast<ParticleSystem::PositionType>(state.range(2));
@@ -101,7 +101,7 @@ void BM_CapacityVersusLive(benchmark::State& state) {
         state.SkipWithError("no headless GL context");
         return;
     }
-    bench::makeSceneServices();
+    test::makeSceneServices();
     const int capacity = static_cast<int>(state.range(0));
     ParticleSystemQuad* system =
         filledSystem(capacity, 10, ParticleSystem::Mode::GRAVITY, ParticleSystem::PositionType::FREE);

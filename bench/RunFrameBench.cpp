@@ -34,7 +34,7 @@
 #include "BenchSurface.h"
 #include "BriefRun.h"
 #include "CountingNew.h"
-#include "ProgramServices.h"
+#include "support/SceneServices.h"
 
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
@@ -117,7 +117,7 @@ void BM_RunFrame(benchmark::State& state) {
         return;
     }
     {
-        bench::makeSceneServices();
+        test::makeSceneServices();
         FileUtils::getInstance()->setSearchPaths({GALE_RESOURCE_DIR "/"});
         FileUtils::getInstance()->setWritablePath(std::string(folder) + "/");
         Director* director = test::startDirectorWithGLView(Size(kWidth, kHeight));
