@@ -17,7 +17,7 @@ jobs=$(nproc)
 # bench/CMakeLists.txt), so one that no longer runs to its end fails this script.
 phase "building the sanitizer tests"
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGALE_SANITIZE=ON -DGALE_BUILD_TESTS=ON \
-    -DGALE_BUILD_BENCH=ON
+    -DGALE_BUILD_BENCH=ON -DGALE_WARNINGS_AS_ERRORS=ON
 cmake --build build/test -j "$jobs"
 
 # intercept_tls_get_addr=0: GCC 12's sanitizer runtime keeps its own account of the dynamic TLS
@@ -43,7 +43,8 @@ ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 300
 # music streaming thread and manager initialiser, the bridge's course download and network
 # connection. Only their executable is built.
 phase "building the thread tests"
-cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGALE_TSAN=ON -DGALE_BUILD_TESTS=ON
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGALE_TSAN=ON -DGALE_BUILD_TESTS=ON \
+    -DGALE_WARNINGS_AS_ERRORS=ON
 cmake --build build/tsan -j "$jobs" --target thread_tests
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 # OpenAL Soft without its PulseAudio backend, whose locking ThreadSanitizer cannot see (the audio
@@ -57,7 +58,7 @@ ctest --test-dir build/tsan --output-on-failure -j "$jobs" --timeout 300 -R "^ts
 # them longer).
 phase "building the fuzz targets"
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGALE_BUILD_FUZZ=ON \
-    -DGALE_BUILD_TESTS=OFF
+    -DGALE_BUILD_TESTS=OFF -DGALE_WARNINGS_AS_ERRORS=ON
 cmake --build build/fuzz -j "$jobs" --target fuzzers
 phase "running the fuzz targets"
 FUZZ_JOBS="$jobs" tests/fuzz/run_fuzzers.sh build/fuzz 5

@@ -1,8 +1,12 @@
 # Helpers shared by every target: warnings, sanitizers and the one-library-per-subsystem rule.
 
-# Warnings are errors in our own code; third-party headers come in as SYSTEM and stay quiet.
+# Warnings are on in our own code, and errors where GALE_WARNINGS_AS_ERRORS is on (the project's own
+# checks, ./test.sh); third-party headers come in as SYSTEM and stay quiet.
 function(gale_set_target_options target)
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+    target_compile_options(${target} PRIVATE -Wall -Wextra)
+    if(GALE_WARNINGS_AS_ERRORS)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
     if(GALE_SANITIZE)
         target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-sanitize-recover=undefined
                                                  -fno-omit-frame-pointer)
@@ -125,7 +129,7 @@ endfunction()
 # relative to the calling folder, which must be the one that makes their target) when GCC 12 builds
 # them. Optimised, GCC 12 inlines deep into <string> and <regex> and then reports accesses that
 # cannot happen: -Wrestrict on `"text" + std::string` (GCC bugs 105329, 105651) and
-# -Wmaybe-uninitialized inside std::regex. Our own code keeps every warning as an error.
+# -Wmaybe-uninitialized inside std::regex. Our own code keeps every warning.
 function(gale_gcc12_false_positive warning)
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
        AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -29,9 +30,10 @@ namespace game::test {
 namespace {
 
 std::string describe(const gale::Rect& r) {
-    return "(" + std::to_string(static_cast<int>(r.getMinX())) + ".." + std::to_string(static_cast<int>(r.getMaxX())) +
-           ", " + std::to_string(static_cast<int>(r.getMinY())) + ".." + std::to_string(static_cast<int>(r.getMaxY())) +
-           ")";
+    char text[96];
+    std::snprintf(text, sizeof text, "(%d..%d, %d..%d)", static_cast<int>(r.getMinX()), static_cast<int>(r.getMaxX()),
+                  static_cast<int>(r.getMinY()), static_cast<int>(r.getMaxY()));
+    return text;
 }
 
 // The box `local` (in the node's own space) occupies on the screen.
