@@ -1,6 +1,7 @@
 #include "app/linux/RootViewController.h"
 
 #include "app/linux/AdStandInLayer.h"
+#include "app/linux/LeaderboardLayer.h"
 #include "bridge/DeviceServices.h"
 #include "bridge/Leaderboard.h"
 #include "model/AdPacer.h"
@@ -75,7 +76,11 @@ RootViewController::RootViewController(bridge::DeviceServices& services, Applica
     initAD();
 }
 
-RootViewController::~RootViewController() = default;
+RootViewController::~RootViewController() {
+    if (LeaderboardLayer* view = _leaderboardView.get()) {
+        view->forgetFinish(); // the view may outlive the controller with its scene
+    }
+}
 
 void RootViewController::didRotateFromInterfaceOrientation(int) {
     GLView* glview = Director::getInstance()->getOpenGLView();
@@ -108,18 +113,34 @@ void RootViewController::reportScore(long long score) {
 }
 
 void RootViewController::showLeadboard() {
-    // The leaderboards view, today's scores: listed in the log.
+    if (_leaderboardView) {
+        return; // the view is up: a second one would stack on it
+    }
+    // The leaderboards view, today's scores: listed in the log, and shown over the running scene.
     bridge::Leaderboard board(_services.writableFolder() + "leaderboard.json");
     const std::vector<bridge::LeaderboardEntry> today = board.today(kLeaderboard, _services.now());
     log("Leaderboard %s, today: %zu scores", kLeaderboard, today.size());
     for (std::size_t i = 0; i < today.size() && i < 10; ++i) {
         log("  %zu. %s %lld", i + 1, today[i].player.c_str(), static_cast<long long>(today[i].score));
     }
+    LeaderboardLayer* view =
+        LeaderboardLayer::show(kLeaderboard, today, [this] { gameCenterViewControllerDidFinish(); });
+    if (view == nullptr) {
+        return; // no scene to show it on
+    }
+    _leaderboardView = view;
     _calls.push_back("leaderboard.show");
-    gameCenterViewControllerDidFinish();
 }
 
-void RootViewController::gameCenterViewControllerDidFinish() { _calls.push_back("leaderboard.dismiss"); }
+void RootViewController::gameCenterViewControllerDidFinish() {
+    LeaderboardLayer* view = _leaderboardView.get();
+    _leaderboardView = nullptr;
+    if (view == nullptr) {
+        return;
+    }
+    view->dismiss();
+    _calls.push_back("leaderboard.dismiss");
+}
 
 void RootViewController::sendMailTo(const std::string& recipient, const std::string& subject) {
     if (!_services.canOpenLinks()) {

@@ -1,13 +1,16 @@
 // RootViewController - carries the device services the bridge reaches: the leaderboard (a file in the
-// writable folder), mail (a file in the outbox, opened with the desktop's mail program where there is
-// one), shares (records in the shares folder, the share sheet with its extra messaging entry), and
-// full-screen advertisements from two network stand-ins: with "ads_mode" "none" they have no fill,
-// with "test" a stand-in advertisement is shown and reports back as a network would. Identifiers and
-// keys come from the settings and are never logged. Main thread only.
+// writable folder, the day's scores shown in a view of the program's own over the game), mail (a file
+// in the outbox, opened with the desktop's mail program where there is one), shares (records in the
+// shares folder, the share sheet with its extra messaging entry), and full-screen advertisements from
+// two network stand-ins: with "ads_mode" "none" they have no fill, with "test" a stand-in advertisement
+// is shown and reports back as a network would. Identifiers and keys come from the settings and are
+// never logged. Main thread only.
 #pragma once
 
 #include "bridge/PlatformBridge.h"
 #include "app/linux/WeixinSessionActivity.h"
+
+#include "core/WeakRef.h"
 
 #include <cstdint>
 #include <functional>
@@ -21,6 +24,8 @@ class Application;
 namespace gale::bridge {
 class DeviceServices;
 }
+
+class LeaderboardLayer;
 
 class RootViewController : public gale::bridge::BridgeViewController {
 public:
@@ -49,6 +54,8 @@ public:
 
     void authenticateLocalPlayer();
     void reportScore(long long score) override;
+    /// Logs the day's scores and shows them over the running scene until the player closes the view;
+    /// while one is up, another call shows nothing more.
     void showLeadboard() override;
     void sendMailTo(const std::string& recipient, const std::string& subject) override;
     void showAd() override;
@@ -72,6 +79,7 @@ public:
     void didCloseRewardedVideo(const std::string& location);
     void interstitialDidDismiss(); // the second network
     void mailComposeDidFinish(int result);
+    /// The leaderboard view's finish callback: dismisses the view (nothing when none is up).
     void gameCenterViewControllerDidFinish();
 
     void setAlertPresenter(AlertPresenter presenter) { _alert = std::move(presenter); }
@@ -116,5 +124,6 @@ private:
     AlertPresenter _alert;
     AdPresenter _adPresenter;
     std::unique_ptr<WeixinSessionActivity> _sheetActivity;
+    gale::WeakRef<LeaderboardLayer> _leaderboardView; // the view while it is up; its scene owns it
     std::vector<std::string> _calls;
 };

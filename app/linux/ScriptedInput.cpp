@@ -1,5 +1,7 @@
 #include "app/linux/ScriptedInput.h"
 
+#include "app/linux/LeaderboardLayer.h"
+
 #include "dialogs/ExitDialog.h"
 #include "dialogs/SettingLayer.h"
 #include "play/Game.h"
@@ -139,7 +141,8 @@ std::string ScriptedInput::stateLine() {
     const int paused = game != nullptr && game->isPaused() ? 1 : 0;
     return "screen=" + screen + " playing=" + std::to_string(playing) + " paused=" + std::to_string(paused) +
            " settings=" + std::to_string(SettingLayer::isShown() ? 1 : 0) +
-           " exit=" + std::to_string(ExitDialog::isShown() ? 1 : 0);
+           " exit=" + std::to_string(ExitDialog::isShown() ? 1 : 0) +
+           " leaderboard=" + std::to_string(LeaderboardLayer::isShown() ? 1 : 0);
 }
 
 void ScriptedInput::perform(const Action& action) {

@@ -6,7 +6,8 @@
 //   FRAME tap X Y          (a mouse click at design point X, Y)
 //   FRAME minimise | restore | focus | close
 //   FRAME shot NAME        (the next frame as OUT/NAME.png)
-//   FRAME state            (prints "script: frame F: screen=S playing=P paused=P settings=S exit=E")
+//   FRAME state            (prints "script: frame F: screen=S playing=P paused=P settings=S exit=E
+//                          leaderboard=L" on one line)
 //   FRAME await SCREEN     (waits until the screen is title, run, gameover or tutorial; one that has
 //                          not come within kAwaitTurns turns, or by the end of the run, fails the script)
 // Frames count turns from the start, or from the last await once it was met; within a stretch they

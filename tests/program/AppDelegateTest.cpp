@@ -3,10 +3,13 @@
 #include "app/linux/AppDelegate.h"
 
 #include "app/linux/AdStandInLayer.h"
+#include "app/linux/LeaderboardLayer.h"
 #include "bridge/CourseDownload.h"
 #include "bridge/DeviceServices.h"
+#include "bridge/Leaderboard.h"
 #include "app/linux/RootViewController.h"
 
+#include "dialogs/ExitDialog.h"
 #include "dialogs/SettingLayer.h"
 #include "play/Game.h"
 #include "model/MapManager.h"
@@ -16,7 +19,10 @@
 #include "platform/linux/UserDefault.h"
 #include "platform/linux/FileUtilsApple.h"
 #include "scene/Director.h"
+#include "scene/Event.h"
+#include "scene/EventDispatcher.h"
 #include "scene/Scene.h"
+#include "scene/text/Label.h"
 #include "support/FakeGLView.h"
 #include "support/FrameDriver.h"
 #include "support/GLTestContext.h"
@@ -29,7 +35,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -215,4 +223,120 @@ TEST_F(AppDelegateTest, ATestAdvertisementCoversTheGameUntilATapClosesIt) {
     EXPECT_EQ(adLayer(), nullptr);
     EXPECT_EQ(std::count(controller.calls().begin(), controller.calls().end(), "reward.completed"), 1);
     EXPECT_EQ(std::count(controller.calls().begin(), controller.calls().end(), "reward.closed"), 1);
+}
+
+namespace {
+
+// The leaderboard views over the running scene.
+std::vector<LeaderboardLayer*> leaderboardViews() {
+    std::vector<LeaderboardLayer*> views;
+    for (gale::Node* child : gale::Director::getInstance()->getRunningScene()->getChildren()) {
+        if (auto* view = dynamic_cast<LeaderboardLayer*>(child)) {
+            views.push_back(view);
+        }
+    }
+    return views;
+}
+
+// The texts of the labels under `node`, by the world height of each (top first), then across.
+std::multimap<std::pair<float, float>, std::string> labelsUnder(gale::Node* node) {
+    std::multimap<std::pair<float, float>, std::string> texts;
+    for (gale::Node* child : node->getChildren()) {
+        if (auto* label = dynamic_cast<gale::Label*>(child)) {
+            const gale::Vec2 at = node->convertToWorldSpace(label->getPosition());
+            texts.emplace(std::make_pair(-at.y, at.x), label->getString());
+        }
+        texts.merge(labelsUnder(child));
+    }
+    return texts;
+}
+
+std::size_t callsOf(const RootViewController& controller, const std::string& call) {
+    return static_cast<std::size_t>(std::count(controller.calls().begin(), controller.calls().end(), call));
+}
+
+} // namespace
+
+// The root view controller's leaderboard view over the launched game: today's scores of the weekly
+// board alone, best first; one view however often it is asked for; closed by its button or by the back
+// key, which opens no exit dialog beneath; gone with its scene. Each close records the dismiss.
+TEST_F(AppDelegateTest, TheLeaderboardViewListsTodaysWeeklyScoresUntilItIsClosed) {
+    ASSERT_TRUE(launch(540, 960));
+    gale::bridge::DeviceServices services(data.path().string() + "/", {}, nullptr, nullptr, nullptr);
+    std::time_t now = std::time(nullptr);
+    std::tm noon = *std::localtime(&now);
+    noon.tm_hour = 12;
+    noon.tm_min = 0;
+    noon.tm_sec = 0;
+    now = std::mktime(&noon);
+    services.setClock([now] { return now; });
+    gale::bridge::Leaderboard board(data.file("leaderboard.json"));
+    const gale::bridge::LeaderboardEntry entries[] = {{"zvk.weekly", 58, "bob", now - 3600},
+                                                      {"zvk.weekly", 412, "ada", now},
+                                                      {"zvk.weekly", 999, "yesterday", now - 26 * 3600},
+                                                      {"zvk.daily", 777, "other board", now},
+                                                      {"zvk.weekly", 137, "\xE6\x9D\x8E\xE9\x9B\xB7", now + 3600}};
+    for (const auto& entry : entries) {
+        ASSERT_TRUE(board.report(entry));
+    }
+    RootViewController controller(services, *app);
+
+    controller.showLeadboard();
+    controller.showLeadboard(); // pressed again while it is up
+    driver.step();
+    ASSERT_EQ(leaderboardViews().size(), 1u);
+    EXPECT_EQ(callsOf(controller, "leaderboard.show"), 1u);
+    EXPECT_EQ(callsOf(controller, "leaderboard.dismiss"), 0u);
+    std::vector<std::string> listed;
+    for (const auto& [at, text] : labelsUnder(leaderboardViews()[0])) {
+        listed.push_back(text);
+    }
+    const std::vector<std::string> rows = {"1.", "ada", "412", "2.", "\xE6\x9D\x8E\xE9\x9B\xB7", "137",
+                                           "3.", "bob", "58"};
+    const auto first = std::find(listed.begin(), listed.end(), "1.");
+    ASSERT_NE(first, listed.end());
+    ASSERT_GE(static_cast<std::size_t>(listed.end() - first), rows.size());
+    EXPECT_EQ(std::vector<std::string>(first, first + static_cast<std::ptrdiff_t>(rows.size())), rows);
+    EXPECT_EQ(std::find(listed.begin(), listed.end(), "4."), listed.end());
+
+    // The back key closes the view and goes no further.
+    for (const bool pressed : {true, false}) {
+        gale::EventKeyboard key(gale::EventKeyboard::KeyCode::KEY_BACK, pressed);
+        gale::Director::getInstance()->getEventDispatcher()->dispatchEvent(&key);
+    }
+    driver.step();
+    EXPECT_TRUE(leaderboardViews().empty());
+    EXPECT_FALSE(ExitDialog::isShown());
+    EXPECT_EQ(callsOf(controller, "leaderboard.dismiss"), 1u);
+
+    // A tap on its Close button, in the window's pixels.
+    controller.showLeadboard();
+    driver.step();
+    ASSERT_EQ(leaderboardViews().size(), 1u);
+    gale::Vec2 close;
+    for (const auto& [at, text] : labelsUnder(leaderboardViews()[0])) {
+        if (text == "Close") {
+            close = gale::Vec2(at.second, -at.first);
+        }
+    }
+    const float height = gale::Director::getInstance()->getWinSize().height;
+    const intptr_t id = 1;
+    const float x = close.x * view->getScaleX() + view->getViewPortRect().origin.x;
+    const float y = (height - close.y) * view->getScaleY() + view->getViewPortRect().origin.y;
+    view->handleTouchesBegin(1, &id, &x, &y);
+    view->handleTouchesEnd(1, &id, &x, &y);
+    driver.step();
+    EXPECT_TRUE(leaderboardViews().empty());
+    EXPECT_EQ(callsOf(controller, "leaderboard.dismiss"), 2u);
+
+    // A view whose scene is replaced is over too: the next one shows on the new scene.
+    controller.showLeadboard();
+    driver.step();
+    gale::Director::getInstance()->replaceScene(gale::Scene::create());
+    driver.step();
+    EXPECT_EQ(callsOf(controller, "leaderboard.dismiss"), 3u);
+    controller.showLeadboard();
+    driver.step();
+    EXPECT_EQ(leaderboardViews().size(), 1u);
+    EXPECT_EQ(callsOf(controller, "leaderboard.show"), 4u);
 }

@@ -6,7 +6,11 @@
 #   title:     on the title a minimise pauses nothing, Escape opens and closes the exit dialog, close
 #              ends with 0;
 #   keys:      Play, Left/Right, Space and a fall to the game over, with a screenshot per step; the run's
-#              part is checked once the title has its play button.
+#              part is checked once the title has its play button;
+#   leaderboard: with a few of today's scores in the folder (and two that are not today's weekly ones),
+#              the title's leaderboard button shows them in a view (three lines of text in the list's
+#              place, where the title's picture was); Close and Escape close it, Escape without the
+#              exit dialog, and the title still starts a run.
 # Usage: check_window_scripts.sh <tarrowind> <scripts folder> <output folder>
 set -euo pipefail
 xvfb="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/run_in_xvfb.sh"
@@ -25,10 +29,24 @@ seed() {
 PLIST
 }
 
+# Three of today's weekly scores, one of the day before and one of another board.
+seed_scores() {
+    local now
+    now=$(date +%s)
+    cat >"$1/leaderboard.json" <<JSON
+[{"board":"zvk.weekly","score":58,"player":"bob","time":$now},
+ {"board":"zvk.weekly","score":412,"player":"ada","time":$now},
+ {"board":"zvk.weekly","score":999,"player":"yesterday","time":$((now - 26 * 3600))},
+ {"board":"zvk.other","score":777,"player":"other","time":$now},
+ {"board":"zvk.weekly","score":137,"player":"李雷","time":$now}]
+JSON
+}
+
 run() { # name, extra options...
     local name=$1
     shift
     seed "$out/$name/data"
+    [ "$name" != leaderboard ] || seed_scores "$out/$name/data"
     local status=0
     "$xvfb" "$program" --window 270x480 --data-dir "$out/$name/data" \
         --out "$out/$name" --script "$scripts/$name.script" "$@" >"$out/$name.log" 2>&1 || status=$?
@@ -56,32 +74,50 @@ expect_states() { # name, expected state lines...
 
 run lifecycle --autoplay
 expect_states lifecycle \
-    "screen=run playing=1 paused=0 settings=0 exit=0" \
-    "screen=run playing=1 paused=1 settings=1 exit=0" \
-    "screen=run playing=1 paused=1 settings=1 exit=0" \
-    "screen=run playing=1 paused=1 settings=1 exit=1" \
-    "screen=run playing=1 paused=1 settings=1 exit=0" \
-    "screen=run playing=1 paused=1 settings=1 exit=0"
+    "screen=run playing=1 paused=0 settings=0 exit=0 leaderboard=0" \
+    "screen=run playing=1 paused=1 settings=1 exit=0 leaderboard=0" \
+    "screen=run playing=1 paused=1 settings=1 exit=0 leaderboard=0" \
+    "screen=run playing=1 paused=1 settings=1 exit=1 leaderboard=0" \
+    "screen=run playing=1 paused=1 settings=1 exit=0 leaderboard=0" \
+    "screen=run playing=1 paused=1 settings=1 exit=0 leaderboard=0"
 
 run title-events
 expect_states title-events \
-    "screen=title playing=0 paused=0 settings=0 exit=0" \
-    "screen=title playing=0 paused=0 settings=0 exit=0" \
-    "screen=title playing=0 paused=1 settings=0 exit=1" \
-    "screen=title playing=0 paused=0 settings=0 exit=0"
+    "screen=title playing=0 paused=0 settings=0 exit=0 leaderboard=0" \
+    "screen=title playing=0 paused=0 settings=0 exit=0 leaderboard=0" \
+    "screen=title playing=0 paused=1 settings=0 exit=1 leaderboard=0" \
+    "screen=title playing=0 paused=0 settings=0 exit=0 leaderboard=0"
 test -s "$out/title-events/exit-dialog.png"
+
+run leaderboard
+expect_states leaderboard \
+    "screen=title playing=0 paused=0 settings=0 exit=0 leaderboard=0" \
+    "screen=title playing=0 paused=0 settings=0 exit=0 leaderboard=1" \
+    "screen=title playing=0 paused=0 settings=0 exit=0 leaderboard=0" \
+    "screen=title playing=0 paused=0 settings=0 exit=0 leaderboard=1" \
+    "screen=title playing=0 paused=0 settings=0 exit=0 leaderboard=0" \
+    "screen=run playing=1 paused=0 settings=0 exit=0 leaderboard=0"
+grep -q "Leaderboard zvk.weekly, today: 3 scores" "$out/leaderboard.log"
+# The player column of the list, from below its heading to above the Close button (design units).
+read -r lines difference < <(python3 "$(dirname "${BASH_SOURCE[0]}")/text_lines.py" "$out/leaderboard/leaderboard.png" \
+    180 520 215 1147 "$out/leaderboard/title.png" | paste -sd ' ')
+if [ "$lines" != 3 ] || [ "$difference" -lt 40 ]; then
+    echo "leaderboard: the view's list shows $lines lines of text (expected 3), differing from the title by" \
+        "$difference (expected 40 or more)" >&2
+    exit 1
+fi
 
 run keys
 for shot in 1-title 2-run-balance 3-run-jump 4-fall 5-gameover 6-exit-dialog 7-exit-dialog-closed; do
     test -s "$out/keys/$shot.png" || { echo "keys: no $shot.png" >&2; exit 1; }
 done
-if [ "$(sed -n 2p "$out/keys.states")" = "screen=title playing=0 paused=0 settings=0 exit=0" ]; then
+if [ "$(sed -n 2p "$out/keys.states")" = "screen=title playing=0 paused=0 settings=0 exit=0 leaderboard=0" ]; then
     echo "keys: the title has no play button yet; the run's part is not checked"
     exit 0
 fi
 expect_states keys \
-    "screen=title playing=0 paused=0 settings=0 exit=0" \
-    "screen=run playing=1 paused=0 settings=0 exit=0" \
-    "screen=gameover playing=0 paused=0 settings=0 exit=0" \
-    "screen=gameover playing=0 paused=1 settings=0 exit=1" \
-    "screen=gameover playing=0 paused=0 settings=0 exit=0"
+    "screen=title playing=0 paused=0 settings=0 exit=0 leaderboard=0" \
+    "screen=run playing=1 paused=0 settings=0 exit=0 leaderboard=0" \
+    "screen=gameover playing=0 paused=0 settings=0 exit=0 leaderboard=0" \
+    "screen=gameover playing=0 paused=1 settings=0 exit=1 leaderboard=0" \
+    "screen=gameover playing=0 paused=0 settings=0 exit=0 leaderboard=0"
