@@ -46,7 +46,8 @@ phase "building the thread tests"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGALE_TSAN=ON -DGALE_BUILD_TESTS=ON \
     -DGALE_WARNINGS_AS_ERRORS=ON
 cmake --build build/tsan -j "$jobs" --target thread_tests
-export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+# tests/tsan.supp excuses races ThreadSanitizer reports inside uninstrumented libraries (OpenAL Soft).
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp
 # OpenAL Soft without its PulseAudio backend, whose locking ThreadSanitizer cannot see (the audio
 # suites mix on loopback devices).
 export ALSOFT_DRIVERS=null
