@@ -255,6 +255,11 @@ DeviceServices::DeviceServices(std::string writableFolder, DeviceSettings settin
     if (!_folder.empty() && _folder.back() != '/') {
         _folder += '/';
     }
+    const int stale = removeStaleTemporaryFiles(notificationsPath()) + removeStaleTemporaryFiles(leaderboardPath()) +
+                      removeStaleTemporaryFilesIn(sharesFolder()) + removeStaleTemporaryFilesIn(outboxFolder());
+    if (stale > 0) {
+        log("DeviceServices: removed %d temporary file(s) left by an interrupted write", stale);
+    }
 }
 
 DeviceServices::~DeviceServices() { Service<DeviceServices>::forget(this); }

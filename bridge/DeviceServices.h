@@ -1,9 +1,10 @@
 // DeviceServices - the device services the game reaches through PlatformBridge, each on a local
 // layer of our own: links opened with xdg-open, local notifications in a schedule file, the
 // usage-analytics stand-in (events as JSON lines, online parameters from a JSON file) and the
-// social-messaging stand-in. Everything is kept in the writable folder. One instance is installed
-// at start-up; tests install their own with fake openers and probes. Main thread only, except the
-// course download's worker (CourseDownload.h).
+// social-messaging stand-in. Everything is kept in the writable folder; the temporary files a write
+// killed midway left there are removed when the services are made. One instance is installed at
+// start-up; tests install their own with fake openers and probes. Main thread only, except the course
+// download's worker (CourseDownload.h).
 #pragma once
 
 #include <chrono>
@@ -108,6 +109,8 @@ public:
     using Clock = std::function<std::time_t()>;
     using Attributes = std::map<std::string, std::string>;
 
+    /// Removes the temporary files that writes of its files (notifications.json, leaderboard.json, the
+    /// files in shares/ and outbox/) left when the process was killed midway; none of them runs yet.
     DeviceServices(std::string writableFolder, DeviceSettings settings, std::unique_ptr<UrlOpener> opener,
                    std::unique_ptr<SchemeProbe> probe, Scheduler* scheduler);
     ~DeviceServices();
@@ -134,6 +137,8 @@ public:
     bool cancelAllNotifications();
     std::vector<LocalNotification> scheduledNotifications() const;
     std::string notificationsPath() const { return _folder + "notifications.json"; }
+    /// The local leaderboard's file (Leaderboard.h).
+    std::string leaderboardPath() const { return _folder + "leaderboard.json"; }
 
     // The usage-analytics stand-in. Each call is also recorded by name, in order.
     void analyticsStart(const std::string& appKey, int reportPolicy, const std::string& channel);

@@ -9,12 +9,14 @@
 #include "flow/GameFlow.h"
 
 #include "support/GameRandom.h"
+#include "support/GameUtil.h"
 #include "support/SettingsStore.h"
 #include "support/SoundManager.h"
 #include "support/TextTable.h"
 
 #include "bridge/PlatformBridge.h"
 
+#include "core/FileIO.h"
 #include "core/FileUtils.h"
 #include "core/Log.h"
 #include "core/Services.h"
@@ -126,6 +128,12 @@ bool start(const GameContext& context) {
     gale::Service<MapManager>::install("MapManager", new (std::nothrow) MapManager(std::move(course)));
     // Progress: the save store (written off the frame), the wallet and the catalogue over it, the texts.
     const std::string folder = files != nullptr ? files->getWritablePath() : std::string();
+    // A snapshot's write (on the main thread, so none is under way) killed midway left its temporary file.
+    if (!folder.empty()) {
+        if (const int stale = gale::removeStaleTemporaryFiles(folder + GameUtil::kShareImageName); stale > 0) {
+            gale::log("GameServices: removed %d temporary file(s) left by an interrupted write", stale);
+        }
+    }
     auto* store =
         new (std::nothrow) SecureStore(folder, context.secureKey.empty() ? SecureStore::kShippedKey : context.secureKey,
                                        *context.clock, SecureStore::Writes::IN_BACKGROUND);

@@ -13,7 +13,8 @@ namespace GameServices {
 
 /// Gives the game's services their places in the composition root's order (start does it first).
 void placeServices();
-/// Makes every game service in order; false (logged, and the ones made ended) when something is
+/// Makes every game service in order, first removing the temporary file a killed write of the shared
+/// snapshot (GameUtil::kShareImageName) left; false (logged, and the ones made ended) when something is
 /// missing from the context or cannot be made.
 bool start(const GameContext& context);
 /// Ends the game's services, newest first and the stage last; nothing for those already gone.

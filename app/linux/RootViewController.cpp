@@ -103,7 +103,7 @@ void RootViewController::reportScore(long long score) {
     entry.score = score;
     entry.player = _player;
     entry.time = _services.now();
-    bridge::Leaderboard board(_services.writableFolder() + "leaderboard.json");
+    bridge::Leaderboard board(_services.leaderboardPath());
     if (board.report(entry)) {
         log("report score success!");
     } else {
@@ -117,7 +117,7 @@ void RootViewController::showLeadboard() {
         return; // the view is up: a second one would stack on it
     }
     // The leaderboards view, today's scores: listed in the log, and shown over the running scene.
-    bridge::Leaderboard board(_services.writableFolder() + "leaderboard.json");
+    bridge::Leaderboard board(_services.leaderboardPath());
     const std::vector<bridge::LeaderboardEntry> today = board.today(kLeaderboard, _services.now());
     log("Leaderboard %s, today: %zu scores", kLeaderboard, today.size());
     for (std::size_t i = 0; i < today.size() && i < 10; ++i) {

@@ -102,7 +102,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
 // Checks the screenshot's name before the run, so a long run does not end without its picture: the
 // extension names the type (.png, .jpg, .jpeg), whatever stands at the path must be a regular file to
 // be replaced (never a device node, FIFO, folder or link), and the folder is made when missing and
-// must be writable. False with a message otherwise.
+// must be writable. False with a message otherwise. A temporary file an earlier run killed while
+// writing this picture left beside it is removed (that name alone: the folder is the user's).
 bool prepareScreenshot(const std::string& path) {
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
     if (std::filesystem::path(path).filename().empty()) {
@@ -118,16 +119,16 @@ bool prepareScreenshot(const std::string& path) {
         std::fprintf(stderr, "tarrowind: --screenshot %s: not a regular file, so not replaced\n", path.c_str());
         return false;
     }
-    if (folder.empty()) {
-        return true; // the current folder
+    if (!folder.empty()) {
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        if (error || ::access(folder.c_str(), W_OK) != 0) {
+            std::fprintf(stderr, "tarrowind: cannot write the screenshot into %s (%s)\n", folder.c_str(),
+                         error ? error.message().c_str() : std::strerror(errno));
+            return false;
+        }
     }
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error || ::access(folder.c_str(), W_OK) != 0) {
-        std::fprintf(stderr, "tarrowind: cannot write the screenshot into %s (%s)\n", folder.c_str(),
-                     error ? error.message().c_str() : std::strerror(errno));
-        return false;
-    }
+    removeStaleTemporaryFiles(path);
     return true;
 }
 

@@ -3,7 +3,6 @@
 #include "core/Log.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio> // renameat2
@@ -50,6 +49,46 @@ TemporaryName temporaryNameFor(const std::string& path) {
 }
 
 constexpr std::size_t kTemporarySuffixLength = 6; // mkostemp's XXXXXX
+
+// Whether a folder entry is a temporary file name of an atomic write: the prefix ".<name>.tmp." and six
+// letters or digits; with an empty prefix, that of a write of any name.
+bool isTemporaryName(std::string_view entry, std::string_view prefix) {
+    constexpr std::string_view kMark = ".tmp.";
+    if (entry.size() <= kTemporarySuffixLength) {
+        return false;
+    }
+    const std::string_view head = entry.substr(0, entry.size() - kTemporarySuffixLength);
+    const bool headMatches = prefix.empty()
+                                 ? head.size() > kMark.size() + 1 && head.front() == '.' && head.ends_with(kMark)
+                                 : head == prefix;
+    const std::string_view tail = entry.substr(head.size());
+    return headMatches && std::all_of(tail.begin(), tail.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+           });
+}
+
+// Removes the regular files in folder (with its slash, or empty for the working folder) whose names are
+// temporary names for the prefix (see isTemporaryName); how many.
+int removeTemporaryFiles(const std::string& folder, std::string_view prefix) {
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (dir == nullptr) {
+        return 0;
+    }
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name(entry->d_name);
+        if (!isTemporaryName(name, prefix)) {
+            continue;
+        }
+        struct stat info {};
+        const std::string full = folder + std::string(name);
+        if (::lstat(full.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::unlink(full.c_str()) == 0) {
+            ++removed;
+        }
+    }
+    ::closedir(dir);
+    return removed;
+}
 
 std::function<void(const std::string&)>& writeStepObserver() {
     static std::function<void(const std::string&)> observer;
@@ -278,29 +317,14 @@ int removeStaleTemporaryFiles(const std::string& path) {
     if (tempName.prefix == "..tmp.") {
         return 0; // path names a folder, not a file
     }
-    const std::string folder = tempName.folder.empty() ? std::string(".") : tempName.folder;
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr) {
+    return removeTemporaryFiles(tempName.folder, tempName.prefix);
+}
+
+int removeStaleTemporaryFilesIn(const std::string& folder) {
+    if (folder.empty()) {
         return 0;
     }
-    int removed = 0;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view name(entry->d_name);
-        if (name.size() != tempName.prefix.size() + kTemporarySuffixLength || !name.starts_with(tempName.prefix)) {
-            continue;
-        }
-        bool ours = true;
-        for (const char c : name.substr(tempName.prefix.size())) {
-            ours = ours && std::isalnum(static_cast<unsigned char>(c));
-        }
-        struct stat info {};
-        const std::string full = tempName.folder + std::string(name);
-        if (ours && ::lstat(full.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::unlink(full.c_str()) == 0) {
-            ++removed;
-        }
-    }
-    ::closedir(dir);
-    return removed;
+    return removeTemporaryFiles(folder.back() == '/' ? folder : folder + '/', {});
 }
 
 bool makeDirectories(const std::string& path, unsigned mode) {

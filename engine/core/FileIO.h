@@ -70,6 +70,10 @@ bool writeFileAndBackup(BackedUpNames& names, std::string_view contents);
 /// (".<name>.tmp." and six letters or digits; regular files only, nothing else in the folder). Call it
 /// only while no write of path is under way. Answers how many were removed.
 int removeStaleTemporaryFiles(const std::string& path);
+/// The same for every file in a folder the program owns whole (its own numbered files): removes the
+/// temporary files of any name's write there (".<any name>.tmp." and six letters or digits; regular
+/// files only). Call it only while no write into the folder is under way. A missing folder removes none.
+int removeStaleTemporaryFilesIn(const std::string& folder);
 
 /// Makes the folder and every missing parent with the given mode; true when it exists afterwards.
 bool makeDirectories(const std::string& path, unsigned mode);

@@ -8,11 +8,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace {
-constexpr const char* kCoinsKey = "coins";
-}
-
-CoinWallet::CoinWallet(SecureStore& store) : _store(store), _coins(store.getInt(kCoinsKey, 0)) {}
+CoinWallet::CoinWallet(SecureStore& store) : _store(store), _coins(store.getInt(SecureStore::kCoinsKey, 0)) {}
 
 CoinWallet* CoinWallet::getInstance() {
     return gale::Service<CoinWallet>::get();
@@ -23,6 +19,6 @@ int CoinWallet::add(int delta) {
     const std::int64_t sum = std::int64_t(_coins) + delta;
     _coins = static_cast<int>(
         std::clamp<std::int64_t>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-    _store.setInt(kCoinsKey, _coins);
+    _store.setInt(SecureStore::kCoinsKey, _coins);
     return _coins;
 }

@@ -14,7 +14,7 @@
 
 GiftTimer::GiftTimer(SecureStore& store, const GameClock& clock, GameRandom& random, TextTable& texts, Screens screens)
     : _store(store), _clock(clock), _random(random), _texts(texts), _screens(std::move(screens)),
-      _lastGift(store.getInt64(kLastGiftKey, 0)) {}
+      _lastGift(store.getInt64(SecureStore::kLastGiftKey, 0)) {}
 
 GiftTimer* GiftTimer::getInstance() {
     return gale::Service<GiftTimer>::get();
@@ -31,7 +31,7 @@ int GiftTimer::getSecondsLeft() const {
 void GiftTimer::onTitleShown() {
     using gale::bridge::PlatformBridge::scheduleLocalNotification;
     if (isGiftAvailable()) {
-        if (_store.getInt(kPlayedKey, 0) >= 1 && _screens.offerGift) {
+        if (_store.getInt(SecureStore::kPlayedKey, 0) >= 1 && _screens.offerGift) {
             _screens.offerGift();
         }
     } else {
@@ -41,19 +41,19 @@ void GiftTimer::onTitleShown() {
 }
 
 void GiftTimer::onGamePlayed() {
-    if (_store.addInt(kPlayedKey, 1) >= 2 && _screens.showTips) {
+    if (_store.addInt(SecureStore::kPlayedKey, 1) >= 2 && _screens.showTips) {
         _screens.showTips();
     }
 }
 
 bool GiftTimer::hasPlayedBefore() {
-    return _store.getInt(kPlayedKey, 0) > 1;
+    return _store.getInt(SecureStore::kPlayedKey, 0) > 1;
 }
 
 int GiftTimer::takeGift() {
     const int coins = _lastGift == 0 ? kFirstGiftCoins : kGiftCoins[_random.rand() % 4];
     _lastGift = _clock.now();
-    _store.setInt64(kLastGiftKey, _lastGift);
+    _store.setInt64(SecureStore::kLastGiftKey, _lastGift);
     gale::bridge::PlatformBridge::scheduleLocalNotification(_texts.getText(kGiftReadyText),
                                                             static_cast<float>(kGiftPeriod));
     return coins;

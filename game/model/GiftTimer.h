@@ -23,8 +23,6 @@ public:
     static constexpr std::int64_t kReminderDelay = 172800;
     /// The text of the "gift ready" notification.
     static constexpr int kGiftReadyText = 29;
-    static constexpr const char* kLastGiftKey = "lastGift";
-    static constexpr const char* kPlayedKey = "played";
 
     /// What the timer opens on screen; an empty function does nothing.
     struct Screens {

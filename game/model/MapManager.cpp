@@ -20,7 +20,15 @@ bool isRegularFile(const std::string& path) {
 
 } // namespace
 
-MapManager::MapManager(Setup setup) : _setup(std::move(setup)) {}
+MapManager::MapManager(Setup setup) : _setup(std::move(setup)) {
+    // A download's atomic write killed midway leaves its temporary file. The write runs on the main
+    // thread, as this does, and none was started for this manager: none is under way.
+    if (!_setup.writablePath.empty()) {
+        if (const int stale = gale::removeStaleTemporaryFiles(_setup.writablePath); stale > 0) {
+            gale::log("MapManager: removed %d temporary file(s) left by an interrupted download", stale);
+        }
+    }
+}
 
 std::string MapManager::getMapsPath() const {
     return isRegularFile(_setup.writablePath) ? _setup.writablePath : _setup.packagedPath;

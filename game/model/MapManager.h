@@ -48,6 +48,7 @@ public:
         std::string packagedPath;           // the packaged archive's path
     };
 
+    /// Removes the temporary files a write of the downloaded archive left when it was killed midway.
     explicit MapManager(Setup setup);
 
     /// The installed instance (installed by the game's services at launch), or null.

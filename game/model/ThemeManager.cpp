@@ -51,11 +51,8 @@ constexpr std::array<const char*, ThemeManager::kMapThemeCount> kMapThemeSheets 
     "theme_ice.plist",     "theme_default.plist", "theme_universe.plist",
 };
 
-constexpr const char* kThemeKey = "theme";
-
-std::string lockKey(ThemeType id) {
-    return "lock_" + std::to_string(id);
-}
+// Every character but "random" and the default one can be locked, each under its own member.
+static_assert(SecureStore::kFirstLockId == 2 && SecureStore::kLastLockId == ThemeManager::kThemeCount - 1);
 
 bool sharesLukesSkeleton(ThemeType id) {
     return id == 1 || id == 7;
@@ -95,11 +92,11 @@ bool ThemeManager::isLocked(ThemeType id) const {
     if (id == 0 || id == 1) {
         return false;
     }
-    return _store.getBool(lockKey(id).c_str(), true);
+    return _store.getBool(SecureStore::lockKey(id).c_str(), true);
 }
 
 void ThemeManager::unlock(ThemeType id) {
-    _store.setBool(lockKey(id).c_str(), false);
+    _store.setBool(SecureStore::lockKey(id).c_str(), false);
 }
 
 bool ThemeManager::hasLockedTheme() const {
@@ -120,7 +117,7 @@ bool ThemeManager::isOffered(ThemeType id) const {
 }
 
 ThemeType ThemeManager::getStoredThemeType() const {
-    const ThemeType stored = _store.getInt(kThemeKey, 1);
+    const ThemeType stored = _store.getInt(SecureStore::kThemeKey, 1);
     return stored >= 0 && stored < kThemeCount && isOffered(stored) ? stored : 0;
 }
 
@@ -147,7 +144,7 @@ void ThemeManager::setCurrentTheme(ThemeType id) {
     // Compared with what is stored, not with the character in play: the random character's pick can
     // be the one chosen, and the choice must still be kept.
     if (id != getStoredThemeType()) {
-        _store.setInt(kThemeKey, id);
+        _store.setInt(SecureStore::kThemeKey, id);
     }
     _current = id;
 }

@@ -39,8 +39,8 @@ public:
     /// The file at path (the file or its backup) is damaged and could not be moved: nothing replaces
     /// it until it is.
     void markDamaged(const std::string& path);
-    /// The backup holds a state that loaded but is not the file's (a save a kill cut short between the
-    /// two files, or an older good copy): it stays until the next write.
+    /// The backup holds a state that loaded but is not the file's, beside a file that may hold the
+    /// worse one (a member of the wrong type): it stays until the next write.
     void markBackupDiffers() { _backupDiffers = true; }
     /// The file at path() holds a state that did not read cleanly: the next write leaves a backup that
     /// holds another state as it is (it may be the better one) and replaces the file alone.

@@ -17,6 +17,25 @@ struct SecureStore::Document {
     Json::Value root{Json::objectValue};
 };
 
+/// How the game reads a member: the getter, and the values it takes.
+enum class SecureStore::Type {
+    INT,   // getInt: a whole number in int's range (one past it was never saved as an int member)
+    INT64, // getInt64: a whole number in 64-bit range
+    BOOL,  // getBool: true or false
+};
+
+bool SecureStore::holdsType(const Json::Value& value, Type type) {
+    switch (type) {
+    case Type::INT:
+        return value.isInt();
+    case Type::INT64:
+        return value.isInt64();
+    case Type::BOOL:
+        return value.isBool();
+    }
+    return false;
+}
+
 namespace {
 
 std::span<const std::uint8_t> bytesOf(std::string_view text) {
@@ -208,17 +227,21 @@ void SecureStore::checkBackup(const std::string& fileBytes) {
     if (read == SaveFile::Read::READ && bytes == fileBytes) {
         return; // the usual case: both hold the last save
     }
-    if (read == SaveFile::Read::READ && decodes(bytes)) {
-        // A save a kill cut short between the two files, or an older good state beside a file that
-        // may turn out to hold wrong members: the next save replaces it (or keeps it, see SaveFile).
+    // Otherwise it holds an earlier save (a kill cut a save short between the two files), or it is
+    // missing or damaged (kept for inspection first): a copy of the file replaces it. Beside a file
+    // holding a member of the wrong type, a backup that loads may be the better copy: the next save
+    // replaces it, or keeps it (see SaveFile).
+    const bool loads = read == SaveFile::Read::READ && decodes(bytes);
+    if (loads && holdsWrongMember()) {
         _file.markBackupDiffers();
         return;
     }
-    if (read != SaveFile::Read::ABSENT && !_file.keepAside(backup)) {
+    const bool damaged = !loads && read != SaveFile::Read::ABSENT;
+    if (damaged && !_file.keepAside(backup)) {
         _file.markDamaged(backup);
         return;
     }
-    if (_file.restoreBackup(fileBytes)) {
+    if (_file.restoreBackup(fileBytes) && !loads) {
         gale::log("SAVE: [%s] restored from the file", backup.c_str());
     }
 }
@@ -246,43 +269,57 @@ void SecureStore::noteMismatch(const char* key) {
     _currentSuspect = true;
 }
 
-int SecureStore::getInt(const char* key, int defaultValue) {
+std::string SecureStore::lockKey(int id) {
+    return "lock_" + std::to_string(id);
+}
+
+const Json::Value* SecureStore::member(const char* key, Type type) {
     load();
     const Json::Value* value = _document->root.find(key, key + std::char_traits<char>::length(key));
-    if (!value) {
-        return defaultValue;
-    }
-    if (!value->isInt()) { // a whole number past int's range too: it was never saved as an int member
+    if (value != nullptr && !holdsType(*value, type)) {
         noteMismatch(key);
-        return defaultValue;
+        return nullptr;
     }
-    return value->asInt();
+    return value;
+}
+
+bool SecureStore::holdsWrongMember() const {
+    struct Kept {
+        const char* key;
+        Type type;
+    };
+    static constexpr Kept kKept[] = {
+        {kCoinsKey, Type::INT}, {kLastGiftKey, Type::INT64}, {kPlayedKey, Type::INT}, {kThemeKey, Type::INT}};
+    const auto wrong = [this](const std::string& key, Type type) {
+        const Json::Value* value = _document->root.find(key.data(), key.data() + key.size());
+        return value != nullptr && !holdsType(*value, type);
+    };
+    for (const Kept& kept : kKept) {
+        if (wrong(kept.key, kept.type)) {
+            return true;
+        }
+    }
+    for (int id = kFirstLockId; id <= kLastLockId; ++id) {
+        if (wrong(lockKey(id), Type::BOOL)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int SecureStore::getInt(const char* key, int defaultValue) {
+    const Json::Value* value = member(key, Type::INT);
+    return value != nullptr ? value->asInt() : defaultValue;
 }
 
 std::int64_t SecureStore::getInt64(const char* key, std::int64_t defaultValue) {
-    load();
-    const Json::Value* value = _document->root.find(key, key + std::char_traits<char>::length(key));
-    if (!value) {
-        return defaultValue;
-    }
-    if (!value->isInt64()) {
-        noteMismatch(key);
-        return defaultValue;
-    }
-    return value->asInt64();
+    const Json::Value* value = member(key, Type::INT64);
+    return value != nullptr ? value->asInt64() : defaultValue;
 }
 
 bool SecureStore::getBool(const char* key, bool defaultValue) {
-    load();
-    const Json::Value* value = _document->root.find(key, key + std::char_traits<char>::length(key));
-    if (!value) {
-        return defaultValue;
-    }
-    if (!value->isBool()) {
-        noteMismatch(key);
-        return defaultValue;
-    }
-    return value->asBool();
+    const Json::Value* value = member(key, Type::BOOL);
+    return value != nullptr ? value->asBool() : defaultValue;
 }
 
 bool SecureStore::setInt(const char* key, int value) {

@@ -1,10 +1,11 @@
 // SecureStore - the player's lasting progress (coins, the last gift's time, games played, the chosen character, the
 // locks) as one JSON object enciphered with XXTEA in the file "secure" of the writable folder, and the same bytes in
 // "secure.bak". The document loads on first use; every set re-serialises and saves the whole of it to both files. A
-// file that does not load is kept aside and "secure.bak" is tried next (and copied as "secure" at once); a missing or
-// damaged backup is copied from "secure"; members of the wrong type (a number past int's range read as an int among
-// them) read as their defaults and are left out of the next save. Main thread only (saves may be written on a
-// SaveWriter's thread). JsonCpp stays in the source. A save writes the text and the enciphered bytes into buffers the
+// file that does not load is kept aside and "secure.bak" is tried next (and copied as "secure" at once); a backup that
+// does not hold "secure"'s bytes is copied from it at once, unless "secure" holds a member of the wrong type (then a
+// backup that loads may be the better copy and stays). Members of the wrong type (a number past int's range read as an
+// int among them) read as their defaults and are left out of the next save. Main thread only (saves may be written on
+// a SaveWriter's thread). JsonCpp stays in the source. A save writes the text and the enciphered bytes into buffers the
 // store keeps, so a save of a document of scalar members (as the game's are) allocates nothing once they have grown.
 #pragma once
 
@@ -20,6 +21,9 @@
 
 class GameClock;
 class SaveWriter;
+namespace Json {
+class Value;
+}
 
 class SecureStore {
 public:
@@ -29,6 +33,16 @@ public:
     /// first 16 bytes are used; changing the shipped one makes every existing save unreadable.
     static constexpr const char* kKeySetting = "secureKey";
     static constexpr const char* kShippedKey = "Tq7vWz3KpR9mXc2LbN5eHd";
+
+    /// The members the game keeps here (the one table of them; the type each is read as is in the source).
+    static constexpr const char* kCoinsKey = "coins";       // int
+    static constexpr const char* kLastGiftKey = "lastGift"; // 64-bit: seconds since 1970, 0 for never
+    static constexpr const char* kPlayedKey = "played";     // int
+    static constexpr const char* kThemeKey = "theme";       // int
+    /// "lock_<id>" (bool) for the characters that can be locked, kFirstLockId to kLastLockId.
+    static constexpr int kFirstLockId = 2;
+    static constexpr int kLastLockId = 21;
+    static std::string lockKey(int id);
 
     enum class Writes {
         NOW,           // every save writes the file before it returns
@@ -61,10 +75,10 @@ public:
     /// member = getInt(key, 0) + delta, held to int's range; saves; returns the new value.
     int addInt(const char* key, int delta);
 
-    /// Reads "secure", else "secure.bak" (which is then copied as "secure"); a backup missing or
-    /// damaged beside a "secure" that loads is copied from it. A file that is there but does not load
-    /// is kept aside and logged. Until a file loads or a value is set, each
-    /// call looks again. Every get and set calls it.
+    /// Reads "secure", else "secure.bak" (which is then copied as "secure"); beside a "secure" that loads,
+    /// a backup that does not hold the same bytes is copied from it (see checkBackup). A file that is
+    /// there but does not load is kept aside and logged. Until a file loads or a value is set, each call
+    /// looks again. Every get and set calls it.
     void load();
     /// Writes the whole document. False (logged) when it could not be written; the next set tries
     /// again. In the background mode: true once handed over (a failed write is logged and `drain`
@@ -83,6 +97,13 @@ public:
 
 private:
     struct Document;
+    enum class Type;
+    static bool holdsType(const Json::Value& value, Type type);
+    /// The member when it is of the type its getter takes; null when absent, or when of another type
+    /// (then noted by noteMismatch). Loads when needed.
+    const Json::Value* member(const char* key, Type type);
+    /// Whether the document holds a member the game keeps of a type other than the one it is read as.
+    bool holdsWrongMember() const;
     /// Logs a loaded member of the wrong type and drops it; the file it came from is kept aside before
     /// it is next replaced, and a backup holding another good state outlives that save.
     void noteMismatch(const char* key);
@@ -92,8 +113,10 @@ private:
     bool writeNow(const std::string& bytes);
     /// Whether enciphered bytes decipher to a JSON object; the document stays as it is.
     bool decodes(std::string_view bytes) const;
-    /// After "secure" loaded from fileBytes: a missing or damaged backup (the damaged one kept aside) is
-    /// written again from them at once; one that loads but differs is left to the next save.
+    /// After "secure" loaded from fileBytes: a backup that does not hold them is replaced by a copy of
+    /// them at once (a damaged one kept aside first), so that two files hold that save again: it may be
+    /// a save a kill cut short between the two files. Not when the document holds a member of the wrong
+    /// type and the backup loads: that one may be the better copy and is left to the next save.
     void checkBackup(const std::string& fileBytes);
     /// The document's styled text into out (replaced).
     void writeText(std::string& out) const;

@@ -66,7 +66,7 @@ TEST_F(GiftTimerTest, DueSixHoursAfterTheLastGiftAndNeverMoreThanSixHoursAway) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        save(GiftTimer::kLastGiftKey, c.lastGift);
+        save(SecureStore::kLastGiftKey, c.lastGift);
         auto gifts = timer();
         EXPECT_EQ(gifts->isGiftAvailable(), c.due);
         EXPECT_EQ(gifts->getSecondsLeft(), c.left);
@@ -125,8 +125,8 @@ TEST_F(GiftTimerTest, TheTitleOffersTheGiftOrItsNotificationAndAlwaysTheReminder
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LocalDevice fresh(folder.clock); // an empty schedule
-        save(GiftTimer::kLastGiftKey, c.lastGift);
-        save(GiftTimer::kPlayedKey, c.played);
+        save(SecureStore::kLastGiftKey, c.lastGift);
+        save(SecureStore::kPlayedKey, c.played);
         offers = 0;
         timer()->onTitleShown();
         EXPECT_EQ(offers, c.offers);
@@ -156,7 +156,7 @@ TEST_F(GiftTimerTest, TheTipsFollowFromTheSecondGameOn) {
     EXPECT_TRUE(gifts->hasPlayedBefore());
     // "played" is saved at each game over.
     timer()->onGamePlayed();
-    EXPECT_EQ(store->getInt(GiftTimer::kPlayedKey, 0), 3);
+    EXPECT_EQ(store->getInt(SecureStore::kPlayedKey, 0), 3);
     EXPECT_EQ(tips, 2);
 }
 

@@ -273,6 +273,55 @@ TEST(SecureStoreTest, ASaveCutShortAfterAnyFileStepLeavesTheLastOrThePreviousSav
     }
 }
 
+// Saves killed between the two files, several in a row, leave "secure.bak" behind; each launch makes it
+// hold the file's save again, so "secure" may be damaged next and the last save still reads.
+TEST(SecureStoreTest, ALaunchAfterASaveCutShortBetweenTheFilesMakesTheBackupHoldItsSave) {
+    gale::test::Files files = {{"secure", savetest::encipher("{\"coins\" : 24}")},
+                               {"secure.bak", savetest::encipher("{\"coins\" : 24}")}};
+    int last = 24;
+    for (const int coins : {28, 29, 30}) {
+        SaveFolder f;
+        gale::test::writeFiles(f.folder(), files);
+        auto store = f.open();
+        EXPECT_EQ(store->getInt("coins", 0), last);
+        std::vector<gale::test::Files> steps;
+        gale::detail::setWriteStepObserver(
+            [&](const std::string&) { steps.push_back(gale::test::filesIn(f.folder())); });
+        store->setInt("coins", coins);
+        gale::detail::setWriteStepObserver({});
+        ASSERT_EQ(steps.size(), 4u);
+        files = steps[1]; // killed once "secure" is renamed into place, before "secure.bak" is written
+        last = coins;
+    }
+    SaveFolder f;
+    gale::test::writeFiles(f.folder(), files);
+    EXPECT_EQ(f.open()->getInt("coins", 0), 30);
+    writeFile(f.file("secure"), "damaged");
+    EXPECT_EQ(f.open()->getInt("coins", 0), 30);
+
+    // Not beside a file holding a member the game reads as another type: there the backup may be the
+    // better copy. A member of the right type, or one the game does not read, is no reason to keep it.
+    struct Case {
+        const char* member;
+        bool backupKept;
+    };
+    const Case cases[] = {
+        {"\"coins\" : \"x\"", true},          {"\"played\" : 5000000000", true}, {"\"theme\" : true", true},
+        {"\"lastGift\" : 1.5", true},         {"\"lock_2\" : 0", true},          {"\"lock_21\" : \"no\"", true},
+        {"\"lastGift\" : 5000000000", false}, {"\"lock_22\" : 0", false},        {"\"other\" : [1]", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.member);
+        SaveFolder g;
+        const std::string backup = savetest::encipher("{\"coins\" : 29, \"lock_5\" : false}");
+        writeFile(g.file("secure.bak"), backup);
+        writeFile(g.file("secure"), savetest::encipher(std::string("{\"lock_5\" : false, ") + c.member + "}"));
+        EXPECT_FALSE(g.open()->getBool("lock_5", true));
+        EXPECT_EQ(readFile(g.file("secure.bak")), c.backupKept ? backup : readFile(g.file("secure")));
+        EXPECT_TRUE(asideFiles(g).empty());
+    }
+}
+
 TEST(SecureStoreTest, AKillAtAnyPointOfASaveLeavesAFileThatLoads) {
     SaveFolder f;
     f.open()->setInt("coins", 1000);
