@@ -64,7 +64,8 @@ Registry& registry() {
 
 struct Transfer {
     std::string body;
-    std::optional<std::string> build; // the "x-build" header's text, when there was one
+    std::optional<std::string> build; // the "x-build" header's text, blanks around it cut, when there was one
+    bool buildsDiffer = false;        // the reply repeats "x-build" with another value
     std::size_t maxBytes = 0;
     bool tooLarge = false;
 };
@@ -86,6 +87,7 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user
     std::string line(data, n);
     if (line.rfind("HTTP/", 0) == 0) {
         t->build.reset(); // a new reply (after a redirect): its own headers count
+        t->buildsDiffer = false;
         return n;
     }
     const std::size_t colon = line.find(':');
@@ -97,11 +99,20 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
     if (name == "x-build") {
-        std::string value = line.substr(colon + 1);
-        while (!value.empty() && (value.back() == '\r' || value.back() == '\n')) {
-            value.pop_back();
+        // Blanks around the value are not part of it, so "x-build: 2" and "X-Build:2" say the same.
+        const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+        std::string_view value = std::string_view(line).substr(colon + 1);
+        while (!value.empty() && blank(value.front())) {
+            value.remove_prefix(1);
         }
-        t->build = value;
+        while (!value.empty() && blank(value.back())) {
+            value.remove_suffix(1);
+        }
+        // Two different builds cannot both describe the body: the reply is refused, whichever came last.
+        if (t->build && *t->build != value) {
+            t->buildsDiffer = true;
+        }
+        t->build = std::string(value);
     }
     return n;
 }
@@ -146,7 +157,7 @@ void runTransfer(Scheduler* scheduler, DownloadLimits limits, std::string url, s
         return;
     }
     // The verdict, the acceptance check included, is reached here, off the main thread.
-    const std::optional<int> build = t.build ? buildNumberOf(*t.build) : std::nullopt;
+    const std::optional<int> build = t.build && !t.buildsDiffer ? buildNumberOf(*t.build) : std::nullopt;
     const bool numbered = build.has_value();
     bool accepted = false;
     bool refusedBuild = t.tooLarge && numbered; // a numbered archive too large to take
@@ -155,6 +166,8 @@ void runTransfer(Scheduler* scheduler, DownloadLimits limits, std::string url, s
             log("PlatformBridge: download refused (status %ld)", status);
         } else if (!t.build) {
             log("PlatformBridge: download refused (no x-build)");
+        } else if (t.buildsDiffer) {
+            log("PlatformBridge: download refused (two different x-build headers)");
         } else if (!numbered) {
             log("PlatformBridge: download refused (x-build is not a whole number from 0 to %d)", INT_MAX);
         } else if (t.body.empty()) {

@@ -62,11 +62,12 @@ void endTimedEvent(const std::string& id);
 
 /// Fetches url on a worker thread, at most `maxBytes` of body (0: the device's limit; never more than
 /// that). When the transfer completed with a 2xx status, an "x-build" header holding a whole number
-/// from 0 to INT_MAX (see buildNumberOf) and a non-empty body that `accept` (when given; called on
-/// the worker thread) takes, the body replaces the file at path atomically on the main thread and
-/// done(build) follows there. Otherwise nothing is written and done is not called. A reply with such
-/// a build that `accept` refused, or that ran past `maxBytes`, calls refused(build) on the main thread
-/// instead, so that the caller need not fetch the same build again.
+/// from 0 to INT_MAX (see buildNumberOf; when repeated, always with that same value) and a non-empty
+/// body that `accept` (when given; called on the worker thread) takes, the body replaces the file at
+/// path atomically on the main thread and done(build) follows there. Otherwise nothing is written and
+/// done is not called. A reply with such a build that `accept` refused, or that ran past `maxBytes`,
+/// calls refused(build) on the main thread instead, so that the caller need not fetch the same build
+/// again.
 void downloadFile(const std::string& url, const std::string& path, std::function<void(int)> done,
                   std::function<bool(const std::string&)> accept = {}, std::size_t maxBytes = 0,
                   std::function<void(int)> refused = {});

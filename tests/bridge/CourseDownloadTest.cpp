@@ -5,6 +5,7 @@
 #include "bridge/DeviceServices.h"
 #include "bridge/PlatformBridge.h"
 
+#include "core/Log.h"
 #include "core/Scheduler.h"
 #include "LoopbackServer.h"
 #include "support/TestSupport.h"
@@ -96,7 +97,10 @@ TEST_F(DownloadTest, AnAcceptedReplyReplacesTheFileThenReportsItsBuild) {
     const struct {
         const char* header;
         int build;
-    } cases[] = {{"x-build: 12\r\n", 12}, {"X-Build:  7\r\n", 7}, {"x-build: 0\r\n", 0}};
+    } cases[] = {{"x-build: 12\r\n", 12},
+                 {"X-Build:  7\r\n", 7},
+                 {"x-build: 0\r\n", 0},
+                 {"x-build: 5\r\nX-BUILD:5 \r\n", 5}}; // the same build twice is one build
     for (const auto& c : cases) {
         writeFile(target, "old archive");
         EXPECT_EQ(fetch(reply("200 OK", c.header, "new archive"), target), std::vector<int>{c.build}) << c.header;
@@ -104,27 +108,45 @@ TEST_F(DownloadTest, AnAcceptedReplyReplacesTheFileThenReportsItsBuild) {
     }
 }
 
+// Each refusal for its own reason (the log line says which); only a numbered reply too large to take
+// reports its build as refused.
 TEST_F(DownloadTest, RefusedRepliesKeepTheOldFileAndReportNothing) {
     const std::string big(4096, 'z');
     const struct {
         const char* name;
         std::string text;
+        const char* logged;
+        std::vector<int> refusedBuilds;
     } cases[] = {
-        {"negative build", reply("200 OK", "x-build: -1\r\n", "new archive")},
-        {"no build header", reply("200 OK", "", "new archive")},
-        {"build without digits", reply("200 OK", "x-build: abc\r\n", "new archive")},
-        {"not found", reply("404 Not Found", "x-build: 12\r\n", "<html>missing</html>")},
-        {"server error without build", reply("500 Internal Server Error", "", "error page")},
-        {"empty body", reply("200 OK", "x-build: 3\r\n", "")},
-        {"oversized with a length", reply("200 OK", "x-build: 12\r\n", big)},
-        {"oversized without a length", reply("200 OK", "x-build: 12\r\n", big, false)},
-        {"redirect to a file", reply("302 Found", "Location: file:///etc/hostname\r\n", "")},
-        {"cut short", "HTTP/1.1 200 OK\r\nx-build: 12\r\nContent-Length: 500\r\nConnection: close\r\n\r\nnew"},
+        {"negative build", reply("200 OK", "x-build: -1\r\n", "new archive"), "refused (x-build is not", {}},
+        {"no build header", reply("200 OK", "", "new archive"), "refused (no x-build)", {}},
+        {"build without digits", reply("200 OK", "x-build: abc\r\n", "new archive"), "refused (x-build is not", {}},
+        {"two different builds", reply("200 OK", "x-build: 12\r\nX-Build: 13\r\n", "new archive"),
+         "refused (two different x-build headers)", {}},
+        {"two different builds, oversized", reply("200 OK", "X-BUILD: 13\r\nx-build: 12\r\n", big, false),
+         "failed (reply too large)", {}},
+        {"not found", reply("404 Not Found", "x-build: 12\r\n", "<html>missing</html>"), "refused (status 404)", {}},
+        {"server error without build", reply("500 Internal Server Error", "", "error page"), "refused (status 500)",
+         {}},
+        {"empty body", reply("200 OK", "x-build: 3\r\n", ""), "refused (empty body)", {}},
+        {"oversized with a length", reply("200 OK", "x-build: 12\r\n", big), "failed (reply too large)", {12}},
+        {"oversized without a length", reply("200 OK", "x-build: 12\r\n", big, false), "failed (reply too large)",
+         {12}},
+        {"redirect to a file", reply("302 Found", "Location: file:///etc/hostname\r\n", ""), "failed (", {}},
+        {"cut short", "HTTP/1.1 200 OK\r\nx-build: 12\r\nContent-Length: 500\r\nConnection: close\r\n\r\nnew",
+         "failed (", {}},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         writeFile(target, "old archive");
-        EXPECT_TRUE(fetch(c.text, target).empty()) << c.name;
-        EXPECT_EQ(readFile(target), "old archive") << c.name;
+        std::string logged;
+        gale::detail::setLogObserver([&logged](std::string_view line) { logged += line; });
+        std::vector<int> refused;
+        EXPECT_TRUE(fetch(c.text, target, {}, false, &refused).empty());
+        gale::detail::setLogObserver({});
+        EXPECT_EQ(readFile(target), "old archive");
+        EXPECT_NE(logged.find(std::string("PlatformBridge: download ") + c.logged), std::string::npos) << logged;
+        EXPECT_EQ(refused, c.refusedBuilds);
     }
 }
 
