@@ -36,6 +36,23 @@ TEST(CourseArchiveTest, EntriesReadUpToTheSizeCap) {
     EXPECT_FALSE(readCourseEntry(damaged, "at.json", out));
 }
 
+TEST(CourseArchiveTest, EntriesAreStoredOrDeflated) {
+    const std::string text = R"([{"lvl":0}])";
+    std::string out;
+    EXPECT_TRUE(readCourseEntry(gametest::makeZip({{"a.json", text}}), "a.json", out));
+    EXPECT_EQ(out, text);
+    const std::string stored = gametest::makeZip({{"a.json", text}}, false);
+    EXPECT_TRUE(readCourseEntry(stored, "a.json", out));
+    EXPECT_EQ(out, text);
+    // The stored entry marked LZMA (method 14) in its local and central headers.
+    std::string lzma = stored;
+    lzma[8] = 14;
+    const std::size_t central = lzma.find("PK\x01\x02");
+    ASSERT_NE(central, std::string::npos);
+    lzma[central + 10] = 14;
+    EXPECT_FALSE(readCourseEntry(lzma, "a.json", out));
+}
+
 TEST(CourseArchiveTest, AnArchiveListingTooManyEntriesIsRefusedWhole) {
     // A usable archive padded with small entries: at the cap it is read, one more and nothing is.
     for (const unsigned total : {kMaxCourseArchiveEntries, kMaxCourseArchiveEntries + 1}) {

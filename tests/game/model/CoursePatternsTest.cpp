@@ -41,6 +41,7 @@ TEST(CoursePatternsTest, BadPatternsAreDroppedAndTheRestKept) {
         {"not an object", "5"},
         {"negative lvl", pattern(R"("lvl":-1,"weight":1,"offset":0,"tail":0)")},
         {"huge lvl", pattern(R"("lvl":2000000000,"weight":1,"offset":0,"tail":0)")},
+        {"lvl past 63", pattern(R"("lvl":64,"weight":1,"offset":0,"tail":0)")},
         {"fractional lvl", pattern(R"("lvl":0.5,"weight":1,"offset":0,"tail":0)")},
         {"negative weight", pattern(R"("lvl":0,"weight":-3,"offset":0,"tail":0)")},
         {"weight as text", pattern(R"("lvl":0,"weight":"3","offset":0,"tail":0)")},
@@ -67,6 +68,50 @@ TEST(CoursePatternsTest, BadPatternsAreDroppedAndTheRestKept) {
         EXPECT_EQ(patterns.levels()[0].patterns.size(), 1u);
         EXPECT_EQ(patterns.levels()[0].totalWeight, 4);
     }
+}
+
+// A pattern or object missing any key is dropped, except for the name, which is then empty.
+TEST(CoursePatternsTest, EveryKeyButTheNameIsRequired) {
+    struct Case {
+        const char* missing;
+        const char* text;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"nothing", R"({"lvl":0,"weight":1,"name":"n","offset":0,"tail":0,"objects":[{"t":7,"offset":0,"l":true}]})",
+         true},
+        {"name", R"({"lvl":0,"weight":1,"offset":0,"tail":0,"objects":[{"t":7,"offset":0,"l":true}]})", true},
+        {"name (null)",
+         R"({"lvl":0,"weight":1,"name":null,"offset":0,"tail":0,"objects":[{"t":7,"offset":0,"l":true}]})", true},
+        {"lvl", R"({"weight":1,"name":"n","offset":0,"tail":0,"objects":[{"t":7,"offset":0,"l":true}]})", false},
+        {"weight", R"({"lvl":0,"name":"n","offset":0,"tail":0,"objects":[{"t":7,"offset":0,"l":true}]})", false},
+        {"offset", R"({"lvl":0,"weight":1,"name":"n","tail":0,"objects":[{"t":7,"offset":0,"l":true}]})", false},
+        {"tail", R"({"lvl":0,"weight":1,"name":"n","offset":0,"objects":[{"t":7,"offset":0,"l":true}]})", false},
+        {"objects", R"({"lvl":0,"weight":1,"name":"n","offset":0,"tail":0})", false},
+        {"t", R"({"lvl":0,"weight":1,"name":"n","offset":0,"tail":0,"objects":[{"offset":0,"l":true}]})", false},
+        {"an object's offset", R"({"lvl":0,"weight":1,"name":"n","offset":0,"tail":0,"objects":[{"t":7,"l":true}]})",
+         false},
+        {"l", R"({"lvl":0,"weight":1,"name":"n","offset":0,"tail":0,"objects":[{"t":7,"offset":0}]})", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.missing);
+        CoursePatterns patterns;
+        ASSERT_TRUE(patterns.parse(std::string("[") + c.text + "]"));
+        EXPECT_EQ(patterns.isUsable(), c.kept);
+        if (c.kept) {
+            EXPECT_EQ(patterns.levels().at(0).patterns.at(0).name, c.missing == std::string("nothing") ? "n" : "");
+        }
+    }
+}
+
+TEST(CoursePatternsTest, APatternThatWouldLiftItsLevelsWeightPastIntIsDropped) {
+    CoursePatterns patterns;
+    ASSERT_TRUE(patterns.parse("[" + pattern(R"("lvl":0,"weight":2147483000,"offset":0,"tail":0)") + "," +
+                               pattern(R"("lvl":0,"weight":648,"offset":0,"tail":0)") + "," +
+                               pattern(R"("lvl":0,"weight":647,"offset":0,"tail":0)") + "]"));
+    ASSERT_EQ(patterns.levels().size(), 1u);
+    EXPECT_EQ(patterns.levels()[0].patterns.size(), 2u);
+    EXPECT_EQ(patterns.levels()[0].totalWeight, 2147483647);
 }
 
 TEST(CoursePatternsTest, UsableOnlyWhenEveryLevelCanBeDrawn) {

@@ -109,6 +109,18 @@ TEST_F(CourseUpdateTest, AUsableArchiveReplacesTheStoredOneForTheNextLoad) {
     EXPECT_EQ(firstDrawn(), "new-all");
 }
 
+// The reply's build is not compared with the stored one: the same build, or an older one, is taken
+// and stored again. Only the server, answering builds above b alone, keeps it from coming every launch.
+TEST_F(CourseUpdateTest, AReplyOfTheStoredBuildOrAnOlderOneIsTakenAgain) {
+    for (const int build : {4, 3}) {
+        SCOPED_TRACE(build);
+        const std::string prefix = "again" + std::to_string(build) + "-";
+        update(reply("x-build: " + std::to_string(build) + "\r\n", makeZip(named(prefix))));
+        EXPECT_EQ(settings.build, build);
+        EXPECT_EQ(firstDrawn(), prefix + "all");
+    }
+}
+
 TEST_F(CourseUpdateTest, AnUnusableArchiveKeepsTheOldFileAndBuild) {
     gametest::ZipEntries withoutD5 = named("new-");
     withoutD5.erase(withoutD5.begin() + 5);

@@ -9,14 +9,14 @@
 
 namespace gametest {
 
-std::string makeZip(const ZipEntries& entries) {
+std::string makeZip(const ZipEntries& entries, bool deflate) {
     gale::test::TempDir dir;
     const std::string path = dir.file("archive.zip");
     zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
     for (const auto& [name, text] : entries) {
         zip_fileinfo info{};
-        zipOpenNewFileInZip64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                              Z_DEFAULT_COMPRESSION, 1);
+        zipOpenNewFileInZip64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, deflate ? Z_DEFLATED : 0,
+                              deflate ? Z_DEFAULT_COMPRESSION : 0, 1);
         zipWriteInFileInZip(zip, text.data(), static_cast<unsigned>(text.size()));
         zipCloseFileInZip(zip);
     }

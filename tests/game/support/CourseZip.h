@@ -30,8 +30,8 @@ public:
 
 using ZipEntries = std::vector<std::pair<std::string, std::string>>;
 
-/// The bytes of a deflated ZIP archive holding the entries.
-std::string makeZip(const ZipEntries& entries);
+/// The bytes of a ZIP archive holding the entries, deflated (or stored, when `deflate` is false).
+std::string makeZip(const ZipEntries& entries, bool deflate = true);
 
 /// One pattern (JSON object) of level `lvl` with one coin.
 std::string coinPattern(int lvl, int weight, const std::string& name);
