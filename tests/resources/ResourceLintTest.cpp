@@ -284,9 +284,9 @@ TEST(SoundLintTest, EverySoundDecodesAtAboutItsLength) {
 
 // ---------------------------------------------------------------- course archive
 
-TEST(CourseArchiveLintTest, EveryEntryOfMapsDatIsValidAndPassable) {
+void expectEveryEntryValidAndPassable(const std::string& path) {
     std::map<std::string, std::string> entries;
-    ASSERT_TRUE(test::readZipEntries(kRoot + "maps.dat", entries));
+    ASSERT_TRUE(test::readZipEntries(path, entries)) << path;
     for (const char* name : {"all.json", "d1.json", "d2.json", "d3.json", "d4.json", "d5.json", "d6.json", "d7.json"}) {
         SCOPED_TRACE(name);
         auto it = entries.find(name);
@@ -295,6 +295,15 @@ TEST(CourseArchiveLintTest, EveryEntryOfMapsDatIsValidAndPassable) {
         EXPECT_TRUE(test::validCourseEntry(it->second, &why)) << why;
         EXPECT_TRUE(test::passableCourseEntry(it->second, &why)) << why;
     }
+}
+
+TEST(CourseArchiveLintTest, EveryEntryOfMapsDatIsValidAndPassable) {
+    expectEveryEntryValidAndPassable(kRoot + "maps.dat");
+}
+
+// The archive docs/course_example.py writes from the course server's docs keeps the same rules.
+TEST(CourseArchiveLintTest, TheDocsExampleCourseIsValidAndPassable) {
+    expectEveryEntryValidAndPassable(GALE_EXAMPLE_COURSE);
 }
 
 TEST(CourseArchiveLintTest, TheValidationCatchesEachBrokenRule) {

@@ -68,10 +68,13 @@ TEST(CourseArchiveTest, AnArchiveListingTooManyEntriesIsRefusedWhole) {
     }
 }
 
-TEST(CourseArchiveTest, ThePackagedArchiveIsUsable) {
-    const std::string archive = gale::test::readFile(std::string(GALE_RESOURCE_DIR) + "/maps.dat");
-    ASSERT_FALSE(archive.empty());
-    EXPECT_TRUE(isUsableCourseArchive(archive));
+TEST(CourseArchiveTest, ThePackagedArchiveAndTheDocsExampleAreUsable) {
+    for (const std::string& path : {std::string(GALE_RESOURCE_DIR) + "/maps.dat", std::string(GALE_EXAMPLE_COURSE)}) {
+        SCOPED_TRACE(path);
+        const std::string archive = gale::test::readFile(path);
+        ASSERT_FALSE(archive.empty());
+        EXPECT_TRUE(isUsableCourseArchive(archive));
+    }
 }
 
 } // namespace
