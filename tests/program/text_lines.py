@@ -4,44 +4,11 @@ of a screenshot of the program and prints the count. The region is in design uni
 the lower left), so it holds at any window size. A pixel row is part of a line when a pixel in the
 region has a channel of 120 or more; rows closer than 3 pixels join one line. With OTHER, a second
 screenshot of the same size, it also prints the mean difference of the two in the region (0 to 255)."""
-import struct
 import sys
-import zlib
+from pathlib import Path
 
-
-def load(path):
-    """Width, height, bytes per pixel and the rows of an 8-bit RGB or RGBA PNG."""
-    data = open(path, "rb").read()
-    assert data[:8] == b"\x89PNG\r\n\x1a\n", f"{path}: not a PNG"
-    width, height, depth, colour = struct.unpack(">IIBB", data[16:26])
-    assert depth == 8 and colour in (2, 6), f"{path}: depth {depth}, colour type {colour}"
-    bpp = 4 if colour == 6 else 3
-    pos, idat = 8, b""
-    while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        if kind == b"IDAT":
-            idat += data[pos + 8:pos + 8 + length]
-        pos += 12 + length
-    raw, stride, rows, prior = zlib.decompress(idat), width * bpp, [], bytearray(width * bpp)
-    for y in range(height):
-        line = raw[y * (stride + 1):(y + 1) * (stride + 1)]
-        kind, row = line[0], bytearray(line[1:])
-        for x in range(stride):
-            a = row[x - bpp] if x >= bpp else 0
-            b, c = prior[x], prior[x - bpp] if x >= bpp else 0
-            if kind == 1:
-                row[x] = (row[x] + a) & 255
-            elif kind == 2:
-                row[x] = (row[x] + b) & 255
-            elif kind == 3:
-                row[x] = (row[x] + (a + b) // 2) & 255
-            elif kind == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                row[x] = (row[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append(row)
-        prior = row
-    return width, height, bpp, rows
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools"))
+from pngfile import decode as load  # noqa: E402
 
 
 def region(width, height, x0, x1, y0, y1):
