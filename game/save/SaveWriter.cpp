@@ -42,18 +42,20 @@ bool SaveWriter::drain() {
 }
 
 void SaveWriter::run() {
-    std::unique_lock<std::mutex> lock(_mutex);
     while (true) {
-        _wake.wait(lock, [this] { return _stop || _hasPending; });
-        if (!_hasPending) {
-            return; // stopping with nothing left to write
+        {
+            std::unique_lock<std::mutex> lock(_mutex);
+            _wake.wait(lock, [this] { return _stop || _hasPending; });
+            if (!_hasPending) {
+                return; // stopping with nothing left to write
+            }
+            _writing.swap(_pending);
+            _hasPending = false;
+            _busy = true;
         }
-        _writing.swap(_pending);
-        _hasPending = false;
-        _busy = true;
-        lock.unlock();
+        // Written without the lock: a save submitted meanwhile waits in _pending.
         const bool ok = _write(_writing);
-        lock.lock();
+        std::lock_guard<std::mutex> lock(_mutex);
         _busy = false;
         _lastOk = ok;
         if (!ok) {
