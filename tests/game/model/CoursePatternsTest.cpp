@@ -106,9 +106,11 @@ TEST(CoursePatternsTest, EveryKeyButTheNameIsRequired) {
 
 TEST(CoursePatternsTest, APatternThatWouldLiftItsLevelsWeightPastIntIsDropped) {
     CoursePatterns patterns;
-    ASSERT_TRUE(patterns.parse("[" + pattern(R"("lvl":0,"weight":2147483000,"offset":0,"tail":0)") + "," +
-                               pattern(R"("lvl":0,"weight":648,"offset":0,"tail":0)") + "," +
-                               pattern(R"("lvl":0,"weight":647,"offset":0,"tail":0)") + "]"));
+    std::string list = "[";
+    list.append(pattern(R"("lvl":0,"weight":2147483000,"offset":0,"tail":0)")).append(",");
+    list.append(pattern(R"("lvl":0,"weight":648,"offset":0,"tail":0)")).append(",");
+    list.append(pattern(R"("lvl":0,"weight":647,"offset":0,"tail":0)")).append("]");
+    ASSERT_TRUE(patterns.parse(list));
     ASSERT_EQ(patterns.levels().size(), 1u);
     EXPECT_EQ(patterns.levels()[0].patterns.size(), 2u);
     EXPECT_EQ(patterns.levels()[0].totalWeight, 2147483647);
