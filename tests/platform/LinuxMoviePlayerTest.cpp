@@ -277,7 +277,21 @@ TEST_F(LinuxMoviePlayerTest, AStalledServerNeverHoldsUpAFrame) {
         ui::UIVideoViewWrapperIos wrapper(&_owner);
         wrapper.setURL(ui::UIVideoViewWrapperIos::kSourceURL, server.url("/slow.avi"));
         wrapper.play();
-        ASSERT_TRUE(stepUntil([&] { return server.stalled() == 1 && player(wrapper)->bufferedFrames() == 0; }));
+        LinuxMoviePlayer* video = player(wrapper);
+        ASSERT_TRUE(stepUntil([&] {
+            return server.stalled() == 1 && video->isOpened() && video->currentPlaybackTime() > 0 &&
+                   video->bufferedFrames() == 0;
+        }));
+        // The video's thread may still be decoding what did arrive (slowly, on a loaded machine): wait
+        // until the clock has stood still over 200 frames, each after a pause for that thread.
+        double last = -1;
+        int still = 0;
+        ASSERT_TRUE(stepUntil([&] {
+            const double now = video->currentPlaybackTime();
+            still = now == last ? still + 1 : 0;
+            last = now;
+            return still >= 200;
+        }));
         const unsigned before = _director->getTotalFrames();
         _driver.step(100);
         EXPECT_EQ(_director->getTotalFrames(), before + 100);
