@@ -1,12 +1,12 @@
 #include "app/linux/AdStandInLayer.h"
 
+#include "app/linux/OverRunningScene.h"
+
 #include "scene/Director.h"
 #include "scene/EventDispatcher.h"
 #include "scene/EventListener.h"
 #include "scene/Scene.h"
 #include "scene/text/Label.h"
-
-#include <new>
 
 using namespace gale;
 
@@ -15,19 +15,10 @@ constexpr int kAdZ = 10000; // over every screen of the game
 }
 
 AdStandInLayer* AdStandInLayer::show(bool rewarded, std::function<void()> closed) {
-    Scene* scene = Director::getInstance()->getRunningScene();
-    if (scene == nullptr) {
-        return nullptr;
-    }
-    auto* layer = new (std::nothrow) AdStandInLayer();
-    if (layer == nullptr || !layer->initWithKind(rewarded)) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    layer->_closed = std::move(closed);
-    scene->addChild(layer, kAdZ);
-    return layer;
+    return addOverRunningScene<AdStandInLayer>(kAdZ, [&](AdStandInLayer& layer) {
+        layer._closed = std::move(closed);
+        return layer.initWithKind(rewarded);
+    });
 }
 
 bool AdStandInLayer::initWithKind(bool rewarded) {

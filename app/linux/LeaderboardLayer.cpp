@@ -1,5 +1,7 @@
 #include "app/linux/LeaderboardLayer.h"
 
+#include "app/linux/OverRunningScene.h"
+
 #include "scene/Director.h"
 #include "scene/EventDispatcher.h"
 #include "scene/EventListener.h"
@@ -10,7 +12,6 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
-#include <new>
 
 using namespace gale;
 
@@ -72,19 +73,10 @@ std::string shortened(const std::string& text, std::size_t count) {
 
 LeaderboardLayer* LeaderboardLayer::show(const std::string& board, const std::vector<bridge::LeaderboardEntry>& entries,
                                          std::function<void()> finished) {
-    Scene* scene = Director::getInstance()->getRunningScene();
-    if (scene == nullptr) {
-        return nullptr;
-    }
-    auto* layer = new (std::nothrow) LeaderboardLayer();
-    if (layer == nullptr || !layer->initWithEntries(board, entries)) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    layer->_finished = std::move(finished);
-    scene->addChild(layer, kViewZ);
-    return layer;
+    return addOverRunningScene<LeaderboardLayer>(kViewZ, [&](LeaderboardLayer& layer) {
+        layer._finished = std::move(finished);
+        return layer.initWithEntries(board, entries);
+    });
 }
 
 bool LeaderboardLayer::isShown() {
