@@ -1,8 +1,8 @@
 // The frame-allocation probe: a shared library loaded into the release program with LD_PRELOAD that
 // counts the heap allocations of every presented frame, split by the library whose code asked.
 //
-//   LD_PRELOAD=build/rel/bench/libframe_alloc_probe.so GALE_ALLOC_PROBE_OUT=frames.txt
-//       build/rel/app/tarrowind --headless --autoplay --frames 3600 --data-dir DIR --out DIR
+//   LD_PRELOAD=build/bench/bench/libframe_alloc_probe.so GALE_ALLOC_PROBE_OUT=frames.txt
+//       build/bench/app/tarrowind --headless --autoplay --frames 3600 --data-dir DIR --out DIR
 //
 // It stands between the program and malloc, calloc, realloc, the aligned allocators and operator new
 // (forwarding each to glibc), and takes a headless present (glFlush) as the end of a frame. An

@@ -5,14 +5,14 @@
 #
 # Needs valgrind (Debian: apt-get install valgrind; not needed to build or test, so not in
 # scripts/deps.sh) and a built sprite_frame_bench, by default from the Release benchmark build:
-#   cmake -S . -B build/rel -G Ninja -DCMAKE_BUILD_TYPE=Release -DGALE_BUILD_BENCH=ON
-#   cmake --build build/rel -j3 --target sprite_frame_bench
+#   cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DGALE_BUILD_BENCH=ON
+#   cmake --build build/bench -j3 --target sprite_frame_bench
 # Usage: bench/count_instructions.sh [sprites (10000)] [batched 0|1 (0)] [bench executable]
 set -euo pipefail
 
 sprites=${1:-10000}
 batched=${2:-0}
-bench=${3:-build/rel/bench/sprite_frame_bench}
+bench=${3:-build/bench/bench/sprite_frame_bench}
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
