@@ -73,10 +73,9 @@ enum class FolderLink {
     REFUSE, // a folder the program owns whole: a link there leads out of the program's files
 };
 
-// Removes the regular files in folder (with its slash, or empty for the working folder) whose names are
-// temporary names for the prefix (see isTemporaryName); how many. The folder is opened once and every
-// entry is looked at and removed through that descriptor, so a folder swapped for a link meanwhile is
-// not followed either.
+// Removes the regular files in folder (empty for the working folder) whose names are temporary names
+// for the prefix (see isTemporaryName); how many. The folder is opened once and every entry is looked
+// at and removed through that descriptor: the folder checked is the folder swept.
 int removeTemporaryFiles(std::string folder, std::string_view prefix, FolderLink link) {
     // A trailing slash would have the open follow a link at the last name whatever its flags say.
     while (folder.size() > 1 && folder.back() == '/') {
