@@ -2,7 +2,7 @@
 // headless surface, window size, resource and writable folders, a frame budget, a screenshot of the
 // last frame and the built-in player. It checks them, launches through the application controller and
 // turns the platform's frame loop until the director has ended (exit 0). A launch without a GL surface
-// or whose hook fails ends with 1.
+// or whose hook fails ends with 1; bad options, or a data folder another copy holds, end it with 2.
 #include "app/linux/AppController.h"
 #include "app/linux/AppDelegate.h"
 #include "app/linux/DesktopLaunch.h"
@@ -10,6 +10,7 @@
 #include "autoplay/AutoPlayer.h"
 
 #include "core/FileIO.h"
+#include "platform/linux/DataFolderLock.h"
 #include "platform/linux/FileUtilsApple.h"
 #include "platform/linux/FrameLoop.h"
 #include "platform/linux/GaleEAGLView.h"
@@ -160,6 +161,27 @@ int main(int argc, char** argv) {
                          std::strerror(errno));
             return 2;
         }
+    }
+    // One copy per data folder, held before anything in it is read, swept or written: another copy's
+    // start-up sweep would remove this one's writes in flight.
+    const std::string dataFolder = FileUtilsApple::getDataDirectory();
+    DataFolderLock lock(dataFolder);
+    switch (lock.state()) {
+    case DataFolderLock::State::HELD:
+        lock.keepUntilExit();
+        break;
+    case DataFolderLock::State::IN_USE:
+        std::fprintf(stderr, "tarrowind: the data folder %s is in use by another copy of the program\n",
+                     dataFolder.c_str());
+        return 2;
+    case DataFolderLock::State::UNSUPPORTED:
+        std::fprintf(stderr, "tarrowind: the data folder %s cannot be locked (%s): run one copy on it at a time\n",
+                     dataFolder.c_str(), std::strerror(lock.error()));
+        break;
+    case DataFolderLock::State::FAILED:
+        std::fprintf(stderr, "tarrowind: cannot lock the data folder: %s: %s\n", lock.path().c_str(),
+                     std::strerror(lock.error()));
+        return 2;
     }
     if (!options.run.screenshot.empty() && !prepareScreenshot(options.run.screenshot)) {
         return 2;

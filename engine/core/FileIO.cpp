@@ -67,26 +67,46 @@ bool isTemporaryName(std::string_view entry, std::string_view prefix) {
            });
 }
 
-// Removes the regular files in folder (with its slash, or empty for the working folder) whose names are
-// temporary names for the prefix (see isTemporaryName); how many.
-int removeTemporaryFiles(const std::string& folder, std::string_view prefix) {
-    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+// How removeTemporaryFiles opens the folder it sweeps.
+enum class FolderLink {
+    FOLLOW, // the folder of a file the program writes, wherever a link there leads
+    REFUSE, // a folder the program owns whole: a link there leads out of the program's files
+};
+
+// Removes the regular files in folder (empty for the working folder) whose names are temporary names
+// for the prefix (see isTemporaryName); how many. The folder is opened once and every entry is looked
+// at and removed through that descriptor: the folder checked is the folder swept.
+int removeTemporaryFiles(std::string folder, std::string_view prefix, FolderLink link) {
+    // A trailing slash would have the open follow a link at the last name whatever its flags say.
+    while (folder.size() > 1 && folder.back() == '/') {
+        folder.pop_back();
+    }
+    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (link == FolderLink::REFUSE ? O_NOFOLLOW : 0);
+    const int dirFd = ::open(folder.empty() ? "." : folder.c_str(), flags);
+    if (dirFd < 0) {
+        struct stat info {};
+        if (link == FolderLink::REFUSE && ::lstat(folder.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+            log("FILEIO: [%s] a link, not a folder: what it leads to is not swept", folder.c_str());
+        }
+        return 0;
+    }
+    DIR* dir = ::fdopendir(dirFd);
     if (dir == nullptr) {
+        ::close(dirFd);
         return 0;
     }
     int removed = 0;
     while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view name(entry->d_name);
-        if (!isTemporaryName(name, prefix)) {
+        if (!isTemporaryName(entry->d_name, prefix)) {
             continue;
         }
         struct stat info {};
-        const std::string full = folder + std::string(name);
-        if (::lstat(full.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::unlink(full.c_str()) == 0) {
+        if (::fstatat(dirFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
+            ::unlinkat(dirFd, entry->d_name, 0) == 0) {
             ++removed;
         }
     }
-    ::closedir(dir);
+    ::closedir(dir); // closes dirFd
     return removed;
 }
 
@@ -317,14 +337,14 @@ int removeStaleTemporaryFiles(const std::string& path) {
     if (tempName.prefix == "..tmp.") {
         return 0; // path names a folder, not a file
     }
-    return removeTemporaryFiles(tempName.folder, tempName.prefix);
+    return removeTemporaryFiles(tempName.folder, tempName.prefix, FolderLink::FOLLOW);
 }
 
 int removeStaleTemporaryFilesIn(const std::string& folder) {
     if (folder.empty()) {
         return 0;
     }
-    return removeTemporaryFiles(folder.back() == '/' ? folder : folder + '/', {});
+    return removeTemporaryFiles(folder, {}, FolderLink::REFUSE);
 }
 
 bool makeDirectories(const std::string& path, unsigned mode) {

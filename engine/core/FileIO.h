@@ -72,7 +72,8 @@ bool writeFileAndBackup(BackedUpNames& names, std::string_view contents);
 int removeStaleTemporaryFiles(const std::string& path);
 /// The same for every file in a folder the program owns whole (its own numbered files): removes the
 /// temporary files of any name's write there (".<any name>.tmp." and six letters or digits; regular
-/// files only). Call it only while no write into the folder is under way. A missing folder removes none.
+/// files only). Call it only while no write into the folder is under way. A missing folder removes none,
+/// and so does a link in the folder's place (logged): what it leads to is not the program's.
 int removeStaleTemporaryFilesIn(const std::string& folder);
 
 /// Makes the folder and every missing parent with the given mode; true when it exists afterwards.

@@ -26,8 +26,10 @@ bool exists(const std::string& path) {
 SaveFile::SaveFile(std::string folder, std::string name, const GameClock& clock)
     : _names(gale::backedUpNames(std::move(folder) + std::move(name))), _clock(clock) {
     // A write killed before its rename leaves only a temporary file behind.
-    gale::removeStaleTemporaryFiles(path());
-    gale::removeStaleTemporaryFiles(backupPath());
+    if (const int stale = gale::removeStaleTemporaryFiles(path()) + gale::removeStaleTemporaryFiles(backupPath());
+        stale > 0) {
+        gale::log("SAVE: removed %d temporary file(s) left by an interrupted write", stale);
+    }
 }
 
 SaveFile::Read SaveFile::read(const std::string& path, std::string& bytes) const {

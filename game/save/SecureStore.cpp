@@ -241,7 +241,7 @@ void SecureStore::checkBackup(const std::string& fileBytes) {
         _file.markDamaged(backup);
         return;
     }
-    if (_file.restoreBackup(fileBytes) && !loads) {
+    if (_file.restoreBackup(fileBytes)) {
         gale::log("SAVE: [%s] restored from the file", backup.c_str());
     }
 }

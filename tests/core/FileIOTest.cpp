@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace gale {
 namespace {
@@ -83,6 +84,56 @@ TEST(FileIOTest, NamesMadeOnceServeEveryWrite) {
     EXPECT_FALSE(writeFileAtomically(folder, "x"));
     AtomicWriteNames bare = atomicWriteNames("");
     EXPECT_FALSE(writeFileAtomically(bare, "x"));
+}
+
+// The start-up sweep removes the temporary files of writes killed midway, and only inside the folder it
+// is given: a link standing in place of a folder the program owns whole leads out of the program's files
+// and is not followed, however the folder is named. A file's own folder is the one its writes go to, so
+// its sweep follows a link there (a data folder the user keeps elsewhere).
+TEST(FileIOTest, TheSweepStaysInsideTheFolderItIsGiven) {
+    struct Case {
+        const char* name;
+        bool wholeFolder; // removeStaleTemporaryFilesIn(folder), else removeStaleTemporaryFiles(folder + "x.json")
+        const char* folder;
+        int removed;
+    };
+    const Case cases[] = {
+        {"owned folder", true, "data/shares", 1},
+        {"owned folder with a slash", true, "data/shares/", 1},
+        {"link in an owned folder's place", true, "data/linked", 0},
+        {"link with a slash", true, "data/linked/", 0},
+        {"link with two slashes", true, "data/linked//", 0},
+        {"link to nothing", true, "data/dangling", 0},
+        {"missing folder", true, "data/missing", 0},
+        {"a file's folder", false, "data/shares/", 1},
+        {"a file's folder through a link", false, "data/linked/", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        const fs::path data = dir.path() / "data";
+        const fs::path elsewhere = dir.path() / "elsewhere";
+        for (const fs::path& folder : {data / "shares", elsewhere}) {
+            test::writeFile(folder / ".x.json.tmp.AbC123", "temporary");
+            test::writeFile(folder / "x.json", "kept");
+        }
+        fs::create_directory_symlink(elsewhere, data / "linked");
+        fs::create_directory_symlink(dir.path() / "nothing", data / "dangling");
+        // A link under a temporary name is not a file of the sweep's, nor is what it leads to.
+        fs::create_symlink(elsewhere / "x.json", data / "shares" / ".y.json.tmp.L1nk00");
+
+        const std::string folder = (dir.path() / c.folder).string();
+        EXPECT_EQ(c.wholeFolder ? removeStaleTemporaryFilesIn(folder) : removeStaleTemporaryFiles(folder + "x.json"),
+                  c.removed);
+        const bool reachesElsewhere = std::string_view(c.folder).starts_with("data/linked");
+        const bool reachesShares = std::string_view(c.folder).starts_with("data/shares");
+        EXPECT_EQ(fs::exists(elsewhere / ".x.json.tmp.AbC123"), !(reachesElsewhere && c.removed > 0));
+        EXPECT_EQ(fs::exists(data / "shares" / ".x.json.tmp.AbC123"), !(reachesShares && c.removed > 0));
+        EXPECT_TRUE(fs::is_symlink(data / "shares" / ".y.json.tmp.L1nk00"));
+        EXPECT_EQ(test::readFile(elsewhere / "x.json"), "kept");
+        EXPECT_EQ(test::readFile(data / "shares" / "x.json"), "kept");
+        EXPECT_TRUE(fs::is_symlink(data / "linked"));
+    }
 }
 
 } // namespace

@@ -90,11 +90,17 @@ TEST_F(UserDefaultTest, InterruptedWritesLeaveTheOldOrTheNewFile) {
     store->flush();
     const std::string before = readFile(storePath());
 
-    // Temporary files a killed flush or legacy save left behind are not read, and are removed when the
-    // store opens; files that only look alike stay.
-    const char* stale[] = {".defaults.plist.tmp.AbC123", ".UserDefault.xml.tmp.zz9Q0a"};
-    const char* kept[] = {".defaults.plist.tmp.AbC12", ".defaults.plist.tmp.AbC1234", ".defaults.plist.tmp.AbC-12",
-                          "defaults.plist.tmp.AbC123", ".other.plist.tmp.AbC123", "notes.txt"};
+    // Temporary files a killed flush left behind are not read, and are removed when the store opens;
+    // files that only look alike stay, and so does one of the legacy file's name, which the store
+    // never writes.
+    const char* stale[] = {".defaults.plist.tmp.AbC123", ".defaults.plist.bak.tmp.x9Y8z7"};
+    const char* kept[] = {".defaults.plist.tmp.AbC12",
+                          ".defaults.plist.tmp.AbC1234",
+                          ".defaults.plist.tmp.AbC-12",
+                          "defaults.plist.tmp.AbC123",
+                          ".other.plist.tmp.AbC123",
+                          ".UserDefault.xml.tmp.zz9Q0a",
+                          "notes.txt"};
     for (const char* name : stale) {
         std::ofstream(data.path() / name) << "<plist><dict><key>coins</key>";
     }
@@ -131,6 +137,59 @@ TEST_F(UserDefaultTest, InterruptedWritesLeaveTheOldOrTheNewFile) {
     store->flush();
     store = restart();
     EXPECT_EQ(store->getIntegerForKey("coins"), 20);
+}
+
+// What the store mends when it opens, support reads in the log: the temporary files interrupted
+// flushes left, swept in one line, and a backup that no longer holds the file's flush, replaced in one
+// line whether it was missing, damaged (set aside: its own line first) or a flush behind.
+TEST_F(UserDefaultTest, WhatTheStoreMendsAtOpenIsLoggedOnceEach) {
+    UserDefault* store = UserDefault::makeInstance();
+    store->setIntegerForKey("coins", 12);
+    store->flush();
+    const std::string flushed = readFile(storePath());
+    store->setIntegerForKey("coins", 11);
+    store->flush();
+    UserDefault::destroyInstance();
+    const std::string behind = readFile(storePath());
+    const std::string folder = data.path().string() + "/";
+    struct Case {
+        const char* name;
+        test::Files files;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"both in step", {{"defaults.plist", flushed}, {"defaults.plist.bak", flushed}}, {}},
+        {"two temporary files",
+         {{"defaults.plist", flushed},
+          {"defaults.plist.bak", flushed},
+          {".defaults.plist.tmp.AbC123", "x"},
+          {".defaults.plist.bak.tmp.x9Y8z7", "y"}},
+         {"USERDEFAULT: removed 2 temporary file(s) left by an interrupted write"}},
+        {"backup a flush behind",
+         {{"defaults.plist", flushed}, {"defaults.plist.bak", behind}},
+         {"USERDEFAULT: [" + folder + "defaults.plist.bak] restored from the store's file"}},
+        {"backup missing",
+         {{"defaults.plist", flushed}},
+         {"USERDEFAULT: [" + folder + "defaults.plist.bak] restored from the store's file"}},
+        {"backup damaged",
+         {{"defaults.plist", flushed}, {"defaults.plist.bak", "damaged"}},
+         {"USERDEFAULT: [" + folder + "defaults.plist.bak] damaged, kept as " + folder + "defaults.plist.bak.bad",
+          "USERDEFAULT: [" + folder + "defaults.plist.bak] restored from the store's file"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(data.path());
+        fs::create_directory(data.path());
+        test::writeFiles(data.path(), c.files);
+        std::vector<std::string> lines;
+        detail::setLogObserver([&](std::string_view line) { lines.emplace_back(line.substr(0, line.find('\n'))); });
+        store = UserDefault::makeInstance();
+        detail::setLogObserver({});
+        EXPECT_EQ(store->getIntegerForKey("coins"), 12);
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_EQ(readFile(data.path() / "defaults.plist.bak"), flushed);
+        UserDefault::destroyInstance();
+    }
 }
 
 TEST_F(UserDefaultTest, DamagedStoreIsKeptAsideAndStartsEmpty) {

@@ -4,7 +4,8 @@
 # notifications, the leaderboard, the downloaded course, the shared snapshot, the --screenshot picture,
 # and any in shares/ and outbox/, which the program owns whole. Nothing else goes: the real files,
 # names that only look alike, a folder or a link under such a name, and the temporary file of a name
-# the program does not write all stay.
+# the program does not write (the legacy settings file "UserDefault.xml" is only read and removed) all
+# stay.
 # Usage: check_stale_temporary_files.sh <tarrowind> <output folder>
 set -euo pipefail
 program=$1
@@ -26,7 +27,7 @@ kept=(
     "$data/.notifications.json.tmp.AbC12" "$data/.notifications.json.tmp.AbC1234"
     "$data/.notifications.json.tmp.AbC-12" "$data/notifications.json.tmp.AbC123" "$data/.other.json.tmp.AbC123"
     "$data/shares/.x.json.tmp.AbC12" "$data/shares/.x.json.tmp.Ab_123" "$data/shares/x.json.tmp.AbC123"
-    "$data/shares/..tmp.AbC123" "$shots/.other.png.tmp.AbC123"
+    "$data/shares/..tmp.AbC123" "$shots/.other.png.tmp.AbC123" "$data/.UserDefault.xml.tmp.AbC123"
 )
 for file in "${stale[@]}" "${kept[@]}"; do
     printf 'x' >"$file"

@@ -66,9 +66,9 @@ void UserDefault::destroyInstance() {
 UserDefault::UserDefault()
     : _names(backedUpNames(FileUtilsApple::getDataDirectory() + kFileName)),
       _legacyPath(FileUtilsApple::getDataDirectory() + kLegacyFileName) {
-    // A flush or legacy save killed midway leaves its temporary file; none of ours runs yet.
-    const int stale = removeStaleTemporaryFiles(storePath()) + removeStaleTemporaryFiles(backupPath()) +
-                      removeStaleTemporaryFiles(_legacyPath);
+    // A flush killed midway leaves its temporary file; none of ours runs yet. The legacy file is only
+    // read and removed, never written, so a temporary file of its name is not the store's.
+    const int stale = removeStaleTemporaryFiles(storePath()) + removeStaleTemporaryFiles(backupPath());
     if (stale > 0) {
         log("USERDEFAULT: removed %d temporary file(s) left by an interrupted write", stale);
     }
@@ -119,7 +119,7 @@ void UserDefault::checkBackup(const std::string& text) {
     if (damaged) {
         keepDamagedFile(backupPath());
     }
-    if (writeFileAtomically(_names.backup, text) && (damaged || !read)) {
+    if (writeFileAtomically(_names.backup, text)) {
         log("USERDEFAULT: [%s] restored from the store's file", backupPath().c_str());
     }
 }

@@ -322,6 +322,52 @@ TEST(SecureStoreTest, ALaunchAfterASaveCutShortBetweenTheFilesMakesTheBackupHold
     }
 }
 
+// What the store mends when it opens, support reads in the log: the temporary files interrupted saves
+// left, swept in one line, and a backup that no longer holds the file's save, replaced in one line
+// whether it was missing, damaged (set aside: its own line first) or a save behind.
+TEST(SecureStoreTest, WhatTheStoreMendsAtOpenIsLoggedOnceEach) {
+    const std::string save = savetest::encipher("{\"coins\" : 12}");
+    struct Case {
+        const char* name;
+        gale::test::Files files;
+        std::vector<std::string> lines; // each the start of a line after the folder's path
+    };
+    const Case cases[] = {
+        {"both in step", {{"secure", save}, {"secure.bak", save}}, {}},
+        {"two temporary files",
+         {{"secure", save}, {"secure.bak", save}, {".secure.tmp.AbC123", "x"}, {".secure.bak.tmp.x9Y8z7", "y"}},
+         {"SAVE: removed 2 temporary file(s) left by an interrupted write"}},
+        {"backup a save behind",
+         {{"secure", save}, {"secure.bak", savetest::encipher("{\"coins\" : 11}")}},
+         {"SAVE: [<folder>secure.bak] restored from the file"}},
+        {"backup missing", {{"secure", save}}, {"SAVE: [<folder>secure.bak] restored from the file"}},
+        {"backup damaged",
+         {{"secure", save}, {"secure.bak", "damaged"}},
+         {"SAVE: [<folder>secure.bak] damaged, kept as <folder>secure.bak.corrupt-1700000000",
+          "SAVE: [<folder>secure.bak] restored from the file"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveFolder f;
+        gale::test::writeFiles(f.folder(), c.files);
+        std::vector<std::string> lines;
+        gale::detail::setLogObserver(
+            [&](std::string_view line) { lines.emplace_back(line.substr(0, line.find('\n'))); });
+        auto store = f.open();
+        EXPECT_EQ(store->getInt("coins", 0), 12);
+        gale::detail::setLogObserver({});
+        std::vector<std::string> expected;
+        for (std::string line : c.lines) {
+            for (std::size_t at; (at = line.find("<folder>")) != std::string::npos;) {
+                line.replace(at, 8, f.folder());
+            }
+            expected.push_back(line);
+        }
+        EXPECT_EQ(lines, expected);
+        EXPECT_EQ(readFile(f.file("secure.bak")), save);
+    }
+}
+
 TEST(SecureStoreTest, AKillAtAnyPointOfASaveLeavesAFileThatLoads) {
     SaveFolder f;
     f.open()->setInt("coins", 1000);
