@@ -44,6 +44,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -510,8 +511,38 @@ TEST_F(LeaderboardViewTest, EveryScoreOfTheDayCanBeScrolledTo) {
     EXPECT_EQ(board->layoutFaults(), std::vector<std::string>{});
 }
 
+// A long board costs a few screens of text: rows get their labels as they come near the list's view
+// and lose them far from it.
+TEST_F(LeaderboardViewTest, OnlyRowsNearTheViewHoldTheirText) {
+    start(540, 960);
+    std::string json = "[";
+    for (int rank = 1; rank <= 600; ++rank) {
+        json += (rank > 1 ? "," : "") + std::string("{\"board\":\"zvk.weekly\",\"score\":") +
+                std::to_string(10000 - rank) + ",\"player\":\"p" + std::to_string(rank) +
+                "\",\"time\":" + std::to_string(_now) + "}";
+    }
+    gale::test::writeFile(data.file("leaderboard.json"), json + "]");
+    LeaderboardLayer* board = open();
+    ASSERT_NE(board, nullptr);
+    ASSERT_NE(board->getList(), nullptr);
+    const auto& rows = board->getList()->getItems();
+    ASSERT_EQ(rows.size(), 600u);
+    auto filled = [&rows] {
+        return std::count_if(rows.begin(), rows.end(), [](gale::ui::Widget* row) { return row->getChildrenCount() > 0; });
+    };
+    EXPECT_GT(filled(), 15);
+    EXPECT_LE(filled(), 48); // the 16 rows in view and a list's height beyond
+    wheel(-200); // to the end
+    EXPECT_EQ(board->rowsShown().second, 600u);
+    EXPECT_EQ(rows.at(0)->getChildrenCount(), 0) << "the first row, far above";
+    EXPECT_GT(rows.at(599)->getChildrenCount(), 0);
+    EXPECT_LE(filled(), 48);
+}
+
 // The view's words follow the player's language, as the game's texts do, and its title names the board
 // rather than giving its identifier: with no scores and with some.
+namespace {
+
 struct ViewWords {
     const char* language;
     const char* title;
@@ -522,6 +553,10 @@ struct ViewWords {
     const char* noScores;
     const char* noScoresHint;
 };
+
+void PrintTo(const ViewWords& words, std::ostream* out) { *out << words.language; }
+
+} // namespace
 
 class LeaderboardWordsTest : public LeaderboardViewTest, public ::testing::WithParamInterface<ViewWords> {};
 
@@ -562,11 +597,11 @@ INSTANTIATE_TEST_SUITE_P(Languages, LeaderboardWordsTest,
 // looked at in and in both languages: as it opens on the local player's row, at the top and at the
 // end; with a long name and a long score among the rows.
 class LeaderboardLayoutTest : public LeaderboardViewTest,
-                              public ::testing::WithParamInterface<std::tuple<int, int, const char*>> {};
+                              public ::testing::WithParamInterface<std::tuple<int, int, std::string>> {};
 
 TEST_P(LeaderboardLayoutTest, LeavesNothingCutOrCovered) {
-    const auto [width, height, languageCode] = GetParam();
-    LanguageGuard language(languageCode);
+    const auto& [width, height, languageCode] = GetParam();
+    LanguageGuard language(languageCode.c_str());
     start(static_cast<float>(width), static_cast<float>(height));
     seed(43, {{2, "Maximilian Alexander von Humboldt-Wiesenthal"}, {3, "\xE6\x9D\x8E\xE9\x9B\xB7"},
               {25, controller->playerName()}});
@@ -586,10 +621,13 @@ TEST_P(LeaderboardLayoutTest, LeavesNothingCutOrCovered) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, LeaderboardLayoutTest,
-                         ::testing::Values(std::make_tuple(540, 960, "en"), std::make_tuple(540, 960, "zh"),
-                                           std::make_tuple(768, 1024, "en"), std::make_tuple(768, 1024, "zh"),
-                                           std::make_tuple(600, 800, "en"), std::make_tuple(600, 800, "zh")),
-                         [](const ::testing::TestParamInfo<std::tuple<int, int, const char*>>& info) {
+                         ::testing::Values(std::make_tuple(540, 960, std::string("en")),
+                                           std::make_tuple(540, 960, std::string("zh")),
+                                           std::make_tuple(768, 1024, std::string("en")),
+                                           std::make_tuple(768, 1024, std::string("zh")),
+                                           std::make_tuple(600, 800, std::string("en")),
+                                           std::make_tuple(600, 800, std::string("zh"))),
+                         [](const ::testing::TestParamInfo<std::tuple<int, int, std::string>>& info) {
                              return std::to_string(std::get<0>(info.param)) + "x" +
                                     std::to_string(std::get<1>(info.param)) + "_" + std::get<2>(info.param);
                          });
