@@ -2,12 +2,14 @@
 
 #include "app/linux/OverRunningScene.h"
 
+#include "platform/linux/GaleEAGLView.h"
 #include "scene/Director.h"
 #include "scene/EventDispatcher.h"
 #include "scene/EventListener.h"
 #include "scene/Scene.h"
 #include "scene/Touch.h"
 #include "scene/text/Label.h"
+#include "ui/ListView.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,20 +27,30 @@ constexpr float kTitleBelowTop = 100.0f;
 constexpr float kSubtitleBelowTop = 165.0f;
 constexpr float kHeaderBelowTop = 235.0f;
 constexpr float kRulerBelowTop = 265.0f;
-constexpr float kRowsBelowTop = 300.0f; // the first row's centre
+constexpr float kListBelowTop = 280.0f;
 constexpr float kRowHeight = 56.0f;
-constexpr std::size_t kFewestRows = 10; // rows shrink before fewer than these fit
 constexpr float kButtonAboveBottom = 130.0f;
-constexpr float kRowsAboveBottom = 215.0f; // the last row's lower edge stays above the button
+constexpr float kListAboveBottom = 215.0f; // the list's lower edge stays above the button
 constexpr Size kButtonSize(300.0f, 96.0f);
-constexpr float kRankRight = 150.0f;
+constexpr float kListInset = 10.0f;        // the list reaches this far past the margins
+constexpr float kRankRight = 150.0f;       // from the screen's left
 constexpr float kPlayerLeft = 180.0f;
 constexpr float kColumnGap = 30.0f;
 constexpr std::size_t kLongestName = 24; // characters; longer names end in "..."
+constexpr float kScrollBarGap = 8.0f;    // between the list and its scroll bar
+constexpr float kScrollBarWidth = 8.0f;
+constexpr float kShortestThumb = 40.0f;
+constexpr float kWheelRows = 3.0f; // rows one notch of the wheel scrolls
+// Rows within this many list heights of the view have their labels; rows past it lose them again.
+constexpr float kFillReach = 1.0f;
+constexpr float kKeepReach = 3.0f;
 
 const Color4B kBackground(18, 22, 34, 255);
 const Color4B kStripe(255, 255, 255, 16);
+const Color4B kOwnBand(70, 130, 220, 130);
 const Color4B kRuler(255, 255, 255, 70);
+const Color4B kTrack(255, 255, 255, 30);
+const Color4B kThumb(255, 255, 255, 170);
 const Color4B kButton(97, 190, 144, 255);
 const Color4B kButtonPressed(130, 215, 170, 255);
 const Color4B kText(240, 240, 240, 255);
@@ -69,32 +81,83 @@ std::string shortened(const std::string& text, std::size_t count) {
     return text;
 }
 
+// The box a node's content occupies on the screen.
+Rect worldBox(const Node* node) {
+    const Node* parent = node->getParent();
+    const Rect box = node->getBoundingBox();
+    if (parent == nullptr) {
+        return box;
+    }
+    const Vec2 a = parent->convertToWorldSpace(box.origin);
+    const Vec2 b = parent->convertToWorldSpace(Vec2(box.getMaxX(), box.getMaxY()));
+    return Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+}
+
+// Boxes that share more than an edge.
+bool overlap(const Rect& a, const Rect& b) {
+    return a.getMinX() < b.getMaxX() && b.getMinX() < a.getMaxX() && a.getMinY() < b.getMaxY() &&
+           b.getMinY() < a.getMaxY();
+}
+
+bool contains(const Rect& outer, const Rect& inner) {
+    constexpr float kSlack = 0.5f; // rounding in the transforms
+    return inner.getMinX() >= outer.getMinX() - kSlack && inner.getMaxX() <= outer.getMaxX() + kSlack &&
+           inner.getMinY() >= outer.getMinY() - kSlack && inner.getMaxY() <= outer.getMaxY() + kSlack;
+}
+
+void collectLabels(Node* node, std::vector<Label*>& out) {
+    for (Node* child : node->getChildren()) {
+        if (auto* label = dynamic_cast<Label*>(child)) {
+            out.push_back(label);
+        }
+        collectLabels(child, out);
+    }
+}
+
+bool isUnder(const Node* node, const Node* ancestor) {
+    for (; node != nullptr; node = node->getParent()) {
+        if (node == ancestor) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
-LeaderboardLayer* LeaderboardLayer::show(const std::string& board, const std::vector<bridge::LeaderboardEntry>& entries,
-                                         std::function<void()> finished) {
+LeaderboardLayer* LeaderboardLayer::show(const Words& words, const std::vector<bridge::LeaderboardEntry>& entries,
+                                         const std::string& localPlayer, std::function<void()> finished) {
     return addOverRunningScene<LeaderboardLayer>(kViewZ, [&](LeaderboardLayer& layer) {
         layer._finished = std::move(finished);
-        return layer.initWithEntries(board, entries);
+        return layer.initWithEntries(words, entries, localPlayer);
     });
 }
 
-bool LeaderboardLayer::isShown() {
+LeaderboardLayer* LeaderboardLayer::shown() {
     const Scene* scene = Director::getInstance()->getRunningScene();
     if (scene == nullptr) {
-        return false;
+        return nullptr;
     }
-    const auto& children = scene->getChildren();
-    return std::any_of(children.begin(), children.end(),
-                       [](Node* child) { return dynamic_cast<LeaderboardLayer*>(child) != nullptr; });
+    for (Node* child : scene->getChildren()) {
+        if (auto* view = dynamic_cast<LeaderboardLayer*>(child)) {
+            return view;
+        }
+    }
+    return nullptr;
 }
 
-bool LeaderboardLayer::initWithEntries(const std::string& board, const std::vector<bridge::LeaderboardEntry>& entries) {
+bool LeaderboardLayer::initWithEntries(const Words& words, const std::vector<bridge::LeaderboardEntry>& entries,
+                                       const std::string& localPlayer) {
     Director* director = Director::getInstance();
     const Size size = director->getWinSize();
     if (!LayerColor::initWithColor(kBackground, size.width, size.height)) {
         return false;
     }
+    _entries = entries;
+    _ownRow = static_cast<std::size_t>(
+        std::find_if(_entries.begin(), _entries.end(),
+                     [&](const bridge::LeaderboardEntry& entry) { return entry.player == localPlayer; }) -
+        _entries.begin());
     const Vec2 origin = director->getVisibleOrigin();
     const Size visible = director->getVisibleSize();
     const float top = origin.y + visible.height;
@@ -103,19 +166,30 @@ bool LeaderboardLayer::initWithEntries(const std::string& board, const std::vect
     const float right = origin.x + visible.width;
     const float centre = origin.x + visible.width / 2;
 
-    addLabel(this, "Leaderboard", 56, kText, Vec2(0.5f, 0.5f), Vec2(centre, top - kTitleBelowTop));
-    addLabel(this, board + " \xE2\x80\x94 today", 32, kDim, Vec2(0.5f, 0.5f), Vec2(centre, top - kSubtitleBelowTop));
-    if (!entries.empty()) {
+    addLabel(this, words.title, 56, kText, Vec2(0.5f, 0.5f), Vec2(centre, top - kTitleBelowTop));
+    addLabel(this, words.board + " \xC2\xB7 " + words.scope, 32, kDim, Vec2(0.5f, 0.5f),
+             Vec2(centre, top - kSubtitleBelowTop));
+    if (!_entries.empty()) {
         const float y = top - kHeaderBelowTop;
         addLabel(this, "#", 28, kDim, Vec2(1, 0.5f), Vec2(left + kRankRight, y));
-        addLabel(this, "Player", 28, kDim, Vec2(0, 0.5f), Vec2(left + kPlayerLeft, y));
-        addLabel(this, "Score", 28, kDim, Vec2(1, 0.5f), Vec2(right - kMargin, y));
+        addLabel(this, words.player, 28, kDim, Vec2(0, 0.5f), Vec2(left + kPlayerLeft, y));
+        addLabel(this, words.score, 28, kDim, Vec2(1, 0.5f), Vec2(right - kMargin, y));
     }
     if (LayerColor* ruler = LayerColor::create(kRuler, visible.width - 2 * kMargin, 2)) {
         ruler->setPosition(left + kMargin, top - kRulerBelowTop);
         addChild(ruler);
     }
-    addRows(entries, top - kRowsBelowTop, bottom + kRowsAboveBottom);
+    const float listTop = top - kListBelowTop;
+    const float listBottom = bottom + kListAboveBottom;
+    if (_entries.empty()) {
+        addLabel(this, words.noScores, 44, kText, Vec2(0.5f, 0.5f), Vec2(centre, (listTop + listBottom) / 2 + 30));
+        addLabel(this, words.noScoresHint, 32, kDim, Vec2(0.5f, 0.5f), Vec2(centre, (listTop + listBottom) / 2 - 30));
+    } else {
+        addList(listTop, listBottom);
+        if (_list == nullptr) {
+            return false; // scores that cannot be shown are not shown
+        }
+    }
 
     _closeButton = LayerColor::create(kButton, kButtonSize.width, kButtonSize.height);
     if (_closeButton == nullptr) {
@@ -123,9 +197,10 @@ bool LeaderboardLayer::initWithEntries(const std::string& board, const std::vect
     }
     _closeButton->setPosition(centre - kButtonSize.width / 2, bottom + kButtonAboveBottom - kButtonSize.height / 2);
     addChild(_closeButton);
-    addLabel(_closeButton, "Close", 40, kText, Vec2(0.5f, 0.5f), Vec2(kButtonSize.width / 2, kButtonSize.height / 2));
+    addLabel(_closeButton, words.close, 40, kText, Vec2(0.5f, 0.5f),
+             Vec2(kButtonSize.width / 2, kButtonSize.height / 2));
 
-    // The view takes every touch; a tap that starts and ends on the button closes it.
+    // The view takes every touch the list does not; a tap that starts and ends on the button closes it.
     if (auto* touches = EventListenerTouchOneByOne::create()) {
         touches->setSwallowTouches(true);
         touches->onTouchBegan = [this](Touch* touch, Event*) {
@@ -160,52 +235,235 @@ bool LeaderboardLayer::initWithEntries(const std::string& board, const std::vect
         };
         addEventListenerForNode(keys);
     }
+    // The wheel scrolls the list by whole rows, wherever the pointer is: the view covers the window.
+    if (_list != nullptr) {
+        if (auto* wheel = EventListenerCustom::create(kMouseWheelEvent, [this](EventCustom* event) {
+                const auto* turn = static_cast<const MouseWheel*>(event->getUserData());
+                if (turn != nullptr) {
+                    _list->scrollChildren(0, -turn->lines * kWheelRows * _rowHeight);
+                }
+            })) {
+            addEventListenerForNode(wheel);
+        }
+    }
+    scheduleUpdate();
     return true;
 }
 
-void LeaderboardLayer::addRows(const std::vector<bridge::LeaderboardEntry>& entries, float top, float bottom) {
+void LeaderboardLayer::addList(float top, float bottom) {
     const Vec2 origin = Director::getInstance()->getVisibleOrigin();
     const Size visible = Director::getInstance()->getVisibleSize();
-    const float left = origin.x;
-    const float right = origin.x + visible.width;
-    if (entries.empty()) {
-        addLabel(this, "No scores today", 44, kText, Vec2(0.5f, 0.5f),
-                 Vec2(left + visible.width / 2, (top + bottom) / 2 + 30));
-        addLabel(this, "Finish a run to set one.", 32, kDim, Vec2(0.5f, 0.5f),
-                 Vec2(left + visible.width / 2, (top + bottom) / 2 - 30));
+    // Whole rows fit the list, so a list at rest at either end, or moved by the wheel, cuts none.
+    _rowHeight = kRowHeight;
+    const float rows = std::max(1.0f, std::floor((top - bottom) / _rowHeight + 0.001f));
+    const Size size(visible.width - 2 * (kMargin - kListInset), rows * _rowHeight);
+    ui::ListView* list = ui::ListView::create();
+    if (list == nullptr) {
         return;
     }
-    // A short window keeps its ten rows by making them lower; a tall one shows more.
-    const float space = std::max(0.0f, top + kRowHeight / 2 - bottom);
-    const float rowHeight = std::min(kRowHeight, space / kFewestRows);
-    const std::size_t fit = rowHeight > 0 ? static_cast<std::size_t>(std::floor(space / rowHeight + 0.001f)) : 0;
-    const std::size_t rows = std::min(entries.size(), fit);
-    const float textSize = std::round(rowHeight * 0.64f);
-    for (std::size_t i = 0; i < rows; ++i) {
-        const bridge::LeaderboardEntry& entry = entries[i];
-        const float y = top - static_cast<float>(i) * rowHeight;
-        if (i % 2 == 0) {
-            if (LayerColor* stripe = LayerColor::create(kStripe, visible.width - 2 * kMargin + 20, rowHeight)) {
-                stripe->setPosition(left + kMargin - 10, y - rowHeight / 2);
-                addChild(stripe);
-            }
+    list->setAnchorPoint(Vec2::ZERO);
+    list->setContentSize(size);
+    list->setPosition(Vec2(origin.x + kMargin - kListInset, top - size.height));
+    list->setBounceEnabled(false); // a wheel's scroll has no release to spring back at
+    _rows.reserve(_entries.size());
+    for (std::size_t i = 0; i < _entries.size(); ++i) {
+        ui::Widget* row = ui::Widget::create();
+        if (row == nullptr) {
+            return;
         }
-        const Color4B& color = i < std::size(kMedals) ? kMedals[i] : kText;
-        addLabel(this, std::to_string(i + 1) + ".", textSize, color, Vec2(1, 0.5f), Vec2(left + kRankRight, y));
-        Label* score = addLabel(this, std::to_string(static_cast<long long>(entry.score)), textSize, color,
-                                Vec2(1, 0.5f), Vec2(right - kMargin, y));
-        Label* player = addLabel(this, shortened(entry.player, kLongestName), textSize, color, Vec2(0, 0.5f),
-                                 Vec2(left + kPlayerLeft, y));
-        // A name wider than its column is drawn narrower rather than over the score.
-        if (player != nullptr) {
-            const float scoreLeft = right - kMargin - (score != nullptr ? score->getContentSize().width : 0.0f);
-            const float room = scoreLeft - kColumnGap - (left + kPlayerLeft);
-            const float width = player->getContentSize().width;
-            if (width > room && room > 0) {
-                player->setScaleX(room / width);
+        row->setIgnoreCustomSize(false);
+        row->setContentSize(Size(size.width, _rowHeight));
+        list->addChild(row);
+        _rows.push_back(row);
+    }
+    addChild(list, 1);
+    list->forceDoLayout();
+    _list = list;
+    addScrollBar();
+}
+
+void LeaderboardLayer::onEnter() {
+    LayerColor::onEnter(); // the list shows its first row again as it enters
+    if (_list != nullptr) {
+        if (_ownRow < _rows.size()) {
+            showRowWhole(_ownRow);
+        }
+        fillRows();
+    }
+}
+
+void LeaderboardLayer::addScrollBar() {
+    const Size view = _list->getContentSize();
+    const Size inner = _list->getInnerContainerSize();
+    if (inner.height <= view.height) {
+        return; // every row shows: nothing to hint at
+    }
+    const Vec2 at = _list->getPosition() + Vec2(view.width + kScrollBarGap, 0);
+    if (LayerColor* track = LayerColor::create(kTrack, kScrollBarWidth, view.height)) {
+        track->setPosition(at);
+        addChild(track, 1);
+    }
+    const float thumb = std::max(kShortestThumb, view.height * view.height / inner.height);
+    _scrollThumb = LayerColor::create(kThumb, kScrollBarWidth, thumb);
+    if (_scrollThumb != nullptr) {
+        _scrollThumb->setPosition(at);
+        addChild(_scrollThumb, 2);
+    }
+}
+
+void LeaderboardLayer::showRowWhole(std::size_t index) {
+    const float view = _list->getContentSize().height;
+    const std::size_t shown = static_cast<std::size_t>(std::floor(view / _rowHeight + 0.001f));
+    if (index < shown) {
+        return; // in view as the list opens
+    }
+    // The row near the middle, the list at rest on a whole row.
+    const std::size_t last = _rows.size() > shown ? _rows.size() - shown : 0;
+    const std::size_t first = std::min(index - shown / 2, last);
+    _list->scrollChildren(0, static_cast<float>(first) * _rowHeight);
+}
+
+void LeaderboardLayer::update(float) {
+    if (_list == nullptr) {
+        return;
+    }
+    const float at = _list->getInnerContainer()->getPositionY();
+    if (!_filled || at != _filledAt) {
+        fillRows();
+    }
+}
+
+void LeaderboardLayer::fillRows() {
+    const ui::Layout* inner = _list->getInnerContainer();
+    const float view = _list->getContentSize().height;
+    const float innerTop = inner->getPositionY() + _list->getInnerContainerSize().height; // in the list's space
+    for (std::size_t i = 0; i < _rows.size(); ++i) {
+        // The row's edges in the list's space: the view spans 0 to `view`.
+        const float rowTop = innerTop - static_cast<float>(i) * _rowHeight;
+        const float rowBottom = rowTop - _rowHeight;
+        const bool near = rowBottom < view * (1 + kFillReach) && rowTop > -view * kFillReach;
+        const bool far = rowBottom > view * (1 + kKeepReach) || rowTop < -view * kKeepReach;
+        if (near && _rows[i]->getChildrenCount() == 0) {
+            fillRow(i);
+        } else if (far && _rows[i]->getChildrenCount() != 0) {
+            _rows[i]->removeAllChildren();
+        }
+    }
+    _filledAt = inner->getPositionY();
+    _filled = true;
+    if (_scrollThumb != nullptr) {
+        // 0 with the first row at the top, 1 with the last at the bottom.
+        const float travel = _list->getInnerContainerSize().height - view;
+        const float done = std::clamp((inner->getPositionY() + travel) / travel, 0.0f, 1.0f);
+        const float thumb = _scrollThumb->getContentSize().height;
+        _scrollThumb->setPositionY(_list->getPositionY() + (view - thumb) * (1 - done));
+    }
+}
+
+void LeaderboardLayer::fillRow(std::size_t index) {
+    ui::Widget* row = _rows[index];
+    const bridge::LeaderboardEntry& entry = _entries[index];
+    const float width = row->getContentSize().width;
+    const float left = kMargin - kListInset; // the row's left edge from the screen's left
+    const float y = _rowHeight / 2;
+    const Color4B* band = index == _ownRow ? &kOwnBand : index % 2 == 0 ? &kStripe : nullptr;
+    if (band != nullptr) {
+        if (LayerColor* layer = LayerColor::create(*band, width, _rowHeight)) {
+            row->addChild(layer);
+        }
+    }
+    const float textSize = std::round(_rowHeight * 0.64f);
+    const Color4B& color = index < std::size(kMedals) ? kMedals[index] : kText;
+    addLabel(row, std::to_string(index + 1) + ".", textSize, color, Vec2(1, 0.5f), Vec2(kRankRight - left, y));
+    Label* score = addLabel(row, std::to_string(static_cast<long long>(entry.score)), textSize, color, Vec2(1, 0.5f),
+                            Vec2(width - kListInset, y));
+    Label* player = addLabel(row, shortened(entry.player, kLongestName), textSize, color, Vec2(0, 0.5f),
+                             Vec2(kPlayerLeft - left, y));
+    // A name wider than its column is drawn narrower rather than over the score.
+    if (player != nullptr) {
+        const float scoreLeft = width - kListInset - (score != nullptr ? score->getContentSize().width : 0.0f);
+        const float room = scoreLeft - kColumnGap - (kPlayerLeft - left);
+        const float nameWidth = player->getContentSize().width;
+        if (nameWidth > room && room > 0) {
+            player->setScaleX(room / nameWidth);
+        }
+    }
+}
+
+std::pair<std::size_t, std::size_t> LeaderboardLayer::rowsShown() const {
+    if (_list == nullptr) {
+        return {0, 0};
+    }
+    const float view = _list->getContentSize().height;
+    const float innerTop = _list->getInnerContainer()->getPositionY() + _list->getInnerContainerSize().height;
+    constexpr float kSlack = 0.5f;
+    std::pair<std::size_t, std::size_t> shown{0, 0};
+    for (std::size_t i = 0; i < _rows.size(); ++i) {
+        const float rowTop = innerTop - static_cast<float>(i) * _rowHeight;
+        if (rowTop <= view + kSlack && rowTop - _rowHeight >= -kSlack) {
+            shown.first = shown.first == 0 ? i + 1 : shown.first;
+            shown.second = i + 1;
+        }
+    }
+    return shown;
+}
+
+std::vector<std::string> LeaderboardLayer::layoutFaults() const {
+    std::vector<std::string> faults;
+    const Director* director = Director::getInstance();
+    const Vec2 origin = director->getVisibleOrigin();
+    const Size visible = director->getVisibleSize();
+    const Rect screen(origin.x, origin.y, visible.width, visible.height);
+    const Rect list = _list != nullptr ? worldBox(_list) : Rect();
+    const Rect button = _closeButton != nullptr ? worldBox(_closeButton) : Rect();
+    auto quoted = [](const Label* label) { return "\"" + label->getString() + "\""; };
+
+    // What shows: the list's labels where the list shows them, and every other label.
+    std::vector<Label*> all;
+    collectLabels(const_cast<LeaderboardLayer*>(this), all);
+    std::vector<std::pair<const Label*, Rect>> shown;
+    for (const Label* label : all) {
+        const Rect box = worldBox(label);
+        if (label->getString().empty() || box.size.width <= 0) {
+            continue;
+        }
+        if (_list != nullptr && isUnder(label, _list)) {
+            if (!overlap(box, list)) {
+                continue; // scrolled out of the list's view
+            }
+            if (!contains(list, box)) {
+                faults.push_back(quoted(label) + " is cut by the list's edge");
+            }
+        } else if (_list != nullptr && overlap(box, list)) {
+            faults.push_back(quoted(label) + " lies over the list");
+        }
+        if (!contains(screen, box)) {
+            faults.push_back(quoted(label) + " runs off the screen");
+        }
+        if (_closeButton != nullptr && isUnder(label, _closeButton) && !contains(button, box)) {
+            faults.push_back(quoted(label) + " runs off the Close button");
+        } else if (_closeButton != nullptr && !isUnder(label, _closeButton) && overlap(box, button)) {
+            faults.push_back(quoted(label) + " lies over the Close button");
+        }
+        shown.emplace_back(label, box);
+    }
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        for (std::size_t j = i + 1; j < shown.size(); ++j) {
+            if (overlap(shown[i].second, shown[j].second)) {
+                faults.push_back(quoted(shown[i].first) + " overlaps " + quoted(shown[j].first));
             }
         }
     }
+    if (_list != nullptr && _closeButton != nullptr && overlap(list, button)) {
+        faults.push_back("the list lies over the Close button");
+    }
+    if (_list != nullptr && !contains(screen, list)) {
+        faults.push_back("the list runs off the screen");
+    }
+    if (_closeButton != nullptr && !contains(screen, button)) {
+        faults.push_back("the Close button runs off the screen");
+    }
+    return faults;
 }
 
 bool LeaderboardLayer::onCloseButton(const Vec2& location) const {

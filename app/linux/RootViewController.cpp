@@ -5,6 +5,7 @@
 #include "bridge/DeviceServices.h"
 #include "bridge/Leaderboard.h"
 #include "model/AdPacer.h"
+#include "support/TextTable.h"
 
 #include "core/Log.h"
 #include "platform/linux/Application.h"
@@ -53,6 +54,25 @@ RefPtr<Image> loadImage(const std::string& path) {
         return nullptr;
     }
     return image;
+}
+
+// The leaderboard view's words in the player's language, from the game's text table (English
+// without one).
+LeaderboardLayer::Words leaderboardWords() {
+    LeaderboardLayer::Words words;
+    TextTable* texts = TextTable::getInstance();
+    if (texts == nullptr) {
+        return words;
+    }
+    words.title = texts->getText(kLeaderboardTitleText);
+    words.board = texts->getText(kWeeklyBoardText);
+    words.scope = texts->getText(kTodaysScoresText);
+    words.player = texts->getText(kPlayerHeadingText);
+    words.score = texts->getText(kScoreHeadingText);
+    words.close = texts->getText(kCloseText);
+    words.noScores = texts->getText(kNoScoresText);
+    words.noScoresHint = texts->getText(kNoScoresHintText);
+    return words;
 }
 
 std::string loginName() {
@@ -123,8 +143,8 @@ void RootViewController::showLeadboard() {
     for (std::size_t i = 0; i < today.size() && i < 10; ++i) {
         log("  %zu. %s %lld", i + 1, today[i].player.c_str(), static_cast<long long>(today[i].score));
     }
-    LeaderboardLayer* view =
-        LeaderboardLayer::show(kLeaderboard, today, [this] { gameCenterViewControllerDidFinish(); });
+    LeaderboardLayer* view = LeaderboardLayer::show(leaderboardWords(), today, _player,
+                                                    [this] { gameCenterViewControllerDidFinish(); });
     if (view == nullptr) {
         return; // no scene to show it on
     }

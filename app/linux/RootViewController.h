@@ -1,5 +1,6 @@
 // RootViewController - carries the device services the bridge reaches: the leaderboard (a file in the
-// writable folder, the day's scores shown in a view of the program's own over the game), mail (a file
+// writable folder, the day's scores shown in a view of the program's own over the game, in the words
+// of the game's text table), mail (a file
 // in the outbox, opened with the desktop's mail program where there is one), shares (records in the
 // shares folder, the share sheet with its extra messaging entry), and full-screen advertisements from
 // two network stand-ins: with "ads_mode" "none" they have no fill, with "test" a stand-in advertisement
@@ -54,8 +55,8 @@ public:
 
     void authenticateLocalPlayer();
     void reportScore(long long score) override;
-    /// Logs the day's scores and shows them over the running scene until the player closes the view;
-    /// while one is up, another call shows nothing more.
+    /// Logs the day's scores and shows them over the running scene, the local player's best marked,
+    /// until the player closes the view; while one is up, another call shows nothing more.
     void showLeadboard() override;
     void sendMailTo(const std::string& recipient, const std::string& subject) override;
     void showAd() override;

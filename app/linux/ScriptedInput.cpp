@@ -14,6 +14,7 @@
 #include "scene/GLView.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -32,6 +33,36 @@ SDL_Keycode keyNamed(const std::string& name) {
     return SDLK_UNKNOWN;
 }
 
+// A whole word that reads as a finite number.
+bool readNumber(const std::string& word, float& out) {
+    const auto [end, failed] = std::from_chars(word.data(), word.data() + word.size(), out);
+    return failed == std::errc() && end == word.data() + word.size() && std::isfinite(out);
+}
+
+// The numbers of a line after its verb: at least `fewest`, at most `most`, each whole and finite.
+bool readNumbers(std::istringstream& words, std::size_t fewest, std::size_t most, std::vector<float>& out) {
+    std::string word;
+    while (words >> word) {
+        float value = 0;
+        if (out.size() == most || !readNumber(word, value)) {
+            return false;
+        }
+        out.push_back(value);
+    }
+    return out.size() >= fewest;
+}
+
+// While the leaderboard view is up, the ranks of the rows it shows whole and how many there are:
+// " rows=28-43/43".
+std::string leaderboardRows() {
+    const LeaderboardLayer* view = LeaderboardLayer::shown();
+    if (view == nullptr) {
+        return {};
+    }
+    const auto [first, last] = view->rowsShown();
+    return " rows=" + std::to_string(first) + "-" + std::to_string(last) + "/" + std::to_string(view->rowCount());
+}
+
 } // namespace
 
 bool ScriptedInput::parse(const std::string& text, std::vector<Action>& out, std::string& error) {
@@ -47,16 +78,27 @@ bool ScriptedInput::parse(const std::string& text, std::vector<Action>& out, std
         if (!(words >> frame) || frame[0] == '#') {
             continue;
         }
-        words >> action.verb >> action.arg1 >> action.arg2;
+        words >> action.verb;
         const auto [end, failed] = std::from_chars(frame.data(), frame.data() + frame.size(), action.frame);
         bool ok = failed == std::errc() && end == frame.data() + frame.size() && action.frame >= 0;
-        if (action.verb == "key") {
+        if (action.verb != "drag" && action.verb != "wheel") {
+            words >> action.arg1 >> action.arg2; // any further words are not read
+        }
+        if (action.verb == "drag") {
+            // From, to, and the turns it takes: a whole number from 1 to kAwaitTurns.
+            ok = ok && readNumbers(words, 4, 5, action.numbers);
+            const float turns = ok && action.numbers.size() == 5 ? action.numbers[4] : 1.0f;
+            ok = ok && turns >= 1 && turns <= static_cast<float>(kAwaitTurns) && turns == std::floor(turns);
+        } else if (action.verb == "wheel") {
+            ok = ok && readNumbers(words, 1, 1, action.numbers) && action.numbers[0] != 0;
+        } else if (action.verb == "key") {
             ok = ok && keyNamed(action.arg1) != SDLK_UNKNOWN && (action.arg2 == "down" || action.arg2 == "up");
         } else if (action.verb == "tap") {
             float x = 0;
             float y = 0;
             ok = ok && std::from_chars(action.arg1.data(), action.arg1.data() + action.arg1.size(), x).ec == std::errc() &&
                  std::from_chars(action.arg2.data(), action.arg2.data() + action.arg2.size(), y).ec == std::errc();
+            action.numbers = {x, y};
         } else if (action.verb == "shot") {
             ok = ok && !action.arg1.empty() && action.arg1.find('/') == std::string::npos && action.arg1[0] != '.';
         } else if (action.verb == "await") {
@@ -89,6 +131,9 @@ ScriptedInput::ScriptedInput(std::vector<Action> actions, SDL_Window* window, st
 ScriptedInput::~ScriptedInput() = default;
 
 void ScriptedInput::update() {
+    if (_drag && _drag->step > 0) {
+        stepDrag(); // a drag begun at an earlier turn
+    }
     while (!_timedOut && _needsWindow.empty() && _next < _actions.size() && _actions[_next].frame <= _frame - _base) {
         const Action& action = _actions[_next];
         if (action.verb == "await") {
@@ -142,7 +187,7 @@ std::string ScriptedInput::stateLine() {
     return "screen=" + screen + " playing=" + std::to_string(playing) + " paused=" + std::to_string(paused) +
            " settings=" + std::to_string(SettingLayer::isShown() ? 1 : 0) +
            " exit=" + std::to_string(ExitDialog::isShown() ? 1 : 0) +
-           " leaderboard=" + std::to_string(LeaderboardLayer::isShown() ? 1 : 0);
+           " leaderboard=" + std::to_string(LeaderboardLayer::isShown() ? 1 : 0) + leaderboardRows();
 }
 
 void ScriptedInput::perform(const Action& action) {
@@ -171,38 +216,25 @@ void ScriptedInput::perform(const Action& action) {
                                                         : SDL_WINDOWEVENT_FOCUS_GAINED;
         sdl->pushEvent(&event);
     } else if (action.verb == "tap") {
-        // Design units (origin lower left) to the window's points (origin upper left).
-        float dx = 0;
-        float dy = 0;
-        std::from_chars(action.arg1.data(), action.arg1.data() + action.arg1.size(), dx); // checked by parse
-        std::from_chars(action.arg2.data(), action.arg2.data() + action.arg2.size(), dy);
-        GLView* glview = Director::getInstance()->getOpenGLView();
-        if (glview == nullptr || _window == nullptr) {
-            return;
+        pushMouse(SDL_MOUSEBUTTONDOWN, action.numbers[0], action.numbers[1]);
+        pushMouse(SDL_MOUSEBUTTONUP, action.numbers[0], action.numbers[1]);
+    } else if (action.verb == "drag") {
+        if (_drag) {
+            _drag->step = _drag->turns - 1; // one drag at a time: the one under way ends first
+            stepDrag();
         }
-        int pointsW = 0;
-        int pointsH = 0;
-        int pixelsW = 0;
-        int pixelsH = 0;
-        sdl->getWindowSize(_window, &pointsW, &pointsH);
-        sdl->glGetDrawableSize(_window, &pixelsW, &pixelsH);
-        const float pointsPerPixel = pixelsW > 0 ? static_cast<float>(pointsW) / pixelsW : 1.0f;
-        const Rect& port = glview->getViewPortRect();
-        const float height = Director::getInstance()->getWinSize().height;
-        const int x = static_cast<int>((dx * glview->getScaleX() + port.origin.x) * pointsPerPixel);
-        const int y = static_cast<int>(((height - dy) * glview->getScaleY() + port.origin.y) * pointsPerPixel);
-        for (const Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-            event = SDL_Event{};
-            event.type = type;
-            event.button.windowID = windowId;
-            event.button.which = 0;
-            event.button.button = SDL_BUTTON_LEFT;
-            event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            event.button.clicks = 1;
-            event.button.x = x;
-            event.button.y = y;
-            sdl->pushEvent(&event);
-        }
+        const std::vector<float>& n = action.numbers;
+        _drag = Drag{n[0], n[1], n[2], n[3], n.size() > 4 ? static_cast<int>(n[4]) : 1, 0};
+        pushMouse(SDL_MOUSEBUTTONDOWN, n[0], n[1]);
+        stepDrag();
+    } else if (action.verb == "wheel") {
+        event.type = SDL_MOUSEWHEEL;
+        event.wheel.windowID = windowId;
+        event.wheel.which = 0;
+        event.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+        event.wheel.preciseY = action.numbers[0];
+        event.wheel.y = static_cast<Sint32>(std::lround(action.numbers[0]));
+        sdl->pushEvent(&event);
     } else if (action.verb == "close") {
         event.type = SDL_QUIT;
         sdl->pushEvent(&event);
@@ -214,4 +246,55 @@ void ScriptedInput::perform(const Action& action) {
         std::printf("script: frame %ld: %s\n", _frame, stateLine().c_str());
         std::fflush(stdout);
     }
+}
+
+void ScriptedInput::stepDrag() {
+    Drag& drag = *_drag;
+    ++drag.step;
+    const float t = static_cast<float>(drag.step) / static_cast<float>(drag.turns);
+    const float x = drag.x1 + (drag.x2 - drag.x1) * t;
+    const float y = drag.y1 + (drag.y2 - drag.y1) * t;
+    pushMouse(SDL_MOUSEMOTION, x, y);
+    if (drag.step >= drag.turns) {
+        pushMouse(SDL_MOUSEBUTTONUP, x, y);
+        _drag.reset();
+    }
+}
+
+void ScriptedInput::pushMouse(std::uint32_t type, float designX, float designY) {
+    GLView* glview = Director::getInstance()->getOpenGLView();
+    if (glview == nullptr || _window == nullptr) {
+        return;
+    }
+    const SDLFunctions* sdl = sdlFunctions(); // loaded: it made the window
+    // Design units (origin lower left) to the window's points (origin upper left).
+    int pointsW = 0;
+    int pointsH = 0;
+    int pixelsW = 0;
+    int pixelsH = 0;
+    sdl->getWindowSize(_window, &pointsW, &pointsH);
+    sdl->glGetDrawableSize(_window, &pixelsW, &pixelsH);
+    const float pointsPerPixel = pixelsW > 0 ? static_cast<float>(pointsW) / pixelsW : 1.0f;
+    const Rect& port = glview->getViewPortRect();
+    const float height = Director::getInstance()->getWinSize().height;
+    const int x = static_cast<int>((designX * glview->getScaleX() + port.origin.x) * pointsPerPixel);
+    const int y = static_cast<int>(((height - designY) * glview->getScaleY() + port.origin.y) * pointsPerPixel);
+    SDL_Event event{};
+    event.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        event.motion.windowID = sdl->getWindowID(_window);
+        event.motion.which = 0;
+        event.motion.state = SDL_BUTTON_LMASK;
+        event.motion.x = x;
+        event.motion.y = y;
+    } else {
+        event.button.windowID = sdl->getWindowID(_window);
+        event.button.which = 0;
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.button.clicks = 1;
+        event.button.x = x;
+        event.button.y = y;
+    }
+    sdl->pushEvent(&event);
 }

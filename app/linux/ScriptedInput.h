@@ -4,10 +4,15 @@
 // own event queue, so the keys and window events take the path a person's do. One line per action:
 //   FRAME key left|right|a|d|space|escape down|up
 //   FRAME tap X Y          (a mouse click at design point X, Y)
+//   FRAME drag X1 Y1 X2 Y2 [TURNS]
+//                          (the mouse pressed at design point X1, Y1, moved in a line to X2, Y2 over
+//                          TURNS turns, 1 by default, and released there)
+//   FRAME wheel LINES      (the mouse wheel turned by LINES notches, not 0; positive scrolls up)
 //   FRAME minimise | restore | focus | close
 //   FRAME shot NAME        (the next frame as OUT/NAME.png)
 //   FRAME state            (prints "script: frame F: screen=S playing=P paused=P settings=S exit=E
-//                          leaderboard=L" on one line)
+//                          leaderboard=L" on one line; while the leaderboard view is up, then
+//                          " rows=F-L/N": the ranks of the rows it shows whole, of N)
 //   FRAME await SCREEN     (waits until the screen is title, run, gameover or tutorial; one that has
 //                          not come within kAwaitTurns turns, or by the end of the run, fails the script)
 // Frames count turns from the start, or from the last await once it was met; within a stretch they
@@ -15,7 +20,9 @@
 // Blank lines and lines starting with '#' are skipped. Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,12 +35,13 @@ public:
         std::string verb;
         std::string arg1;
         std::string arg2;
+        std::vector<float> numbers; // a tap's, drag's or wheel's numbers, in the line's order
     };
 
     /// Reads a script; false with a message naming the line when a line does not read.
     static bool parse(const std::string& text, std::vector<Action>& out, std::string& error);
-    /// True for an action that goes through a window's event queue: a key, a tap or a window event
-    /// (shot, state and await run headless too).
+    /// True for an action that goes through a window's event queue: a key, a tap, a drag, the wheel
+    /// or a window event (shot, state and await run headless too).
     static bool needsWindow(const Action& action);
 
     /// `window` is borrowed; `capture` writes the next frame to a path.
@@ -55,7 +63,18 @@ public:
     static std::string stateLine();
 
 private:
+    // A drag under way: the mouse is held and moves one step a turn.
+    struct Drag {
+        float x1 = 0, y1 = 0, x2 = 0, y2 = 0; // design units
+        int turns = 1;
+        int step = 0; // steps moved so far
+    };
+
     void perform(const Action& action);
+    /// Moves a drag under way one step, releasing it at its last.
+    void stepDrag();
+    /// Pushes a mouse button or motion event at a design point.
+    void pushMouse(std::uint32_t type, float x, float y);
 
     std::vector<Action> _actions;
     std::size_t _next = 0;
@@ -67,4 +86,5 @@ private:
     SDL_Window* _window;
     std::string _out;
     std::function<void(const std::string&)> _capture;
+    std::optional<Drag> _drag;
 };

@@ -48,6 +48,14 @@ constexpr TextRow kTexts[] = {
     {31, "OPEN FREE GIFT", "快点领取精美礼盒"},
     {32, "GET NEW HERO", "英雄出没，抓只带走！"},
     {33, "FREE GIFT", "今日免费礼物"},
+    {kLeaderboardTitleText, "Leaderboard", "排行榜"},
+    {kWeeklyBoardText, "Weekly board", "本周排行榜"},
+    {kTodaysScoresText, "Today's scores", "今日成绩"},
+    {kPlayerHeadingText, "Player", "玩家"},
+    {kScoreHeadingText, "Score", "分数"},
+    {kCloseText, "Close", "关闭"},
+    {kNoScoresText, "No scores today", "今天还没有成绩"},
+    {kNoScoresHintText, "Finish a run to set one.", "完成一局就能上榜。"},
 };
 
 constexpr std::array<const char*, 4> kEnglishReminders = {

@@ -1,5 +1,5 @@
-// TextTable - every visible or shared text of the game by a small id, in English or Chinese, and the
-// reminder lines of the local notifications. In Chinese an id without a Chinese text gives the
+// TextTable - every visible or shared text of the game by a small id, in English or Chinese (the
+// program's leaderboard view's words among them), and the reminder lines of the local notifications. In Chinese an id without a Chinese text gives the
 // English one; an unknown id gives "". The language is asked on every call, never cached. Main
 // thread only; depends on the standard library.
 #pragma once
@@ -8,6 +8,19 @@
 #include <map>
 #include <random>
 #include <string>
+
+/// The words of the program's leaderboard view, which the program hands to it: ids clear of the
+/// game's own (0-25 and 28-33).
+enum LeaderboardText : int {
+    kLeaderboardTitleText = 100,
+    kWeeklyBoardText = 101, // the weekly board's name
+    kTodaysScoresText = 102,
+    kPlayerHeadingText = 103,
+    kScoreHeadingText = 104,
+    kCloseText = 105,
+    kNoScoresText = 106,
+    kNoScoresHintText = 107,
+};
 
 class TextTable {
 public:

@@ -25,7 +25,8 @@ protected:
                                     [this](bool pressed) { _back.push_back(pressed); },
                                     [this](const char* text) { _typed.push_back(text); },
                                     [this](const char* text) { _typed.push_back(std::string("editing:") + text); },
-                                    [this] { _typed.push_back("backspace"); }}) {
+                                    [this] { _typed.push_back("backspace"); },
+                                    [this](float lines) { _wheel.push_back(lines); }}) {
         _input.setViewSize(540, 960, 2.0f);
     }
     std::function<void(int, const intptr_t[], const float[], const float[])> record(const char* phase) {
@@ -70,6 +71,7 @@ protected:
     std::vector<Batch> _batches;
     std::vector<bool> _back;
     std::vector<std::string> _typed;
+    std::vector<float> _wheel;
     DesktopInput _input;
 };
 
@@ -115,6 +117,20 @@ TEST_F(DesktopInputTest, MouseIsOneTouchInPixels) {
         EXPECT_EQ(_batches[i].ids, std::vector<intptr_t>{DesktopInput::kMouseTouchId});
         EXPECT_FLOAT_EQ(_batches[i].xs[0], xs[i]);
     }
+}
+
+// The wheel scrolls by its notches, touchpad fractions included, as the desktop reports them; it
+// presses nothing.
+TEST_F(DesktopInputTest, TheMouseWheelScrollsByItsNotches) {
+    for (const float y : {1.0f, -3.0f, 0.25f, 0.0f}) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.y = static_cast<Sint32>(y);
+        e.wheel.preciseY = y;
+        EXPECT_TRUE(_input.handleEvent(e));
+    }
+    EXPECT_EQ(_wheel, (std::vector<float>{1.0f, -3.0f, 0.25f}));
+    EXPECT_TRUE(_batches.empty());
 }
 
 TEST_F(DesktopInputTest, KeysHoldTheScreenHalves) {

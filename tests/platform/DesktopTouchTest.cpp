@@ -61,7 +61,7 @@ TEST(DesktopTouchTest, KeysAndMouseReachAListenerInDesignUnits) {
             [glview](int n, const intptr_t i[], const float x[], const float y[]) { glview->handleTouchesMove(n, i, x, y); },
             [glview](int n, const intptr_t i[], const float x[], const float y[]) { glview->handleTouchesEnd(n, i, x, y); },
             [glview](int n, const intptr_t i[], const float x[], const float y[]) { glview->handleTouchesCancel(n, i, x, y); },
-            nullptr, nullptr, nullptr, nullptr});
+            nullptr, nullptr, nullptr, nullptr, nullptr});
         input.setViewSize(540, 960, 1.0f);
 
         std::vector<std::vector<int>> began; // slot ids: the touches die after their end
@@ -123,7 +123,7 @@ SDL_Event mouseButton(Uint32 type, int x, int y) {
 }
 
 // The view hands its input to its own GL view, which dispatches through the dispatcher it was
-// given: the director's (which knows no GL view here) hears nothing.
+// given: the director's (which knows no GL view here) hears nothing. The wheel goes the same way.
 TEST(DesktopTouchTest, AnSDLEventReachesAListenerThroughThePlatformViewAndItsGLViewAlone) {
     GaleEAGLView::setSurfaceKind(GaleEAGLView::SurfaceKind::OFFSCREEN);
     GaleEAGLView* view = GaleEAGLView::viewWithFrame(Rect(0, 0, 540, 960), kEAGLColorFormatRGBA8, 0, false, false, 0);
@@ -166,6 +166,17 @@ TEST(DesktopTouchTest, AnSDLEventReachesAListenerThroughThePlatformViewAndItsGLV
     EXPECT_TRUE(view->handleEvent(mouseButton(SDL_MOUSEBUTTONDOWN, 54, 96)));
     EXPECT_TRUE(view->handleEvent(mouseButton(SDL_MOUSEBUTTONUP, 54, 96)));
     EXPECT_TRUE(view->handleEvent(finger(SDL_FINGERUP, 0.25f, 0.5f)));
+    // The wheel reaches the same dispatcher as an event of its own.
+    std::vector<float> wheel;
+    auto* wheelListener = EventListenerCustom::create(
+        kMouseWheelEvent, [&wheel](EventCustom* e) { wheel.push_back(static_cast<MouseWheel*>(e->getUserData())->lines); });
+    dispatcher->addEventListenerWithFixedPriority(wheelListener, 1);
+    SDL_Event turn{};
+    turn.type = SDL_MOUSEWHEEL;
+    turn.wheel.y = -2;
+    turn.wheel.preciseY = -2;
+    EXPECT_TRUE(view->handleEvent(turn));
+    EXPECT_EQ(wheel, std::vector<float>{-2.0f});
 
     const Seen expected[] = {
         {EventTouch::EventCode::BEGAN, 0, {67.5f, 240}},

@@ -23,6 +23,8 @@
 #include "scene/EventDispatcher.h"
 #include "scene/Scene.h"
 #include "scene/text/Label.h"
+#include "platform/linux/GaleEAGLView.h"
+#include "ui/ListView.h"
 #include "support/FakeGLView.h"
 #include "support/FrameDriver.h"
 #include "support/GLTestContext.h"
@@ -35,11 +37,17 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <ostream>
 #include <string>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -340,3 +348,286 @@ TEST_F(AppDelegateTest, TheLeaderboardViewListsTodaysWeeklyScoresUntilItIsClosed
     EXPECT_EQ(leaderboardViews().size(), 1u);
     EXPECT_EQ(callsOf(controller, "leaderboard.show"), 4u);
 }
+
+namespace {
+
+// LANGUAGE set for the life of the guard, then as it was.
+class LanguageGuard {
+public:
+    explicit LanguageGuard(const char* language) {
+        if (const char* was = std::getenv("LANGUAGE")) {
+            _was = was;
+        }
+        setenv("LANGUAGE", language, 1);
+    }
+    ~LanguageGuard() {
+        if (_was) {
+            setenv("LANGUAGE", _was->c_str(), 1);
+        } else {
+            unsetenv("LANGUAGE");
+        }
+    }
+    LanguageGuard(const LanguageGuard&) = delete;
+    LanguageGuard& operator=(const LanguageGuard&) = delete;
+
+private:
+    std::optional<std::string> _was;
+};
+
+// The leaderboard view over a launched game, its scores of today in the data folder: the controller's
+// clock stands at noon, so a score an hour either side is today's.
+class LeaderboardViewTest : public AppDelegateTest {
+protected:
+    /// Launches on a window of `width` x `height` and makes the controller (not yet showing the view).
+    void start(float width, float height) {
+        ASSERT_TRUE(launch(width, height));
+        std::time_t now = std::time(nullptr);
+        std::tm noon = *std::localtime(&now);
+        noon.tm_hour = 12;
+        noon.tm_min = 0;
+        noon.tm_sec = 0;
+        _now = std::mktime(&noon);
+        services = std::make_unique<gale::bridge::DeviceServices>(data.path().string() + "/",
+                                                                  gale::bridge::DeviceSettings{}, nullptr, nullptr,
+                                                                  nullptr);
+        const std::time_t now12 = _now;
+        services->setClock([now12] { return now12; });
+        controller = std::make_unique<RootViewController>(*services, *app);
+    }
+    void TearDown() override {
+        controller.reset();
+        AppDelegateTest::TearDown();
+        services.reset();
+    }
+
+    /// `count` of today's weekly scores, 10 apart, rank r (from 1) scoring 10 x (count + 1 - r); the
+    /// player at rank r is "player r" unless `names` says otherwise.
+    void seed(int count, const std::map<int, std::string>& names = {}) {
+        gale::bridge::Leaderboard board(data.file("leaderboard.json"));
+        for (int rank = count; rank >= 1; --rank) {
+            const auto named = names.find(rank);
+            const std::string player = named != names.end() ? named->second : "player " + std::to_string(rank);
+            ASSERT_TRUE(board.report({"zvk.weekly", 10LL * (count + 1 - rank), player, _now - rank}));
+        }
+    }
+
+    /// The view, shown and drawn once.
+    LeaderboardLayer* open() {
+        controller->showLeadboard();
+        driver.step();
+        return LeaderboardLayer::shown();
+    }
+
+    /// The texts a player sees: every label out of the list, and the labels of the rows the list
+    /// shows whole.
+    static std::vector<std::string> seen(LeaderboardLayer* view) {
+        const gale::ui::ListView* list = view->getList();
+        gale::Rect box;
+        if (list != nullptr) {
+            const gale::Vec2 at = list->getParent()->convertToWorldSpace(list->getPosition());
+            box = gale::Rect(at.x, at.y, list->getContentSize().width, list->getContentSize().height);
+        }
+        std::vector<std::string> texts;
+        std::function<void(gale::Node*, bool)> walk = [&](gale::Node* node, bool inList) {
+            for (gale::Node* child : node->getChildren()) {
+                const bool under = inList || child == list;
+                if (auto* label = dynamic_cast<gale::Label*>(child)) {
+                    const float y = node->convertToWorldSpace(label->getPosition()).y; // the row's middle
+                    if (!under || (y > box.getMinY() + 27 && y < box.getMaxY() - 27)) {
+                        texts.push_back(label->getString());
+                    }
+                }
+                walk(child, under);
+            }
+        };
+        walk(view, false);
+        return texts;
+    }
+    static bool has(const std::vector<std::string>& texts, const std::string& text) {
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    }
+
+    /// A finger pressed at one design point, moved to another and lifted, all within one frame.
+    void drag(const gale::Vec2& from, const gale::Vec2& to) {
+        const float height = gale::Director::getInstance()->getWinSize().height;
+        auto pixels = [&](const gale::Vec2& p) {
+            return gale::Vec2(p.x * view->getScaleX() + view->getViewPortRect().origin.x,
+                              (height - p.y) * view->getScaleY() + view->getViewPortRect().origin.y);
+        };
+        const intptr_t id = 1;
+        const gale::Vec2 a = pixels(from);
+        const gale::Vec2 b = pixels(to);
+        view->handleTouchesBegin(1, &id, &a.x, &a.y);
+        view->handleTouchesMove(1, &id, &b.x, &b.y);
+        view->handleTouchesEnd(1, &id, &b.x, &b.y);
+        driver.step();
+    }
+
+    /// The mouse wheel turned by `lines` notches, as the platform's view sends it.
+    void wheel(float lines) {
+        gale::MouseWheel turn;
+        turn.lines = lines;
+        gale::EventCustom event(gale::kMouseWheelEvent);
+        event.setUserData(&turn);
+        gale::Director::getInstance()->getEventDispatcher()->dispatchEvent(&event);
+        driver.step();
+    }
+
+    std::time_t _now = 0;
+    std::unique_ptr<gale::bridge::DeviceServices> services;
+    std::unique_ptr<RootViewController> controller;
+};
+
+} // namespace
+
+// 43 scores of today, more than the list shows at once: the view opens on the local player's best
+// (rank 20, marked; the same player's rank 35 is not), a drag down brings the first rank into view and
+// the wheel the last, each row whole.
+TEST_F(LeaderboardViewTest, EveryScoreOfTheDayCanBeScrolledTo) {
+    start(540, 960);
+    seed(43, {{20, controller->playerName()}, {35, controller->playerName()}});
+    LeaderboardLayer* board = open();
+    ASSERT_NE(board, nullptr);
+    std::vector<std::string> texts = seen(board);
+    EXPECT_TRUE(has(texts, "20.") && has(texts, "19.") && has(texts, "21."));
+    EXPECT_FALSE(has(texts, "1."));
+    EXPECT_FALSE(has(texts, "43."));
+    EXPECT_EQ(board->ownRow(), 19u);
+
+    const gale::Size visible = gale::Director::getInstance()->getVisibleSize();
+    drag({400, visible.height - 400}, {400, 300}); // down: what lies above comes into view
+    texts = seen(board);
+    EXPECT_TRUE(has(texts, "1.")) << "the top of the list";
+    EXPECT_FALSE(has(texts, "20."));
+
+    wheel(-30); // far past the end: it stops there
+    texts = seen(board);
+    EXPECT_TRUE(has(texts, "43.")) << "the end of the list";
+    EXPECT_TRUE(has(texts, "player 43"));
+    EXPECT_FALSE(has(texts, "1."));
+    EXPECT_EQ(board->rowsShown().second, 43u);
+    wheel(1); // three rows back up
+    EXPECT_EQ(board->rowsShown().second, 40u);
+    EXPECT_EQ(board->layoutFaults(), std::vector<std::string>{});
+}
+
+// A long board costs a few screens of text: rows get their labels as they come near the list's view
+// and lose them far from it.
+TEST_F(LeaderboardViewTest, OnlyRowsNearTheViewHoldTheirText) {
+    start(540, 960);
+    std::string json = "[";
+    for (int rank = 1; rank <= 600; ++rank) {
+        json += (rank > 1 ? "," : "") + std::string("{\"board\":\"zvk.weekly\",\"score\":") +
+                std::to_string(10000 - rank) + ",\"player\":\"p" + std::to_string(rank) +
+                "\",\"time\":" + std::to_string(_now) + "}";
+    }
+    gale::test::writeFile(data.file("leaderboard.json"), json + "]");
+    LeaderboardLayer* board = open();
+    ASSERT_NE(board, nullptr);
+    ASSERT_NE(board->getList(), nullptr);
+    const auto& rows = board->getList()->getItems();
+    ASSERT_EQ(rows.size(), 600u);
+    auto filled = [&rows] {
+        return std::count_if(rows.begin(), rows.end(), [](gale::ui::Widget* row) { return row->getChildrenCount() > 0; });
+    };
+    EXPECT_GT(filled(), 15);
+    EXPECT_LE(filled(), 48); // the 16 rows in view and a list's height beyond
+    wheel(-200); // to the end
+    EXPECT_EQ(board->rowsShown().second, 600u);
+    EXPECT_EQ(rows.at(0)->getChildrenCount(), 0) << "the first row, far above";
+    EXPECT_GT(rows.at(599)->getChildrenCount(), 0);
+    EXPECT_LE(filled(), 48);
+}
+
+// The view's words follow the player's language, as the game's texts do, and its title names the board
+// rather than giving its identifier: with no scores and with some.
+namespace {
+
+struct ViewWords {
+    const char* language;
+    const char* title;
+    const char* subtitle;
+    const char* player;
+    const char* score;
+    const char* close;
+    const char* noScores;
+    const char* noScoresHint;
+};
+
+void PrintTo(const ViewWords& words, std::ostream* out) { *out << words.language; }
+
+} // namespace
+
+class LeaderboardWordsTest : public LeaderboardViewTest, public ::testing::WithParamInterface<ViewWords> {};
+
+TEST_P(LeaderboardWordsTest, AreThePlayersLanguageAndNameTheBoard) {
+    const ViewWords& words = GetParam();
+    LanguageGuard language(words.language);
+    start(540, 960);
+    LeaderboardLayer* board = open();
+    ASSERT_NE(board, nullptr);
+    std::vector<std::string> texts = seen(board);
+    for (const char* word : {words.title, words.subtitle, words.close, words.noScores, words.noScoresHint}) {
+        EXPECT_TRUE(has(texts, word)) << word;
+    }
+    board->close();
+    driver.step();
+
+    seed(3);
+    board = open();
+    ASSERT_NE(board, nullptr);
+    texts = seen(board);
+    for (const char* word : {words.title, words.subtitle, words.player, words.score, words.close}) {
+        EXPECT_TRUE(has(texts, word)) << word;
+    }
+    for (const std::string& text : texts) {
+        EXPECT_EQ(text.find("zvk"), std::string::npos) << text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, LeaderboardWordsTest,
+                         ::testing::Values(ViewWords{"en", "Leaderboard", "Weekly board \xC2\xB7 Today's scores",
+                                                     "Player", "Score", "Close", "No scores today",
+                                                     "Finish a run to set one."},
+                                           ViewWords{"zh", "排行榜", "本周排行榜 \xC2\xB7 今日成绩", "玩家", "分数",
+                                                     "关闭", "今天还没有成绩", "完成一局就能上榜。"}),
+                         [](const ::testing::TestParamInfo<ViewWords>& info) { return info.param.language; });
+
+// Nothing of the view is cut, off the screen or over another thing, at the window shapes the game is
+// looked at in and in both languages: as it opens on the local player's row, at the top and at the
+// end; with a long name and a long score among the rows.
+class LeaderboardLayoutTest : public LeaderboardViewTest,
+                              public ::testing::WithParamInterface<std::tuple<int, int, std::string>> {};
+
+TEST_P(LeaderboardLayoutTest, LeavesNothingCutOrCovered) {
+    const auto& [width, height, languageCode] = GetParam();
+    LanguageGuard language(languageCode.c_str());
+    start(static_cast<float>(width), static_cast<float>(height));
+    seed(43, {{2, "Maximilian Alexander von Humboldt-Wiesenthal"}, {3, "\xE6\x9D\x8E\xE9\x9B\xB7"},
+              {25, controller->playerName()}});
+    gale::bridge::Leaderboard(data.file("leaderboard.json"))
+        .report({"zvk.weekly", 9223372036854775807LL, "W", _now}); // the longest score, first
+    LeaderboardLayer* board = open();
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(board->layoutFaults(), std::vector<std::string>{}) << "as it opens";
+    EXPECT_LE(board->rowsShown().first, 26u);
+    EXPECT_GE(board->rowsShown().second, 26u);
+    wheel(30);
+    EXPECT_EQ(board->rowsShown().first, 1u);
+    EXPECT_EQ(board->layoutFaults(), std::vector<std::string>{}) << "at the top";
+    wheel(-30);
+    EXPECT_EQ(board->rowsShown().second, 44u);
+    EXPECT_EQ(board->layoutFaults(), std::vector<std::string>{}) << "at the end";
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, LeaderboardLayoutTest,
+                         ::testing::Values(std::make_tuple(540, 960, std::string("en")),
+                                           std::make_tuple(540, 960, std::string("zh")),
+                                           std::make_tuple(768, 1024, std::string("en")),
+                                           std::make_tuple(768, 1024, std::string("zh")),
+                                           std::make_tuple(600, 800, std::string("en")),
+                                           std::make_tuple(600, 800, std::string("zh"))),
+                         [](const ::testing::TestParamInfo<std::tuple<int, int, std::string>>& info) {
+                             return std::to_string(std::get<0>(info.param)) + "x" +
+                                    std::to_string(std::get<1>(info.param)) + "_" + std::get<2>(info.param);
+                         });

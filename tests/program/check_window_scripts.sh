@@ -10,7 +10,10 @@
 #   leaderboard: with a few of today's scores in the folder (and two that are not today's weekly ones),
 #              the title's leaderboard button shows them in a view (three lines of text in the list's
 #              place, where the title's picture was); Close and Escape close it, Escape without the
-#              exit dialog, and the title still starts a run.
+#              exit dialog, and the title still starts a run;
+#   leaderboard-scroll: with 43 of today's scores, the local player's at rank 25, the view opens on
+#              that row; a drag shows the first rank, and drags and the wheel reach the last: the
+#              view's state says it shows ranks 28 to 43 and its picture has the list full of rows.
 # Usage: check_window_scripts.sh <tarrowind> <scripts folder> <output folder>
 set -euo pipefail
 xvfb="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/run_in_xvfb.sh"
@@ -42,11 +45,28 @@ seed_scores() {
 JSON
 }
 
+# 43 of today's weekly scores, best first from rank 1; the one at rank 25 is the local player's.
+seed_many_scores() {
+    local now rank player
+    now=$(date +%s)
+    {
+        echo "["
+        for rank in $(seq 43); do
+            player="player $rank"
+            [ "$rank" != 25 ] || player=$(id -un)
+            printf '{"board":"zvk.weekly","score":%d,"player":"%s","time":%d}' $((5000 - 100 * rank)) "$player" "$now"
+            [ "$rank" = 43 ] || echo ","
+        done
+        echo "]"
+    } >"$1/leaderboard.json"
+}
+
 run() { # name, extra options...
     local name=$1
     shift
     seed "$out/$name/data"
     [ "$name" != leaderboard ] || seed_scores "$out/$name/data"
+    [ "$name" != leaderboard-scroll ] || seed_many_scores "$out/$name/data"
     local status=0
     "$xvfb" "$program" --window 270x480 --data-dir "$out/$name/data" \
         --out "$out/$name" --script "$scripts/$name.script" "$@" >"$out/$name.log" 2>&1 || status=$?
@@ -92,9 +112,9 @@ test -s "$out/title-events/exit-dialog.png"
 run leaderboard
 expect_states leaderboard \
     "screen=title playing=0 paused=0 settings=0 exit=0 leaderboard=0" \
-    "screen=title playing=0 paused=0 settings=0 exit=0 leaderboard=1" \
+    "screen=title playing=0 paused=0 settings=0 exit=0 leaderboard=1 rows=1-3/3" \
     "screen=title playing=0 paused=0 settings=0 exit=0 leaderboard=0" \
-    "screen=title playing=0 paused=0 settings=0 exit=0 leaderboard=1" \
+    "screen=title playing=0 paused=0 settings=0 exit=0 leaderboard=1 rows=1-3/3" \
     "screen=title playing=0 paused=0 settings=0 exit=0 leaderboard=0" \
     "screen=run playing=1 paused=0 settings=0 exit=0 leaderboard=0"
 grep -q "Leaderboard zvk.weekly, today: 3 scores" "$out/leaderboard.log"
@@ -104,6 +124,20 @@ read -r lines difference < <(python3 "$(dirname "${BASH_SOURCE[0]}")/text_lines.
 if [ "$lines" != 3 ] || [ "$difference" -lt 40 ]; then
     echo "leaderboard: the view's list shows $lines lines of text (expected 3), differing from the title by" \
         "$difference (expected 40 or more)" >&2
+    exit 1
+fi
+
+run leaderboard-scroll
+expect_states leaderboard-scroll \
+    "screen=title playing=0 paused=0 settings=0 exit=0 leaderboard=0" \
+    "screen=title playing=0 paused=0 settings=0 exit=0 leaderboard=1 rows=17-32/43" \
+    "screen=title playing=0 paused=0 settings=0 exit=0 leaderboard=1 rows=1-16/43" \
+    "screen=title playing=0 paused=0 settings=0 exit=0 leaderboard=1 rows=28-43/43" \
+    "screen=title playing=0 paused=0 settings=0 exit=0 leaderboard=0"
+# The last row shows at the list's foot: the player column holds a line of text for each of 16 rows.
+lines=$(python3 "$(dirname "${BASH_SOURCE[0]}")/text_lines.py" "$out/leaderboard-scroll/end.png" 180 520 215 1147)
+if [ "$lines" != 16 ]; then
+    echo "leaderboard-scroll: the list at its end shows $lines lines of text (expected 16)" >&2
     exit 1
 fi
 

@@ -1,12 +1,18 @@
 // screens - launches the program headless as a player's device would and walks through every screen a
 // player can reach, writing one picture of each into a folder: OUT/NN-name.png, in the order shown.
 // The language follows LANGUAGE, as in the program; tools/screens.sh runs it per window size and
-// language and lays the pictures out in contact sheets.
+// language and lays the pictures out in contact sheets. The leaderboard view's pictures are checked
+// as they are taken: a text cut or off the screen, or two things over each other, is printed and the
+// walk ends with status 1.
 //
 // Usage: screens [--window WxH] [--out DIR] [--data-dir DIR] [--resources DIR]
 #include "app/linux/AppController.h"
 #include "app/linux/AppDelegate.h"
 #include "app/linux/DesktopLaunch.h"
+#include "app/linux/LeaderboardLayer.h"
+#include "app/linux/RootViewController.h"
+#include "bridge/DeviceServices.h"
+#include "bridge/Leaderboard.h"
 
 #include "dialogs/ExitDialog.h"
 #include "dialogs/QlvAd.h"
@@ -29,6 +35,8 @@
 #include "platform/linux/GaleEAGLView.h"
 #include "platform/views/PlatformViews.h"
 #include "scene/Director.h"
+#include "scene/Event.h"
+#include "scene/EventDispatcher.h"
 #include "scene/GLView.h"
 #include "scene/Scene.h"
 #include "scene/menu/Menu.h"
@@ -40,6 +48,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -110,6 +119,54 @@ void gameOver(int metres) {
 
 ThemeChooser* chooser() { return find<ThemeChooser>(running()); }
 
+// The program's controller, which shows the leaderboard view (borrowed from main).
+RootViewController* viewController = nullptr;
+
+// 43 of today's scores: names short and long, Latin and Chinese, and the local player's best at 25.
+void seedScores() {
+    const bridge::DeviceServices* services = bridge::DeviceServices::current();
+    if (services == nullptr || viewController == nullptr) {
+        return;
+    }
+    const char* names[] = {"ada", "\xE6\x9D\x8E\xE9\x9B\xB7", "Maximilian Alexander von Humboldt", "kai",
+                           "\xE9\x9F\xA9\xE6\xA2\x85\xE6\xA2\x85", "zo\xC3\xAB", "mira", "olu"};
+    bridge::Leaderboard board(services->leaderboardPath());
+    const std::int64_t now = services->now();
+    for (int rank = 1; rank <= 43; ++rank) {
+        const std::string player = rank == 25 ? viewController->playerName()
+                                              : names[rank % std::size(names)] + std::string(" ") +
+                                                    std::to_string(rank);
+        board.report({RootViewController::kLeaderboard, 4321 - 97LL * rank, player, now});
+    }
+}
+
+// The mouse wheel turned by `lines` notches, as the platform's view sends it.
+void turnWheel(float lines) {
+    MouseWheel turn;
+    turn.lines = lines;
+    EventCustom event(kMouseWheelEvent);
+    event.setUserData(&turn);
+    Director::getInstance()->getEventDispatcher()->dispatchEvent(&event);
+}
+
+// Set by a step's action: called as its picture is taken, with the picture's name; it prints what
+// it finds amiss and counts it.
+std::function<void(const std::string&)> checkPicture;
+int faults = 0;
+
+void checkLeaderboard(const std::string& picture) {
+    const LeaderboardLayer* view = LeaderboardLayer::shown();
+    if (view == nullptr) {
+        std::fprintf(stderr, "screens: %s: no leaderboard view\n", picture.c_str());
+        ++faults;
+        return;
+    }
+    for (const std::string& fault : view->layoutFaults()) {
+        std::fprintf(stderr, "screens: %s: %s\n", picture.c_str(), fault.c_str());
+        ++faults;
+    }
+}
+
 // A moment a picture waits for beyond its step's wait (at most kHoldLimit seconds more): frame times
 // on a loaded machine are too coarse to catch a half-second move by the clock. Set by a step's action.
 std::function<bool()> holdUntil;
@@ -177,6 +234,21 @@ std::vector<Step> steps() {
         {nullptr, 1.6f, [] { title(); }},
         {"about", 0.8f, [] { AboutLayer::showScene(); }},
         {nullptr, 1.6f, [] { title(); }},
+        {nullptr, 1.6f, [] {
+             title();
+             seedScores();
+         }},
+        {"leaderboard", 0.8f, [] {
+             if (viewController != nullptr) {
+                 viewController->showLeadboard();
+             }
+             checkPicture = checkLeaderboard;
+         }},
+        {"leaderboard-end", 0.5f, [] {
+             turnWheel(-100.0f); // past the last row: the list stops on it
+             checkPicture = checkLeaderboard;
+         }},
+        {nullptr, 1.6f, [] { title(); }},
         {"gift-offer", 1.2f, [] { StartGiftLayer::show(); }},
         {"gift-card", 2.3f, [] { openGift(); }},
         // A gift of its own, so the frames spent on the card's picture cannot eat into the flight.
@@ -241,7 +313,11 @@ public:
                 std::snprintf(file, sizeof file, "%s/%02d-%s.png", _out.c_str(), ++_shots, name);
                 _view->captureNextFrame(file);
                 _settle = 2;
+                if (checkPicture) {
+                    checkPicture(std::filesystem::path(file).stem().string());
+                }
             }
+            checkPicture = nullptr;
             _acted = false;
             ++_next;
             return;
@@ -317,7 +393,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     controller.applicationDidBecomeActive();
+    viewController = controller.viewController();
     Walker walker(loop.surface(), out);
     loop.setTurnHandler([&walker] { walker.turn(); });
-    return loop.turn(app) == FrameLoop::Result::ENDED ? 0 : 1;
+    const bool ended = loop.turn(app) == FrameLoop::Result::ENDED;
+    viewController = nullptr;
+    if (faults > 0) {
+        std::fprintf(stderr, "screens: %d layout faults\n", faults);
+        return 1;
+    }
+    return ended ? 0 : 1;
 }

@@ -190,6 +190,12 @@ bool DesktopInput::handleEvent(const SDL_Event& event) {
         move(kMouseTouchId, Point{static_cast<float>(event.motion.x) * _contentScale,
                                   static_cast<float>(event.motion.y) * _contentScale});
         return true;
+    case SDL_MOUSEWHEEL:
+        // As the desktop reports it: a user who chose natural scrolling gets it here too.
+        if (event.wheel.preciseY != 0 && _sink.wheel) {
+            _sink.wheel(event.wheel.preciseY);
+        }
+        return true;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
         return handleKey(event, event.type == SDL_KEYDOWN);

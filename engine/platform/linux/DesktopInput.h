@@ -1,6 +1,7 @@
 // DesktopInput - turns a desktop's input into the touches and keys of the device. SDL finger
-// events are real multi-touch; the mouse is one touch; Left or A holds a touch on the left half of
-// the view, Right or D on the right half, Space both halves in one batch; Escape is the back key.
+// events are real multi-touch; the mouse is one touch and its wheel a scroll; Left or A holds a touch
+// on the left half of the view, Right or D on the right half, Space both halves in one batch; Escape
+// is the back key.
 // While text input is on, keys are text instead: SDL's text and composition events and Backspace go
 // to the text sink. It takes SDL events and calls out, so it runs without a window (tests feed
 // synthetic events).
@@ -30,6 +31,9 @@ public:
         std::function<void(const char* text)> editing;
         /// Backspace while text input is on.
         std::function<void()> deleteBackward;
+        /// The mouse wheel turned by `lines` notches (fractions from a touchpad): positive scrolls
+        /// towards what lies above, as the desktop's scrolling direction has it.
+        std::function<void(float lines)> wheel;
     };
 
     // Identifiers of the touches that stand in for fingers; a real finger's never equals these.

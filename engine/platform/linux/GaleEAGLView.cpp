@@ -97,6 +97,7 @@ GaleEAGLView::GaleEAGLView()
           [this](const char* text) { insertText(text, std::strlen(text)); },
           [this](const char* text) { setMarkedText(text); },
           [this] { deleteBackward(); },
+          [this](float lines) { dispatchWheel(lines); },
       }) {}
 
 GaleEAGLView* GaleEAGLView::viewWithFrame(const Rect& frame, const std::string& pixelFormat, unsigned depthFormat,
@@ -337,6 +338,17 @@ void GaleEAGLView::dispatchBackKey(bool pressed) {
     EventDispatcher* dispatcher = _glview ? _glview->getEventDispatcher() : nullptr;
     if (dispatcher) {
         EventKeyboard event(EventKeyboard::KeyCode::KEY_BACK, pressed);
+        dispatcher->dispatchEvent(&event);
+    }
+}
+
+void GaleEAGLView::dispatchWheel(float lines) {
+    EventDispatcher* dispatcher = _glview ? _glview->getEventDispatcher() : nullptr;
+    if (dispatcher) {
+        MouseWheel wheel;
+        wheel.lines = lines;
+        EventCustom event(kMouseWheelEvent);
+        event.setUserData(&wheel);
         dispatcher->dispatchEvent(&event);
     }
 }

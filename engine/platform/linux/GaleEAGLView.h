@@ -26,6 +26,13 @@ class GLView;
 inline constexpr const char* kEAGLColorFormatRGBA8 = "EAGLColorFormatRGBA8";
 inline constexpr const char* kEAGLColorFormatRGB565 = "EAGLColorFormat565";
 
+/// The custom event a view sends through its GL view's dispatcher for each turn of the mouse wheel;
+/// its user data points at a MouseWheel that lives for the dispatch alone.
+inline constexpr const char* kMouseWheelEvent = "event_mouse_wheel";
+struct MouseWheel {
+    float lines = 0; // notches; positive scrolls towards what lies above
+};
+
 class GaleEAGLView : public Ref {
 public:
     enum class SurfaceKind { WINDOW, OFFSCREEN };
@@ -116,7 +123,8 @@ public:
     std::vector<std::uint8_t> readPixels(int& width, int& height);
 
     /// One SDL event through the view's desktop input (fingers, mouse, keys, focus): touches go to
-    /// this view's GL view, the back key to its event dispatcher. True when the event was used.
+    /// this view's GL view, the back key and the mouse wheel (kMouseWheelEvent) to its event
+    /// dispatcher. True when the event was used.
     bool handleEvent(const SDL_Event& event);
     const DesktopInput& input() const { return _input; }
 
@@ -167,6 +175,7 @@ private:
     ~GaleEAGLView() override;
     bool setupSurface();
     void dispatchBackKey(bool pressed);
+    void dispatchWheel(float lines);
     void postKeyboardNotices(bool show);
 
     std::unique_ptr<GaleES2Renderer> _renderer; // the frame buffers and the context

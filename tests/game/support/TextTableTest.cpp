@@ -34,6 +34,8 @@ TEST_F(TextTableTest, EachIdInEachLanguage) {
         {27, "", ""},
         {30, "FREE GIFT IN ", "精美礼盒倒计时  "},
         {33, "FREE GIFT", "今日免费礼物"},
+        {kWeeklyBoardText, "Weekly board", "本周排行榜"},
+        {kCloseText, "Close", "关闭"},
         {-1, "", ""},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,60 @@
+// Script lines: a drag and a wheel turn read with their numbers, and a line that does not read (a
+// missing or extra number, a word for a number, no turns, no notches) fails the script naming it.
+#include "app/linux/ScriptedInput.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(ScriptedInputTest, DragAndWheelLinesReadTheirNumbers) {
+    struct Case {
+        const char* line;
+        const char* verb;
+        std::vector<float> numbers;
+    };
+    const Case cases[] = {
+        {"5 drag 400 300 400 900", "drag", {400, 300, 400, 900}},
+        {"5 drag 400.5 -20 400 1e3 12", "drag", {400.5f, -20, 400, 1000, 12}},
+        {"5 wheel -3", "wheel", {-3}},
+        {"5 wheel 0.5", "wheel", {0.5f}},
+        {"5 tap 497 228", "tap", {497, 228}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::vector<ScriptedInput::Action> actions;
+        std::string error;
+        ASSERT_TRUE(ScriptedInput::parse(c.line, actions, error)) << error;
+        ASSERT_EQ(actions.size(), 1u);
+        EXPECT_EQ(actions[0].frame, 5);
+        EXPECT_EQ(actions[0].verb, c.verb);
+        EXPECT_EQ(actions[0].numbers, c.numbers);
+        EXPECT_TRUE(ScriptedInput::needsWindow(actions[0]));
+    }
+}
+
+TEST(ScriptedInputTest, ABadDragOrWheelLineFailsTheScriptNamingIt) {
+    for (const char* line : {
+             "5 drag 400 300 400",         // no end point
+             "5 drag 400 300 400 900 2 3", // a word too many
+             "5 drag 400 300 up 900",
+             "5 drag 400 300 400 900 0",   // no turns
+             "5 drag 400 300 400 900 2.5", // part of a turn
+             "5 drag 400 300 400 900 1801",
+             "5 drag 400 300 400 nan",
+             "5 wheel",
+             "5 wheel 0",
+             "5 wheel 2 3",
+             "5 wheel down",
+         }) {
+        SCOPED_TRACE(line);
+        std::vector<ScriptedInput::Action> actions;
+        std::string error;
+        EXPECT_FALSE(ScriptedInput::parse(std::string("0 state\n") + line + "\n", actions, error));
+        EXPECT_EQ(error, std::string("line 2: ") + line);
+    }
+}
+
+} // namespace
