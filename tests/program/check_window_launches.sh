@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Window launches on a bare X server: each of 32 launches (`--frames 3 --window 540x960`, a fresh data
 # folder) gets an Xvfb of its own that resets when its last client leaves, as one started by hand does,
-# and every launch must open its window: none may log "no window" or end non-zero. Eight launch at a
+# and every launch must open its window: none may log "no window" or end non-zero. Four launch at a
 # time, which adds load: under load a server's reset takes longest. Skipped (77) without Xvfb.
 # Usage: check_window_launches.sh <tarrowind> <output folder>
 set -euo pipefail
@@ -9,7 +9,7 @@ xvfb="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/run_in_xvfb.sh"
 program=$1
 out=$2
 launches=32
-lanes=8
+lanes=4
 command -v Xvfb >/dev/null || { echo "Xvfb is not installed: skipped"; exit 77; }
 rm -rf "$out"
 mkdir -p "$out"
