@@ -2,9 +2,9 @@
 # Runs a command under an X server of its own. The display number is one that no other server uses,
 # by its lock file or by its socket: a chroot shares the host's abstract sockets, where a client
 # would otherwise reach the host's server of the same number. A number taken meanwhile by another
-# run makes the server fail, and the next one is tried. The server never resets: by default it does
-# when its last client leaves, and a program that looks for a display before it opens its window
-# (as ours does) would then meet a server in the middle of its reset and find no display.
+# run makes the server fail, and the next one is tried. The server resets when its last client
+# leaves, as one started by hand does, so a program that lets go of the display before it opens its
+# window meets it in the middle of a reset here too.
 # Usage: run_in_xvfb.sh [-s "server arguments"] command [arguments...]
 set -euo pipefail
 server_args="-screen 0 1280x1024x24"
@@ -30,7 +30,7 @@ taken() { # number: a lock file, a socket file or an abstract socket of that dis
 start() {
     : >"$display_file"
     # shellcheck disable=SC2086 # the server's arguments are words
-    Xvfb ":$1" -displayfd 3 -nolisten tcp -noreset $server_args 3>"$display_file" 2>"$server_log" &
+    Xvfb ":$1" -displayfd 3 -nolisten tcp $server_args 3>"$display_file" 2>"$server_log" &
     server=$!
     for _ in $(seq 200); do
         grep -q . "$display_file" && return 0

@@ -172,9 +172,12 @@ void FrameLoop::chooseWindow() {
     GaleEAGLView::setMainScreenBounds(bounds);
     _headless = offscreenAsked();
     std::string why;
-    if (!_headless && !GaleEAGLView::windowSystemAvailable(why)) {
-        log("FrameLoop: no window (%s); going on headless", why.c_str());
-        _headless = true;
+    if (!_headless) {
+        _display = GaleEAGLView::connectWindowSystem(why);
+        if (!_display) {
+            log("FrameLoop: no window (%s); going on headless", why.c_str());
+            _headless = true;
+        }
     }
     GaleEAGLView::setSurfaceKind(_headless ? GaleEAGLView::SurfaceKind::OFFSCREEN : GaleEAGLView::SurfaceKind::WINDOW);
 }
@@ -193,6 +196,7 @@ GaleEAGLView* FrameLoop::makeSurface() {
         GaleEAGLView::setSurfaceKind(GaleEAGLView::SurfaceKind::OFFSCREEN);
         view = GaleEAGLView::viewWithFrame(bounds, GLViewImpl::_pixelFormat, GLViewImpl::_depthFormat, false, false, 0);
     }
+    _display.release(); // a window holds its own start of video
     if (view == nullptr) {
         log("OpenGL ES 2.O is required.");
         return nullptr;

@@ -8,6 +8,8 @@
 // The launch comes in pieces, so the program's controller can run them among its own steps.
 #pragma once
 
+#include "platform/linux/VideoHold.h"
+
 #include <functional>
 #include <string>
 
@@ -43,7 +45,8 @@ public:
     // The launch, in this order.
     /// The application's GL context attributes, turned into the surface's formats.
     void convertContextAttrs(Application& app);
-    /// Decides between a window and an offscreen surface for the main screen's bounds.
+    /// Decides between a window and an offscreen surface for the main screen's bounds. A display found
+    /// stays connected until `makeSurface` has made the window on it.
     void chooseWindow();
     /// The surface in the chosen kind. A window that cannot be made is one line, then the surface is
     /// offscreen; null when none can be made ("OpenGL ES 2.O is required." is logged).
@@ -75,6 +78,7 @@ private:
 
     Settings _settings;
     bool _headless = false;
+    VideoHold _display;            // from chooseWindow's probe until the window holds its own
     GaleEAGLView* _view = nullptr; // retained while the loop lives
     GLViewImpl* _glview = nullptr; // retained while the loop lives
     std::function<void()> _onActive;

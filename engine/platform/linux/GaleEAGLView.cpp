@@ -42,39 +42,18 @@ void GaleEAGLView::setSurfaceKind(SurfaceKind kind) { g_surfaceKind = kind; }
 
 GaleEAGLView::SurfaceKind GaleEAGLView::getSurfaceKind() { return g_surfaceKind; }
 
-namespace {
-
-// Without a Wayland display named, SDL is kept to X11: trying Wayland after X11 failed only prints
-// libwayland's own complaint (about XDG_RUNTIME_DIR) before the line that says there is no window.
-void chooseVideoDriver(const SDLFunctions& sdl) {
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if (std::getenv("SDL_VIDEODRIVER") == nullptr && (wayland == nullptr || *wayland == '\0')) {
-        sdl.setHint(SDL_HINT_VIDEODRIVER, "x11");
-    }
-}
-
-} // namespace
-
-bool GaleEAGLView::windowSystemAvailable(std::string& why) {
-    const SDLFunctions* sdl = sdlFunctions();
-    if (sdl == nullptr) {
-        why = "SDL2 is not available";
-        return false;
-    }
-    chooseVideoDriver(*sdl);
-    if (sdl->initSubSystem(SDL_INIT_VIDEO) != 0) {
-        why = sdl->getError();
-        return false;
+VideoHold GaleEAGLView::connectWindowSystem(std::string& why) {
+    VideoHold video = VideoHold::start(why);
+    if (!video) {
+        return video;
     }
     // SDL falls back to a driver that draws into memory when no display server answers.
-    const char* driver = sdl->getCurrentVideoDriver();
-    const std::string name = driver ? driver : "";
-    sdl->quitSubSystem(SDL_INIT_VIDEO);
+    const std::string name = video.driverName();
     if (name.empty() || name == "offscreen" || name == "dummy") {
         why = "no display server answers; SDL has only its " + (name.empty() ? std::string("null") : name) + " driver";
-        return false;
+        return VideoHold();
     }
-    return true;
+    return video;
 }
 
 void GaleEAGLView::setMainScreenBounds(const Rect& bounds) { g_mainScreenBounds = bounds; }
@@ -135,17 +114,12 @@ bool GaleEAGLView::setupSurface() {
     if (g_surfaceKind == SurfaceKind::OFFSCREEN) {
         _renderer = GaleES2Renderer::createOffscreen(_depthFormat, glPixelFormat, _multiSampling, _requestedSamples);
         why = "no offscreen GLES2 context"; // EGL's own lines say more
-    } else if (const SDLFunctions* sdl = sdlFunctions(); sdl == nullptr) {
-        why = "SDL2 is not available";
     } else {
-        // A finger must not also arrive as the mouse, nor the mouse as a finger.
-        sdl->setHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-        sdl->setHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-        chooseVideoDriver(*sdl);
-        if (sdl->initSubSystem(SDL_INIT_VIDEO) != 0) {
-            why = std::string("no video: ") + sdl->getError();
+        _video = VideoHold::start(why);
+        if (!_video) {
+            why = "no video: " + why;
         } else {
-            _videoStarted = true;
+            const SDLFunctions* sdl = sdlFunctions(); // loaded: it started video
             const bool rgba8 = glPixelFormat == GL_RGBA8_OES;
             sdl->glSetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
             sdl->glSetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
@@ -199,9 +173,7 @@ GaleEAGLView::~GaleEAGLView() {
     if (_window) {
         sdlFunctions()->destroyWindow(_window);
     }
-    if (_videoStarted) {
-        sdlFunctions()->quitSubSystem(SDL_INIT_VIDEO);
-    }
+    _video.release(); // after the window: the last stop closes the display's connection
 }
 
 void GaleEAGLView::addToWindow() {

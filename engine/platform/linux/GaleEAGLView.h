@@ -8,6 +8,7 @@
 #include "core/Geometry.h"
 #include "core/Ref.h"
 #include "platform/linux/DesktopInput.h"
+#include "platform/linux/VideoHold.h"
 
 #include <cstdint>
 #include <memory>
@@ -40,10 +41,11 @@ public:
     /// The kind of surface new views get (a window unless set otherwise).
     static void setSurfaceKind(SurfaceKind kind);
     static SurfaceKind getSurfaceKind();
-    /// True when SDL reaches a display server that can show a window. False, with the reason in `why`,
-    /// when video cannot start or only SDL's drivers that show nothing (offscreen, dummy) are left,
-    /// as with a DISPLAY whose X server is not there.
-    static bool windowSystemAvailable(std::string& why);
+    /// A hold on SDL's video when SDL reaches a display server that can show a window. An empty hold,
+    /// with the reason in `why`, when video cannot start or only SDL's drivers that show nothing
+    /// (offscreen, dummy) are left, as with a DISPLAY whose X server is not there. The caller keeps it
+    /// until the window is made, so the display stays connected in between (VideoHold.h).
+    static VideoHold connectWindowSystem(std::string& why);
     /// The screen's bounds in points: the chosen window size (540 x 960 until set).
     static void setMainScreenBounds(const Rect& bounds);
     static Rect getMainScreenBounds();
@@ -194,7 +196,7 @@ private:
     Vec2 _boundsOrigin;               // points
     float _contentScaleFactor = 1.0f; // pixels per point
     SDL_Window* _window = nullptr;    // owned; null offscreen
-    bool _videoStarted = false;       // this view started SDL's video subsystem
+    VideoHold _video;                 // this view's start of SDL's video; empty offscreen
     std::string _capturePath;         // empty: no capture asked for
     bool _lastCaptureSucceeded = true;
     GLView* _glview = nullptr; // borrowed; cleared by the GL view
