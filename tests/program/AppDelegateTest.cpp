@@ -259,6 +259,16 @@ std::multimap<std::pair<float, float>, std::string> labelsUnder(gale::Node* node
     return texts;
 }
 
+// Noon of today, local time: a score an hour either side of it is today's.
+std::time_t todayAtNoon() {
+    const std::time_t now = std::time(nullptr);
+    std::tm noon = *std::localtime(&now);
+    noon.tm_hour = 12;
+    noon.tm_min = 0;
+    noon.tm_sec = 0;
+    return std::mktime(&noon);
+}
+
 std::size_t callsOf(const RootViewController& controller, const std::string& call) {
     return static_cast<std::size_t>(std::count(controller.calls().begin(), controller.calls().end(), call));
 }
@@ -271,12 +281,7 @@ std::size_t callsOf(const RootViewController& controller, const std::string& cal
 TEST_F(AppDelegateTest, TheLeaderboardViewListsTodaysWeeklyScoresUntilItIsClosed) {
     ASSERT_TRUE(launch(540, 960));
     gale::bridge::DeviceServices services(data.path().string() + "/", {}, nullptr, nullptr, nullptr);
-    std::time_t now = std::time(nullptr);
-    std::tm noon = *std::localtime(&now);
-    noon.tm_hour = 12;
-    noon.tm_min = 0;
-    noon.tm_sec = 0;
-    now = std::mktime(&noon);
+    const std::time_t now = todayAtNoon();
     services.setClock([now] { return now; });
     gale::bridge::Leaderboard board(data.file("leaderboard.json"));
     const gale::bridge::LeaderboardEntry entries[] = {{"zvk.weekly", 58, "bob", now - 3600},
@@ -381,12 +386,7 @@ protected:
     /// Launches on a window of `width` x `height` and makes the controller (not yet showing the view).
     void start(float width, float height) {
         ASSERT_TRUE(launch(width, height));
-        std::time_t now = std::time(nullptr);
-        std::tm noon = *std::localtime(&now);
-        noon.tm_hour = 12;
-        noon.tm_min = 0;
-        noon.tm_sec = 0;
-        _now = std::mktime(&noon);
+        _now = todayAtNoon();
         services = std::make_unique<gale::bridge::DeviceServices>(data.path().string() + "/",
                                                                   gale::bridge::DeviceSettings{}, nullptr, nullptr,
                                                                   nullptr);
