@@ -1,7 +1,10 @@
 // One steady frame of a run on the game stage in a 540 x 960 window: the game's update (figure,
 // background, scenery, rope objects, display), the scene's visit and the draw on the headless context.
 // The figure is held upright on a course of coins and gusts, so it walks for ever; with "rush" it
-// rushes every 6 s. Each map theme brings its own scenery. Every heap allocation is counted;
+// rushes every 6 s. Each map theme brings its own scenery. "course" 1 lays the objects where the
+// packaged course's random-mode patterns have them, and 2 plays the densest course the course archive's
+// check takes: 8 objects at one spot in every 500 units; both with coins and gusts only (a ball or box
+// would end the run). Every heap allocation is counted;
 // "quiet_frame_allocs" adds up those of frames that place no rope object, make no scenery piece (a
 // piece from the pool is fine), change no label and leave the figure in its state (a new state sets
 // a skeleton animation, whose track entry the skeleton runtime allocates), and is to stay 0. The budget for a frame is 1 ms
@@ -14,6 +17,8 @@
 #include "play/Hud.h"
 #include "play/Strell.h"
 #include "play/scenery/CloudManager.h"
+#include "model/CourseArchive.h"
+#include "model/CoursePatterns.h"
 #include "model/MapManager.h"
 #include "support/GameClock.h"
 #include "support/GameRandom.h"
@@ -21,7 +26,9 @@
 
 #include "audio/SimpleAudioEngine.h"
 #include "audio/SoundBackend.h"
+#include "core/FileIO.h"
 #include "core/FileUtils.h"
+#include "core/Log.h"
 #include "core/Services.h"
 #include "core/SettingsStorage.h"
 #include "scene/Director.h"
@@ -39,9 +46,13 @@
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -83,20 +94,11 @@ public:
     void unloadEffect(const std::string&) override {}
 };
 
-// A course of coins on both sides and gusts of every level from both sides, a pattern every 400 px.
-class CoinsAndGusts {
+// Patterns handed out in turn.
+class CourseCycle {
 public:
-    CoinsAndGusts() {
-        for (int i = 0; i < 6; ++i) {
-            PatternConfig pattern;
-            pattern.offset = 100;
-            pattern.objects.push_back({kGameObjectCoin, 0, i % 2 == 0});
-            pattern.objects.push_back({kGameObjectCoin, 60, i % 2 != 0});
-            pattern.objects.push_back({static_cast<kGameObjectType>(i % 3), 200, i % 2 == 0});
-            pattern.length = 400;
-            _patterns.push_back(pattern);
-        }
-    }
+    void add(PatternConfig pattern) { _patterns.push_back(std::move(pattern)); }
+    bool empty() const { return _patterns.empty(); }
     const PatternConfig* next() { return &_patterns[_drawn++ % _patterns.size()]; }
 
 private:
@@ -104,9 +106,85 @@ private:
     std::size_t _drawn = 0;
 };
 
+// A course of coins on both sides and gusts of every level from both sides, a pattern every 400 px.
+CourseCycle coinsAndGusts() {
+    CourseCycle course;
+    for (int i = 0; i < 6; ++i) {
+        PatternConfig pattern;
+        pattern.offset = 100;
+        pattern.objects.push_back({kGameObjectCoin, 0, i % 2 == 0});
+        pattern.objects.push_back({kGameObjectCoin, 60, i % 2 != 0});
+        pattern.objects.push_back({static_cast<kGameObjectType>(i % 3), 200, i % 2 == 0});
+        pattern.length = 400;
+        course.add(pattern);
+    }
+    return course;
+}
+
+// The patterns of a list as the course archive's check reads them, level by level, balls and boxes
+// turned into coins; empty when the check drops any of them.
+CourseCycle courseOf(const std::string& text) {
+    CoursePatterns patterns;
+    bool dropped = false;
+    detail::setLogObserver([&dropped](std::string_view line) {
+        dropped = dropped || line.find(" dropped: ") != std::string_view::npos;
+    });
+    const bool parsed = patterns.parse(text) && patterns.isUsable();
+    detail::setLogObserver({});
+    CourseCycle course;
+    if (!parsed || dropped) {
+        return course;
+    }
+    for (const LevelConfig& level : patterns.levels()) {
+        for (PatternConfig pattern : level.patterns) {
+            for (ObjectConfig& object : pattern.objects) {
+                if (object.type >= kGameObjectElectricBall && object.type <= kGameObjectMovingBox) {
+                    object.type = kGameObjectCoin;
+                }
+            }
+            course.add(std::move(pattern));
+        }
+    }
+    return course;
+}
+
+// The random-mode list of the packaged course archive.
+CourseCycle packagedCourse() {
+    std::string archive;
+    std::string text;
+    if (!readWholeFile(GALE_RESOURCE_DIR "/maps.dat", archive) || !readCourseEntry(archive, "all.json", text)) {
+        return {};
+    }
+    return courseOf(text);
+}
+
+// The densest course the check takes: patterns exactly kMinPatternLength long, each with
+// kMaxObjectsPerStretch objects at its start, so any 500 units hold 8 (16 where two clusters meet):
+// coins on both sides in level 0, gusts of every level from both sides in level 1.
+CourseCycle densestCourse() {
+    std::string coins;
+    std::string gusts;
+    for (int i = 0; i < kMaxObjectsPerStretch; ++i) {
+        const std::string side = i % 2 == 0 ? "true" : "false";
+        const std::string comma = i > 0 ? "," : "";
+        coins += comma + R"({"t":7,"offset":0,"l":)" + side + "}";
+        gusts += comma + R"({"t":)" + std::to_string(i % 3) + R"(,"offset":0,"l":)" + side + "}";
+    }
+    const std::string length = std::to_string(static_cast<int>(kMinPatternLength));
+    return courseOf(R"([{"lvl":0,"weight":1,"name":"coins","offset":0,"tail":)" + length + R"(,"objects":[)" +
+                    coins + R"(]},{"lvl":1,"weight":1,"name":"gusts","offset":0,"tail":)" + length +
+                    R"(,"objects":[)" + gusts + "]}]");
+}
+
 void BM_RunFrame(benchmark::State& state) {
     const auto mapTheme = static_cast<int>(state.range(0));
     const bool rushes = state.range(1) != 0;
+    const std::int64_t courseKind = state.range(2);
+    CourseCycle course = courseKind == 0 ? coinsAndGusts() : courseKind == 1 ? packagedCourse() : densestCourse();
+    if (course.empty()) {
+        state.SkipWithError("the course was not read whole");
+        return;
+    }
     bench::BenchSurface surface(state, kWidth, kHeight);
     if (!surface.ok()) {
         return;
@@ -140,7 +218,6 @@ void BM_RunFrame(benchmark::State& state) {
         noCourse.random = &random;
         noCourse.packagedPath = std::string(folder) + "/none.dat";
         Service<MapManager>::install("MapManager", new MapManager(noCourse));
-        CoinsAndGusts course;
         ThemeManager::getInstance()->setCurrentTheme(kCharacterOfTheme[mapTheme]);
 
         Scene* scene = Scene::create();
@@ -154,6 +231,7 @@ void BM_RunFrame(benchmark::State& state) {
         std::int64_t quietAllocs = 0;
         std::int64_t quietFrames = 0;
         std::int64_t frames = 0;
+        std::size_t mostObjects = 0;
         CloudManager* scenery = game->getCloudManager();
         GameObjectManager* own = GameObjectManager::create(*game, [&course] { return course.next(); });
         int frame = 0;
@@ -188,6 +266,7 @@ void BM_RunFrame(benchmark::State& state) {
             const long allocs = gThreadAllocations - before;
 
             ++frames;
+            mostObjects = std::max(mostObjects, own->getActive().size());
             if (own->getObtainedCount() == obtained && scenery->getMadeCount() == made &&
                 CoinWallet::getInstance()->getCoins() == coins && strell->getState() == figureState &&
                 static_cast<int>(strell->getDistance() / 100) == metres) {
@@ -199,6 +278,7 @@ void BM_RunFrame(benchmark::State& state) {
         state.counters["quiet_frames"] = static_cast<double>(quietFrames);
         state.counters["walking"] = strell->getState() == Strell::WALKING || strell->getState() == Strell::RUSHING ? 1 : 0;
         state.counters["scenery_pieces"] = static_cast<double>(scenery->getActive().size());
+        state.counters["objects_most"] = static_cast<double>(mostObjects);
         own->release();
         state.SetItemsProcessed(frames);
         test::purgeDirector();
@@ -210,11 +290,16 @@ void BM_RunFrame(benchmark::State& state) {
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
 }
-// The plain run of theme 0, then every map theme with rushes (the first two in a brief run).
+// The plain run of theme 0, then every map theme with rushes (the first two in a brief run); then
+// theme 0 on the packaged course's layout and on the densest course, without and with rushes.
 void runFrameArgs(benchmark::internal::Benchmark* benchmark) {
-    benchmark->ArgNames({"theme", "rush"})->Args({0, 0});
+    benchmark->ArgNames({"theme", "rush", "course"})->Args({0, 0, 0});
     for (int theme = 0; theme < bench::repetitions(7, 2); ++theme) {
-        benchmark->Args({theme, 1});
+        benchmark->Args({theme, 1, 0});
+    }
+    for (int courseKind = 1; courseKind <= 2; ++courseKind) {
+        benchmark->Args({0, 0, courseKind});
+        benchmark->Args({0, 1, courseKind});
     }
 }
 BENCHMARK(BM_RunFrame)->Apply(runFrameArgs)->Unit(benchmark::kMicrosecond);

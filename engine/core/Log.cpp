@@ -44,6 +44,26 @@ void log(const char* format, ...) {
     va_end(args);
 }
 
+void RepeatedLog::log(const char* format, ...) {
+    const std::uint64_t count = _count.fetch_add(1, std::memory_order_relaxed) + 1;
+    if ((count & (count - 1)) != 0) {
+        return; // not a power of two
+    }
+    char buffer[kMaxLogLength + 1];
+    va_list args;
+    va_start(args, format);
+    const int length = std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    if (length < 0) {
+        buffer[0] = '\0';
+    }
+    if (count == 1) {
+        gale::log("%s", buffer);
+    } else {
+        gale::log("%s (%llu times so far)", buffer, static_cast<unsigned long long>(count));
+    }
+}
+
 namespace detail {
 void setLogSink(LogSink* sink) {
     // Read from any thread through the atomic; listed as a borrowed service so that the end of the

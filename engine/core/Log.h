@@ -1,9 +1,11 @@
 // Log - the engine's printf-style log line. A line is cut at 16,381 characters, gets a newline and
-// goes to standard output, then to the console the director installed, if any. Depends on nothing but
-// the C library.
+// goes to standard output, then to the console the director installed, if any. RepeatedLog keeps a
+// failure that can recur every frame to a few lines. Depends on nothing but the C library.
 #pragma once
 
+#include <atomic>
 #include <cstdarg>
+#include <cstdint>
 #include <functional>
 #include <string_view>
 
@@ -15,6 +17,25 @@ void _log(const char* format, va_list args);
 
 /// Longest text a log line keeps before its newline.
 constexpr int kMaxLogLength = 16 * 1024 - 3;
+
+/// One failure that may recur every frame, as a batch node that cannot grow its atlas. Its first
+/// occurrence is logged as it stands; later ones only at the 2nd, 4th, 8th, ... occurrence, as the same
+/// line followed by " (N times so far)". A stuck failure thus costs a line per doubling, not one a
+/// frame. Keep one where the failure is found (a member, or a static for a free function). Any thread.
+class RepeatedLog {
+public:
+    RepeatedLog() = default;
+    RepeatedLog(const RepeatedLog&) = delete;
+    RepeatedLog& operator=(const RepeatedLog&) = delete;
+
+    /// Counts one occurrence and logs it when its count is 1 or a power of two.
+    void log(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    /// Occurrences so far, logged or not.
+    std::uint64_t count() const { return _count.load(std::memory_order_relaxed); }
+
+private:
+    std::atomic<std::uint64_t> _count{0};
+};
 
 /// Where log lines go after standard output: the director's console implements it. Never owned by
 /// the log.

@@ -46,8 +46,8 @@ TextureAtlas::~TextureAtlas() {
 
 bool TextureAtlas::initWithTexture(Texture2D* texture, std::int64_t capacity) {
     if (capacity < 0 || capacity > kMaxQuads) {
-        log("TextureAtlas: capacity %lld is outside 0 to %lld", static_cast<long long>(capacity),
-            static_cast<long long>(kMaxQuads));
+        _capacityLog.log("TextureAtlas: capacity %lld is outside 0 to %lld", static_cast<long long>(capacity),
+                         static_cast<long long>(kMaxQuads));
         return false;
     }
     // Built aside, so a failure leaves the atlas as it was.
@@ -176,8 +176,8 @@ void TextureAtlas::increaseTotalQuadsWith(std::int64_t amount) {
 
 bool TextureAtlas::resizeCapacity(std::int64_t newCapacity) {
     if (newCapacity < 0 || newCapacity > kMaxQuads) {
-        log("TextureAtlas: capacity %lld is outside 0 to %lld", static_cast<long long>(newCapacity),
-            static_cast<long long>(kMaxQuads));
+        _capacityLog.log("TextureAtlas: capacity %lld is outside 0 to %lld", static_cast<long long>(newCapacity),
+                         static_cast<long long>(kMaxQuads));
         return false;
     }
     if (newCapacity == _capacity) {

@@ -5,6 +5,7 @@
 // Main thread only (GL calls).
 #pragma once
 
+#include "core/Log.h"
 #include "core/Ref.h"
 #include "core/RefPtr.h"
 #include "core/Types.h"
@@ -86,6 +87,7 @@ private:
     std::int64_t _capacity = 0;
     RefPtr<Texture2D> _texture;
     V3F_C4B_T2F_Quad* _quads = nullptr; // malloc'd; _capacity of them
+    RepeatedLog _capacityLog; // a batch node that cannot grow asks again with every sprite it adds
 };
 
 } // namespace gale

@@ -10,14 +10,48 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace {
 
-// minizip reads through these callbacks from a byte range instead of a file.
+constexpr ZPOS64_T kNoField = ~ZPOS64_T{0};
+
+// minizip reads through these callbacks from a byte range instead of a file. The two bytes at
+// `zeroedField` read as zero (see endRecordView).
 struct MemoryStream {
     std::string_view bytes;
     ZPOS64_T position = 0;
+    ZPOS64_T zeroedField = kNoField;
 };
+
+struct EndRecordView {
+    std::string_view bytes;
+    ZPOS64_T commentLengthAt = kNoField;
+};
+
+// minizip looks for the end-of-central-directory record only in the last 65,535 bytes, so an archive
+// comment of 65,514 bytes or more (the format allows 65,535) hides it. The view the reader gets ends
+// with that record instead and reads its comment length as 0: offsets count from the start, so nothing
+// else changes. An archive whose last record's comment does not end exactly at its end is left as it is.
+EndRecordView endRecordView(std::string_view archive) {
+    constexpr std::size_t kRecord = 22;
+    constexpr std::size_t kMaxComment = 0xffff;
+    if (archive.size() < kRecord) {
+        return {archive};
+    }
+    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(archive[at]); };
+    const std::size_t lowest = archive.size() - kRecord - std::min(archive.size() - kRecord, kMaxComment);
+    for (std::size_t at = archive.size() - kRecord + 1; at-- > lowest;) {
+        if (archive.compare(at, 4, "PK\x05\x06") != 0) {
+            continue;
+        }
+        const std::size_t comment = byte(at + 20) | static_cast<std::size_t>(byte(at + 21)) << 8;
+        if (at + kRecord + comment == archive.size()) {
+            return {archive.substr(0, at + kRecord), at + 20};
+        }
+    }
+    return {archive};
+}
 
 voidpf ZCALLBACK openMemory(voidpf opaque, const void*, int) {
     return opaque;
@@ -29,6 +63,13 @@ uLong ZCALLBACK readMemory(voidpf, voidpf stream, void* buffer, uLong size) {
     const auto count = static_cast<uLong>(std::min<ZPOS64_T>(left, size));
     if (count > 0) {
         std::memcpy(buffer, memory->bytes.data() + memory->position, count);
+        if (memory->zeroedField != kNoField) {
+            for (ZPOS64_T at = memory->zeroedField; at < memory->zeroedField + 2; ++at) {
+                if (at >= memory->position && at - memory->position < count) {
+                    static_cast<unsigned char*>(buffer)[at - memory->position] = 0;
+                }
+            }
+        }
         memory->position += count;
     }
     return count;
@@ -79,6 +120,19 @@ struct UnzCloser {
 };
 using UnzHandle = std::unique_ptr<std::remove_pointer_t<unzFile>, UnzCloser>;
 
+// The methods the ZIP format names that a course maker's tool may pick, for the refusal's line.
+std::string compressionName(uLong method) {
+    const std::string number = "method " + std::to_string(method);
+    switch (method) {
+    case 12:
+        return "bzip2 (" + number + ")";
+    case 14:
+        return "LZMA (" + number + ")";
+    default:
+        return number;
+    }
+}
+
 const char* const kEntryNames[] = {"all.json", "d1.json", "d2.json", "d3.json",
                                    "d4.json",  "d5.json", "d6.json", "d7.json"};
 
@@ -99,7 +153,8 @@ int courseWeekday(int tmWeekday) {
 
 bool readCourseEntry(std::string_view archive, const std::string& name, std::string& out) {
     out.clear();
-    MemoryStream memory{archive, 0};
+    const EndRecordView view = endRecordView(archive);
+    MemoryStream memory{view.bytes, 0, view.commentLengthAt};
     zlib_filefunc64_def functions{openMemory, readMemory,  writeMemory, tellMemory,
                                   seekMemory, closeMemory, errorMemory, &memory};
     UnzHandle zip(unzOpen2_64("course archive", &functions));
@@ -120,6 +175,12 @@ bool readCourseEntry(std::string_view archive, const std::string& name, std::str
     unz_file_info64 info{};
     if (unzGetCurrentFileInfo64(zip.get(), &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
         gale::log("MapManager: the course archive's entry %s is damaged", name.c_str());
+        return false;
+    }
+    if (info.compression_method != 0 && info.compression_method != Z_DEFLATED) {
+        gale::log("MapManager: the course archive's entry %s is compressed with %s; only stored and deflated "
+                  "entries are read",
+                  name.c_str(), compressionName(info.compression_method).c_str());
         return false;
     }
     if (info.uncompressed_size == 0 || info.uncompressed_size > kMaxCourseEntrySize) {

@@ -23,9 +23,11 @@ int courseWeekday(int tmWeekday);
 
 /// One entry (exact name) of the ZIP archive in `archive` into `out`. False (out emptied), with a log
 /// line, when the bytes are not a ZIP, list over kMaxCourseArchiveEntries entries, the entry is
-/// missing, empty, over kMaxCourseEntrySize, truncated or fails its checksum.
+/// missing, neither stored nor deflated (the line names its method), empty, over kMaxCourseEntrySize,
+/// truncated or fails its checksum. An archive comment may take the format's full 65,535 bytes.
 bool readCourseEntry(std::string_view archive, const std::string& name, std::string& out);
 
 /// True when all eight entries read and each parses into patterns with which every draw succeeds
-/// (the check a downloaded archive must pass before it replaces the stored one).
+/// (the check a downloaded archive must pass before it replaces the stored one). Patterns the parse
+/// drops, those too short or too dense to play among them, do not count.
 bool isUsableCourseArchive(std::string_view archive);

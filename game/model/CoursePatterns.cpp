@@ -6,7 +6,9 @@
 
 #include <json/json.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <exception>
 #include <limits>
 #include <memory>
@@ -22,8 +24,21 @@ bool isIntIn(const Json::Value& value, int lo, int hi) {
     return value.isIntegral() && value.isInt() && value.asInt() >= lo && value.asInt() <= hi;
 }
 
-/// Why the element cannot be a pattern, or null when `out` holds it.
-const char* readPattern(const Json::Value& element, PatternConfig& out) {
+/// The most objects of the pattern within any kMinPatternLength units (positions never decrease).
+std::size_t densestStretch(const std::vector<ObjectConfig>& objects) {
+    std::size_t most = 0;
+    std::size_t first = 0;
+    for (std::size_t last = 0; last < objects.size(); ++last) {
+        while (objects[last].position - objects[first].position >= kMinPatternLength) {
+            ++first;
+        }
+        most = std::max(most, last - first + 1);
+    }
+    return most;
+}
+
+/// Why the element cannot be a pattern, or empty when `out` holds it.
+std::string readPattern(const Json::Value& element, PatternConfig& out) {
     if (!element.isObject()) {
         return "not an object";
     }
@@ -71,8 +86,19 @@ const char* readPattern(const Json::Value& element, PatternConfig& out) {
     if (!std::isfinite(running) || !std::isfinite(length)) {
         return "distances overflow";
     }
+    char why[96];
+    if (!(length >= kMinPatternLength)) {
+        std::snprintf(why, sizeof why, "it is %g units long (at least %g)", static_cast<double>(length),
+                      static_cast<double>(kMinPatternLength));
+        return why;
+    }
+    if (const std::size_t most = densestStretch(out.objects); most > static_cast<std::size_t>(kMaxObjectsPerStretch)) {
+        std::snprintf(why, sizeof why, "%zu objects within %g units (at most %d)", most,
+                      static_cast<double>(kMinPatternLength), kMaxObjectsPerStretch);
+        return why;
+    }
     out.length = length;
-    return nullptr;
+    return {};
 }
 
 } // namespace
@@ -99,8 +125,8 @@ bool CoursePatterns::parse(std::string_view text) {
     }
     for (Json::ArrayIndex i = 0; i < root.size(); ++i) {
         PatternConfig pattern;
-        if (const char* fault = readPattern(root[i], pattern)) {
-            gale::log("MapManager: pattern %u dropped: %s", i, fault);
+        if (const std::string fault = readPattern(root[i], pattern); !fault.empty()) {
+            gale::log("MapManager: pattern %u dropped: %s", i, fault.c_str());
             continue;
         }
         if (static_cast<int>(_levels.size()) <= pattern.lvl) {

@@ -45,13 +45,23 @@ struct LevelConfig {
 /// Highest level index a pattern may name; a larger one is dropped (it would allocate the levels below).
 constexpr int kMaxPatternLevel = 63;
 
+/// Shortest pattern, in course units. A course is placed one pattern a frame at most, so any stretch this
+/// long of a chained course touches at most two patterns, and no run of short (or empty-length) patterns
+/// can pile objects onto one spot frame after frame.
+constexpr float kMinPatternLength = 500;
+/// Most objects a pattern may hold within any kMinPatternLength units: the (N+1)th object after any
+/// object stands at least kMinPatternLength beyond it. With the length above, any kMinPatternLength units
+/// of a course hold at most twice this many, whatever the archive (the packaged course: 7).
+constexpr int kMaxObjectsPerStretch = 8;
+
 /// The patterns of one entry, by level. Empty until parsed.
 class CoursePatterns {
 public:
     /// Replaces the levels with the patterns of a JSON array. A pattern that is not an object with
     /// finite numbers offset, tail and gaps >= 0, an integer weight >= 0, lvl in 0..kMaxPatternLevel, a
-    /// non-empty "objects" whose "t" are integers 0-7 and whose "l" are bools is dropped with a log
-    /// line. False (no levels) when the text is not a JSON array.
+    /// non-empty "objects" whose "t" are integers 0-7 and whose "l" are bools, a length of at least
+    /// kMinPatternLength and at most kMaxObjectsPerStretch objects within any kMinPatternLength units is
+    /// dropped with a log line. False (no levels) when the text is not a JSON array.
     bool parse(std::string_view text);
 
     /// True when there is at least one level and every level from 0 to the highest has a total weight

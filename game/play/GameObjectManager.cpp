@@ -175,7 +175,7 @@ GameObject* GameObjectManager::obtain(kGameObjectType type) {
         gale::SpriteBatchNode* batch =
             type == kGameObjectElectricBall ? _host.getBackBatch() : _host.getFrontBatch();
         if (object == nullptr || batch == nullptr) {
-            gale::log("GameObjectManager: cannot place a rope object of type %d", static_cast<int>(type));
+            _placeLog.log("GameObjectManager: cannot place a rope object of type %d", static_cast<int>(type));
             return nullptr;
         }
         batch->addChild(object, isWind(type) ? kWindZ : kObjectZ);

@@ -10,6 +10,7 @@
 
 #include "model/CoursePatterns.h"
 
+#include "core/Log.h"
 #include "core/Ref.h"
 #include "core/RefPtr.h"
 
@@ -77,4 +78,5 @@ private:
     std::vector<GameObject*> _active;                   // spawn order; not retained
     std::array<std::vector<GameObject*>, 8> _pools;     // by type, oldest first; not retained
     std::array<std::vector<gale::RefPtr<GameObject>>, 8> _spares; // by type; made ahead, outside the tree
+    gale::RepeatedLog _placeLog; // a placement that fails fails again with the course's next objects
 };

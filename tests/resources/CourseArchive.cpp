@@ -77,15 +77,23 @@ bool validCourseEntry(const std::string& json, std::string* why) {
         if (!p.isMember("lvl") || !p["lvl"].isInt() || p["lvl"].asInt() < 0) return fail(why, at + "lvl");
         if (!p.isMember("weight") || !p["weight"].isInt() || p["weight"].asInt() < 0) return fail(why, at + "weight");
         if (!p.isMember("name") || !p["name"].isString()) return fail(why, at + "name");
-        double value = 0;
-        if (!number(p, "offset", &value) || !number(p, "tail", &value)) return fail(why, at + "offset or tail");
+        double offset = 0;
+        double tail = 0;
+        if (!number(p, "offset", &offset) || !number(p, "tail", &tail)) return fail(why, at + "offset or tail");
         const Json::Value& objects = p["objects"];
         if (!objects.isArray() || objects.empty()) return fail(why, at + "no objects");
+        std::vector<double> positions;
         for (const Json::Value& o : objects) {
             if (!o.isObject() || !o.isMember("t") || !o["t"].isInt() || o["t"].asInt() < 0 || o["t"].asInt() > 7)
                 return fail(why, at + "object type");
-            if (!number(o, "offset", &value)) return fail(why, at + "object offset");
+            double gap = 0;
+            if (!number(o, "offset", &gap)) return fail(why, at + "object offset");
             if (!o.isMember("l") || !o["l"].isBool()) return fail(why, at + "object side");
+            positions.push_back((positions.empty() ? 0 : positions.back()) + gap);
+        }
+        if (offset + positions.back() + tail < 500) return fail(why, at + "shorter than 500");
+        for (std::size_t i = 8; i < positions.size(); ++i) {
+            if (positions[i] - positions[i - 8] < 500) return fail(why, at + "more than 8 objects within 500");
         }
         const auto level = std::size_t(p["lvl"].asInt());
         if (weighted.size() <= level) weighted.resize(level + 1, false);

@@ -12,7 +12,8 @@ bool readZipEntries(const std::string& path, std::map<std::string, std::string>&
 
 /// A JSON array of patterns; each with an integer "lvl" >= 0, an integer "weight" > 0 or 0, a string
 /// "name", finite "offset" and "tail" >= 0, and a non-empty "objects" array of {"t": 0-7, "offset" >= 0,
-/// "l": bool}; every level from 0 to the highest has a pattern of positive weight. why: the first fault.
+/// "l": bool}, at least 500 long with at most 8 objects within any 500; every level from 0 to the
+/// highest has a pattern of positive weight. why: the first fault.
 bool validCourseEntry(const std::string& json, std::string* why);
 
 /// Hazards at least 150 px apart (also from one pattern into any next one), electric balls at least

@@ -318,19 +318,27 @@ TEST(CourseArchiveLintTest, TheValidationCatchesEachBrokenRule) {
         {"not an array", "{}", false},
         {"empty", "[]", false},
         {"level 1 without level 0",
-         R"([{"lvl":1,"weight":1,"name":"a","offset":0,"tail":0,"objects":[{"t":7,"offset":0,"l":true}]}])", false},
+         R"([{"lvl":1,"weight":1,"name":"a","offset":0,"tail":500,"objects":[{"t":7,"offset":0,"l":true}]}])", false},
         {"level 0 only with weight 0",
-         R"([{"lvl":0,"weight":0,"name":"a","offset":0,"tail":0,"objects":[{"t":7,"offset":0,"l":true}]}])", false},
-        {"type 8", R"([{"lvl":0,"weight":1,"name":"a","offset":0,"tail":0,"objects":[{"t":8,"offset":0,"l":true}]}])",
+         R"([{"lvl":0,"weight":0,"name":"a","offset":0,"tail":500,"objects":[{"t":7,"offset":0,"l":true}]}])", false},
+        {"type 8", R"([{"lvl":0,"weight":1,"name":"a","offset":0,"tail":500,"objects":[{"t":8,"offset":0,"l":true}]}])",
          false},
-        {"no objects", R"([{"lvl":0,"weight":1,"name":"a","offset":0,"tail":0,"objects":[]}])", false},
+        {"no objects", R"([{"lvl":0,"weight":1,"name":"a","offset":0,"tail":500,"objects":[]}])", false},
         {"negative gap",
-         R"([{"lvl":0,"weight":1,"name":"a","offset":0,"tail":0,"objects":[{"t":7,"offset":-5,"l":true}]}])", false},
+         R"([{"lvl":0,"weight":1,"name":"a","offset":0,"tail":500,"objects":[{"t":7,"offset":-5,"l":true}]}])", false},
         {"negative tail",
          R"([{"lvl":0,"weight":1,"name":"a","offset":0,"tail":-1,"objects":[{"t":7,"offset":0,"l":true}]}])", false},
         {"side not a bool",
-         R"([{"lvl":0,"weight":1,"name":"a","offset":0,"tail":0,"objects":[{"t":7,"offset":0,"l":1}]}])", false},
+         R"([{"lvl":0,"weight":1,"name":"a","offset":0,"tail":500,"objects":[{"t":7,"offset":0,"l":1}]}])", false},
         {"not JSON", "[{", false},
+        {"499 long",
+         R"([{"lvl":0,"weight":1,"name":"a","offset":499,"tail":0,"objects":[{"t":7,"offset":0,"l":true}]}])", false},
+        {"9 coins within 500",
+         R"([{"lvl":0,"weight":1,"name":"a","offset":600,"tail":0,"objects":[{"t":7,"offset":0,"l":true},)"
+         R"({"t":7,"offset":62,"l":true},{"t":7,"offset":62,"l":true},{"t":7,"offset":62,"l":true},)"
+         R"({"t":7,"offset":62,"l":true},{"t":7,"offset":62,"l":true},{"t":7,"offset":62,"l":true},)"
+         R"({"t":7,"offset":62,"l":true},{"t":7,"offset":62,"l":true}]}])",
+         false},
     };
     for (const Case& c : cases) {
         std::string why;

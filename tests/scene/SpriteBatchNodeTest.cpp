@@ -1,5 +1,6 @@
 #include "scene/sprites/SpriteBatchNode.h"
 
+#include "core/Log.h"
 #include "renderer/Renderer.h"
 #include "renderer/TextureAtlas.h"
 #include "renderer/TextureCache.h"
@@ -15,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -89,6 +92,33 @@ TEST_F(SpriteBatchNodeTest, ReservedCapacityHoldsLaterSprites) {
     EXPECT_EQ(atlasOrder(batch).front(), first);
     EXPECT_FALSE(batch->reserveCapacity(TextureAtlas::kMaxQuads + 1));
     EXPECT_EQ(atlas->getCapacity(), 50);
+}
+
+// A batch at the atlas's largest capacity refuses every further sprite; a course that adds some each
+// frame logs each of the two refusals once, then only its count now and then.
+TEST_F(SpriteBatchNodeTest, AFullAtlasLogsItsRefusalsOncePlusCounts) {
+    SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(_texture, TextureAtlas::kMaxQuads);
+    for (std::int64_t i = 0; i < TextureAtlas::kMaxQuads; ++i) {
+        batch->addChild(sprite());
+    }
+    std::vector<std::string> lines;
+    detail::setLogObserver([&lines](std::string_view line) { lines.emplace_back(line); });
+    for (int i = 0; i < 100; ++i) {
+        batch->addChild(sprite());
+    }
+    detail::setLogObserver({});
+    EXPECT_EQ(batch->getTextureAtlas()->getTotalQuads(), TextureAtlas::kMaxQuads);
+    const auto count = [&lines](const std::string& text) {
+        return std::count_if(lines.begin(), lines.end(),
+                             [&text](const std::string& line) { return line.rfind(text, 0) == 0; });
+    };
+    // Logged at the 1st, 2nd, 4th, ..., 64th refusal.
+    EXPECT_EQ(count("TextureAtlas: capacity 21846 is outside 0 to 16384"), 7);
+    EXPECT_EQ(count("SpriteBatchNode: cannot grow the atlas to 21846 quads"), 7);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "TextureAtlas: capacity 21846 is outside 0 to 16384\n");
+    EXPECT_EQ(lines[1], "SpriteBatchNode: cannot grow the atlas to 21846 quads\n");
+    EXPECT_EQ(lines.back(), "SpriteBatchNode: cannot grow the atlas to 21846 quads (64 times so far)\n");
 }
 
 TEST_F(SpriteBatchNodeTest, ChildrenBelowAndAboveGetSlotsAroundTheirParent) {

@@ -158,7 +158,7 @@ void SpriteBatchNode::removeAllChildrenWithCleanup(bool cleanup) {
 bool SpriteBatchNode::increaseAtlasCapacity() {
     const std::int64_t quantity = (_textureAtlas->getCapacity() + 1) * 4 / 3;
     if (!_textureAtlas->resizeCapacity(quantity)) {
-        log("SpriteBatchNode: cannot grow the atlas to %lld quads", static_cast<long long>(quantity));
+        _growLog.log("SpriteBatchNode: cannot grow the atlas to %lld quads", static_cast<long long>(quantity));
         return false;
     }
     return true;

@@ -8,6 +8,7 @@
 #include "scene/Node.h"
 #include "scene/TextureProtocol.h"
 
+#include "core/Log.h"
 #include "core/RefPtr.h"
 #include "core/Types.h"
 #include "renderer/BatchCommand.h"
@@ -107,6 +108,7 @@ protected:
     std::vector<Sprite*> _descendants; // not retained
     // The sort's scratch, kept between sorts: each child with its place before the sort.
     std::vector<std::pair<Node*, std::size_t>> _sortScratch;
+    RepeatedLog _growLog; // a full atlas refuses every sprite added after it, possibly each frame
 };
 
 } // namespace gale

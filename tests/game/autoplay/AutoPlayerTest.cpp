@@ -59,9 +59,10 @@ TEST_F(AutoPlayerTest, FromAFreshFolderItPlaysRunsToGameOversAndReplays) {
 }
 
 TEST_F(AutoPlayerTest, ItJumpsEveryBallInTime) {
-    // Balls on the rope at 400 px and every 450 px after it, nothing else.
+    // Balls on the rope at 400 px and every 450 px after it, nothing else: two to a pattern of 900 px.
     const std::string balls =
-        R"([{"lvl":0,"weight":1,"name":"balls","offset":400,"tail":50,"objects":[{"t":3,"offset":0,"l":false}]}])";
+        R"([{"lvl":0,"weight":1,"name":"balls","offset":400,"tail":50,)"
+        R"("objects":[{"t":3,"offset":0,"l":false},{"t":3,"offset":450,"l":false}]}])";
     gametest::installCourse(gametest::sameEveryDay(balls), _data.path().string(), _clock, _random);
     SettingsStore::getInstance()->setHelpDone();
     Game* game = launch();

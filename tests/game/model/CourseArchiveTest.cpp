@@ -3,9 +3,12 @@
 #include "game/support/CourseZip.h"
 #include "support/TestSupport.h"
 
+#include "core/Log.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -36,7 +39,7 @@ TEST(CourseArchiveTest, EntriesReadUpToTheSizeCap) {
     EXPECT_FALSE(readCourseEntry(damaged, "at.json", out));
 }
 
-TEST(CourseArchiveTest, EntriesAreStoredOrDeflated) {
+TEST(CourseArchiveTest, EntriesAreStoredOrDeflatedAndOtherMethodsAreNamed) {
     const std::string text = R"([{"lvl":0}])";
     std::string out;
     EXPECT_TRUE(readCourseEntry(gametest::makeZip({{"a.json", text}}), "a.json", out));
@@ -44,13 +47,51 @@ TEST(CourseArchiveTest, EntriesAreStoredOrDeflated) {
     const std::string stored = gametest::makeZip({{"a.json", text}}, false);
     EXPECT_TRUE(readCourseEntry(stored, "a.json", out));
     EXPECT_EQ(out, text);
-    // The stored entry marked LZMA (method 14) in its local and central headers.
-    std::string lzma = stored;
-    lzma[8] = 14;
-    const std::size_t central = lzma.find("PK\x01\x02");
-    ASSERT_NE(central, std::string::npos);
-    lzma[central + 10] = 14;
-    EXPECT_FALSE(readCourseEntry(lzma, "a.json", out));
+    // The stored entry marked with another method in its local and central headers.
+    struct Case {
+        char method;
+        const char* line;
+    };
+    const Case cases[] = {
+        {12, "MapManager: the course archive's entry a.json is compressed with bzip2 (method 12); only stored "
+             "and deflated entries are read\n"},
+        {14, "MapManager: the course archive's entry a.json is compressed with LZMA (method 14); only stored "
+             "and deflated entries are read\n"},
+        {93, "MapManager: the course archive's entry a.json is compressed with method 93; only stored and "
+             "deflated entries are read\n"},
+    };
+    std::string lines;
+    gale::detail::setLogObserver([&lines](std::string_view line) { lines += line; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.method));
+        std::string marked = stored;
+        marked[8] = c.method;
+        const std::size_t central = marked.find("PK\x01\x02");
+        ASSERT_NE(central, std::string::npos);
+        marked[central + 10] = c.method;
+        lines.clear();
+        EXPECT_FALSE(readCourseEntry(marked, "a.json", out));
+        EXPECT_EQ(lines, c.line);
+    }
+    gale::detail::setLogObserver({});
+}
+
+// The format allows an archive comment of up to 65,535 bytes; the end record then starts 65,557 bytes
+// before the end of the archive.
+TEST(CourseArchiveTest, AnArchiveCommentOfAnyLengthTheFormatAllowsIsRead) {
+    const std::string plain = gametest::makeZip(gametest::usableEntries());
+    ASSERT_EQ(plain.compare(plain.size() - 22, 4, "PK\x05\x06"), 0);
+    for (const std::size_t length : {std::size_t{1}, std::size_t{65513}, std::size_t{65514}, std::size_t{65535}}) {
+        SCOPED_TRACE(length);
+        std::string archive = plain;
+        archive[archive.size() - 2] = static_cast<char>(length & 0xff);
+        archive[archive.size() - 1] = static_cast<char>(length >> 8);
+        archive.append(length, 'c');
+        std::string out;
+        EXPECT_TRUE(readCourseEntry(archive, "all.json", out));
+        EXPECT_EQ(out, gametest::usableEntries().front().second);
+        EXPECT_TRUE(isUsableCourseArchive(archive));
+    }
 }
 
 TEST(CourseArchiveTest, AnArchiveListingTooManyEntriesIsRefusedWhole) {
@@ -68,13 +109,19 @@ TEST(CourseArchiveTest, AnArchiveListingTooManyEntriesIsRefusedWhole) {
     }
 }
 
-TEST(CourseArchiveTest, ThePackagedArchiveAndTheDocsExampleAreUsable) {
+// Both play as written: no pattern of theirs is too short or too dense to be kept.
+TEST(CourseArchiveTest, ThePackagedArchiveAndTheDocsExampleAreUsableAndKeepEveryPattern) {
+    std::string lines;
+    gale::detail::setLogObserver([&lines](std::string_view line) { lines += line; });
     for (const std::string& path : {std::string(GALE_RESOURCE_DIR) + "/maps.dat", std::string(GALE_EXAMPLE_COURSE)}) {
         SCOPED_TRACE(path);
         const std::string archive = gale::test::readFile(path);
         ASSERT_FALSE(archive.empty());
+        lines.clear();
         EXPECT_TRUE(isUsableCourseArchive(archive));
+        EXPECT_EQ(lines.find("dropped"), std::string::npos) << lines;
     }
+    gale::detail::setLogObserver({});
 }
 
 } // namespace

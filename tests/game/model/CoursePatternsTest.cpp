@@ -1,23 +1,27 @@
 #include "model/CoursePatterns.h"
 #include "support/GameRandom.h"
 
+#include "core/Log.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
 
 TEST(CoursePatternsTest, PositionsAreRunningGapsAndLengthAddsOffsetGapsAndTail) {
     CoursePatterns patterns;
-    ASSERT_TRUE(patterns.parse(R"([{"lvl":0,"weight":2,"name":"two","offset":100,"tail":20,
+    ASSERT_TRUE(patterns.parse(R"([{"lvl":0,"weight":2,"name":"two","offset":100,"tail":420,
         "objects":[{"t":4,"offset":50,"l":true},{"t":2,"offset":30,"l":false}]}])"));
     ASSERT_EQ(patterns.levels().size(), 1u);
     EXPECT_EQ(patterns.levels()[0].totalWeight, 2);
     const PatternConfig& pattern = patterns.levels()[0].patterns.at(0);
     EXPECT_EQ(pattern.name, "two");
     EXPECT_FLOAT_EQ(pattern.offset, 100);
-    EXPECT_FLOAT_EQ(pattern.length, 200);
+    EXPECT_FLOAT_EQ(pattern.length, 600);
     ASSERT_EQ(pattern.objects.size(), 2u);
     EXPECT_EQ(pattern.objects[0].type, kGameObjectRedBox);
     EXPECT_FLOAT_EQ(pattern.objects[0].position, 50);
@@ -32,25 +36,25 @@ std::string pattern(const std::string& fields, const std::string& objects = R"([
 }
 
 TEST(CoursePatternsTest, BadPatternsAreDroppedAndTheRestKept) {
-    const std::string good = R"("lvl":0,"weight":1,"offset":0,"tail":0)";
+    const std::string good = R"("lvl":0,"weight":1,"offset":0,"tail":500)";
     struct Case {
         const char* name;
         std::string element;
     };
     const Case cases[] = {
         {"not an object", "5"},
-        {"negative lvl", pattern(R"("lvl":-1,"weight":1,"offset":0,"tail":0)")},
-        {"huge lvl", pattern(R"("lvl":2000000000,"weight":1,"offset":0,"tail":0)")},
-        {"lvl past 63", pattern(R"("lvl":64,"weight":1,"offset":0,"tail":0)")},
-        {"fractional lvl", pattern(R"("lvl":0.5,"weight":1,"offset":0,"tail":0)")},
-        {"negative weight", pattern(R"("lvl":0,"weight":-3,"offset":0,"tail":0)")},
-        {"weight as text", pattern(R"("lvl":0,"weight":"3","offset":0,"tail":0)")},
-        {"weight past int", pattern(R"("lvl":0,"weight":1e20,"offset":0,"tail":0)")},
-        {"missing offset", pattern(R"("lvl":0,"weight":1,"tail":0)")},
+        {"negative lvl", pattern(R"("lvl":-1,"weight":1,"offset":0,"tail":500)")},
+        {"huge lvl", pattern(R"("lvl":2000000000,"weight":1,"offset":0,"tail":500)")},
+        {"lvl past 63", pattern(R"("lvl":64,"weight":1,"offset":0,"tail":500)")},
+        {"fractional lvl", pattern(R"("lvl":0.5,"weight":1,"offset":0,"tail":500)")},
+        {"negative weight", pattern(R"("lvl":0,"weight":-3,"offset":0,"tail":500)")},
+        {"weight as text", pattern(R"("lvl":0,"weight":"3","offset":0,"tail":500)")},
+        {"weight past int", pattern(R"("lvl":0,"weight":1e20,"offset":0,"tail":500)")},
+        {"missing offset", pattern(R"("lvl":0,"weight":1,"tail":500)")},
         {"negative tail", pattern(R"("lvl":0,"weight":1,"offset":0,"tail":-5)")},
-        {"offset past float", pattern(R"("lvl":0,"weight":1,"offset":1e300,"tail":0)")},
+        {"offset past float", pattern(R"("lvl":0,"weight":1,"offset":1e300,"tail":500)")},
         {"name as number",
-         R"({"name":5,"lvl":0,"weight":1,"offset":0,"tail":0,"objects":[{"t":7,"offset":0,"l":true}]})"},
+         R"({"name":5,"lvl":0,"weight":1,"offset":0,"tail":500,"objects":[{"t":7,"offset":0,"l":true}]})"},
         {"empty objects", pattern(good, "[]")},
         {"objects not a list", pattern(good, "{}")},
         {"t above 7", pattern(good, R"([{"t":8,"offset":0,"l":true}])")},
@@ -63,11 +67,73 @@ TEST(CoursePatternsTest, BadPatternsAreDroppedAndTheRestKept) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CoursePatterns patterns;
-        ASSERT_TRUE(patterns.parse("[" + c.element + "," + pattern(R"("lvl":0,"weight":4,"offset":0,"tail":0)") + "]"));
+        ASSERT_TRUE(
+            patterns.parse("[" + c.element + "," + pattern(R"("lvl":0,"weight":4,"offset":0,"tail":500)") + "]"));
         ASSERT_EQ(patterns.levels().size(), 1u);
         EXPECT_EQ(patterns.levels()[0].patterns.size(), 1u);
         EXPECT_EQ(patterns.levels()[0].totalWeight, 4);
     }
+}
+
+// Whatever an archive holds, any 500 units of a course hold at most 16 objects: each pattern is at
+// least 500 long (the manager places one a frame, so patterns cannot pile up on one spot) and holds at
+// most 8 objects within any 500 units of itself.
+TEST(CoursePatternsTest, APatternTooShortOrTooDenseToPlayIsDropped) {
+    // `count` objects of every kind in turn, at the gaps given (the last gap repeats).
+    const auto objects = [](int count, std::vector<double> gaps) {
+        std::string list = "[";
+        for (int i = 0; i < count; ++i) {
+            const double gap = gaps[std::min<std::size_t>(static_cast<std::size_t>(i), gaps.size() - 1)];
+            list.append(i > 0 ? "," : "")
+                .append(R"({"t":)" + std::to_string(i % 8) + R"(,"offset":)" + std::to_string(gap) + R"(,"l":true})");
+        }
+        return list + "]";
+    };
+    struct Case {
+        const char* name;
+        std::string element;
+        const char* dropped; // the reason logged, or null when the pattern is kept
+    };
+    const Case cases[] = {
+        {"exactly 500 long", pattern(R"("lvl":0,"weight":1,"offset":100,"tail":400)", objects(1, {0})), nullptr},
+        {"500 long by its gaps", pattern(R"("lvl":0,"weight":1,"offset":0,"tail":0)", objects(3, {0, 250})), nullptr},
+        {"499.5 long", pattern(R"("lvl":0,"weight":1,"offset":100,"tail":399.5)", objects(1, {0})),
+         "it is 499.5 units long (at least 500)"},
+        {"all at one spot, no length", pattern(R"("lvl":0,"weight":1,"offset":0,"tail":0)", objects(2000, {0})),
+         "it is 0 units long (at least 500)"},
+        {"8 at one spot", pattern(R"("lvl":0,"weight":1,"offset":0,"tail":500)", objects(8, {0})), nullptr},
+        {"9 at one spot", pattern(R"("lvl":0,"weight":1,"offset":0,"tail":500)", objects(9, {0})),
+         "9 objects within 500 units (at most 8)"},
+        {"2000 at one spot", pattern(R"("lvl":0,"weight":1,"offset":0,"tail":500)", objects(2000, {0})),
+         "2000 objects within 500 units (at most 8)"},
+        {"the 9th exactly 500 after the 1st",
+         pattern(R"("lvl":0,"weight":1,"offset":0,"tail":0)", objects(9, {0, 62.5})), nullptr},
+        {"the 9th 499.5 after the 1st",
+         pattern(R"("lvl":0,"weight":1,"offset":0,"tail":100)", objects(9, {0, 62.4375})),
+         "9 objects within 500 units (at most 8)"},
+        {"8 at 0 and 8 at 500",
+         pattern(R"("lvl":0,"weight":1,"offset":0,"tail":0)", objects(16, {0, 0, 0, 0, 0, 0, 0, 0, 500, 0})), nullptr},
+        // 4 at 0, then 5 at 600 and 4 at 1000: only the window past the first cluster holds 9.
+        {"9 in a later stretch",
+         pattern(R"("lvl":0,"weight":1,"offset":0,"tail":0)", objects(13, {0, 0, 0, 0, 600, 0, 0, 0, 0, 400, 0})),
+         "9 objects within 500 units (at most 8)"},
+    };
+    std::string lines;
+    gale::detail::setLogObserver([&lines](std::string_view line) { lines += line; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lines.clear();
+        CoursePatterns patterns;
+        ASSERT_TRUE(
+            patterns.parse("[" + pattern(R"("lvl":0,"weight":4,"offset":0,"tail":500)") + "," + c.element + "]"));
+        ASSERT_EQ(patterns.levels().size(), 1u);
+        EXPECT_EQ(patterns.levels()[0].patterns.size(), c.dropped ? 1u : 2u);
+        EXPECT_EQ(patterns.levels()[0].totalWeight, c.dropped ? 4 : 5);
+        if (c.dropped) {
+            EXPECT_EQ(lines, std::string("MapManager: pattern 1 dropped: ") + c.dropped + "\n");
+        }
+    }
+    gale::detail::setLogObserver({});
 }
 
 // A pattern or object missing any key is dropped, except for the name, which is then empty.
@@ -78,20 +144,20 @@ TEST(CoursePatternsTest, EveryKeyButTheNameIsRequired) {
         bool kept;
     };
     const Case cases[] = {
-        {"nothing", R"({"lvl":0,"weight":1,"name":"n","offset":0,"tail":0,"objects":[{"t":7,"offset":0,"l":true}]})",
+        {"nothing", R"({"lvl":0,"weight":1,"name":"n","offset":0,"tail":500,"objects":[{"t":7,"offset":0,"l":true}]})",
          true},
-        {"name", R"({"lvl":0,"weight":1,"offset":0,"tail":0,"objects":[{"t":7,"offset":0,"l":true}]})", true},
+        {"name", R"({"lvl":0,"weight":1,"offset":0,"tail":500,"objects":[{"t":7,"offset":0,"l":true}]})", true},
         {"name (null)",
-         R"({"lvl":0,"weight":1,"name":null,"offset":0,"tail":0,"objects":[{"t":7,"offset":0,"l":true}]})", true},
-        {"lvl", R"({"weight":1,"name":"n","offset":0,"tail":0,"objects":[{"t":7,"offset":0,"l":true}]})", false},
-        {"weight", R"({"lvl":0,"name":"n","offset":0,"tail":0,"objects":[{"t":7,"offset":0,"l":true}]})", false},
-        {"offset", R"({"lvl":0,"weight":1,"name":"n","tail":0,"objects":[{"t":7,"offset":0,"l":true}]})", false},
+         R"({"lvl":0,"weight":1,"name":null,"offset":0,"tail":500,"objects":[{"t":7,"offset":0,"l":true}]})", true},
+        {"lvl", R"({"weight":1,"name":"n","offset":0,"tail":500,"objects":[{"t":7,"offset":0,"l":true}]})", false},
+        {"weight", R"({"lvl":0,"name":"n","offset":0,"tail":500,"objects":[{"t":7,"offset":0,"l":true}]})", false},
+        {"offset", R"({"lvl":0,"weight":1,"name":"n","tail":500,"objects":[{"t":7,"offset":0,"l":true}]})", false},
         {"tail", R"({"lvl":0,"weight":1,"name":"n","offset":0,"objects":[{"t":7,"offset":0,"l":true}]})", false},
-        {"objects", R"({"lvl":0,"weight":1,"name":"n","offset":0,"tail":0})", false},
-        {"t", R"({"lvl":0,"weight":1,"name":"n","offset":0,"tail":0,"objects":[{"offset":0,"l":true}]})", false},
-        {"an object's offset", R"({"lvl":0,"weight":1,"name":"n","offset":0,"tail":0,"objects":[{"t":7,"l":true}]})",
+        {"objects", R"({"lvl":0,"weight":1,"name":"n","offset":0,"tail":500})", false},
+        {"t", R"({"lvl":0,"weight":1,"name":"n","offset":0,"tail":500,"objects":[{"offset":0,"l":true}]})", false},
+        {"an object's offset", R"({"lvl":0,"weight":1,"name":"n","offset":0,"tail":500,"objects":[{"t":7,"l":true}]})",
          false},
-        {"l", R"({"lvl":0,"weight":1,"name":"n","offset":0,"tail":0,"objects":[{"t":7,"offset":0}]})", false},
+        {"l", R"({"lvl":0,"weight":1,"name":"n","offset":0,"tail":500,"objects":[{"t":7,"offset":0}]})", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.missing);
@@ -107,9 +173,9 @@ TEST(CoursePatternsTest, EveryKeyButTheNameIsRequired) {
 TEST(CoursePatternsTest, APatternThatWouldLiftItsLevelsWeightPastIntIsDropped) {
     CoursePatterns patterns;
     std::string list = "[";
-    list.append(pattern(R"("lvl":0,"weight":2147483000,"offset":0,"tail":0)")).append(",");
-    list.append(pattern(R"("lvl":0,"weight":648,"offset":0,"tail":0)")).append(",");
-    list.append(pattern(R"("lvl":0,"weight":647,"offset":0,"tail":0)")).append("]");
+    list.append(pattern(R"("lvl":0,"weight":2147483000,"offset":0,"tail":500)")).append(",");
+    list.append(pattern(R"("lvl":0,"weight":648,"offset":0,"tail":500)")).append(",");
+    list.append(pattern(R"("lvl":0,"weight":647,"offset":0,"tail":500)")).append("]");
     ASSERT_TRUE(patterns.parse(list));
     ASSERT_EQ(patterns.levels().size(), 1u);
     EXPECT_EQ(patterns.levels()[0].patterns.size(), 2u);
@@ -129,15 +195,15 @@ TEST(CoursePatternsTest, UsableOnlyWhenEveryLevelCanBeDrawn) {
         {"too deep", nullptr, false, false},
         {"empty list", "[]", true, false},
         {"only zero weights",
-         R"([{"lvl":0,"weight":0,"name":"z","offset":0,"tail":0,"objects":[{"t":7,"offset":0,"l":true}]}])", true,
+         R"([{"lvl":0,"weight":0,"name":"z","offset":0,"tail":500,"objects":[{"t":7,"offset":0,"l":true}]}])", true,
          false},
         {"a gap at level 1",
-         R"([{"lvl":0,"weight":1,"name":"a","offset":0,"tail":0,"objects":[{"t":7,"offset":0,"l":true}]},
-             {"lvl":2,"weight":1,"name":"c","offset":0,"tail":0,"objects":[{"t":7,"offset":0,"l":true}]}])",
+         R"([{"lvl":0,"weight":1,"name":"a","offset":0,"tail":500,"objects":[{"t":7,"offset":0,"l":true}]},
+             {"lvl":2,"weight":1,"name":"c","offset":0,"tail":500,"objects":[{"t":7,"offset":0,"l":true}]}])",
          true, false},
         {"levels 0 and 1",
-         R"([{"lvl":1,"weight":1,"name":"b","offset":0,"tail":0,"objects":[{"t":7,"offset":0,"l":true}]},
-             {"lvl":0,"weight":1,"name":"a","offset":0,"tail":0,"objects":[{"t":7,"offset":0,"l":true}]}])",
+         R"([{"lvl":1,"weight":1,"name":"b","offset":0,"tail":500,"objects":[{"t":7,"offset":0,"l":true}]},
+             {"lvl":0,"weight":1,"name":"a","offset":0,"tail":500,"objects":[{"t":7,"offset":0,"l":true}]}])",
          true, true},
     };
     const std::string deep = std::string(100000, '[') + std::string(100000, ']');
@@ -152,10 +218,10 @@ TEST(CoursePatternsTest, UsableOnlyWhenEveryLevelCanBeDrawn) {
 TEST(CoursePatternsTest, DrawsCycleTheLevelsAndPickByWeight) {
     CoursePatterns patterns;
     ASSERT_TRUE(patterns.parse(R"([
-        {"lvl":0,"weight":1,"name":"light","offset":0,"tail":0,"objects":[{"t":7,"offset":0,"l":true}]},
-        {"lvl":0,"weight":3,"name":"heavy","offset":0,"tail":0,"objects":[{"t":7,"offset":0,"l":true}]},
-        {"lvl":1,"weight":1,"name":"one","offset":0,"tail":0,"objects":[{"t":7,"offset":0,"l":true}]},
-        {"lvl":2,"weight":1,"name":"two","offset":0,"tail":0,"objects":[{"t":7,"offset":0,"l":true}]}])"));
+        {"lvl":0,"weight":1,"name":"light","offset":0,"tail":500,"objects":[{"t":7,"offset":0,"l":true}]},
+        {"lvl":0,"weight":3,"name":"heavy","offset":0,"tail":500,"objects":[{"t":7,"offset":0,"l":true}]},
+        {"lvl":1,"weight":1,"name":"one","offset":0,"tail":500,"objects":[{"t":7,"offset":0,"l":true}]},
+        {"lvl":2,"weight":1,"name":"two","offset":0,"tail":500,"objects":[{"t":7,"offset":0,"l":true}]}])"));
     GameRandom random(11);
     GameRandom mirror(11); // draws the same numbers, so each pick can be predicted
     for (int i = 0; i < 60; ++i) {
@@ -174,9 +240,9 @@ TEST(CoursePatternsTest, EmptyLevelsAreSkippedAndNoLevelsGiveNull) {
     GameRandom random(3);
     EXPECT_EQ(patterns.nextPattern(random), nullptr);
     ASSERT_TRUE(patterns.parse(R"([
-        {"lvl":0,"weight":1,"name":"a","offset":0,"tail":0,"objects":[{"t":7,"offset":0,"l":true}]},
-        {"lvl":2,"weight":0,"name":"zero","offset":0,"tail":0,"objects":[{"t":7,"offset":0,"l":true}]},
-        {"lvl":3,"weight":1,"name":"d","offset":0,"tail":0,"objects":[{"t":7,"offset":0,"l":true}]}])"));
+        {"lvl":0,"weight":1,"name":"a","offset":0,"tail":500,"objects":[{"t":7,"offset":0,"l":true}]},
+        {"lvl":2,"weight":0,"name":"zero","offset":0,"tail":500,"objects":[{"t":7,"offset":0,"l":true}]},
+        {"lvl":3,"weight":1,"name":"d","offset":0,"tail":500,"objects":[{"t":7,"offset":0,"l":true}]}])"));
     ASSERT_EQ(patterns.levels().size(), 4u);
     EXPECT_TRUE(patterns.levels()[1].patterns.empty());
     std::vector<int> drawn;

@@ -140,7 +140,7 @@ std::string archiveWithAll(const std::string& text) {
 TEST_F(MapManagerTest, AnUnusableDownloadedArchiveIsDeletedAndThePackagedOneRead) {
     const std::string good = makeZip(renamed("dl-"));
     const std::string one =
-        R"({"lvl":0,"weight":1,"name":"x","offset":0,"tail":0,"objects":[{"t":7,"offset":0,"l":true}]})";
+        R"({"lvl":0,"weight":1,"name":"x","offset":0,"tail":500,"objects":[{"t":7,"offset":0,"l":true}]})";
     auto entry = [&](const std::string& text) { return makeZip(withEntry(renamed("dl-"), "all.json", text)); };
     struct Case {
         const char* name;
@@ -156,15 +156,15 @@ TEST_F(MapManagerTest, AnUnusableDownloadedArchiveIsDeletedAndThePackagedOneRead
         {"wrong json type", entry(R"({"lvl":0})")},
         {"not json", entry("[{\"lvl\":")},
         {"negative lvl",
-         entry(R"([{"lvl":-1,"weight":1,"name":"x","offset":0,"tail":0,"objects":[{"t":7,"offset":0,"l":true}]}])")},
+         entry(R"([{"lvl":-1,"weight":1,"name":"x","offset":0,"tail":500,"objects":[{"t":7,"offset":0,"l":true}]}])")},
         {"huge lvl",
          entry(
-             R"([{"lvl":99999999,"weight":1,"name":"x","offset":0,"tail":0,"objects":[{"t":7,"offset":0,"l":true}]}])")},
+             R"([{"lvl":99999999,"weight":1,"name":"x","offset":0,"tail":500,"objects":[{"t":7,"offset":0,"l":true}]}])")},
         {"zero weights",
-         entry(R"([{"lvl":0,"weight":0,"name":"x","offset":0,"tail":0,"objects":[{"t":7,"offset":0,"l":true}]}])")},
+         entry(R"([{"lvl":0,"weight":0,"name":"x","offset":0,"tail":500,"objects":[{"t":7,"offset":0,"l":true}]}])")},
         {"t outside 0-7",
-         entry(R"([{"lvl":0,"weight":1,"name":"x","offset":0,"tail":0,"objects":[{"t":8,"offset":0,"l":true}]}])")},
-        {"empty objects", entry(R"([{"lvl":0,"weight":1,"name":"x","offset":0,"tail":0,"objects":[]}])")},
+         entry(R"([{"lvl":0,"weight":1,"name":"x","offset":0,"tail":500,"objects":[{"t":8,"offset":0,"l":true}]}])")},
+        {"empty objects", entry(R"([{"lvl":0,"weight":1,"name":"x","offset":0,"tail":500,"objects":[]}])")},
         {"oversized entry", entry("[" + one + std::string(kMaxCourseEntrySize, ' ') + "]")},
     };
     for (const Case& c : cases) {
@@ -237,6 +237,48 @@ TEST_F(MapManagerTest, ADownloadIsAcceptedOnlyWhenEveryEntryIsUsable) {
     downloads[0].refused(15);
     EXPECT_EQ(settings.build, 12);
     EXPECT_EQ(settings.refused, 14);
+}
+
+// Archives that would pile objects onto one spot of every run: each entry one level-0 pattern with a
+// few hundred objects of every kind at its offset point, 0 long (placed again every frame) or 500.
+TEST_F(MapManagerTest, AnArchivePilingObjectsOnOneSpotIsRefusedAndAStoredOneDiscarded) {
+    const auto piled = [](double tail) {
+        std::string objects;
+        for (int i = 0; i < 400; ++i) {
+            objects += std::string(i > 0 ? "," : "") + R"({"t":)" + std::to_string(i % 8) + R"(,"offset":0,"l":true})";
+        }
+        return gametest::sameEveryDay(R"([{"lvl":0,"weight":1,"name":"pile","offset":0,"tail":)" +
+                                      std::to_string(tail) + R"(,"objects":[)" + objects + "]}]");
+    };
+    struct Case {
+        const char* name;
+        gametest::ZipEntries entries;
+        const char* dropped;
+    };
+    const Case cases[] = {
+        {"0 long", piled(0), "MapManager: pattern 0 dropped: it is 0 units long (at least 500)\n"},
+        {"500 long", piled(500), "MapManager: pattern 0 dropped: 400 objects within 500 units (at most 8)\n"},
+    };
+    settings.server = "http://127.0.0.1:1";
+    gale::Service<MapManager>::install("MapManager", new MapManager(setup()));
+    ASSERT_TRUE(MapManager::getInstance()->checkForUpdate());
+    ASSERT_EQ(downloads.size(), 1u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string archive = makeZip(c.entries);
+        logLines.clear();
+        EXPECT_FALSE(downloads[0].accept(archive));
+        EXPECT_NE(logLines.find(c.dropped), std::string::npos) << logLines;
+        // Taken by an earlier build and stored: the next load drops it and reads the packaged course.
+        gale::test::writeFile(writablePath, archive);
+        settings.build = 12;
+        logLines.clear();
+        EXPECT_EQ(firstDrawn(*MapManager::getInstance(), false), "all");
+        EXPECT_NE(logLines.find(c.dropped), std::string::npos) << logLines;
+        EXPECT_FALSE(std::filesystem::exists(writablePath));
+        EXPECT_EQ(settings.build, 0);
+    }
+    gale::Service<MapManager>::destroy();
 }
 
 } // namespace

@@ -22,12 +22,22 @@ namespace {
 
 class RunTest : public game::test::GameHarness {
 protected:
-    // A course of coins only: patterns of 160 px with one coin 110 px in, on the left in level 0 and
-    // on the right in level 1, so the coins alternate sides at 110, 270, 430, ...
+    // A course of coins only, 160 px apart from 110 px on and alternating sides: patterns of 800 px
+    // with five coins from 110 px in, starting on the left in level 0 and on the right in level 1, so
+    // the coins stand at 110, 270, 430, ... on the left, right, left, ...
     static gametest::ZipEntries coinCourse() {
+        const auto coins = [](bool left) {
+            std::string list;
+            for (int i = 0; i < 5; ++i) {
+                const bool side = (i % 2 == 0) == left;
+                list += std::string(i > 0 ? "," : "") + R"({"t":7,"offset":)" + (i > 0 ? "160" : "10") +
+                        R"(,"l":)" + (side ? "true" : "false") + "}";
+            }
+            return list;
+        };
         const std::string text =
-            R"([{"lvl":0,"weight":1,"name":"left","offset":100,"tail":50,"objects":[{"t":7,"offset":10,"l":true}]},)"
-            R"({"lvl":1,"weight":1,"name":"right","offset":100,"tail":50,"objects":[{"t":7,"offset":10,"l":false}]}])";
+            R"([{"lvl":0,"weight":1,"name":"left","offset":100,"tail":50,"objects":[)" + coins(true) + "]}," +
+            R"({"lvl":1,"weight":1,"name":"right","offset":100,"tail":50,"objects":[)" + coins(false) + "]}]";
         return gametest::sameEveryDay(text);
     }
     // One electric ball on the rope at course position 900, then nothing for a long way.
