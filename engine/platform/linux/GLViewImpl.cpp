@@ -70,7 +70,7 @@ bool GLViewImpl::initWithRect(const std::string&, const Rect& rect, float) {
 
 void GLViewImpl::adoptView(GaleEAGLView* view) {
     _eaglview = view;
-    view->setGLView(this);
+    view->setGLView(this, [this] { _eaglview = nullptr; });
     setFrameSize(static_cast<float>(view->getWidth()), static_cast<float>(view->getHeight()));
 }
 

@@ -44,8 +44,6 @@ public:
     /// True exactly at a content scale of 2.0.
     bool isRetinaDisplay() const override { return getContentScaleFactor() == 2.0f; }
     void* getEAGLView() const override { return _eaglview; }
-    /// The view is going: forget it (called from the view's teardown).
-    void viewWillGo() { _eaglview = nullptr; }
 
 protected:
     GLViewImpl() = default;

@@ -2,7 +2,6 @@
 
 #include "core/Log.h"
 #include "renderer/Image.h"
-#include "platform/linux/GLViewImpl.h"
 #include "platform/linux/GaleES2Renderer.h"
 #include "platform/linux/SDLFunctions.h"
 #include "scene/Director.h"
@@ -166,8 +165,8 @@ bool GaleEAGLView::setupSurface() {
 }
 
 GaleEAGLView::~GaleEAGLView() {
-    if (auto* glview = dynamic_cast<GLViewImpl*>(_glview)) {
-        glview->viewWillGo();
+    if (_whenViewGoes) {
+        _whenViewGoes();
     }
     _renderer.reset();
     if (_window) {

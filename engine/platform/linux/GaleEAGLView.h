@@ -11,8 +11,10 @@
 #include "platform/linux/VideoHold.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct SDL_Window;
@@ -168,8 +170,12 @@ public:
                                     bool isBeginRect);
 
     /// The GL view wrapping this view, which receives its touches (borrowed; the GL view clears it
-    /// when it goes). No GL view: touches go nowhere.
-    void setGLView(GLView* glview) { _glview = glview; }
+    /// when it goes). No GL view: touches go nowhere. `whenViewGoes` runs when this view goes first, so
+    /// the GL view can forget it; setting another GL view (or none) drops it.
+    void setGLView(GLView* glview, std::function<void()> whenViewGoes = nullptr) {
+        _glview = glview;
+        _whenViewGoes = std::move(whenViewGoes);
+    }
     GLView* getGLView() const { return _glview; }
 
 private:
@@ -200,6 +206,7 @@ private:
     std::string _capturePath;         // empty: no capture asked for
     bool _lastCaptureSucceeded = true;
     GLView* _glview = nullptr; // borrowed; cleared by the GL view
+    std::function<void()> _whenViewGoes; // the GL view's, told when this view goes
     bool _onScreen = false;    // the screen holds a reference
     DesktopInput _input;       // calls back into this view
 };
