@@ -2,6 +2,7 @@
 
 #include "app/linux/OverRunningScene.h"
 
+#include "core/AffineTransform.h"
 #include "platform/linux/GaleEAGLView.h"
 #include "scene/Director.h"
 #include "scene/EventDispatcher.h"
@@ -83,14 +84,8 @@ std::string shortened(const std::string& text, std::size_t count) {
 
 // The box a node's content occupies on the screen.
 Rect worldBox(const Node* node) {
-    const Node* parent = node->getParent();
-    const Rect box = node->getBoundingBox();
-    if (parent == nullptr) {
-        return box;
-    }
-    const Vec2 a = parent->convertToWorldSpace(box.origin);
-    const Vec2 b = parent->convertToWorldSpace(Vec2(box.getMaxX(), box.getMaxY()));
-    return Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+    const Size size = node->getContentSize();
+    return RectApplyAffineTransform(Rect(0, 0, size.width, size.height), node->getNodeToWorldAffineTransform());
 }
 
 // Boxes that share more than an edge.
@@ -328,7 +323,7 @@ void LeaderboardLayer::update(float) {
         return;
     }
     const float at = _list->getInnerContainer()->getPositionY();
-    if (!_filled || at != _filledAt) {
+    if (at != _filledAt) { // never equal before the first fill: NaN
         fillRows();
     }
 }
@@ -350,7 +345,6 @@ void LeaderboardLayer::fillRows() {
         }
     }
     _filledAt = inner->getPositionY();
-    _filled = true;
     if (_scrollThumb != nullptr) {
         // 0 with the first row at the top, 1 with the last at the bottom.
         const float travel = _list->getInnerContainerSize().height - view;

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -91,7 +92,6 @@ private:
     gale::ui::ListView* _list = nullptr;      // null when there are no scores
     std::vector<gale::ui::Widget*> _rows;     // the list's items, in rank order
     gale::LayerColor* _scrollThumb = nullptr; // null when every row fits
-    float _filledAt = 0;                      // the list's scroll position when the rows were last filled
-    bool _filled = false;
+    float _filledAt = std::numeric_limits<float>::quiet_NaN(); // the list's scroll position at the last fill
     bool _leaving = false; // its scene is cleaning it up: nothing to remove
 };

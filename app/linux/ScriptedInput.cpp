@@ -131,7 +131,7 @@ ScriptedInput::ScriptedInput(std::vector<Action> actions, SDL_Window* window, st
 ScriptedInput::~ScriptedInput() = default;
 
 void ScriptedInput::update() {
-    if (_drag && _drag->step > 0) {
+    if (_drag) {
         stepDrag(); // a drag begun at an earlier turn
     }
     while (!_timedOut && _needsWindow.empty() && _next < _actions.size() && _actions[_next].frame <= _frame - _base) {

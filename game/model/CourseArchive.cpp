@@ -14,30 +14,22 @@
 
 namespace {
 
-constexpr ZPOS64_T kNoField = ~ZPOS64_T{0};
-
-// minizip reads through these callbacks from a byte range instead of a file. The two bytes at
-// `zeroedField` read as zero (see endRecordView).
+// minizip reads through these callbacks from a byte range instead of a file.
 struct MemoryStream {
     std::string_view bytes;
     ZPOS64_T position = 0;
-    ZPOS64_T zeroedField = kNoField;
-};
-
-struct EndRecordView {
-    std::string_view bytes;
-    ZPOS64_T commentLengthAt = kNoField;
 };
 
 // minizip looks for the end-of-central-directory record only in the last 65,535 bytes, so an archive
-// comment of 65,514 bytes or more (the format allows 65,535) hides it. The view the reader gets ends
-// with that record instead and reads its comment length as 0: offsets count from the start, so nothing
-// else changes. An archive whose last record's comment does not end exactly at its end is left as it is.
-EndRecordView endRecordView(std::string_view archive) {
+// comment of 65,514 bytes or more (the format allows 65,535) hides it. The reader gets the archive up to
+// the end of that record instead: offsets count from the start, and the comment itself is never read,
+// so nothing else changes. An archive whose last record's comment does not end exactly at its end is
+// left as it is.
+std::string_view upToEndRecord(std::string_view archive) {
     constexpr std::size_t kRecord = 22;
     constexpr std::size_t kMaxComment = 0xffff;
     if (archive.size() < kRecord) {
-        return {archive};
+        return archive;
     }
     const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(archive[at]); };
     const std::size_t lowest = archive.size() - kRecord - std::min(archive.size() - kRecord, kMaxComment);
@@ -47,10 +39,10 @@ EndRecordView endRecordView(std::string_view archive) {
         }
         const std::size_t comment = byte(at + 20) | static_cast<std::size_t>(byte(at + 21)) << 8;
         if (at + kRecord + comment == archive.size()) {
-            return {archive.substr(0, at + kRecord), at + 20};
+            return archive.substr(0, at + kRecord);
         }
     }
-    return {archive};
+    return archive;
 }
 
 voidpf ZCALLBACK openMemory(voidpf opaque, const void*, int) {
@@ -63,13 +55,6 @@ uLong ZCALLBACK readMemory(voidpf, voidpf stream, void* buffer, uLong size) {
     const auto count = static_cast<uLong>(std::min<ZPOS64_T>(left, size));
     if (count > 0) {
         std::memcpy(buffer, memory->bytes.data() + memory->position, count);
-        if (memory->zeroedField != kNoField) {
-            for (ZPOS64_T at = memory->zeroedField; at < memory->zeroedField + 2; ++at) {
-                if (at >= memory->position && at - memory->position < count) {
-                    static_cast<unsigned char*>(buffer)[at - memory->position] = 0;
-                }
-            }
-        }
         memory->position += count;
     }
     return count;
@@ -153,8 +138,7 @@ int courseWeekday(int tmWeekday) {
 
 bool readCourseEntry(std::string_view archive, const std::string& name, std::string& out) {
     out.clear();
-    const EndRecordView view = endRecordView(archive);
-    MemoryStream memory{view.bytes, 0, view.commentLengthAt};
+    MemoryStream memory{upToEndRecord(archive), 0};
     zlib_filefunc64_def functions{openMemory, readMemory,  writeMemory, tellMemory,
                                   seekMemory, closeMemory, errorMemory, &memory};
     UnzHandle zip(unzOpen2_64("course archive", &functions));

@@ -465,11 +465,7 @@ protected:
 
     /// The mouse wheel turned by `lines` notches, as the platform's view sends it.
     void wheel(float lines) {
-        gale::MouseWheel turn;
-        turn.lines = lines;
-        gale::EventCustom event(gale::kMouseWheelEvent);
-        event.setUserData(&turn);
-        gale::Director::getInstance()->getEventDispatcher()->dispatchEvent(&event);
+        gale::dispatchMouseWheel(*gale::Director::getInstance()->getEventDispatcher(), lines);
         driver.step();
     }
 

@@ -35,8 +35,6 @@
 #include "platform/linux/GaleEAGLView.h"
 #include "platform/views/PlatformViews.h"
 #include "scene/Director.h"
-#include "scene/Event.h"
-#include "scene/EventDispatcher.h"
 #include "scene/GLView.h"
 #include "scene/Scene.h"
 #include "scene/menu/Menu.h"
@@ -140,15 +138,6 @@ void seedScores() {
     }
 }
 
-// The mouse wheel turned by `lines` notches, as the platform's view sends it.
-void turnWheel(float lines) {
-    MouseWheel turn;
-    turn.lines = lines;
-    EventCustom event(kMouseWheelEvent);
-    event.setUserData(&turn);
-    Director::getInstance()->getEventDispatcher()->dispatchEvent(&event);
-}
-
 // Set by a step's action: called as its picture is taken, with the picture's name; it prints what
 // it finds amiss and counts it.
 std::function<void(const std::string&)> checkPicture;
@@ -245,7 +234,8 @@ std::vector<Step> steps() {
              checkPicture = checkLeaderboard;
          }},
         {"leaderboard-end", 0.5f, [] {
-             turnWheel(-100.0f); // past the last row: the list stops on it
+             // Past the last row: the list stops on it.
+             dispatchMouseWheel(*Director::getInstance()->getEventDispatcher(), -100.0f);
              checkPicture = checkLeaderboard;
          }},
         {nullptr, 1.6f, [] { title(); }},

@@ -313,14 +313,17 @@ void GaleEAGLView::dispatchBackKey(bool pressed) {
     }
 }
 
+void dispatchMouseWheel(EventDispatcher& dispatcher, float lines) {
+    MouseWheel wheel;
+    wheel.lines = lines;
+    EventCustom event(kMouseWheelEvent);
+    event.setUserData(&wheel);
+    dispatcher.dispatchEvent(&event);
+}
+
 void GaleEAGLView::dispatchWheel(float lines) {
-    EventDispatcher* dispatcher = _glview ? _glview->getEventDispatcher() : nullptr;
-    if (dispatcher) {
-        MouseWheel wheel;
-        wheel.lines = lines;
-        EventCustom event(kMouseWheelEvent);
-        event.setUserData(&wheel);
-        dispatcher->dispatchEvent(&event);
+    if (EventDispatcher* dispatcher = _glview ? _glview->getEventDispatcher() : nullptr) {
+        dispatchMouseWheel(*dispatcher, lines);
     }
 }
 

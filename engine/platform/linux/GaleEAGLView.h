@@ -23,6 +23,7 @@ union SDL_Event;
 namespace gale {
 
 class GaleES2Renderer;
+class EventDispatcher;
 class GLView;
 
 /// The drawable colour formats.
@@ -35,6 +36,8 @@ inline constexpr const char* kMouseWheelEvent = "event_mouse_wheel";
 struct MouseWheel {
     float lines = 0; // notches; positive scrolls towards what lies above
 };
+/// Sends one turn of `lines` notches through `dispatcher` as kMouseWheelEvent.
+void dispatchMouseWheel(EventDispatcher& dispatcher, float lines);
 
 class GaleEAGLView : public Ref {
 public:
