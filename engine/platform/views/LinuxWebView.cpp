@@ -132,7 +132,7 @@ const GaleWebModule* openWebModule() {
         [](const void* m) { return static_cast<const GaleWebModule*>(m)->version == GALE_WEB_MODULE_VERSION; },
         &errors);
     if (entry == nullptr) {
-        log("LinuxWebView: no web engine module, so no page is shown:%s", errors.c_str());
+        logLines("LinuxWebView: no web engine module, so no page is shown", errors);
     }
     return static_cast<const GaleWebModule*>(entry); // kept loaded: the web engine cannot be unloaded
 }
