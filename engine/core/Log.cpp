@@ -28,15 +28,22 @@ Unit unitAt(const unsigned char* text, std::size_t length, std::size_t i) {
     if (lead < 0x80) {
         return {1, lead < 0x20 || lead == 0x7f};
     }
+    // The sequence's length, its lead's bits and the least code point it may carry (no overlong form).
     std::size_t size = 0;
     char32_t code = 0;
     char32_t least = 0;
     if ((lead & 0xe0) == 0xc0) {
-        size = 2, code = lead & 0x1f, least = 0x80;
+        size = 2;
+        code = lead & 0x1f;
+        least = 0x80;
     } else if ((lead & 0xf0) == 0xe0) {
-        size = 3, code = lead & 0x0f, least = 0x800;
+        size = 3;
+        code = lead & 0x0f;
+        least = 0x800;
     } else if ((lead & 0xf8) == 0xf0) {
-        size = 4, code = lead & 0x07, least = 0x10000;
+        size = 4;
+        code = lead & 0x07;
+        least = 0x10000;
     } else {
         return {1, true};
     }

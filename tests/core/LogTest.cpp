@@ -66,17 +66,18 @@ TEST(LogTest, TextFromOutsideStaysOnOneLine) {
         {"carriage return", "ok\rFORGED", "ok\\rFORGED"},
         {"tab", "a\tb", "a\\tb"},
         {"escape and other C0", "\x1b[2J\x01 x", "\\x1b[2J\\x01 x"},
-        {"delete", "a\x7f" "b", "a\\x7fb"},
+        {"delete", "a\x7f!", "a\\x7f!"},
         {"line separator", "a\u2028FORGED", "a\\u2028FORGED"},
         {"paragraph separator", "a\u2029FORGED", "a\\u2029FORGED"},
         {"next line", "a\u0085FORGED", "a\\u0085FORGED"},
-        {"other C1", "a\u009b" "2J", "a\\u009b2J"},
+        {"other C1", "a\u009b[2J", "a\\u009b[2J"},
         {"plain", "Leaderboard zvk.weekly, today: 3 scores", "Leaderboard zvk.weekly, today: 3 scores"},
         // Multibyte text stays as it is, though its bytes may hold 0x85 (U+2026, U+00C5) or 0xE2 0x80.
         {"UTF-8", "李雷 … Å ü 🎮", "李雷 … Å ü 🎮"},
         {"backslashes as they stand", "C:\\new \\u2028", "C:\\new \\u2028"},
         // Bytes that are no UTF-8 are shown as bytes: a lone 0x85 is NEL to a Latin-1 reader.
-        {"stray bytes", "a\x85 b\xe2\x80 c\xff d\xc0\x8a e\xed\xa0\x80", "a\\x85 b\\xe2\\x80 c\\xff d\\xc0\\x8a e\\xed\\xa0\\x80"},
+        {"stray bytes", "a\x85 b\xe2\x80 c\xff d\xc0\x8a e\xed\xa0\x80",
+         "a\\x85 b\\xe2\\x80 c\\xff d\\xc0\\x8a e\\xed\\xa0\\x80"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -90,6 +91,10 @@ TEST(LogTest, TextFromOutsideStaysOnOneLine) {
 // The limit holds for the line as shown: an escape is not cut in half, nor is a character.
 TEST(LogTest, AnEscapedLineIsCutAtTheLimitBetweenCharacters) {
     const std::string full(kMaxLogLength - 1, 'a');
+    std::string escapedHalf; // "\\n" as often as it fits
+    for (int i = 0; i < kMaxLogLength / 2; ++i) {
+        escapedHalf += "\\n";
+    }
     struct Case {
         const char* name;
         std::string text;
@@ -98,15 +103,10 @@ TEST(LogTest, AnEscapedLineIsCutAtTheLimitBetweenCharacters) {
     const Case cases[] = {
         {"plain at the limit", full + "b", full + "b"},
         {"an escape that does not fit", full + "\n", full},
-        {"escapes past the limit", std::string(kMaxLogLength, '\n'), [] {
-             std::string half;
-             for (int i = 0; i < kMaxLogLength / 2; ++i) {
-                 half += "\\n";
-             }
-             return half;
-         }()},
+        {"escapes past the limit", std::string(kMaxLogLength, '\n'), escapedHalf},
         {"a character cut by the limit", full + "李", full},
-        {"a character that fits", std::string(kMaxLogLength - 3, 'a') + "李", std::string(kMaxLogLength - 3, 'a') + "李"},
+        {"a character that fits", std::string(kMaxLogLength - 3, 'a') + "李",
+         std::string(kMaxLogLength - 3, 'a') + "李"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
