@@ -3,6 +3,7 @@
 #include "core/FileIO.h"
 #include "core/Log.h"
 #include "core/Services.h"
+#include "core/Spawn.h"
 
 #include <json/json.h>
 
@@ -21,8 +22,6 @@
 #include <string_view>
 #include <sstream>
 #include <thread>
-
-extern char** environ;
 
 namespace gale::bridge {
 
@@ -69,7 +68,7 @@ bool SpawnOpener::run(const std::vector<std::string>& argv) {
     }
     std::vector<char*> args = argvPointers(argv);
     pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ);
+    const int rc = spawnProgram(pid, args.data());
     if (rc != 0) {
         log("DeviceServices: cannot run %s (%s)", argv[0].c_str(), std::strerror(rc));
         return false;
@@ -117,7 +116,7 @@ bool XdgSchemeProbe::canOpen(const std::string& schemeUrl) {
                                         "x-scheme-handler/" + schemeUrl.substr(0, colon)};
     std::vector<char*> args = argvPointers(argv);
     pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    const int rc = spawnProgram(pid, args.data(), &actions);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     std::string answer;

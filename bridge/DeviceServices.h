@@ -39,7 +39,8 @@ public:
     virtual bool canOpen(const std::string& schemeUrl) = 0;
 };
 
-/// posix_spawnp with the given argv; the child is reaped by a detached thread.
+/// Starts the given argv (spawnProgram: the child holds only the standard streams); the child is
+/// reaped by a detached thread.
 class SpawnOpener : public UrlOpener {
 public:
     bool run(const std::vector<std::string>& argv) override;
@@ -47,7 +48,8 @@ public:
     bool available() override;
 };
 
-/// Asks `xdg-mime query default x-scheme-handler/<scheme>`; a non-empty answer means yes.
+/// Asks `xdg-mime query default x-scheme-handler/<scheme>` (started as SpawnOpener starts its
+/// program); a non-empty answer means yes.
 class XdgSchemeProbe : public SchemeProbe {
 public:
     bool canOpen(const std::string& schemeUrl) override;

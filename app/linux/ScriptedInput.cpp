@@ -81,7 +81,7 @@ bool ScriptedInput::parse(const std::string& text, std::vector<Action>& out, std
         words >> action.verb;
         const auto [end, failed] = std::from_chars(frame.data(), frame.data() + frame.size(), action.frame);
         bool ok = failed == std::errc() && end == frame.data() + frame.size() && action.frame >= 0;
-        if (action.verb != "drag" && action.verb != "wheel") {
+        if (action.verb != "drag" && action.verb != "wheel" && action.verb != "tap") {
             words >> action.arg1 >> action.arg2; // any further words are not read
         }
         if (action.verb == "drag") {
@@ -94,11 +94,7 @@ bool ScriptedInput::parse(const std::string& text, std::vector<Action>& out, std
         } else if (action.verb == "key") {
             ok = ok && keyNamed(action.arg1) != SDLK_UNKNOWN && (action.arg2 == "down" || action.arg2 == "up");
         } else if (action.verb == "tap") {
-            float x = 0;
-            float y = 0;
-            ok = ok && std::from_chars(action.arg1.data(), action.arg1.data() + action.arg1.size(), x).ec == std::errc() &&
-                 std::from_chars(action.arg2.data(), action.arg2.data() + action.arg2.size(), y).ec == std::errc();
-            action.numbers = {x, y};
+            ok = ok && readNumbers(words, 2, 2, action.numbers);
         } else if (action.verb == "shot") {
             ok = ok && !action.arg1.empty() && action.arg1.find('/') == std::string::npos && action.arg1[0] != '.';
         } else if (action.verb == "await") {
@@ -112,7 +108,7 @@ bool ScriptedInput::parse(const std::string& text, std::vector<Action>& out, std
         const bool afterAwait = !out.empty() && out.back().verb == "await";
         ok = ok && (out.empty() || afterAwait || action.frame >= out.back().frame);
         if (!ok) {
-            error = "line " + std::to_string(number) + ": " + line;
+            error = "line " + std::to_string(number) + ": " + escapeLogText(line); // shown on one line
             return false;
         }
         out.push_back(std::move(action));

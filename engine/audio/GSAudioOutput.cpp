@@ -2,6 +2,7 @@
 #include "audio/SoundLibraries.h"
 
 #include "core/Log.h"
+#include "core/Spawn.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -54,7 +55,7 @@ bool defaultDeviceOpensInChild() {
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    const int error = posix_spawn(&pid, self, &actions, nullptr, argv, environment.data());
+    const int error = gale::spawnProgram(pid, argv, &actions, environment.data());
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0) {
         return true; // cannot ask: try the real thing

@@ -307,9 +307,10 @@ void GSMusicPlayer::pumpAll() {
 
 std::unique_ptr<GSMusicPlayer> GSMusicPlayer::create(const std::string& path) {
     auto stream = std::make_unique<Stream>();
-    stream->file = gale::sndfile().sf_open(path.c_str(), SFM_READ, &stream->info);
+    const char* why = "";
+    stream->file = gale::openSoundFile(path.c_str(), &stream->info, &why);
     if (!stream->file) {
-        gale::log("Audio: cannot open music file [%s]: %s", path.c_str(), gale::sndfile().sf_strerror(nullptr));
+        gale::log("Audio: cannot open music file [%s]: %s", path.c_str(), why);
         return nullptr;
     }
     if (stream->info.channels < 1 || stream->info.channels > 2 || stream->info.samplerate <= 0) {

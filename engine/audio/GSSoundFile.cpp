@@ -20,9 +20,10 @@ using SndfilePtr = std::unique_ptr<SNDFILE, SndfileCloser>;
 
 SndfilePtr openForReading(const std::string& path, SF_INFO& info) {
     info = {};
-    SndfilePtr file(gale::sndfile().sf_open(path.c_str(), SFM_READ, &info));
+    const char* why = "";
+    SndfilePtr file(gale::openSoundFile(path.c_str(), &info, &why));
     if (!file) {
-        gale::log("Audio: cannot read sound file [%s]: %s", path.c_str(), gale::sndfile().sf_strerror(nullptr));
+        gale::log("Audio: cannot read sound file [%s]: %s", path.c_str(), why);
     }
     return file;
 }

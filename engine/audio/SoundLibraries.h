@@ -50,7 +50,7 @@ namespace gale {
 
 #define GALE_SNDFILE_FUNCTIONS(X)                                                                                      \
     X(sf_close, sf_close)                                                                                              \
-    X(sf_open, sf_open)                                                                                                \
+    X(sf_open_fd, sf_open_fd)                                                                                          \
     X(sf_read_raw, sf_read_raw)                                                                                        \
     X(sf_readf_short, sf_readf_short)                                                                                  \
     X(sf_seek, sf_seek)                                                                                                \
@@ -74,5 +74,10 @@ struct SndFileFunctions {
 const OpenALFunctions& openal();
 /// libsndfile's functions, loaded on the first call from any thread; silent ones when it is missing.
 const SndFileFunctions& sndfile();
+
+/// Opens a sound file for reading on a descriptor opened close-on-exec, so a program the game starts
+/// inherits none (libsndfile's own open does not ask for that). Null when it does not open, with
+/// `why` set to the reason; the descriptor is the file's, closed by sf_close.
+SNDFILE* openSoundFile(const char* path, SF_INFO* info, const char** why);
 
 } // namespace gale

@@ -34,6 +34,21 @@ struct UnzCloser {
 };
 using UnzHandle = std::unique_ptr<void, UnzCloser>;
 
+// minizip's own file functions, but the archive opened read-only and close-on-exec.
+voidpf openArchive(voidpf, const void* path, int mode) {
+    if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ) {
+        return nullptr;
+    }
+    return std::fopen(static_cast<const char*>(path), "rbe");
+}
+
+UnzHandle openZip(const std::string& path) {
+    zlib_filefunc64_def functions;
+    fill_fopen64_filefunc(&functions);
+    functions.zopen64_file = openArchive;
+    return UnzHandle(unzOpen2_64(path.c_str(), &functions));
+}
+
 Buffer readRegular(const std::string& path, std::size_t spare, std::int64_t* size) {
     return Buffer(readRegularFile(path, spare, size));
 }
@@ -139,7 +154,7 @@ unsigned char* FileUtils::getFileDataFromZip(const std::string& zipFilePath, con
     if (zipFilePath.empty()) {
         return nullptr;
     }
-    UnzHandle zip(unzOpen64(zipFilePath.c_str()));
+    UnzHandle zip = openZip(zipFilePath);
     if (!zip) {
         return nullptr;
     }

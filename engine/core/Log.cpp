@@ -14,7 +14,108 @@ std::function<void(std::string_view)>& logObserver() {
     return observer;
 }
 std::atomic<LogSink*> g_sink{nullptr};
+
+// One character of a text: its bytes, and whether a line shows it escaped.
+struct Unit {
+    std::size_t size;
+    bool escaped;
+};
+
+// The character at `text[i]`: a byte below 0x80, a whole UTF-8 sequence, or a byte that starts none
+// (a stray continuation, a cut or overlong sequence, a surrogate), which is escaped on its own.
+Unit unitAt(const unsigned char* text, std::size_t length, std::size_t i) {
+    const unsigned char lead = text[i];
+    if (lead < 0x80) {
+        return {1, lead < 0x20 || lead == 0x7f};
+    }
+    // The sequence's length, its lead's bits and the least code point it may carry (no overlong form).
+    std::size_t size = 0;
+    char32_t code = 0;
+    char32_t least = 0;
+    if ((lead & 0xe0) == 0xc0) {
+        size = 2;
+        code = lead & 0x1f;
+        least = 0x80;
+    } else if ((lead & 0xf0) == 0xe0) {
+        size = 3;
+        code = lead & 0x0f;
+        least = 0x800;
+    } else if ((lead & 0xf8) == 0xf0) {
+        size = 4;
+        code = lead & 0x07;
+        least = 0x10000;
+    } else {
+        return {1, true};
+    }
+    if (size > length - i) {
+        return {1, true};
+    }
+    for (std::size_t k = 1; k < size; ++k) {
+        if ((text[i + k] & 0xc0) != 0x80) {
+            return {1, true};
+        }
+        code = (code << 6) | (text[i + k] & 0x3f);
+    }
+    if (code < least || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) {
+        return {1, true};
+    }
+    // The C1 controls (U+0085 is a line break to some readers) and the line and paragraph separators.
+    return {size, code <= 0x9f || code == 0x2028 || code == 0x2029};
+}
+
+// Appends `text` escaped to `out`, up to `limit` bytes in all; an escape or a character that does
+// not fit is left out whole.
+void appendEscaped(std::string& out, const unsigned char* text, std::size_t length, std::size_t limit) {
+    char shown[8];
+    for (std::size_t i = 0; i < length;) {
+        const Unit unit = unitAt(text, length, i);
+        const char* bytes = reinterpret_cast<const char*>(text + i);
+        std::size_t size = unit.size;
+        if (unit.escaped) {
+            const unsigned char c = text[i];
+            if (c == '\n' || c == '\r' || c == '\t') {
+                shown[0] = '\\';
+                shown[1] = c == '\n' ? 'n' : c == '\r' ? 'r' : 't';
+                size = 2;
+            } else if (unit.size == 1) {
+                size = static_cast<std::size_t>(std::snprintf(shown, sizeof shown, "\\x%02x", c));
+            } else { // two or three bytes: U+0080 to U+009F, U+2028, U+2029
+                const unsigned code = unit.size == 2 ? ((c & 0x1fu) << 6) | (text[i + 1] & 0x3fu)
+                                                     : ((c & 0x0fu) << 12) | ((text[i + 1] & 0x3fu) << 6) |
+                                                           (text[i + 2] & 0x3fu);
+                size = static_cast<std::size_t>(std::snprintf(shown, sizeof shown, "\\u%04x", code));
+            }
+            bytes = shown;
+        }
+        if (out.size() + size > limit) {
+            return;
+        }
+        out.append(bytes, size);
+        i += unit.size;
+    }
+}
+
+// The bytes of a text cut at `length` that end before a character the cut split.
+std::size_t wholeCharacters(const char* text, std::size_t length) {
+    std::size_t start = length;
+    while (start > 0 && length - start < 3 && (static_cast<unsigned char>(text[start - 1]) & 0xc0) == 0x80) {
+        --start;
+    }
+    if (start == 0) {
+        return length;
+    }
+    const unsigned char lead = static_cast<unsigned char>(text[start - 1]);
+    const std::size_t needs = (lead & 0xe0) == 0xc0 ? 2 : (lead & 0xf0) == 0xe0 ? 3 : (lead & 0xf8) == 0xf0 ? 4 : 1;
+    return needs > length - (start - 1) ? start - 1 : length;
+}
 } // namespace
+
+std::string escapeLogText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    appendEscaped(out, reinterpret_cast<const unsigned char*>(text.data()), text.size(), std::string::npos);
+    return out;
+}
 
 void _log(const char* format, va_list args) {
     char buffer[kMaxLogLength + 3];
@@ -23,17 +124,37 @@ void _log(const char* format, va_list args) {
         length = 0;
         buffer[0] = '\0';
     } else if (length > kMaxLogLength) {
-        length = kMaxLogLength;
+        length = static_cast<int>(wholeCharacters(buffer, kMaxLogLength));
     }
-    buffer[length] = '\n';
-    buffer[length + 1] = '\0';
-    std::fwrite(buffer, 1, static_cast<size_t>(length) + 1, stdout);
+    // Most lines hold nothing to escape and are written from the buffer as they are; only a line that
+    // does is copied.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(buffer);
+    std::size_t size = static_cast<std::size_t>(length);
+    bool clean = true;
+    for (std::size_t i = 0; clean && i < size;) {
+        const Unit unit = bytes[i] >= 0x20 && bytes[i] < 0x7f ? Unit{1, false} : unitAt(bytes, size, i);
+        clean = !unit.escaped;
+        i += unit.size;
+    }
+    std::string escaped;
+    const char* line = buffer;
+    if (clean) {
+        buffer[size] = '\n';
+        buffer[size + 1] = '\0';
+    } else {
+        escaped.reserve(size + 32);
+        appendEscaped(escaped, bytes, size, kMaxLogLength);
+        size = escaped.size();
+        escaped += '\n';
+        line = escaped.c_str();
+    }
+    std::fwrite(line, 1, size + 1, stdout);
     std::fflush(stdout);
     if (LogSink* sink = g_sink.load(std::memory_order_acquire)) {
-        sink->log(buffer);
+        sink->log(line);
     }
     if (auto& observer = logObserver()) {
-        observer(std::string_view(buffer, static_cast<size_t>(length) + 1));
+        observer(std::string_view(line, size + 1));
     }
 }
 
@@ -42,6 +163,24 @@ void log(const char* format, ...) {
     va_start(args, format);
     _log(format, args);
     va_end(args);
+}
+
+void logLines(std::string_view head, std::string_view text) {
+    const std::size_t first = text.find_first_not_of("\r\n");
+    text = first == std::string_view::npos ? std::string_view()
+                                           : text.substr(first, text.find_last_not_of("\r\n") + 1 - first);
+    const int headSize = static_cast<int>(head.size());
+    if (text.find_first_of("\r\n") == std::string_view::npos) {
+        log("%.*s%s%.*s", headSize, head.data(), text.empty() ? "" : ": ", static_cast<int>(text.size()), text.data());
+        return;
+    }
+    log("%.*s:", headSize, head.data());
+    for (std::size_t start = 0; start != std::string_view::npos;) {
+        const std::size_t end = text.find_first_of("\r\n", start);
+        const std::string_view line = text.substr(start, end == std::string_view::npos ? end : end - start);
+        log("  %.*s", static_cast<int>(line.size()), line.data());
+        start = text.find_first_not_of("\r\n", end);
+    }
 }
 
 void RepeatedLog::log(const char* format, ...) {

@@ -12,7 +12,7 @@ namespace gale {
 namespace {
 
 std::uint32_t drawSeed() {
-    std::unique_ptr<std::FILE, decltype(&std::fclose)> device(std::fopen("/dev/urandom", "rb"), &std::fclose);
+    std::unique_ptr<std::FILE, decltype(&std::fclose)> device(std::fopen("/dev/urandom", "rbe"), &std::fclose);
     std::uint32_t seed = 0;
     if (device && std::fread(&seed, sizeof seed, 1, device.get()) == 1) {
         return seed;

@@ -132,8 +132,9 @@ bool GLProgram::compileShader(GLShader* shader, std::uint32_t type, const char* 
     GLint status = GL_FALSE;
     gl().getShaderiv(name, GL_COMPILE_STATUS, &status);
     if (status != GL_TRUE) {
-        log("GLProgram: failed to compile %s shader: %s", type == GL_VERTEX_SHADER ? "vertex" : "fragment",
-            shaderInfoLog(name).c_str());
+        logLines(std::string("GLProgram: failed to compile ") + (type == GL_VERTEX_SHADER ? "vertex" : "fragment") +
+                     " shader",
+                 shaderInfoLog(name));
         return false; // the handle deletes the failed shader
     }
     *shader = std::move(created);
@@ -156,7 +157,7 @@ bool GLProgram::link() {
     GLint status = GL_FALSE;
     gl().getProgramiv(_program.get(), GL_LINK_STATUS, &status);
     if (status != GL_TRUE) {
-        log("GLProgram: failed to link program %u: %s", _program.get(), programInfoLog(_program.get()).c_str());
+        logLines("GLProgram: failed to link program " + std::to_string(_program.get()), programInfoLog(_program.get()));
         return false;
     }
     parseVertexAttribs();

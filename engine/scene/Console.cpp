@@ -494,7 +494,7 @@ void Console::commandUpload(int fd) {
         return;
     }
     const std::string path = _writablePath + name;
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wbe"));
     if (!file) {
         sendBytes(fd, "can't create file!\n", 20);
         return;

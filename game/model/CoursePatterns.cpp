@@ -112,7 +112,7 @@ bool CoursePatterns::parse(std::string_view text) {
         std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
         std::string errors;
         if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors)) {
-            gale::log("MapManager: the course text does not parse: %s", errors.c_str());
+            gale::logLines("MapManager: the course text does not parse", errors);
             return false;
         }
     } catch (const std::exception& error) { // JsonCpp throws past its nesting limit

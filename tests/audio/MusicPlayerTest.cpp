@@ -2,6 +2,11 @@
 
 #include "AudioTestSupport.h"
 
+#include <fcntl.h>
+
+#include <filesystem>
+#include <vector>
+
 namespace gale::test {
 namespace {
 
@@ -74,6 +79,37 @@ TEST_F(MusicPlayerTest, AFileThatCannotBeOpenedGivesNoPlayer) {
         EXPECT_TRUE(logged("Audio: "));
     }
     EXPECT_NE(GSMusicPlayer::create(audioFixture("music.flac")), nullptr);
+}
+
+// The descriptor flags of each descriptor this process holds on `path`.
+std::vector<int> descriptorFlagsOn(const std::string& path) {
+    std::vector<int> out;
+    std::error_code error;
+    const std::filesystem::path file = std::filesystem::canonical(path, error);
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+        std::error_code unreadable;
+        if (std::filesystem::read_symlink(entry.path(), unreadable) == file) {
+            out.push_back(::fcntl(std::stoi(entry.path().filename().string()), F_GETFD));
+        }
+    }
+    return out;
+}
+
+// A program the game starts (a link opener) must not inherit the music it streams; a file that does
+// not open keeps no descriptor.
+TEST_F(MusicPlayerTest, TheStreamedFileIsHeldCloseOnExecAndOnlyWhilePlayed) {
+    const std::string music = audioFixture("music.flac");
+    {
+        auto player = GSMusicPlayer::create(music);
+        ASSERT_NE(player, nullptr);
+        player->play();
+        const std::vector<int> flags = descriptorFlagsOn(music);
+        ASSERT_EQ(flags.size(), 1u);
+        EXPECT_TRUE(flags[0] & FD_CLOEXEC);
+    }
+    EXPECT_TRUE(descriptorFlagsOn(music).empty());
+    EXPECT_EQ(GSMusicPlayer::create(audioFixture("garbage.mp3")), nullptr);
+    EXPECT_TRUE(descriptorFlagsOn(audioFixture("garbage.mp3")).empty());
 }
 
 } // namespace

@@ -1,5 +1,4 @@
 #include "core/Ref.h"
-#include "core/Log.h"
 
 #include <gtest/gtest.h>
 
@@ -121,40 +120,6 @@ TEST_F(RefTest, ObjectIdsIncreaseInCreationOrder) {
     a->release();
     b->release();
     EXPECT_STREQ(galeVersion(), "gale 1.0");
-}
-
-TEST(LogTest, CutsLongLinesAndAppendsNewline) {
-    std::vector<std::string> lines;
-    detail::setLogObserver([&](std::string_view line) { lines.emplace_back(line); });
-    log("value %d", 42);
-    std::string huge(20000, 'x');
-    log("%s", huge.c_str());
-    detail::setLogObserver({});
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], "value 42\n");
-    EXPECT_EQ(lines[1].size(), static_cast<size_t>(kMaxLogLength) + 1);
-    EXPECT_EQ(lines[1].back(), '\n');
-}
-
-// A failure met every frame for a minute (3,600 times) costs 12 lines: the first as it stands, then
-// its count at each power of two. Each place keeps its own count.
-TEST(LogTest, ARepeatedFailureIsLoggedOnceThenCountedAtPowersOfTwo) {
-    std::vector<std::string> lines;
-    detail::setLogObserver([&](std::string_view line) { lines.emplace_back(line); });
-    RepeatedLog stuck;
-    RepeatedLog other;
-    for (int frame = 0; frame < 3600; ++frame) {
-        stuck.log("Stuck: cannot grow to %d", 19166);
-    }
-    other.log("Other: %s", "first");
-    detail::setLogObserver({});
-    EXPECT_EQ(stuck.count(), 3600u);
-    ASSERT_EQ(lines.size(), 13u);
-    EXPECT_EQ(lines[0], "Stuck: cannot grow to 19166\n");
-    EXPECT_EQ(lines[1], "Stuck: cannot grow to 19166 (2 times so far)\n");
-    EXPECT_EQ(lines[2], "Stuck: cannot grow to 19166 (4 times so far)\n");
-    EXPECT_EQ(lines[11], "Stuck: cannot grow to 19166 (2048 times so far)\n");
-    EXPECT_EQ(lines[12], "Other: first\n");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
-// Script lines: a drag and a wheel turn read with their numbers, and a line that does not read (a
-// missing or extra number, a word for a number, no turns, no notches) fails the script naming it.
+// Script lines: a tap, a drag and a wheel turn read with their numbers, and a line that does not read
+// (a missing or extra number, a word, an infinity or a hex float for a number, no turns, no notches)
+// fails the script naming it.
 #include "app/linux/ScriptedInput.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +36,7 @@ TEST(ScriptedInputTest, DragAndWheelLinesReadTheirNumbers) {
     }
 }
 
-TEST(ScriptedInputTest, ABadDragOrWheelLineFailsTheScriptNamingIt) {
+TEST(ScriptedInputTest, ABadTapDragOrWheelLineFailsTheScriptNamingIt) {
     for (const char* line : {
              "5 drag 400 300 400",         // no end point
              "5 drag 400 300 400 900 2 3", // a word too many
@@ -48,6 +49,13 @@ TEST(ScriptedInputTest, ABadDragOrWheelLineFailsTheScriptNamingIt) {
              "5 wheel 0",
              "5 wheel 2 3",
              "5 wheel down",
+             "5 tap nan nan",
+             "5 tap inf -inf",
+             "5 tap 400 infinity",
+             "5 tap 0x1p3 0",
+             "5 tap 400",
+             "5 tap 400 300 2",
+             "5 tap 400px 300",
          }) {
         SCOPED_TRACE(line);
         std::vector<ScriptedInput::Action> actions;
@@ -55,6 +63,14 @@ TEST(ScriptedInputTest, ABadDragOrWheelLineFailsTheScriptNamingIt) {
         EXPECT_FALSE(ScriptedInput::parse(std::string("0 state\n") + line + "\n", actions, error));
         EXPECT_EQ(error, std::string("line 2: ") + line);
     }
+}
+
+// The line is named on one line of the message, whatever control characters it holds.
+TEST(ScriptedInputTest, ABadLineIsNamedOnOneLine) {
+    std::vector<ScriptedInput::Action> actions;
+    std::string error;
+    EXPECT_FALSE(ScriptedInput::parse("5 tap 400 300\rFORGED-LINE\x1b[2J\n", actions, error));
+    EXPECT_EQ(error, "line 1: 5 tap 400 300\\rFORGED-LINE\\x1b[2J");
 }
 
 } // namespace

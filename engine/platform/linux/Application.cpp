@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "core/Services.h"
 #include "core/SettingsStorage.h"
+#include "core/Spawn.h"
 #include "platform/linux/FileUtilsApple.h"
 #include "platform/linux/GaleAccelerometerDispatcher.h"
 #include "platform/linux/GaleDirectorCaller.h"
@@ -28,8 +29,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
-
-extern char** environ;
 
 namespace gale {
 
@@ -163,7 +162,7 @@ bool Application::openURL(const std::string& url) {
     std::string argument = url;
     char* argv[] = {program.data(), argument.data(), nullptr};
     pid_t pid = 0;
-    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
+    if (spawnProgram(pid, argv) != 0) {
         log("Application: [%s] cannot start xdg-open", url.c_str());
         return false;
     }

@@ -45,7 +45,7 @@ const GaleVideoModule* openVideoModule() {
         [](const void* m) { return static_cast<const GaleVideoModule*>(m)->version == GALE_VIDEO_MODULE_VERSION; },
         &errors);
     if (entry == nullptr) {
-        log("LinuxMoviePlayer: no video module, so no video plays:%s", errors.c_str());
+        logLines("LinuxMoviePlayer: no video module, so no video plays", errors);
     }
     return static_cast<const GaleVideoModule*>(entry); // kept loaded: players made later use it too
 }

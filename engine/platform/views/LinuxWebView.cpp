@@ -1,6 +1,7 @@
 #include "platform/views/LinuxWebView.h"
 
 #include "core/Log.h"
+#include "core/Spawn.h"
 #include "platform/views/ViewOverlay.h"
 #include "renderer/Texture2D.h"
 #include "scene/Director.h"
@@ -20,8 +21,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-
-extern char** environ;
 
 namespace gale {
 
@@ -60,8 +59,7 @@ std::string sandboxProblem() {
     const char* const argv[] = {kSandboxProgram, "--unshare-pid", "--unshare-ipc", "--unshare-uts",
                                 "--die-with-parent", "--ro-bind", "/", "/", "/bin/true", nullptr};
     pid_t child = -1;
-    const int spawned = ::posix_spawn(&child, kSandboxProgram, &actions, nullptr, const_cast<char* const*>(argv),
-                                      environ);
+    const int spawned = spawnProgram(child, const_cast<char* const*>(argv), &actions);
     posix_spawn_file_actions_destroy(&actions);
     ::close(errors[1]);
     if (spawned != 0) {
@@ -132,7 +130,7 @@ const GaleWebModule* openWebModule() {
         [](const void* m) { return static_cast<const GaleWebModule*>(m)->version == GALE_WEB_MODULE_VERSION; },
         &errors);
     if (entry == nullptr) {
-        log("LinuxWebView: no web engine module, so no page is shown:%s", errors.c_str());
+        logLines("LinuxWebView: no web engine module, so no page is shown", errors);
     }
     return static_cast<const GaleWebModule*>(entry); // kept loaded: the web engine cannot be unloaded
 }

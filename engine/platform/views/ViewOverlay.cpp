@@ -72,7 +72,7 @@ const void* openModule(const std::string& fileName, const std::string& buildPath
         void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (handle == nullptr) {
             const char* why = ::dlerror();
-            *errors += "\n  " + path + ": " + (why != nullptr ? why : "cannot be opened");
+            *errors += "\n" + path + ": " + (why != nullptr ? why : "cannot be opened");
             continue;
         }
         using Entry = const void* (*)();
@@ -81,7 +81,7 @@ const void* openModule(const std::string& fileName, const std::string& buildPath
         if (answer != nullptr && accepts(answer)) {
             return answer;
         }
-        *errors += "\n  " + path + ": not a module of this version";
+        *errors += "\n" + path + ": not a module of this version";
         ::dlclose(handle);
     }
     return nullptr;
