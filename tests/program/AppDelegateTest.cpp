@@ -37,10 +37,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -589,9 +591,9 @@ INSTANTIATE_TEST_SUITE_P(Languages, LeaderboardWordsTest,
                                                      "关闭", "今天还没有成绩", "完成一局就能上榜。"}),
                          [](const ::testing::TestParamInfo<ViewWords>& info) { return info.param.language; });
 
-// Nothing of the view is cut, off the screen or over another thing, at the window shapes the game is
-// looked at in and in both languages: as it opens on the local player's row, at the top and at the
-// end; with a long name and a long score among the rows.
+// Nothing of the view is cut, off the screen, over another thing, squeezed or too small to read, at
+// the window shapes the game is looked at in and in both languages: as it opens on the local player's
+// row, at the top and at the end; with long names beside ordinary scores and beside the longest ones.
 class LeaderboardLayoutTest : public LeaderboardViewTest,
                               public ::testing::WithParamInterface<std::tuple<int, int, std::string>> {};
 
@@ -601,8 +603,12 @@ TEST_P(LeaderboardLayoutTest, LeavesNothingCutOrCovered) {
     start(static_cast<float>(width), static_cast<float>(height));
     seed(43, {{2, "Maximilian Alexander von Humboldt-Wiesenthal"}, {3, "\xE6\x9D\x8E\xE9\x9B\xB7"},
               {25, controller->playerName()}});
+    // The longest scores, first and last, each beside a long name.
     gale::bridge::Leaderboard(data.file("leaderboard.json"))
-        .report({"zvk.weekly", 9223372036854775807LL, "W", _now}); // the longest score, first
+        .report({"zvk.weekly", std::numeric_limits<std::int64_t>::max(), "Alexandra Wilhelmina Humboldt", _now});
+    gale::bridge::Leaderboard(data.file("leaderboard.json"))
+        .report({"zvk.weekly", std::numeric_limits<std::int64_t>::min(),
+                 "\xE6\xAC\xA7\xE9\x98\xB3\xE6\x98\x8E\xE6\x9C\x88\xE4\xB8\x8E\xE4\xB8\x8A\xE5\xAE\x98\xE6\x99\x93\xE9\x9B\xAA", _now});
     LeaderboardLayer* board = open();
     ASSERT_NE(board, nullptr);
     EXPECT_EQ(board->layoutFaults(), std::vector<std::string>{}) << "as it opens";
@@ -611,8 +617,13 @@ TEST_P(LeaderboardLayoutTest, LeavesNothingCutOrCovered) {
     wheel(30);
     EXPECT_EQ(board->rowsShown().first, 1u);
     EXPECT_EQ(board->layoutFaults(), std::vector<std::string>{}) << "at the top";
+    // The long name beside the longest score is cut, not squeezed, and keeps its first word whole.
+    const std::vector<std::string> texts = seen(board);
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& text) {
+        return text.rfind("Alexandra", 0) == 0 && text.size() >= 12 && text.substr(text.size() - 3) == "\xE2\x80\xA6";
+    })) << ::testing::PrintToString(texts);
     wheel(-30);
-    EXPECT_EQ(board->rowsShown().second, 44u);
+    EXPECT_EQ(board->rowsShown().second, 45u);
     EXPECT_EQ(board->layoutFaults(), std::vector<std::string>{}) << "at the end";
 }
 
