@@ -7,6 +7,7 @@
 #include "scene/Director.h"
 #include "scene/EventDispatcher.h"
 #include "scene/EventListener.h"
+#include "scene/GLView.h"
 #include "scene/Scene.h"
 #include "scene/Touch.h"
 #include "scene/text/Label.h"
@@ -268,6 +269,8 @@ bool LeaderboardLayer::initWithEntries(const Words& words, const std::vector<bri
         if (auto* wheel = EventListenerCustom::create(kMouseWheelEvent, [this](EventCustom* event) {
                 const auto* turn = static_cast<const MouseWheel*>(event->getUserData());
                 if (turn != nullptr) {
+                    // The wheel takes over from a glide, as a press does: the list rests where it sends it.
+                    _list->stopAutoScroll();
                     _list->scrollChildren(0, -turn->lines * kWheelRows * _rowHeight);
                 }
             })) {
@@ -422,17 +425,24 @@ void LeaderboardLayer::fillRow(std::size_t index) {
     }
 }
 
-std::pair<std::size_t, std::size_t> LeaderboardLayer::rowsShown() const {
+void LeaderboardLayer::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags) {
+    LayerColor::visit(renderer, parentTransform, parentFlags);
+    _rowsDrawn = isVisible() ? wholeRows() : std::pair<std::size_t, std::size_t>{0, 0};
+}
+
+std::pair<std::size_t, std::size_t> LeaderboardLayer::wholeRows() const {
     if (_list == nullptr) {
         return {0, 0};
     }
     const float view = _list->getContentSize().height;
     const float innerTop = _list->getInnerContainer()->getPositionY() + _list->getInnerContainerSize().height;
-    constexpr float kSlack = 0.5f;
+    // A row cut by less than half a pixel is drawn as a whole one.
+    const GLView* glview = Director::getInstance()->getOpenGLView();
+    const float slack = glview != nullptr && glview->getScaleY() > 0 ? 0.5f / glview->getScaleY() : 0.5f;
     std::pair<std::size_t, std::size_t> shown{0, 0};
     for (std::size_t i = 0; i < _rows.size(); ++i) {
         const float rowTop = innerTop - static_cast<float>(i) * _rowHeight;
-        if (rowTop <= view + kSlack && rowTop - _rowHeight >= -kSlack) {
+        if (rowTop <= view + slack && rowTop - _rowHeight >= -slack) {
             shown.first = shown.first == 0 ? i + 1 : shown.first;
             shown.second = i + 1;
         }

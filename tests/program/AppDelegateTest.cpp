@@ -465,6 +465,37 @@ protected:
         driver.step();
     }
 
+    /// A finger moved from one design point to another over `frames` frames and lifted: a drag long
+    /// enough to leave the list gliding.
+    void slowDrag(const gale::Vec2& from, const gale::Vec2& to, int frames) {
+        const float height = gale::Director::getInstance()->getWinSize().height;
+        auto pixels = [&](const gale::Vec2& p) {
+            return gale::Vec2(p.x * view->getScaleX() + view->getViewPortRect().origin.x,
+                              (height - p.y) * view->getScaleY() + view->getViewPortRect().origin.y);
+        };
+        const intptr_t id = 1;
+        gale::Vec2 at = pixels(from);
+        view->handleTouchesBegin(1, &id, &at.x, &at.y);
+        for (int i = 1; i <= frames; ++i) {
+            driver.step();
+            at = pixels(from + (to - from) * (static_cast<float>(i) / static_cast<float>(frames)));
+            view->handleTouchesMove(1, &id, &at.x, &at.y);
+        }
+        view->handleTouchesEnd(1, &id, &at.x, &at.y);
+        driver.step();
+    }
+
+    /// `count` of today's weekly scores written straight into the file, "p1" best.
+    void seedMany(int count) {
+        std::string json = "[";
+        for (int rank = 1; rank <= count; ++rank) {
+            json += (rank > 1 ? "," : "") + std::string("{\"board\":\"zvk.weekly\",\"score\":") +
+                    std::to_string(100000 - rank) + ",\"player\":\"p" + std::to_string(rank) +
+                    "\",\"time\":" + std::to_string(_now) + "}";
+        }
+        gale::test::writeFile(data.file("leaderboard.json"), json + "]");
+    }
+
     /// The mouse wheel turned by `lines` notches, as the platform's view sends it.
     void wheel(float lines) {
         gale::dispatchMouseWheel(*gale::Director::getInstance()->getEventDispatcher(), lines);
@@ -535,6 +566,31 @@ TEST_F(LeaderboardViewTest, OnlyRowsNearTheViewHoldTheirText) {
     EXPECT_EQ(rows.at(0)->getChildrenCount(), 0) << "the first row, far above";
     EXPECT_GT(rows.at(599)->getChildrenCount(), 0);
     EXPECT_LE(filled(), 48);
+}
+
+// The rows the view counts are those its last frame drew whole, and a wheel turn ends a glide, so
+// the count of a list sent to its end stays what the next pictures show.
+TEST_F(LeaderboardViewTest, CountsTheRowsItsFramesDraw) {
+    start(540, 960);
+    seedMany(601);
+    LeaderboardLayer* board = open();
+    ASSERT_NE(board, nullptr);
+    ASSERT_NE(board->getList(), nullptr);
+    EXPECT_EQ(board->rowsShown(), std::make_pair(std::size_t{1}, std::size_t{16}));
+    wheel(-1000);
+    // A drag down leaves the list gliding back up; the wheel sends it to the end, where it stays.
+    slowDrag({400, 900}, {400, 500}, 4);
+    ASSERT_TRUE(board->getList()->isAutoScrolling());
+    wheel(-1000);
+    for (int frame = 0; frame < 30; ++frame) {
+        EXPECT_EQ(board->rowsShown(), std::make_pair(std::size_t{586}, std::size_t{601})) << "frame " << frame;
+        driver.step();
+    }
+    // A turn not yet drawn leaves the count as the last frame drew it.
+    gale::dispatchMouseWheel(*gale::Director::getInstance()->getEventDispatcher(), 1);
+    EXPECT_EQ(board->rowsShown(), std::make_pair(std::size_t{586}, std::size_t{601}));
+    driver.step();
+    EXPECT_EQ(board->rowsShown(), std::make_pair(std::size_t{583}, std::size_t{598}));
 }
 
 // The view's words follow the player's language, as the game's texts do, and its title names the board
