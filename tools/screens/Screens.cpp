@@ -2,8 +2,8 @@
 // player can reach, writing one picture of each into a folder: OUT/NN-name.png, in the order shown.
 // The language follows LANGUAGE, as in the program; tools/screens.sh runs it per window size and
 // language and lays the pictures out in contact sheets. The leaderboard view's pictures are checked
-// as they are taken: a text cut or off the screen, or two things over each other, is printed and the
-// walk ends with status 1.
+// as they are taken: a text cut, off the screen, squeezed or too small, or two things over each other,
+// is printed and the walk ends with status 1.
 //
 // Usage: screens [--window WxH] [--out DIR] [--data-dir DIR] [--resources DIR]
 #include "app/linux/AppController.h"
