@@ -43,10 +43,12 @@ bool sameLocalDay(std::int64_t a, std::int64_t b) {
 // alone: one that cannot be read costs no other.
 struct ArrayScan {
     std::vector<std::string_view> elements; // trimmed of white space; an empty one cannot be read
-    bool closed = false; // the closing bracket was found, with only white space after it
+    bool closed = false;                    // the closing bracket was found, with only white space after it
 };
 
-bool isJsonSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool isJsonSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 std::string_view trimmed(std::string_view text) {
     while (!text.empty() && isJsonSpace(text.front())) {

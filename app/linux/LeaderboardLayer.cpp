@@ -41,10 +41,11 @@ constexpr float kColumnGap = 30.0f;
 constexpr std::size_t kLongestName = 24; // characters; longer names are cut with "…"
 constexpr float kLeastNameRoom = 240.0f; // a long score grows smaller before the name gets less
 constexpr float kSmallestText = 24.0f;   // no text is drawn smaller (16 pixels in the narrowest window)
-constexpr float kScrollBarGap = 8.0f;    // between the list and its scroll bar
+// "…", which ends a name cut short.
+constexpr const char* kEllipsis = "\xE2\x80\xA6";
+constexpr float kScrollBarGap = 8.0f; // between the list and its scroll bar
 constexpr float kScrollBarWidth = 8.0f;
 constexpr float kShortestThumb = 40.0f;
-constexpr const char* kEllipsis = "\xE2\x80\xA6"; // "…"
 constexpr float kWheelRows = 3.0f; // rows one notch of the wheel scrolls
 // Rows within this many list heights of the view have their labels; rows past it lose them again.
 constexpr float kFillReach = 1.0f;
@@ -408,8 +409,8 @@ void LeaderboardLayer::fillRow(std::size_t index) {
     // The score whole; smaller (never below a readable size) when it would leave the name too little room.
     const float nameLeft = kPlayerLeft - left;
     const float scoreRight = width - kListInset;
-    Label* score = addLabel(row, std::to_string(static_cast<long long>(entry.score)), textSize, color,
-                            Vec2(1, 0.5f), Vec2(scoreRight, y));
+    Label* score = addLabel(row, std::to_string(static_cast<long long>(entry.score)), textSize, color, Vec2(1, 0.5f),
+                            Vec2(scoreRight, y));
     float scoreWidth = 0;
     if (score != nullptr) {
         const float room = scoreRight - nameLeft - kColumnGap - kLeastNameRoom;

@@ -100,6 +100,7 @@ private:
     std::vector<gale::ui::Widget*> _rows;     // the list's items, in rank order
     gale::LayerColor* _scrollThumb = nullptr; // null when every row fits
     float _filledAt = std::numeric_limits<float>::quiet_NaN(); // the list's scroll position at the last fill
-    std::pair<std::size_t, std::size_t> _rowsDrawn{0, 0}; // by the last frame that drew the view
+    // The rows shown whole by the last frame that drew the view.
+    std::pair<std::size_t, std::size_t> _rowsDrawn{0, 0};
     bool _leaving = false; // its scene is cleaning it up: nothing to remove
 };
