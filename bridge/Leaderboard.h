@@ -1,8 +1,9 @@
 // Leaderboard - the local stand-in for the device's leaderboard service: the reported scores kept in
-// "<writable>/leaderboard.json", newest last, at most kMaxEntries, rewritten atomically. A file that
-// cannot be read as a board (truncated, of the wrong type, too large) counts as an empty board and is
-// moved aside, so the next score is still written; one over kMaxFileBytes is moved aside unread. Main
-// thread only.
+// "<writable>/leaderboard.json", newest last, at most kMaxEntries, rewritten atomically. An entry that
+// cannot be read is skipped and the others are kept, also when the next score is written (the damaged
+// file is then copied to "<path>.bad" first). A file that is not a board at all (not a JSON array, or
+// over kMaxFileBytes) counts as an empty board and is moved aside, so the next score is still written.
+// Main thread only.
 #pragma once
 
 #include <cstddef>
@@ -27,22 +28,36 @@ public:
 
     explicit Leaderboard(std::string path) : _path(std::move(path)) {}
 
-    /// Appends a score and rewrites the file; false when it cannot be written (logged).
+    /// What a read left out of a board it could otherwise read.
+    struct Damage {
+        std::size_t skipped = 0;      // entries that cannot be read
+        std::size_t firstSkipped = 0; // the index (from 0) in the file's list of the first of them
+        bool torn = false;            // the list is cut short, or other text follows its end
+        bool any() const { return skipped != 0 || torn; }
+    };
+
+    /// Appends a score to the entries that can be read and rewrites the file; false when it cannot be
+    /// written (logged).
     bool report(const LeaderboardEntry& entry);
-    /// The entries on disk, oldest first; empty when the file is missing or broken.
+    /// The entries on disk that can be read, oldest first; empty when the file is missing or not a
+    /// board. What was skipped is logged in one line.
     std::vector<LeaderboardEntry> entries() const;
     /// The entries of one board with a time on the same local day as `now`, best first.
     std::vector<LeaderboardEntry> today(const std::string& board, std::int64_t now) const;
 
-    /// Reads a board's text. False when it is not a JSON array of entries (each an object with a text
-    /// "board", an integer "score", a text "player" and an integer "time") or larger than kMaxFileBytes;
-    /// `out` is then empty. Entries beyond the newest kMaxEntries are dropped.
-    static bool parse(const std::string& text, std::vector<LeaderboardEntry>& out);
+    /// Reads a board's text: a JSON array of entries, each an object with a text "board", an integer
+    /// "score", a text "player" and an integer "time". Each element is read alone, so one that is not
+    /// such an entry (or not JSON: a number past 64 bits, a lone surrogate) is skipped and counted in
+    /// `damage`; a list cut short keeps its whole elements before the cut. False, with `out` empty, when
+    /// the text is not an array or is larger than kMaxFileBytes. Entries beyond the newest kMaxEntries
+    /// are dropped.
+    static bool parse(const std::string& text, std::vector<LeaderboardEntry>& out, Damage* damage = nullptr);
 
     const std::string& path() const { return _path; }
 
 private:
-    /// The entries on disk; a broken file is moved aside to "<path>.bad" (logged).
+    /// The entries on disk that can be read. A file that is not a board is moved aside to "<path>.bad";
+    /// a damaged one is copied there (each logged).
     std::vector<LeaderboardEntry> load();
 
     std::string _path;

@@ -2,8 +2,9 @@
 # Every screen a player can reach, at 540x960, 768x1024 and 600x800, in English and Chinese: the release
 # build's `screens` program walks the game headless and tools/screens_sheet.py lays the pictures out in
 # one contact sheet per window size, each cell named (OUT/sheet-WxH.png; OUT/WxH-LANG/ holds the
-# pictures). The leaderboard view's pictures are checked as they are taken (a text cut or off the
-# screen, two things over each other): a fault is in that run's log.txt and fails the script. Builds
+# pictures). The leaderboard view's pictures (as it opens, at the top with the highest score and at the
+# end with the lowest, each beside a long name) are checked as they are taken (a text cut, off the screen, squeezed
+# or too small, two things over each other): a fault is in that run's log.txt and fails the script. Builds
 # the program in build/release first.
 # Usage: tools/screens.sh [OUT]   (default out/screens)
 set -euo pipefail

@@ -7,6 +7,7 @@
 #include "scene/Director.h"
 #include "scene/EventDispatcher.h"
 #include "scene/EventListener.h"
+#include "scene/GLView.h"
 #include "scene/Scene.h"
 #include "scene/Touch.h"
 #include "scene/text/Label.h"
@@ -37,8 +38,12 @@ constexpr float kListInset = 10.0f;        // the list reaches this far past the
 constexpr float kRankRight = 150.0f;       // from the screen's left
 constexpr float kPlayerLeft = 180.0f;
 constexpr float kColumnGap = 30.0f;
-constexpr std::size_t kLongestName = 24; // characters; longer names end in "..."
-constexpr float kScrollBarGap = 8.0f;    // between the list and its scroll bar
+constexpr std::size_t kLongestName = 24; // characters; longer names are cut with "…"
+constexpr float kLeastNameRoom = 240.0f; // a long score grows smaller before the name gets less
+constexpr float kSmallestText = 24.0f;   // no text is drawn smaller (16 pixels in the narrowest window)
+// "…", which ends a name cut short.
+constexpr const char* kEllipsis = "\xE2\x80\xA6";
+constexpr float kScrollBarGap = 8.0f; // between the list and its scroll bar
 constexpr float kScrollBarWidth = 8.0f;
 constexpr float kShortestThumb = 40.0f;
 constexpr float kWheelRows = 3.0f; // rows one notch of the wheel scrolls
@@ -70,16 +75,46 @@ Label* addLabel(Node* parent, const std::string& text, float size, const Color4B
     return label;
 }
 
-// The first `count` characters of UTF-8 text, with "..." when some were left out.
-std::string shortened(const std::string& text, std::size_t count) {
-    std::size_t characters = 0;
+// Where each character of UTF-8 text starts, and the text's end.
+std::vector<std::size_t> characterStarts(const std::string& text) {
+    std::vector<std::size_t> starts;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const bool starts = (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
-        if (starts && characters++ == count) {
-            return text.substr(0, i) + "...";
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            starts.push_back(i);
         }
     }
-    return text;
+    starts.push_back(text.size());
+    return starts;
+}
+
+// The first `count` characters of the text (at `starts`), without the spaces they end in, and "…".
+std::string cutAt(const std::string& text, const std::vector<std::size_t>& starts, std::size_t count) {
+    std::size_t end = starts[count];
+    while (end > 0 && text[end - 1] == ' ') {
+        --end;
+    }
+    return text.substr(0, end) + kEllipsis;
+}
+
+// Shows the text in `label`, or, when it is longer than kLongestName characters or wider than `room`,
+// as many of its first characters as fit with "…" after them: the label keeps its size.
+void fitText(Label& label, const std::string& text, float room) {
+    const std::vector<std::size_t> starts = characterStarts(text);
+    const std::size_t characters = starts.size() - 1;
+    const std::size_t most = std::min(characters, kLongestName);
+    label.setString(most == characters ? text : cutAt(text, starts, most));
+    if (label.getContentSize().width <= room) {
+        return;
+    }
+    // The most characters that fit: at least none, fewer than `most`.
+    std::size_t fits = 0;
+    std::size_t over = most;
+    while (over - fits > 1) {
+        const std::size_t count = (fits + over) / 2;
+        label.setString(cutAt(text, starts, count));
+        (label.getContentSize().width <= room ? fits : over) = count;
+    }
+    label.setString(cutAt(text, starts, fits));
 }
 
 // The box a node's content occupies on the screen.
@@ -235,6 +270,8 @@ bool LeaderboardLayer::initWithEntries(const Words& words, const std::vector<bri
         if (auto* wheel = EventListenerCustom::create(kMouseWheelEvent, [this](EventCustom* event) {
                 const auto* turn = static_cast<const MouseWheel*>(event->getUserData());
                 if (turn != nullptr) {
+                    // The wheel takes over from a glide, as a press does: the list rests where it sends it.
+                    _list->stopAutoScroll();
                     _list->scrollChildren(0, -turn->lines * kWheelRows * _rowHeight);
                 }
             })) {
@@ -369,32 +406,44 @@ void LeaderboardLayer::fillRow(std::size_t index) {
     const float textSize = std::round(_rowHeight * 0.64f);
     const Color4B& color = index < std::size(kMedals) ? kMedals[index] : kText;
     addLabel(row, std::to_string(index + 1) + ".", textSize, color, Vec2(1, 0.5f), Vec2(kRankRight - left, y));
+    // The score whole; smaller (never below a readable size) when it would leave the name too little room.
+    const float nameLeft = kPlayerLeft - left;
+    const float scoreRight = width - kListInset;
     Label* score = addLabel(row, std::to_string(static_cast<long long>(entry.score)), textSize, color, Vec2(1, 0.5f),
-                            Vec2(width - kListInset, y));
-    Label* player = addLabel(row, shortened(entry.player, kLongestName), textSize, color, Vec2(0, 0.5f),
-                             Vec2(kPlayerLeft - left, y));
-    // A name wider than its column is drawn narrower rather than over the score.
-    if (player != nullptr) {
-        const float scoreLeft = width - kListInset - (score != nullptr ? score->getContentSize().width : 0.0f);
-        const float room = scoreLeft - kColumnGap - (kPlayerLeft - left);
-        const float nameWidth = player->getContentSize().width;
-        if (nameWidth > room && room > 0) {
-            player->setScaleX(room / nameWidth);
+                            Vec2(scoreRight, y));
+    float scoreWidth = 0;
+    if (score != nullptr) {
+        const float room = scoreRight - nameLeft - kColumnGap - kLeastNameRoom;
+        scoreWidth = score->getContentSize().width;
+        if (scoreWidth > room) {
+            score->setSystemFontSize(std::max(kSmallestText, std::floor(textSize * room / scoreWidth)));
+            scoreWidth = score->getContentSize().width;
         }
+    }
+    // The name in what is left, cut with "…" where it does not fit.
+    if (Label* player = addLabel(row, "", textSize, color, Vec2(0, 0.5f), Vec2(nameLeft, y))) {
+        fitText(*player, entry.player, scoreRight - scoreWidth - kColumnGap - nameLeft);
     }
 }
 
-std::pair<std::size_t, std::size_t> LeaderboardLayer::rowsShown() const {
+void LeaderboardLayer::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags) {
+    LayerColor::visit(renderer, parentTransform, parentFlags);
+    _rowsDrawn = isVisible() ? wholeRows() : std::pair<std::size_t, std::size_t>{0, 0};
+}
+
+std::pair<std::size_t, std::size_t> LeaderboardLayer::wholeRows() const {
     if (_list == nullptr) {
         return {0, 0};
     }
     const float view = _list->getContentSize().height;
     const float innerTop = _list->getInnerContainer()->getPositionY() + _list->getInnerContainerSize().height;
-    constexpr float kSlack = 0.5f;
+    // A row cut by less than half a pixel is drawn as a whole one.
+    const GLView* glview = Director::getInstance()->getOpenGLView();
+    const float slack = glview != nullptr && glview->getScaleY() > 0 ? 0.5f / glview->getScaleY() : 0.5f;
     std::pair<std::size_t, std::size_t> shown{0, 0};
     for (std::size_t i = 0; i < _rows.size(); ++i) {
         const float rowTop = innerTop - static_cast<float>(i) * _rowHeight;
-        if (rowTop <= view + kSlack && rowTop - _rowHeight >= -kSlack) {
+        if (rowTop <= view + slack && rowTop - _rowHeight >= -slack) {
             shown.first = shown.first == 0 ? i + 1 : shown.first;
             shown.second = i + 1;
         }
@@ -433,6 +482,16 @@ std::vector<std::string> LeaderboardLayer::layoutFaults() const {
         }
         if (!contains(screen, box)) {
             faults.push_back(quoted(label) + " runs off the screen");
+        }
+        // Its drawn size against its own: a text drawn narrower than high, or too small to read.
+        const Size own = label->getContentSize();
+        const float scaleX = own.width > 0 ? box.size.width / own.width : 1.0f;
+        const float scaleY = own.height > 0 ? box.size.height / own.height : 1.0f;
+        if (std::fabs(scaleX - scaleY) > 0.01f * scaleY) {
+            faults.push_back(quoted(label) + " is squeezed");
+        }
+        if (label->getSystemFontSize() * scaleY < kSmallestText - 0.01f) {
+            faults.push_back(quoted(label) + " is too small to read");
         }
         if (_closeButton != nullptr && isUnder(label, _closeButton) && !contains(button, box)) {
             faults.push_back(quoted(label) + " runs off the Close button");

@@ -52,8 +52,8 @@ bool readNumbers(std::istringstream& words, std::size_t fewest, std::size_t most
     return out.size() >= fewest;
 }
 
-// While the leaderboard view is up, the ranks of the rows it shows whole and how many there are:
-// " rows=28-43/43".
+// While the leaderboard view is up, the ranks of the rows its last drawn frame showed whole and how
+// many there are: " rows=28-43/43".
 std::string leaderboardRows() {
     const LeaderboardLayer* view = LeaderboardLayer::shown();
     if (view == nullptr) {

@@ -12,7 +12,8 @@
 //   FRAME shot NAME        (the next frame as OUT/NAME.png)
 //   FRAME state            (prints "script: frame F: screen=S playing=P paused=P settings=S exit=E
 //                          leaderboard=L" on one line; while the leaderboard view is up, then
-//                          " rows=F-L/N": the ranks of the rows it shows whole, of N)
+//                          " rows=F-L/N": the ranks of the rows its last drawn frame showed whole,
+//                          of N)
 //   FRAME await SCREEN     (waits until the screen is title, run, gameover or tutorial; one that has
 //                          not come within kAwaitTurns turns, or by the end of the run, fails the script)
 // Frames count turns from the start, or from the last await once it was met; within a stretch they

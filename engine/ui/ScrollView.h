@@ -101,6 +101,8 @@ public:
     float getAutoScrollStartSpeed() const { return _autoScrollStartSpeed; }
     const Vec2& getAutoScrollDirection() const { return _autoScrollDir; }
     bool isBouncing() const { return _bouncing; }
+    /// Ends a running auto scroll where it is, as a press does (an owner scrolling by other means).
+    void stopAutoScroll();
 
 protected:
     ScrollView();
@@ -119,7 +121,6 @@ protected:
     /// Starts a spring back when an end of the content shows a gap (bouncing on); true when it did.
     bool checkNeedBounce();
     void startAutoScroll(const Vec2& direction, float speed, bool attenuated, float acceleration);
-    void stopAutoScroll();
     void stopBounce();
     void autoScrollChildren(float dt);
     void bounceChildren(float dt);

@@ -1,5 +1,6 @@
 // The leaderboard file: the input is read as a board; a board that reads is written back with one more
-// score and must read back with that score last, while a file that does not read leaves an empty board.
+// score and must read back as every entry it held (up to the cap) with that score last, while a file
+// that does not read leaves an empty board.
 #include "bridge/Leaderboard.h"
 
 #include "FuzzSupport.h"
@@ -10,25 +11,45 @@
 #include <string>
 #include <vector>
 
+namespace {
+
+bool same(const gale::bridge::LeaderboardEntry& a, const gale::bridge::LeaderboardEntry& b) {
+    return a.board == b.board && a.score == b.score && a.player == b.player && a.time == b.time;
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using gale::bridge::Leaderboard;
     const std::string text(reinterpret_cast<const char*>(data), size);
     std::vector<gale::bridge::LeaderboardEntry> entries;
-    const bool read = gale::bridge::Leaderboard::parse(text, entries);
-    if (!read && !entries.empty()) {
+    Leaderboard::Damage damage;
+    const bool read = Leaderboard::parse(text, entries, &damage);
+    if (!read && (!entries.empty() || damage.any())) {
         std::abort();
     }
-    if (entries.size() > gale::bridge::Leaderboard::kMaxEntries) {
+    if (entries.size() > Leaderboard::kMaxEntries || (damage.skipped == 0 && damage.firstSkipped != 0)) {
         std::abort();
     }
     gale::fuzz::clearScratchFolder();
-    gale::bridge::Leaderboard board(gale::fuzz::writeScratchFile("leaderboard.json", data, size));
-    gale::bridge::LeaderboardEntry entry{"zvk.weekly", 12, "fuzz", 1700000000};
+    Leaderboard board(gale::fuzz::writeScratchFile("leaderboard.json", data, size));
+    const gale::bridge::LeaderboardEntry entry{"zvk.weekly", 12, "fuzz", 1700000000};
     if (!board.report(entry)) {
         return 0;
     }
+    // What was read is kept: the newest entries, then the new one.
+    entries.push_back(entry);
+    if (entries.size() > Leaderboard::kMaxEntries) {
+        entries.erase(entries.begin());
+    }
     const std::vector<gale::bridge::LeaderboardEntry> after = board.entries();
-    if (after.empty() || after.back().score != 12 || after.back().player != "fuzz") {
+    if (after.size() != entries.size()) {
         std::abort();
+    }
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        if (!same(after[i], entries[i])) {
+            std::abort();
+        }
     }
     return 0;
 }

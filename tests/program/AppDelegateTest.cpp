@@ -37,10 +37,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -463,6 +465,37 @@ protected:
         driver.step();
     }
 
+    /// A finger moved from one design point to another over `frames` frames and lifted: a drag long
+    /// enough to leave the list gliding.
+    void slowDrag(const gale::Vec2& from, const gale::Vec2& to, int frames) {
+        const float height = gale::Director::getInstance()->getWinSize().height;
+        auto pixels = [&](const gale::Vec2& p) {
+            return gale::Vec2(p.x * view->getScaleX() + view->getViewPortRect().origin.x,
+                              (height - p.y) * view->getScaleY() + view->getViewPortRect().origin.y);
+        };
+        const intptr_t id = 1;
+        gale::Vec2 at = pixels(from);
+        view->handleTouchesBegin(1, &id, &at.x, &at.y);
+        for (int i = 1; i <= frames; ++i) {
+            driver.step();
+            at = pixels(from + (to - from) * (static_cast<float>(i) / static_cast<float>(frames)));
+            view->handleTouchesMove(1, &id, &at.x, &at.y);
+        }
+        view->handleTouchesEnd(1, &id, &at.x, &at.y);
+        driver.step();
+    }
+
+    /// `count` of today's weekly scores written straight into the file, "p1" best.
+    void seedMany(int count) {
+        std::string json = "[";
+        for (int rank = 1; rank <= count; ++rank) {
+            json += (rank > 1 ? "," : "") + std::string("{\"board\":\"zvk.weekly\",\"score\":") +
+                    std::to_string(100000 - rank) + ",\"player\":\"p" + std::to_string(rank) +
+                    "\",\"time\":" + std::to_string(_now) + "}";
+        }
+        gale::test::writeFile(data.file("leaderboard.json"), json + "]");
+    }
+
     /// The mouse wheel turned by `lines` notches, as the platform's view sends it.
     void wheel(float lines) {
         gale::dispatchMouseWheel(*gale::Director::getInstance()->getEventDispatcher(), lines);
@@ -535,6 +568,31 @@ TEST_F(LeaderboardViewTest, OnlyRowsNearTheViewHoldTheirText) {
     EXPECT_LE(filled(), 48);
 }
 
+// The rows the view counts are those its last frame drew whole, and a wheel turn ends a glide, so
+// the count of a list sent to its end stays what the next pictures show.
+TEST_F(LeaderboardViewTest, CountsTheRowsItsFramesDraw) {
+    start(540, 960);
+    seedMany(601);
+    LeaderboardLayer* board = open();
+    ASSERT_NE(board, nullptr);
+    ASSERT_NE(board->getList(), nullptr);
+    EXPECT_EQ(board->rowsShown(), std::make_pair(std::size_t{1}, std::size_t{16}));
+    wheel(-1000);
+    // A drag down leaves the list gliding back up; the wheel sends it to the end, where it stays.
+    slowDrag({400, 900}, {400, 500}, 4);
+    ASSERT_TRUE(board->getList()->isAutoScrolling());
+    wheel(-1000);
+    for (int frame = 0; frame < 30; ++frame) {
+        EXPECT_EQ(board->rowsShown(), std::make_pair(std::size_t{586}, std::size_t{601})) << "frame " << frame;
+        driver.step();
+    }
+    // A turn not yet drawn leaves the count as the last frame drew it.
+    gale::dispatchMouseWheel(*gale::Director::getInstance()->getEventDispatcher(), 1);
+    EXPECT_EQ(board->rowsShown(), std::make_pair(std::size_t{586}, std::size_t{601}));
+    driver.step();
+    EXPECT_EQ(board->rowsShown(), std::make_pair(std::size_t{583}, std::size_t{598}));
+}
+
 // The view's words follow the player's language, as the game's texts do, and its title names the board
 // rather than giving its identifier: with no scores and with some.
 namespace {
@@ -589,9 +647,9 @@ INSTANTIATE_TEST_SUITE_P(Languages, LeaderboardWordsTest,
                                                      "关闭", "今天还没有成绩", "完成一局就能上榜。"}),
                          [](const ::testing::TestParamInfo<ViewWords>& info) { return info.param.language; });
 
-// Nothing of the view is cut, off the screen or over another thing, at the window shapes the game is
-// looked at in and in both languages: as it opens on the local player's row, at the top and at the
-// end; with a long name and a long score among the rows.
+// Nothing of the view is cut, off the screen, over another thing, squeezed or too small to read, at
+// the window shapes the game is looked at in and in both languages: as it opens on the local player's
+// row, at the top and at the end; with long names beside ordinary scores and beside the longest ones.
 class LeaderboardLayoutTest : public LeaderboardViewTest,
                               public ::testing::WithParamInterface<std::tuple<int, int, std::string>> {};
 
@@ -601,8 +659,12 @@ TEST_P(LeaderboardLayoutTest, LeavesNothingCutOrCovered) {
     start(static_cast<float>(width), static_cast<float>(height));
     seed(43, {{2, "Maximilian Alexander von Humboldt-Wiesenthal"}, {3, "\xE6\x9D\x8E\xE9\x9B\xB7"},
               {25, controller->playerName()}});
+    // The longest scores, first and last, each beside a long name.
     gale::bridge::Leaderboard(data.file("leaderboard.json"))
-        .report({"zvk.weekly", 9223372036854775807LL, "W", _now}); // the longest score, first
+        .report({"zvk.weekly", std::numeric_limits<std::int64_t>::max(), "Alexandra Wilhelmina Humboldt", _now});
+    gale::bridge::Leaderboard(data.file("leaderboard.json"))
+        .report({"zvk.weekly", std::numeric_limits<std::int64_t>::min(),
+                 "\xE6\xAC\xA7\xE9\x98\xB3\xE6\x98\x8E\xE6\x9C\x88\xE4\xB8\x8E\xE4\xB8\x8A\xE5\xAE\x98\xE6\x99\x93\xE9\x9B\xAA", _now});
     LeaderboardLayer* board = open();
     ASSERT_NE(board, nullptr);
     EXPECT_EQ(board->layoutFaults(), std::vector<std::string>{}) << "as it opens";
@@ -611,8 +673,13 @@ TEST_P(LeaderboardLayoutTest, LeavesNothingCutOrCovered) {
     wheel(30);
     EXPECT_EQ(board->rowsShown().first, 1u);
     EXPECT_EQ(board->layoutFaults(), std::vector<std::string>{}) << "at the top";
+    // The long name beside the longest score is cut, not squeezed, and keeps its first word whole.
+    const std::vector<std::string> texts = seen(board);
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& text) {
+        return text.rfind("Alexandra", 0) == 0 && text.size() >= 12 && text.substr(text.size() - 3) == "\xE2\x80\xA6";
+    })) << ::testing::PrintToString(texts);
     wheel(-30);
-    EXPECT_EQ(board->rowsShown().second, 44u);
+    EXPECT_EQ(board->rowsShown().second, 45u);
     EXPECT_EQ(board->layoutFaults(), std::vector<std::string>{}) << "at the end";
 }
 

@@ -2,8 +2,8 @@
 // player can reach, writing one picture of each into a folder: OUT/NN-name.png, in the order shown.
 // The language follows LANGUAGE, as in the program; tools/screens.sh runs it per window size and
 // language and lays the pictures out in contact sheets. The leaderboard view's pictures are checked
-// as they are taken: a text cut or off the screen, or two things over each other, is printed and the
-// walk ends with status 1.
+// as they are taken: a text cut, off the screen, squeezed or too small, or two things over each other,
+// is printed and the walk ends with status 1.
 //
 // Usage: screens [--window WxH] [--out DIR] [--data-dir DIR] [--resources DIR]
 #include "app/linux/AppController.h"
@@ -47,6 +47,7 @@
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -120,7 +121,8 @@ ThemeChooser* chooser() { return find<ThemeChooser>(running()); }
 // The program's controller, which shows the leaderboard view (borrowed from main).
 RootViewController* viewController = nullptr;
 
-// 43 of today's scores: names short and long, Latin and Chinese, and the local player's best at 25.
+// 43 of today's scores: names short and long, Latin and Chinese, the local player's best at 25, and
+// the longest scores a board holds, first and last, each beside a long name.
 void seedScores() {
     const bridge::DeviceServices* services = bridge::DeviceServices::current();
     if (services == nullptr || viewController == nullptr) {
@@ -131,10 +133,19 @@ void seedScores() {
     bridge::Leaderboard board(services->leaderboardPath());
     const std::int64_t now = services->now();
     for (int rank = 1; rank <= 43; ++rank) {
-        const std::string player = rank == 25 ? viewController->playerName()
-                                              : names[rank % std::size(names)] + std::string(" ") +
-                                                    std::to_string(rank);
-        board.report({RootViewController::kLeaderboard, 4321 - 97LL * rank, player, now});
+        std::string player = names[rank % std::size(names)] + std::string(" ") + std::to_string(rank);
+        std::int64_t score = 4321 - 97LL * rank;
+        if (rank == 25) {
+            player = viewController->playerName();
+        } else if (rank == 1) {
+            player = "Alexandra Wilhelmina Humboldt";
+            score = std::numeric_limits<std::int64_t>::max();
+        } else if (rank == 43) {
+            player = "\xE6\xAC\xA7\xE9\x98\xB3\xE6\x98\x8E\xE6\x9C\x88\xE4\xB8\x8E\xE4\xB8\x8A\xE5\xAE\x98"
+                     "\xE6\x99\x93\xE9\x9B\xAA"; // ten Chinese characters
+            score = std::numeric_limits<std::int64_t>::min();
+        }
+        board.report({RootViewController::kLeaderboard, score, player, now});
     }
 }
 
@@ -231,6 +242,11 @@ std::vector<Step> steps() {
              if (viewController != nullptr) {
                  viewController->showLeadboard();
              }
+             checkPicture = checkLeaderboard;
+         }},
+        {"leaderboard-top", 0.5f, [] {
+             // Before the first row: the list stops on it.
+             dispatchMouseWheel(*Director::getInstance()->getEventDispatcher(), 100.0f);
              checkPicture = checkLeaderboard;
          }},
         {"leaderboard-end", 0.5f, [] {
