@@ -96,6 +96,30 @@ std::string cutAt(const std::string& text, const std::vector<std::size_t>& start
     return text.substr(0, end) + kEllipsis;
 }
 
+// The text with each control character and line or paragraph separator (C0, DEL, C1, U+2028,
+// U+2029) as a space, so that a name from the file stays on its row's one line.
+std::string onOneLine(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0u;
+        const auto third = i + 2 < text.size() ? static_cast<unsigned char>(text[i + 2]) : 0u;
+        if (c < 0x20 || c == 0x7F) {
+            out += ' ';
+        } else if (c == 0xC2 && next >= 0x80 && next <= 0x9F) {
+            out += ' ';
+            i += 1;
+        } else if (c == 0xE2 && next == 0x80 && (third == 0xA8 || third == 0xA9)) {
+            out += ' ';
+            i += 2;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
 // Shows the text in `label`, or, when it is longer than kLongestName characters or wider than `room`,
 // as many of its first characters as fit with "…" after them: the label keeps its size.
 void fitText(Label& label, const std::string& text, float room) {
@@ -422,7 +446,7 @@ void LeaderboardLayer::fillRow(std::size_t index) {
     }
     // The name in what is left, cut with "…" where it does not fit.
     if (Label* player = addLabel(row, "", textSize, color, Vec2(0, 0.5f), Vec2(nameLeft, y))) {
-        fitText(*player, entry.player, scoreRight - scoreWidth - kColumnGap - nameLeft);
+        fitText(*player, onOneLine(entry.player), scoreRight - scoreWidth - kColumnGap - nameLeft);
     }
 }
 

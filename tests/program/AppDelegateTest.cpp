@@ -658,7 +658,7 @@ TEST_P(LeaderboardLayoutTest, LeavesNothingCutOrCovered) {
     LanguageGuard language(languageCode.c_str());
     start(static_cast<float>(width), static_cast<float>(height));
     seed(43, {{2, "Maximilian Alexander von Humboldt-Wiesenthal"}, {3, "\xE6\x9D\x8E\xE9\x9B\xB7"},
-              {25, controller->playerName()}});
+              {4, "name 4\nFORGED\r\xE2\x80\xA8x"}, {25, controller->playerName()}});
     // The longest scores, first and last, each beside a long name.
     gale::bridge::Leaderboard(data.file("leaderboard.json"))
         .report({"zvk.weekly", std::numeric_limits<std::int64_t>::max(), "Alexandra Wilhelmina Humboldt", _now});
@@ -678,6 +678,8 @@ TEST_P(LeaderboardLayoutTest, LeavesNothingCutOrCovered) {
     EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& text) {
         return text.rfind("Alexandra", 0) == 0 && text.size() >= 12 && text.substr(text.size() - 3) == "\xE2\x80\xA6";
     })) << ::testing::PrintToString(texts);
+    // A name holding line breaks is shown on its one line.
+    EXPECT_TRUE(has(texts, "name 4 FORGED  x")) << ::testing::PrintToString(texts);
     wheel(-30);
     EXPECT_EQ(board->rowsShown().second, 45u);
     EXPECT_EQ(board->layoutFaults(), std::vector<std::string>{}) << "at the end";
