@@ -42,11 +42,12 @@ std::size_t densestStretch(const std::vector<ObjectConfig>& objects) {
     return most;
 }
 
-/// The shortest text that reads back as the same number, so a refusal shows its figure (499.99998, not 500).
+/// The shortest text without exponent that reads back as the same number, so a refusal shows its figure
+/// (499.99997, not 500; 1000000, not 1e+06).
 template <typename Number>
 std::string shortest(Number value) {
-    char text[32];
-    const auto [end, error] = std::to_chars(text, text + sizeof text, value);
+    char text[64]; // the largest float takes 39 digits
+    const auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
     return error == std::errc() ? std::string(text, end) : std::string("?");
 }
 

@@ -105,8 +105,8 @@ TEST(CoursePatternsTest, APatternTooDenseToPlayIsDropped) {
         // The nearest float below 500: the figure shows why it is refused.
         {"8 in 499.99997", pattern(R"("lvl":0,"weight":1,"offset":0,"tail":499.99997)", objects(8, {0})),
          "it is 499.99997 units long for 8 objects (at least 500)"},
-        {"2000 at one spot, no length", pattern(R"("lvl":0,"weight":1,"offset":0,"tail":0)", objects(2000, {0})),
-         "it is 0 units long for 2000 objects (at least 125000)"},
+        {"16000 at one spot, no length", pattern(R"("lvl":0,"weight":1,"offset":0,"tail":0)", objects(16000, {0})),
+         "it is 0 units long for 16000 objects (at least 1000000)"},
         {"9 at one spot, long enough", pattern(R"("lvl":0,"weight":1,"offset":0,"tail":562.5)", objects(9, {0})),
          "9 objects within 500 units (at most 8)"},
         {"the 9th exactly 500 after the 1st",
