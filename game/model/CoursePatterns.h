@@ -56,7 +56,7 @@ constexpr float kDensityStretch = 500;
 /// lengths, and each of the two the stretch's ends cut at most 8 per 500 (or part) of it inside:
 /// 8 * S / 500 + 16 in all. Any 500 units thus hold at most 24 objects, any one spot 16 (8 ending one
 /// pattern, 8 starting the next), whatever the archive; no archive can pile objects at one spot frame
-/// after frame. The packaged course has at most 7 within 500 units and needs 126 units an object.
+/// after frame. The packaged course has at most 7 within 500 units and gives each object 126 or more.
 constexpr int kMaxObjectsPerStretch = 8;
 
 /// How many dropped patterns of one list are logged one a line; the rest are counted by reason.
