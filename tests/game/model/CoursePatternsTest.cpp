@@ -99,8 +99,8 @@ TEST(CoursePatternsTest, APatternTooDenseToPlayIsDropped) {
          "it is 62.4 units long for 1 object (at least 62.5)"},
         {"one object, no length", pattern(R"("lvl":0,"weight":1,"offset":0,"tail":0)", objects(1, {0})),
          "it is 0 units long for 1 object (at least 62.5)"},
-        {"two objects in 125 by their gaps", pattern(R"("lvl":0,"weight":1,"offset":0,"tail":0)", objects(2, {25, 100})),
-         nullptr},
+        {"two objects in 125 by their gaps",
+         pattern(R"("lvl":0,"weight":1,"offset":0,"tail":0)", objects(2, {25, 100})), nullptr},
         {"8 at one spot in 500", pattern(R"("lvl":0,"weight":1,"offset":0,"tail":500)", objects(8, {0})), nullptr},
         // The nearest float below 500: the figure shows why it is refused.
         {"8 in 499.99997", pattern(R"("lvl":0,"weight":1,"offset":0,"tail":499.99997)", objects(8, {0})),
