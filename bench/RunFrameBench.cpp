@@ -3,8 +3,8 @@
 // The figure is held upright on a course of coins and gusts, so it walks for ever; with "rush" it
 // rushes every 6 s. Each map theme brings its own scenery. "course" 1 lays the objects where the
 // packaged course's random-mode patterns have them, and 2 plays the densest course the course archive's
-// check takes: 8 objects at one spot in every 500 units; both with coins and gusts only (a ball or box
-// would end the run). Every heap allocation is counted;
+// check takes: 24 objects within 500 units, 16 of them at one spot, in every 1,500; both with coins and
+// gusts only (a ball or box would end the run). Every heap allocation is counted;
 // "quiet_frame_allocs" adds up those of frames that place no rope object, make no scenery piece (a
 // piece from the pool is fine), change no label and leave the figure in its state (a new state sets
 // a skeleton animation, whose track entry the skeleton runtime allocates), and is to stay 0. The budget for a frame is 1 ms
@@ -158,9 +158,10 @@ CourseCycle packagedCourse() {
     return courseOf(text);
 }
 
-// The densest course the check takes: patterns exactly kMinPatternLength long, each with
-// kMaxObjectsPerStretch objects at its start, so any 500 units hold 8 (16 where two clusters meet):
-// coins on both sides in level 0, gusts of every level from both sides in level 1.
+// The densest course the check takes: patterns exactly as long as their kMaxObjectsPerStretch objects
+// need (500 units), the objects at one spot at a pattern's end or start, so that one pattern's end and
+// the next's start put 16 at one spot and any 500 units hold 24 (the most the check lets through):
+// coins on both sides ending level 0, gusts of every level from both sides starting levels 1 and 2.
 CourseCycle densestCourse() {
     std::string coins;
     std::string gusts;
@@ -170,10 +171,17 @@ CourseCycle densestCourse() {
         coins += comma + R"({"t":7,"offset":0,"l":)" + side + "}";
         gusts += comma + R"({"t":)" + std::to_string(i % 3) + R"(,"offset":0,"l":)" + side + "}";
     }
-    const std::string length = std::to_string(static_cast<int>(kMinPatternLength));
-    return courseOf(R"([{"lvl":0,"weight":1,"name":"coins","offset":0,"tail":)" + length + R"(,"objects":[)" +
-                    coins + R"(]},{"lvl":1,"weight":1,"name":"gusts","offset":0,"tail":)" + length +
-                    R"(,"objects":[)" + gusts + "]}]");
+    const std::string length = std::to_string(static_cast<int>(kDensityStretch));
+    std::string list = "[";
+    const auto add = [&list](int lvl, const std::string& offset, const std::string& tail, const std::string& objects) {
+        list.append(lvl > 0 ? "," : "").append(R"({"lvl":)").append(std::to_string(lvl));
+        list.append(R"(,"weight":1,"name":"dense","offset":)").append(offset).append(R"(,"tail":)").append(tail);
+        list.append(R"(,"objects":[)").append(objects).append("]}");
+    };
+    add(0, length, "0", coins);
+    add(1, "0", length, gusts);
+    add(2, "0", length, gusts);
+    return courseOf(list + "]");
 }
 
 void BM_RunFrame(benchmark::State& state) {

@@ -197,9 +197,10 @@ bool readCourseEntry(std::string_view archive, const std::string& name, std::str
 }
 
 bool isUsableCourseArchive(std::string_view archive) {
+    // One parser for all entries: an entry the same as one before logs its dropped patterns no more.
+    CoursePatterns patterns;
     for (const char* name : kEntryNames) {
         std::string text;
-        CoursePatterns patterns;
         if (!readCourseEntry(archive, name, text) || !patterns.parse(text) || !patterns.isUsable()) {
             gale::log("MapManager: the course archive is not usable (entry %s)", name);
             return false;

@@ -29,5 +29,6 @@ bool readCourseEntry(std::string_view archive, const std::string& name, std::str
 
 /// True when all eight entries read and each parses into patterns with which every draw succeeds
 /// (the check a downloaded archive must pass before it replaces the stored one). Patterns the parse
-/// drops, those too short or too dense to play among them, do not count.
+/// drops, those too dense to play among them, do not count; an entry that repeats an earlier one's
+/// text logs its drops no more.
 bool isUsableCourseArchive(std::string_view archive);

@@ -7,11 +7,16 @@
 #include <json/json.h>
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <exception>
+#include <functional>
+#include <iterator>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <system_error>
 
 namespace {
 
@@ -24,12 +29,12 @@ bool isIntIn(const Json::Value& value, int lo, int hi) {
     return value.isIntegral() && value.isInt() && value.asInt() >= lo && value.asInt() <= hi;
 }
 
-/// The most objects of the pattern within any kMinPatternLength units (positions never decrease).
+/// The most objects of the pattern within any kDensityStretch units (positions never decrease).
 std::size_t densestStretch(const std::vector<ObjectConfig>& objects) {
     std::size_t most = 0;
     std::size_t first = 0;
     for (std::size_t last = 0; last < objects.size(); ++last) {
-        while (objects[last].position - objects[first].position >= kMinPatternLength) {
+        while (objects[last].position - objects[first].position >= kDensityStretch) {
             ++first;
         }
         most = std::max(most, last - first + 1);
@@ -37,10 +42,56 @@ std::size_t densestStretch(const std::vector<ObjectConfig>& objects) {
     return most;
 }
 
-/// Why the element cannot be a pattern, or empty when `out` holds it.
-std::string readPattern(const Json::Value& element, PatternConfig& out) {
+/// The shortest text without exponent that reads back as the same number, so a refusal shows its figure
+/// (499.99997, not 500; 1000000, not 1e+06).
+template <typename Number>
+std::string shortest(Number value) {
+    char text[64]; // the largest float takes 39 digits
+    const auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+    return error == std::errc() ? std::string(text, end) : std::string("?");
+}
+
+// Why a pattern is dropped, one kind per reason counted in the log.
+enum class Drop {
+    NotAnObject,
+    NotADistance,
+    BadWeight,
+    BadLevel,
+    BadName,
+    NoObjects,
+    BadObject,
+    Overflow,
+    TooDenseForItsLength,
+    TooDenseWithinAStretch,
+    WeightsOverflow,
+    Count,
+};
+
+const char* const kDropReasons[] = {
+    "not an object",
+    "offset or tail is not a distance",
+    "weight is not a whole number >= 0",
+    "lvl is out of range",
+    "name is not a text",
+    "objects is empty or not a list",
+    "an object has a bad t, offset or l",
+    "distances overflow",
+    "too short for its objects",
+    "too many objects within 500 units",
+    "its level's weights overflow",
+};
+static_assert(std::size(kDropReasons) == static_cast<std::size_t>(Drop::Count));
+
+struct Fault {
+    Drop drop;
+    std::string why; // the log line's reason, with the pattern's own figures where they show it
+};
+
+/// Why the element cannot be a pattern, or nothing when `out` holds it.
+std::optional<Fault> readPattern(const Json::Value& element, PatternConfig& out) {
+    const auto fault = [](Drop drop) { return Fault{drop, kDropReasons[static_cast<std::size_t>(drop)]}; };
     if (!element.isObject()) {
-        return "not an object";
+        return fault(Drop::NotAnObject);
     }
     const Json::Value& offset = element["offset"];
     const Json::Value& tail = element["tail"];
@@ -49,19 +100,19 @@ std::string readPattern(const Json::Value& element, PatternConfig& out) {
     const Json::Value& name = element["name"];
     const Json::Value& objects = element["objects"];
     if (!isDistance(offset) || !isDistance(tail)) {
-        return "offset or tail is not a distance";
+        return fault(Drop::NotADistance);
     }
     if (!isIntIn(weight, 0, std::numeric_limits<int>::max())) {
-        return "weight is not a whole number >= 0";
+        return fault(Drop::BadWeight);
     }
     if (!isIntIn(lvl, 0, kMaxPatternLevel)) {
-        return "lvl is out of range";
+        return fault(Drop::BadLevel);
     }
     if (!name.isNull() && !name.isString()) {
-        return "name is not a text";
+        return fault(Drop::BadName);
     }
     if (!objects.isArray() || objects.empty()) {
-        return "objects is empty or not a list";
+        return fault(Drop::NoObjects);
     }
     out.lvl = lvl.asInt();
     out.name = name.isString() ? name.asString() : std::string();
@@ -71,35 +122,77 @@ std::string readPattern(const Json::Value& element, PatternConfig& out) {
     float running = 0;
     for (const Json::Value& object : objects) {
         if (!object.isObject()) {
-            return "an object is not an object";
+            return Fault{Drop::BadObject, "an object is not an object"};
         }
         const Json::Value& type = object["t"];
         const Json::Value& gap = object["offset"];
         const Json::Value& left = object["l"];
         if (!isIntIn(type, kGameObjectWind0, kGameObjectCoin) || !isDistance(gap) || !left.isBool()) {
-            return "an object has a bad t, offset or l";
+            return fault(Drop::BadObject);
         }
         running += static_cast<float>(gap.asDouble());
         length += static_cast<float>(gap.asDouble());
         out.objects.push_back({static_cast<kGameObjectType>(type.asInt()), running, left.asBool()});
     }
     if (!std::isfinite(running) || !std::isfinite(length)) {
-        return "distances overflow";
+        return fault(Drop::Overflow);
     }
-    char why[96];
-    if (!(length >= kMinPatternLength)) {
-        std::snprintf(why, sizeof why, "it is %g units long (at least %g)", static_cast<double>(length),
-                      static_cast<double>(kMinPatternLength));
-        return why;
+    // Each object needs its share of the pattern's length (62.5 units), so a run of short patterns
+    // places no more than a long one would.
+    const std::size_t count = out.objects.size();
+    const double needed = static_cast<double>(count) * kDensityStretch / kMaxObjectsPerStretch;
+    if (static_cast<double>(length) < needed) {
+        return Fault{Drop::TooDenseForItsLength, "it is " + shortest(length) + " units long for " +
+                                                     std::to_string(count) + (count == 1 ? " object" : " objects") +
+                                                     " (at least " + shortest(needed) + ")"};
     }
     if (const std::size_t most = densestStretch(out.objects); most > static_cast<std::size_t>(kMaxObjectsPerStretch)) {
-        std::snprintf(why, sizeof why, "%zu objects within %g units (at most %d)", most,
-                      static_cast<double>(kMinPatternLength), kMaxObjectsPerStretch);
-        return why;
+        return Fault{Drop::TooDenseWithinAStretch, std::to_string(most) + " objects within " +
+                                                       shortest(kDensityStretch) + " units (at most " +
+                                                       std::to_string(kMaxObjectsPerStretch) + ")"};
     }
     out.length = length;
-    return {};
+    return std::nullopt;
 }
+
+/// Logs a list's dropped patterns: the first few in full, then a count for each reason.
+class DropLog {
+public:
+    explicit DropLog(bool quiet) : _quiet(quiet) {}
+    void add(Json::ArrayIndex index, const Fault& fault) {
+        ++_total;
+        if (_quiet) {
+            return;
+        }
+        if (_shown < kDropsLoggedInFull) {
+            ++_shown;
+            gale::log("MapManager: pattern %u dropped: %s", index, fault.why.c_str());
+            return;
+        }
+        ++_rest[static_cast<std::size_t>(fault.drop)];
+    }
+    void finish() const {
+        if (_quiet) {
+            return;
+        }
+        for (std::size_t drop = 0; drop < _rest.size(); ++drop) {
+            if (_rest[drop] > 0) {
+                gale::log("MapManager: %zu more pattern%s dropped: %s", _rest[drop], _rest[drop] == 1 ? "" : "s",
+                          kDropReasons[drop]);
+            }
+        }
+    }
+    std::size_t total() const { return _total; }
+
+private:
+    bool _quiet;
+    int _shown = 0;
+    std::size_t _total = 0;
+    std::array<std::size_t, static_cast<std::size_t>(Drop::Count)> _rest{};
+};
+
+// Texts whose drops are remembered as logged; older ones are forgotten first.
+constexpr std::size_t kReportedTextsKept = 16;
 
 } // namespace
 
@@ -123,10 +216,13 @@ bool CoursePatterns::parse(std::string_view text) {
         gale::log("MapManager: the course text is not a list of patterns");
         return false;
     }
+    const std::size_t textHash = std::hash<std::string_view>{}(text);
+    const bool reported = std::find(_reportedTexts.begin(), _reportedTexts.end(), textHash) != _reportedTexts.end();
+    DropLog drops(reported);
     for (Json::ArrayIndex i = 0; i < root.size(); ++i) {
         PatternConfig pattern;
-        if (const std::string fault = readPattern(root[i], pattern); !fault.empty()) {
-            gale::log("MapManager: pattern %u dropped: %s", i, fault.c_str());
+        if (std::optional<Fault> fault = readPattern(root[i], pattern)) {
+            drops.add(i, *fault);
             continue;
         }
         if (static_cast<int>(_levels.size()) <= pattern.lvl) {
@@ -134,11 +230,18 @@ bool CoursePatterns::parse(std::string_view text) {
         }
         LevelConfig& level = _levels[static_cast<std::size_t>(pattern.lvl)];
         if (pattern.weight > std::numeric_limits<int>::max() - level.totalWeight) {
-            gale::log("MapManager: pattern %u dropped: its level's weights overflow", i);
+            drops.add(i, {Drop::WeightsOverflow, kDropReasons[static_cast<std::size_t>(Drop::WeightsOverflow)]});
             continue;
         }
         level.totalWeight += pattern.weight;
         level.patterns.push_back(std::move(pattern));
+    }
+    drops.finish();
+    if (drops.total() > 0 && !reported) {
+        if (_reportedTexts.size() == kReportedTextsKept) {
+            _reportedTexts.erase(_reportedTexts.begin());
+        }
+        _reportedTexts.push_back(textHash);
     }
     return true;
 }

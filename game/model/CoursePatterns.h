@@ -4,6 +4,7 @@
 // while parsing. Pure rules: no files, no nodes; the random source is handed in.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,23 +46,32 @@ struct LevelConfig {
 /// Highest level index a pattern may name; a larger one is dropped (it would allocate the levels below).
 constexpr int kMaxPatternLevel = 63;
 
-/// Shortest pattern, in course units. A course is placed one pattern a frame at most, so any stretch this
-/// long of a chained course touches at most two patterns, and no run of short (or empty-length) patterns
-/// can pile objects onto one spot frame after frame.
-constexpr float kMinPatternLength = 500;
-/// Most objects a pattern may hold within any kMinPatternLength units: the (N+1)th object after any
-/// object stands at least kMinPatternLength beyond it. With the length above, any kMinPatternLength units
-/// of a course hold at most twice this many, whatever the archive (the packaged course: 7).
+/// A pattern's objects are judged by their density over this many course units.
+constexpr float kDensityStretch = 500;
+/// Most objects a pattern may hold per kDensityStretch units, both of its whole length (one object needs
+/// kDensityStretch / kMaxObjectsPerStretch = 62.5 units of it, so a pattern of no length holds none) and
+/// within any kDensityStretch units of it (the 9th object after any object stands kDensityStretch beyond
+/// it or more). The object manager chains the patterns end to start and places one a frame at most, so
+/// in a stretch of S units of a course the patterns wholly inside hold at most 8 per 500 of their
+/// lengths, and each of the two the stretch's ends cut at most 8 per 500 (or part) of it inside:
+/// 8 * S / 500 + 16 in all. Any 500 units thus hold at most 24 objects, any one spot 16 (8 ending one
+/// pattern, 8 starting the next), whatever the archive; no archive can pile objects at one spot frame
+/// after frame. The packaged course has at most 7 within 500 units and gives each object 126 or more.
 constexpr int kMaxObjectsPerStretch = 8;
+
+/// How many dropped patterns of one list are logged one a line; the rest are counted by reason.
+constexpr int kDropsLoggedInFull = 3;
 
 /// The patterns of one entry, by level. Empty until parsed.
 class CoursePatterns {
 public:
     /// Replaces the levels with the patterns of a JSON array. A pattern that is not an object with
     /// finite numbers offset, tail and gaps >= 0, an integer weight >= 0, lvl in 0..kMaxPatternLevel, a
-    /// non-empty "objects" whose "t" are integers 0-7 and whose "l" are bools, a length of at least
-    /// kMinPatternLength and at most kMaxObjectsPerStretch objects within any kMinPatternLength units is
-    /// dropped with a log line. False (no levels) when the text is not a JSON array.
+    /// non-empty "objects" whose "t" are integers 0-7 and whose "l" are bools, and objects no denser than
+    /// kMaxObjectsPerStretch per kDensityStretch units (above) is dropped. The first kDropsLoggedInFull
+    /// drops of a list are logged a line each and the rest in one line per reason with their count; a
+    /// text whose drops this instance has already logged logs them no more. False (no levels) when the
+    /// text is not a JSON array.
     bool parse(std::string_view text);
 
     /// True when there is at least one level and every level from 0 to the highest has a total weight
@@ -82,4 +92,7 @@ public:
 private:
     std::vector<LevelConfig> _levels;
     int _levelCursor = 0;
+    // Hashes of the texts whose dropped patterns were logged (the newest few), so that the same stored
+    // list read at every run start logs them once.
+    std::vector<std::size_t> _reportedTexts;
 };

@@ -91,7 +91,8 @@ bool validCourseEntry(const std::string& json, std::string* why) {
             if (!o.isMember("l") || !o["l"].isBool()) return fail(why, at + "object side");
             positions.push_back((positions.empty() ? 0 : positions.back()) + gap);
         }
-        if (offset + positions.back() + tail < 500) return fail(why, at + "shorter than 500");
+        if (offset + positions.back() + tail < double(positions.size()) * 500 / 8)
+            return fail(why, at + "more than 8 objects per 500 of its length");
         for (std::size_t i = 8; i < positions.size(); ++i) {
             if (positions[i] - positions[i - 8] < 500) return fail(why, at + "more than 8 objects within 500");
         }

@@ -12,7 +12,7 @@ bool readZipEntries(const std::string& path, std::map<std::string, std::string>&
 
 /// A JSON array of patterns; each with an integer "lvl" >= 0, an integer "weight" > 0 or 0, a string
 /// "name", finite "offset" and "tail" >= 0, and a non-empty "objects" array of {"t": 0-7, "offset" >= 0,
-/// "l": bool}, at least 500 long with at most 8 objects within any 500; every level from 0 to the
+/// "l": bool}, at most 8 objects per 500 of its length and within any 500 of it; every level from 0 to the
 /// highest has a pattern of positive weight. why: the first fault.
 bool validCourseEntry(const std::string& json, std::string* why);
 

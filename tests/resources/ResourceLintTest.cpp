@@ -331,8 +331,14 @@ TEST(CourseArchiveLintTest, TheValidationCatchesEachBrokenRule) {
         {"side not a bool",
          R"([{"lvl":0,"weight":1,"name":"a","offset":0,"tail":500,"objects":[{"t":7,"offset":0,"l":1}]}])", false},
         {"not JSON", "[{", false},
-        {"499 long",
-         R"([{"lvl":0,"weight":1,"name":"a","offset":499,"tail":0,"objects":[{"t":7,"offset":0,"l":true}]}])", false},
+        {"two objects in 200",
+         R"([{"lvl":0,"weight":1,"name":"a","offset":100,"tail":20,"objects":[{"t":7,"offset":50,"l":true},)"
+         R"({"t":7,"offset":30,"l":true}]}])",
+         true},
+        {"one object in 62.5",
+         R"([{"lvl":0,"weight":1,"name":"a","offset":62.5,"tail":0,"objects":[{"t":7,"offset":0,"l":true}]}])", true},
+        {"one object in 62",
+         R"([{"lvl":0,"weight":1,"name":"a","offset":62,"tail":0,"objects":[{"t":7,"offset":0,"l":true}]}])", false},
         {"9 coins within 500",
          R"([{"lvl":0,"weight":1,"name":"a","offset":600,"tail":0,"objects":[{"t":7,"offset":0,"l":true},)"
          R"({"t":7,"offset":62,"l":true},{"t":7,"offset":62,"l":true},{"t":7,"offset":62,"l":true},)"

@@ -14,14 +14,14 @@ namespace {
 
 TEST(CoursePatternsTest, PositionsAreRunningGapsAndLengthAddsOffsetGapsAndTail) {
     CoursePatterns patterns;
-    ASSERT_TRUE(patterns.parse(R"([{"lvl":0,"weight":2,"name":"two","offset":100,"tail":420,
+    ASSERT_TRUE(patterns.parse(R"([{"lvl":0,"weight":2,"name":"two","offset":100,"tail":20,
         "objects":[{"t":4,"offset":50,"l":true},{"t":2,"offset":30,"l":false}]}])"));
     ASSERT_EQ(patterns.levels().size(), 1u);
     EXPECT_EQ(patterns.levels()[0].totalWeight, 2);
     const PatternConfig& pattern = patterns.levels()[0].patterns.at(0);
     EXPECT_EQ(pattern.name, "two");
     EXPECT_FLOAT_EQ(pattern.offset, 100);
-    EXPECT_FLOAT_EQ(pattern.length, 600);
+    EXPECT_FLOAT_EQ(pattern.length, 200);
     ASSERT_EQ(pattern.objects.size(), 2u);
     EXPECT_EQ(pattern.objects[0].type, kGameObjectRedBox);
     EXPECT_FLOAT_EQ(pattern.objects[0].position, 50);
@@ -75,10 +75,9 @@ TEST(CoursePatternsTest, BadPatternsAreDroppedAndTheRestKept) {
     }
 }
 
-// Whatever an archive holds, any 500 units of a course hold at most 16 objects: each pattern is at
-// least 500 long (the manager places one a frame, so patterns cannot pile up on one spot) and holds at
-// most 8 objects within any 500 units of itself.
-TEST(CoursePatternsTest, APatternTooShortOrTooDenseToPlayIsDropped) {
+// Whatever an archive holds, any 500 units of a course hold at most 24 objects: a pattern holds at most
+// 8 objects per 500 units of its length and at most 8 within any 500 units of itself.
+TEST(CoursePatternsTest, APatternTooDenseToPlayIsDropped) {
     // `count` objects of every kind in turn, at the gaps given (the last gap repeats).
     const auto objects = [](int count, std::vector<double> gaps) {
         std::string list = "[";
@@ -95,24 +94,29 @@ TEST(CoursePatternsTest, APatternTooShortOrTooDenseToPlayIsDropped) {
         const char* dropped; // the reason logged, or null when the pattern is kept
     };
     const Case cases[] = {
-        {"exactly 500 long", pattern(R"("lvl":0,"weight":1,"offset":100,"tail":400)", objects(1, {0})), nullptr},
-        {"500 long by its gaps", pattern(R"("lvl":0,"weight":1,"offset":0,"tail":0)", objects(3, {0, 250})), nullptr},
-        {"499.5 long", pattern(R"("lvl":0,"weight":1,"offset":100,"tail":399.5)", objects(1, {0})),
-         "it is 499.5 units long (at least 500)"},
-        {"all at one spot, no length", pattern(R"("lvl":0,"weight":1,"offset":0,"tail":0)", objects(2000, {0})),
-         "it is 0 units long (at least 500)"},
-        {"8 at one spot", pattern(R"("lvl":0,"weight":1,"offset":0,"tail":500)", objects(8, {0})), nullptr},
-        {"9 at one spot", pattern(R"("lvl":0,"weight":1,"offset":0,"tail":500)", objects(9, {0})),
+        {"one object in 62.5", pattern(R"("lvl":0,"weight":1,"offset":12.5,"tail":50)", objects(1, {0})), nullptr},
+        {"one object in 62.4", pattern(R"("lvl":0,"weight":1,"offset":12.4,"tail":50)", objects(1, {0})),
+         "it is 62.4 units long for 1 object (at least 62.5)"},
+        {"one object, no length", pattern(R"("lvl":0,"weight":1,"offset":0,"tail":0)", objects(1, {0})),
+         "it is 0 units long for 1 object (at least 62.5)"},
+        {"two objects in 125 by their gaps",
+         pattern(R"("lvl":0,"weight":1,"offset":0,"tail":0)", objects(2, {25, 100})), nullptr},
+        {"8 at one spot in 500", pattern(R"("lvl":0,"weight":1,"offset":0,"tail":500)", objects(8, {0})), nullptr},
+        // The nearest float below 500: the figure shows why it is refused.
+        {"8 in 499.99997", pattern(R"("lvl":0,"weight":1,"offset":0,"tail":499.99997)", objects(8, {0})),
+         "it is 499.99997 units long for 8 objects (at least 500)"},
+        {"16000 at one spot, no length", pattern(R"("lvl":0,"weight":1,"offset":0,"tail":0)", objects(16000, {0})),
+         "it is 0 units long for 16000 objects (at least 1000000)"},
+        {"9 at one spot, long enough", pattern(R"("lvl":0,"weight":1,"offset":0,"tail":562.5)", objects(9, {0})),
          "9 objects within 500 units (at most 8)"},
-        {"2000 at one spot", pattern(R"("lvl":0,"weight":1,"offset":0,"tail":500)", objects(2000, {0})),
-         "2000 objects within 500 units (at most 8)"},
         {"the 9th exactly 500 after the 1st",
-         pattern(R"("lvl":0,"weight":1,"offset":0,"tail":0)", objects(9, {0, 62.5})), nullptr},
+         pattern(R"("lvl":0,"weight":1,"offset":0,"tail":62.5)", objects(9, {0, 62.5})), nullptr},
         {"the 9th 499.5 after the 1st",
          pattern(R"("lvl":0,"weight":1,"offset":0,"tail":100)", objects(9, {0, 62.4375})),
          "9 objects within 500 units (at most 8)"},
         {"8 at 0 and 8 at 500",
-         pattern(R"("lvl":0,"weight":1,"offset":0,"tail":0)", objects(16, {0, 0, 0, 0, 0, 0, 0, 0, 500, 0})), nullptr},
+         pattern(R"("lvl":0,"weight":1,"offset":0,"tail":500)", objects(16, {0, 0, 0, 0, 0, 0, 0, 0, 500, 0})),
+         nullptr},
         // 4 at 0, then 5 at 600 and 4 at 1000: only the window past the first cluster holds 9.
         {"9 in a later stretch",
          pattern(R"("lvl":0,"weight":1,"offset":0,"tail":0)", objects(13, {0, 0, 0, 0, 600, 0, 0, 0, 0, 400, 0})),
@@ -133,6 +137,45 @@ TEST(CoursePatternsTest, APatternTooShortOrTooDenseToPlayIsDropped) {
             EXPECT_EQ(lines, std::string("MapManager: pattern 1 dropped: ") + c.dropped + "\n");
         }
     }
+    gale::detail::setLogObserver({});
+}
+
+// A list of thousands of bad patterns logs the first few and a count for each reason, and the same
+// text parsed again by the same reader (the stored archive at the next run start) logs them no more.
+TEST(CoursePatternsTest, ManyDroppedPatternsAreLoggedInAFewLinesOnce) {
+    const std::string zeroLength = pattern(R"("lvl":0,"weight":1,"offset":0,"tail":0)");
+    const std::string badWeight = pattern(R"("lvl":0,"weight":-1,"offset":0,"tail":500)");
+    std::string list = "[" + pattern(R"("lvl":0,"weight":1,"offset":0,"tail":500)");
+    for (int i = 0; i < 5000; ++i) {
+        list += "," + zeroLength;
+    }
+    for (int i = 0; i < 7; ++i) {
+        list += "," + badWeight;
+    }
+    list += "]";
+    std::vector<std::string> lines;
+    gale::detail::setLogObserver([&lines](std::string_view line) { lines.emplace_back(line); });
+    CoursePatterns patterns;
+    ASSERT_TRUE(patterns.parse(list));
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "MapManager: pattern 1 dropped: it is 0 units long for 1 object (at least 62.5)\n",
+                         "MapManager: pattern 2 dropped: it is 0 units long for 1 object (at least 62.5)\n",
+                         "MapManager: pattern 3 dropped: it is 0 units long for 1 object (at least 62.5)\n",
+                         "MapManager: 7 more patterns dropped: weight is not a whole number >= 0\n",
+                         "MapManager: 4997 more patterns dropped: too short for its objects\n",
+                     }));
+    lines.clear();
+    ASSERT_TRUE(patterns.parse(list));
+    EXPECT_TRUE(patterns.isUsable());
+    EXPECT_EQ(patterns.levels()[0].patterns.size(), 1u);
+    EXPECT_TRUE(lines.empty()) << lines.front();
+    // Another text is logged; a new reader (a new launch) logs the first text once more.
+    ASSERT_TRUE(patterns.parse("[" + badWeight + "," + zeroLength + "]"));
+    EXPECT_EQ(lines.size(), 2u);
+    lines.clear();
+    CoursePatterns fresh;
+    ASSERT_TRUE(fresh.parse(list));
+    EXPECT_EQ(lines.size(), 5u);
     gale::detail::setLogObserver({});
 }
 

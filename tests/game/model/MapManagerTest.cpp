@@ -240,7 +240,8 @@ TEST_F(MapManagerTest, ADownloadIsAcceptedOnlyWhenEveryEntryIsUsable) {
 }
 
 // Archives that would pile objects onto one spot of every run: each entry one level-0 pattern with a
-// few hundred objects of every kind at its offset point, 0 long (placed again every frame) or 500.
+// few hundred objects of every kind at its offset point, 0 long (placed again every frame) or long
+// enough for their number but all within 500 units.
 TEST_F(MapManagerTest, AnArchivePilingObjectsOnOneSpotIsRefusedAndAStoredOneDiscarded) {
     const auto piled = [](double tail) {
         std::string objects;
@@ -256,8 +257,8 @@ TEST_F(MapManagerTest, AnArchivePilingObjectsOnOneSpotIsRefusedAndAStoredOneDisc
         const char* dropped;
     };
     const Case cases[] = {
-        {"0 long", piled(0), "MapManager: pattern 0 dropped: it is 0 units long (at least 500)\n"},
-        {"500 long", piled(500), "MapManager: pattern 0 dropped: 400 objects within 500 units (at most 8)\n"},
+        {"0 long", piled(0), "MapManager: pattern 0 dropped: it is 0 units long for 400 objects (at least 25000)\n"},
+        {"25000 long", piled(25000), "MapManager: pattern 0 dropped: 400 objects within 500 units (at most 8)\n"},
     };
     settings.server = "http://127.0.0.1:1";
     gale::Service<MapManager>::install("MapManager", new MapManager(setup()));
@@ -278,6 +279,76 @@ TEST_F(MapManagerTest, AnArchivePilingObjectsOnOneSpotIsRefusedAndAStoredOneDisc
         EXPECT_FALSE(std::filesystem::exists(writablePath));
         EXPECT_EQ(settings.build, 0);
     }
+    gale::Service<MapManager>::destroy();
+}
+
+// Short patterns with few objects play: one of 200 units with two objects (positions 50 and 80 from
+// its offset point 100, then a tail of 20) and one of 450 with one. Downloaded, such an archive is taken;
+// stored, it is kept and drawn at every run start.
+TEST_F(MapManagerTest, AnArchiveOfShortSparsePatternsIsTakenAndKept) {
+    const std::string text =
+        R"([{"lvl":0,"weight":1,"name":"short","offset":100,"tail":20,)"
+        R"("objects":[{"t":4,"offset":50,"l":true},{"t":2,"offset":30,"l":false}]},)"
+        R"({"lvl":1,"weight":3,"name":"one","offset":300,"tail":150,"objects":[{"t":3,"offset":0,"l":true}]}])";
+    const std::string archive = makeZip(gametest::sameEveryDay(text));
+    settings.server = "http://127.0.0.1:1";
+    gale::Service<MapManager>::install("MapManager", new MapManager(setup()));
+    ASSERT_TRUE(MapManager::getInstance()->checkForUpdate());
+    ASSERT_EQ(downloads.size(), 1u);
+    EXPECT_TRUE(downloads[0].accept(archive)) << logLines;
+    gale::test::writeFile(writablePath, archive);
+    settings.build = 12;
+    MapManager& maps = *MapManager::getInstance();
+    for (bool daily : {false, true, false}) {
+        SCOPED_TRACE(daily);
+        maps.load(daily);
+        const PatternConfig* first = maps.nextPattern();
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->name, "short");
+        EXPECT_FLOAT_EQ(first->length, 200);
+        EXPECT_EQ(maps.nextPattern()->name, "one");
+    }
+    EXPECT_TRUE(std::filesystem::exists(writablePath));
+    EXPECT_EQ(settings.build, 12);
+    EXPECT_EQ(logLines.find(" dropped"), std::string::npos) << logLines;
+    gale::Service<MapManager>::destroy();
+}
+
+std::size_t countOf(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) {
+        ++count;
+    }
+    return count;
+}
+
+// Every entry a usable list beside thousands of patterns of no length: the download's check logs the
+// drops in a few lines, the stored archive's first load too, and its later loads not again.
+TEST_F(MapManagerTest, AStoredListWithManyDroppedPatternsIsLoggedInAFewLinesOnce) {
+    std::string text = "[";
+    for (int i = 0; i < 2000; ++i) {
+        text += R"({"lvl":0,"weight":1,"name":"none","offset":0,"tail":0,"objects":[{"t":7,"offset":0,"l":true}]},)";
+    }
+    text += coinPattern(0, 1, "good") + "," + coinPattern(1, 1, "good") + "]";
+    const std::string archive = makeZip(gametest::sameEveryDay(text));
+    settings.server = "http://127.0.0.1:1";
+    gale::Service<MapManager>::install("MapManager", new MapManager(setup()));
+    ASSERT_TRUE(MapManager::getInstance()->checkForUpdate());
+    ASSERT_EQ(downloads.size(), 1u);
+    EXPECT_TRUE(downloads[0].accept(archive));
+    EXPECT_EQ(countOf(logLines, " dropped"), 4u) << logLines; // three in full and the count of the rest
+    EXPECT_NE(logLines.find("MapManager: 1997 more patterns dropped: too short for its objects\n"), std::string::npos)
+        << logLines;
+    gale::test::writeFile(writablePath, archive);
+    settings.build = 12;
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        logLines.clear();
+        EXPECT_EQ(firstDrawn(*MapManager::getInstance(), run == 1), "good");
+        EXPECT_EQ(countOf(logLines, " dropped"), run == 0 ? 4u : 0u) << logLines;
+    }
+    EXPECT_TRUE(std::filesystem::exists(writablePath));
+    EXPECT_EQ(settings.build, 12);
     gale::Service<MapManager>::destroy();
 }
 

@@ -26,7 +26,7 @@ std::string makeZip(const ZipEntries& entries, bool deflate) {
 
 std::string coinPattern(int lvl, int weight, const std::string& name) {
     return R"({"lvl":)" + std::to_string(lvl) + R"(,"weight":)" + std::to_string(weight) + R"(,"name":")" + name +
-           R"(","offset":100,"tail":390,"objects":[{"t":7,"offset":10,"l":true}]})";
+           R"(","offset":100,"tail":50,"objects":[{"t":7,"offset":10,"l":true}]})";
 }
 
 ZipEntries sameEveryDay(const std::string& text) {

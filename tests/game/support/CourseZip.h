@@ -33,7 +33,7 @@ using ZipEntries = std::vector<std::pair<std::string, std::string>>;
 /// The bytes of a ZIP archive holding the entries, deflated (or stored, when `deflate` is false).
 std::string makeZip(const ZipEntries& entries, bool deflate = true);
 
-/// One pattern (JSON object) of level `lvl`, 500 long, with one coin 110 in.
+/// One pattern (JSON object) of level `lvl`, 160 long, with one coin 110 in.
 std::string coinPattern(int lvl, int weight, const std::string& name);
 
 /// The eight entries ("all.json", "d1.json" ... "d7.json"), each holding `text`.
