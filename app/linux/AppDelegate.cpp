@@ -144,6 +144,12 @@ void AppDelegate::applicationDidEnterBackground() {
     }
 }
 
+void AppDelegate::applicationWillResignActive() {
+    if (Game* game = Game::current()) {
+        game->pause();
+    }
+}
+
 void AppDelegate::applicationWillEnterForeground() {
     Director::getInstance()->startAnimation();
     if (Game* game = Game::current()) {

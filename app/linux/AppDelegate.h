@@ -2,7 +2,8 @@
 // launch (device services, the game's services over the system clock, a random source, the settings
 // store and the sound facade; design resolution 800 units wide, height from the aspect ratio, no
 // border; the game scene) and the background and foreground hooks, which pause and resume the run
-// and the sound. The title's pictures decode on worker threads while the launch goes on.
+// and the sound; a lost focus pauses the run alone. The title's pictures decode on worker threads
+// while the launch goes on.
 #pragma once
 
 #include "platform/linux/Application.h"
@@ -27,6 +28,9 @@ public:
     void applicationDidEnterBackground() override;
     /// Resumes the frames and the sound and refreshes the gift tips of a live game.
     void applicationWillEnterForeground() override;
+    /// Pauses a run in progress (opening the settings panel); the frames and the sound go on, so the
+    /// panel is seen.
+    void applicationWillResignActive() override;
 
     /// The device services over the writable folder, installed when none are (the program's
     /// controller makes them before its launch; a bare run gets them with the application's services).

@@ -121,8 +121,10 @@ bool ScriptedInput::needsWindow(const Action& action) {
 }
 
 ScriptedInput::ScriptedInput(std::vector<Action> actions, SDL_Window* window, std::string out,
-                             std::function<void(const std::string& path)> capture)
-    : _actions(std::move(actions)), _window(window), _out(std::move(out)), _capture(std::move(capture)) {}
+                             std::function<void(const std::string& path)> capture,
+                             std::function<bool()> inBackground)
+    : _actions(std::move(actions)), _window(window), _out(std::move(out)), _capture(std::move(capture)),
+      _inBackground(std::move(inBackground)) {}
 
 ScriptedInput::~ScriptedInput() = default;
 
@@ -133,7 +135,7 @@ void ScriptedInput::update() {
     while (!_timedOut && _needsWindow.empty() && _next < _actions.size() && _actions[_next].frame <= _frame - _base) {
         const Action& action = _actions[_next];
         if (action.verb == "await") {
-            _awaitState = stateLine();
+            _awaitState = stateLine(_inBackground && _inBackground());
             if (_awaitState.rfind("screen=" + action.arg1 + " ", 0) != 0) {
                 if (_frame - _base - action.frame >= kAwaitTurns) {
                     // A screen that never comes would otherwise hold the run to its end (or for ever).
@@ -164,7 +166,7 @@ std::string ScriptedInput::failure() const {
     return "await " + screen + " at turn " + std::to_string(_frame) + ": " + how + " (" + _awaitState + ")";
 }
 
-std::string ScriptedInput::stateLine() {
+std::string ScriptedInput::stateLine(bool inBackground) {
     Game* game = Game::current();
     std::string screen = "none";
     if (game != nullptr) {
@@ -183,7 +185,8 @@ std::string ScriptedInput::stateLine() {
     return "screen=" + screen + " playing=" + std::to_string(playing) + " paused=" + std::to_string(paused) +
            " settings=" + std::to_string(SettingLayer::isShown() ? 1 : 0) +
            " exit=" + std::to_string(ExitDialog::isShown() ? 1 : 0) +
-           " leaderboard=" + std::to_string(LeaderboardLayer::isShown() ? 1 : 0) + leaderboardRows();
+           " leaderboard=" + std::to_string(LeaderboardLayer::isShown() ? 1 : 0) + leaderboardRows() +
+           " background=" + std::to_string(inBackground ? 1 : 0);
 }
 
 void ScriptedInput::perform(const Action& action) {
@@ -239,7 +242,7 @@ void ScriptedInput::perform(const Action& action) {
             _capture(_out + "/" + action.arg1 + ".png");
         }
     } else if (action.verb == "state") {
-        std::printf("script: frame %ld: %s\n", _frame, stateLine().c_str());
+        std::printf("script: frame %ld: %s\n", _frame, stateLine(_inBackground && _inBackground()).c_str());
         std::fflush(stdout);
     }
 }

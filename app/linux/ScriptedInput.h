@@ -13,7 +13,7 @@
 //   FRAME state            (prints "script: frame F: screen=S playing=P paused=P settings=S exit=E
 //                          leaderboard=L" on one line; while the leaderboard view is up, then
 //                          " rows=F-L/N": the ranks of the rows its last drawn frame showed whole,
-//                          of N)
+//                          of N; last " background=B": 1 while the window is minimised or hidden)
 //   FRAME await SCREEN     (waits until the screen is title, run, gameover or tutorial; one that has
 //                          not come within kAwaitTurns turns, or by the end of the run, fails the script)
 // Frames count turns from the start, or from the last await once it was met; within a stretch they
@@ -45,9 +45,10 @@ public:
     /// or a window event (shot, state and await run headless too).
     static bool needsWindow(const Action& action);
 
-    /// `window` is borrowed; `capture` writes the next frame to a path.
+    /// `window` is borrowed; `capture` writes the next frame to a path; `inBackground` says whether the
+    /// program is in the background (empty: never).
     ScriptedInput(std::vector<Action> actions, SDL_Window* window, std::string out,
-                  std::function<void(const std::string& path)> capture);
+                  std::function<void(const std::string& path)> capture, std::function<bool()> inBackground = {});
     ~ScriptedInput();
     ScriptedInput(const ScriptedInput&) = delete;
     ScriptedInput& operator=(const ScriptedInput&) = delete;
@@ -60,8 +61,8 @@ public:
     /// Empty while the script holds; else why it failed: an await that timed out, one still waiting
     /// (the run ended before its screen came), or an action that needs a window in a headless run.
     std::string failure() const;
-    /// The state line of the live game.
-    static std::string stateLine();
+    /// The state line of the live game, and whether the program is in the background.
+    static std::string stateLine(bool inBackground);
 
 private:
     // A drag under way: the mouse is held and moves one step a turn.
@@ -87,5 +88,6 @@ private:
     SDL_Window* _window;
     std::string _out;
     std::function<void(const std::string&)> _capture;
+    std::function<bool()> _inBackground;
     std::optional<Drag> _drag;
 };

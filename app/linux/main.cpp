@@ -247,8 +247,10 @@ int main(int argc, char** argv) {
             })) {
             std::fprintf(stderr, "tarrowind: --script needs a window; this run is headless\n");
         }
-        script = std::make_unique<ScriptedInput>(std::move(actions), view->window(), options.out,
-                                                 [view](const std::string& path) { view->captureNextFrame(path); });
+        script = std::make_unique<ScriptedInput>(
+            std::move(actions), view->window(), options.out,
+            [view](const std::string& path) { view->captureNextFrame(path); },
+            [&loop] { return loop.isInBackground(); });
         loop.setTurnHandler([&script] { script->update(); });
     }
     const FrameLoop::Result result = loop.turn(app);

@@ -130,6 +130,22 @@ TEST_F(AppDelegateTest, TheBackgroundPausesARunAndTheSound) {
     EXPECT_EQ(sound.calls()[3].op, "resumeAllEffects");
 }
 
+TEST_F(AppDelegateTest, ALostFocusPausesARunWhileTheFramesAndTheSoundGoOn) {
+    ASSERT_TRUE(launch(640, 1136));
+    Game* game = Game::current();
+    ASSERT_NE(game, nullptr);
+    game->startPlay();
+    sound.clear();
+    app->applicationWillResignActive();
+    const unsigned frames = gale::Director::getInstance()->getTotalFrames();
+    driver.step(3);
+    EXPECT_EQ(gale::Director::getInstance()->getTotalFrames(), frames + 3); // the panel is drawn
+    EXPECT_TRUE(game->isPaused());
+    EXPECT_TRUE(SettingLayer::isShown());
+    EXPECT_TRUE(sound.callsOf("pauseBackgroundMusic").empty()); // the sound goes on
+    EXPECT_TRUE(sound.callsOf("pauseAllEffects").empty());
+}
+
 TEST_F(AppDelegateTest, TheBackgroundLeavesTheTitleScreenAsItWas) {
     ASSERT_TRUE(launch(768, 1024));
     Game* game = Game::current();

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The program in a real window under Xvfb, driven by scripted input through SDL's event queue:
-#   lifecycle: in a run (started by the built-in player) a pushed minimise pauses it with the settings
-#              panel, Escape twice opens and closes the exit dialog over it and leaves the run paused,
-#              and a pushed close ends the program with 0;
+#   lifecycle: in a run (started by the built-in player) a pushed minimise sends the program to the
+#              background (its state says so) and pauses the run with the settings panel; a restore
+#              brings it back and the frames with it (the shot asked for while minimised is written),
+#              Escape twice opens and closes the exit dialog over it and leaves the run paused, and a
+#              pushed close ends the program with 0;
 #   title:     on the title a minimise pauses nothing, Escape opens and closes the exit dialog, close
 #              ends with 0;
 #   keys:      Play, Left/Right, Space and a fall to the game over, with a screenshot per step; the run's
@@ -76,6 +78,11 @@ run() { # name, extra options...
         exit 1
     fi
     grep '^script: ' "$out/$name.log" | sed 's/^script: frame [0-9]*: //' >"$out/$name.states"
+    # Every picture the script asks for is drawn: a window that stops drawing writes none.
+    local shot
+    for shot in $(awk '$2 == "shot" {print $3}' "$scripts/$name.script"); do
+        test -s "$out/$name/$shot.png" || { echo "$name: no $shot.png" >&2; exit 1; }
+    done
 }
 
 expect_states() { # name, expected state lines...
@@ -94,29 +101,29 @@ expect_states() { # name, expected state lines...
 
 run lifecycle --autoplay
 expect_states lifecycle \
-    "screen=run playing=1 paused=0 settings=0 exit=0 leaderboard=0" \
-    "screen=run playing=1 paused=1 settings=1 exit=0 leaderboard=0" \
-    "screen=run playing=1 paused=1 settings=1 exit=0 leaderboard=0" \
-    "screen=run playing=1 paused=1 settings=1 exit=1 leaderboard=0" \
-    "screen=run playing=1 paused=1 settings=1 exit=0 leaderboard=0" \
-    "screen=run playing=1 paused=1 settings=1 exit=0 leaderboard=0"
+    "screen=run playing=1 paused=0 settings=0 exit=0 leaderboard=0 background=0" \
+    "screen=run playing=1 paused=1 settings=1 exit=0 leaderboard=0 background=1" \
+    "screen=run playing=1 paused=1 settings=1 exit=0 leaderboard=0 background=0" \
+    "screen=run playing=1 paused=1 settings=1 exit=1 leaderboard=0 background=0" \
+    "screen=run playing=1 paused=1 settings=1 exit=0 leaderboard=0 background=0" \
+    "screen=run playing=1 paused=1 settings=1 exit=0 leaderboard=0 background=0"
 
 run title-events
 expect_states title-events \
-    "screen=title playing=0 paused=0 settings=0 exit=0 leaderboard=0" \
-    "screen=title playing=0 paused=0 settings=0 exit=0 leaderboard=0" \
-    "screen=title playing=0 paused=1 settings=0 exit=1 leaderboard=0" \
-    "screen=title playing=0 paused=0 settings=0 exit=0 leaderboard=0"
+    "screen=title playing=0 paused=0 settings=0 exit=0 leaderboard=0 background=0" \
+    "screen=title playing=0 paused=0 settings=0 exit=0 leaderboard=0 background=1" \
+    "screen=title playing=0 paused=1 settings=0 exit=1 leaderboard=0 background=0" \
+    "screen=title playing=0 paused=0 settings=0 exit=0 leaderboard=0 background=0"
 test -s "$out/title-events/exit-dialog.png"
 
 run leaderboard
 expect_states leaderboard \
-    "screen=title playing=0 paused=0 settings=0 exit=0 leaderboard=0" \
-    "screen=title playing=0 paused=0 settings=0 exit=0 leaderboard=1 rows=1-3/3" \
-    "screen=title playing=0 paused=0 settings=0 exit=0 leaderboard=0" \
-    "screen=title playing=0 paused=0 settings=0 exit=0 leaderboard=1 rows=1-3/3" \
-    "screen=title playing=0 paused=0 settings=0 exit=0 leaderboard=0" \
-    "screen=run playing=1 paused=0 settings=0 exit=0 leaderboard=0"
+    "screen=title playing=0 paused=0 settings=0 exit=0 leaderboard=0 background=0" \
+    "screen=title playing=0 paused=0 settings=0 exit=0 leaderboard=1 rows=1-3/3 background=0" \
+    "screen=title playing=0 paused=0 settings=0 exit=0 leaderboard=0 background=0" \
+    "screen=title playing=0 paused=0 settings=0 exit=0 leaderboard=1 rows=1-3/3 background=0" \
+    "screen=title playing=0 paused=0 settings=0 exit=0 leaderboard=0 background=0" \
+    "screen=run playing=1 paused=0 settings=0 exit=0 leaderboard=0 background=0"
 grep -q "Leaderboard zvk.weekly, today: 3 scores" "$out/leaderboard.log"
 # The player column of the list, from below its heading to above the Close button (design units).
 read -r lines difference < <(python3 "$(dirname "${BASH_SOURCE[0]}")/text_lines.py" "$out/leaderboard/leaderboard.png" \
@@ -129,11 +136,11 @@ fi
 
 run leaderboard-scroll
 expect_states leaderboard-scroll \
-    "screen=title playing=0 paused=0 settings=0 exit=0 leaderboard=0" \
-    "screen=title playing=0 paused=0 settings=0 exit=0 leaderboard=1 rows=17-32/43" \
-    "screen=title playing=0 paused=0 settings=0 exit=0 leaderboard=1 rows=1-16/43" \
-    "screen=title playing=0 paused=0 settings=0 exit=0 leaderboard=1 rows=28-43/43" \
-    "screen=title playing=0 paused=0 settings=0 exit=0 leaderboard=0"
+    "screen=title playing=0 paused=0 settings=0 exit=0 leaderboard=0 background=0" \
+    "screen=title playing=0 paused=0 settings=0 exit=0 leaderboard=1 rows=17-32/43 background=0" \
+    "screen=title playing=0 paused=0 settings=0 exit=0 leaderboard=1 rows=1-16/43 background=0" \
+    "screen=title playing=0 paused=0 settings=0 exit=0 leaderboard=1 rows=28-43/43 background=0" \
+    "screen=title playing=0 paused=0 settings=0 exit=0 leaderboard=0 background=0"
 # The last row shows at the list's foot: the player column holds a line of text for each of 16 rows.
 lines=$(python3 "$(dirname "${BASH_SOURCE[0]}")/text_lines.py" "$out/leaderboard-scroll/end.png" 180 520 215 1147)
 if [ "$lines" != 16 ]; then
@@ -145,13 +152,13 @@ run keys
 for shot in 1-title 2-run-balance 3-run-jump 4-fall 5-gameover 6-exit-dialog 7-exit-dialog-closed; do
     test -s "$out/keys/$shot.png" || { echo "keys: no $shot.png" >&2; exit 1; }
 done
-if [ "$(sed -n 2p "$out/keys.states")" = "screen=title playing=0 paused=0 settings=0 exit=0 leaderboard=0" ]; then
+if [ "$(sed -n 2p "$out/keys.states")" = "screen=title playing=0 paused=0 settings=0 exit=0 leaderboard=0 background=0" ]; then
     echo "keys: the title has no play button yet; the run's part is not checked"
     exit 0
 fi
 expect_states keys \
-    "screen=title playing=0 paused=0 settings=0 exit=0 leaderboard=0" \
-    "screen=run playing=1 paused=0 settings=0 exit=0 leaderboard=0" \
-    "screen=gameover playing=0 paused=0 settings=0 exit=0 leaderboard=0" \
-    "screen=gameover playing=0 paused=1 settings=0 exit=1 leaderboard=0" \
-    "screen=gameover playing=0 paused=0 settings=0 exit=0 leaderboard=0"
+    "screen=title playing=0 paused=0 settings=0 exit=0 leaderboard=0 background=0" \
+    "screen=run playing=1 paused=0 settings=0 exit=0 leaderboard=0 background=0" \
+    "screen=gameover playing=0 paused=0 settings=0 exit=0 leaderboard=0 background=0" \
+    "screen=gameover playing=0 paused=1 settings=0 exit=1 leaderboard=0 background=0" \
+    "screen=gameover playing=0 paused=0 settings=0 exit=0 leaderboard=0 background=0"

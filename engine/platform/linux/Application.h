@@ -1,6 +1,7 @@
 // Application - the platform's application object: the run entry that starts the frame loop, the
 // animation interval, the user's language, the device kind and the opening of links. The game's
-// delegate derives from it and implements the launch, background and foreground hooks.
+// delegate derives from it and implements the launch, background and foreground hooks (and may act on
+// a window that lost the focus).
 #pragma once
 
 #include "scene/ApplicationProtocol.h"
@@ -32,6 +33,9 @@ public:
     /// False for any other link or when the opener cannot be started.
     virtual bool openURL(const std::string& url);
     virtual void applicationScreenSizeChanged(int, int) {}
+    /// The window lost the focus but may still be seen (another window over it): its frames go on.
+    /// Does nothing here.
+    virtual void applicationWillResignActive() {}
 
     /// The language code taken from the locale environment ("en" when none is set).
     static std::string preferredLanguageCode();

@@ -28,10 +28,14 @@ bool displayPresent() {
     return (x11 && *x11) || (wayland && *wayland);
 }
 
-// Background and foreground follow the window: minimised or unfocused is the background.
+// Background and foreground follow whether the window can be seen: minimised or hidden is the
+// background (the application stops its frames), shown, restored or exposed again the foreground. The
+// focus is not the background: a window that lost it is still seen, and its frames go on. On a display
+// without a window manager, every SDL window takes the focus as it is shown, so a second window anywhere
+// on the display takes it from this one, and nothing gives it back.
 class Lifecycle {
 public:
-    explicit Lifecycle(Application& app) : _app(app) {}
+    Lifecycle(Application& app, bool& inBackground) : _app(app), _inBackground(inBackground) {}
     void background() {
         if (!_inBackground) {
             _inBackground = true;
@@ -44,10 +48,11 @@ public:
             _app.applicationWillEnterForeground();
         }
     }
+    void resignActive() { _app.applicationWillResignActive(); }
 
 private:
     Application& _app;
-    bool _inBackground = false;
+    bool& _inBackground; // the loop's, so it can be asked
 };
 
 // Headless, SIGINT and SIGTERM end the run as closing a window does (SDL turns them into a quit event
@@ -108,15 +113,17 @@ bool pumpWindowEvents(GaleEAGLView& view, Lifecycle& lifecycle, const std::funct
         switch (event.window.event) {
         case SDL_WINDOWEVENT_MINIMIZED:
         case SDL_WINDOWEVENT_HIDDEN:
-        case SDL_WINDOWEVENT_FOCUS_LOST:
             lifecycle.background();
             break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
             lifecycle.foreground();
             break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            lifecycle.resignActive();
+            break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-            lifecycle.foreground();
             if (onActive) {
                 onActive();
             }
@@ -238,7 +245,7 @@ FrameLoop::Result FrameLoop::turn(Application& app) {
     }
     GaleEAGLView& view = *_view;
     const FrameLoop::Settings& settings = _settings;
-    Lifecycle lifecycle(app);
+    Lifecycle lifecycle(app, _inBackground);
     const bool windowed = view.window() != nullptr;
     const bool capture = !settings.screenshot.empty();
     long frames = 0;

@@ -1,10 +1,11 @@
 // FrameLoop - runs an application on the desktop: makes the one view (a window, or an offscreen
 // surface when there is no display or none can be opened) and its GL view, gives the GL view to the
 // director, launches the application and turns the frame loop until the director has ended. Each
-// turn pumps SDL's events into the view (touches, keys, focus) and the application (background,
-// foreground), lays the view out when its window changed, and ticks the display link. A frame budget,
-// a closed window or (headless) SIGINT or SIGTERM makes the next frame the last one: it is captured
-// when a screenshot is asked for, then the director is ended and the frame after purges it.
+// turn pumps SDL's events into the view (touches, keys, focus) and the application (a minimised or
+// hidden window is the background, shown again the foreground; a lost focus only resigns active),
+// lays the view out when its window changed, and ticks the display link. A frame budget, a closed
+// window or (headless) SIGINT or SIGTERM makes the next frame the last one: it is captured when a
+// screenshot is asked for, then the director is ended and the frame after purges it.
 // The launch comes in pieces, so the program's controller can run them among its own steps.
 #pragma once
 
@@ -62,6 +63,9 @@ public:
 
     /// Called whenever the window gains the focus (the application became active); may be empty.
     void setActiveHandler(std::function<void()> handler) { _onActive = std::move(handler); }
+    /// True from a minimised or hidden window until it is shown again: the application is in the
+    /// background and draws no frames. A window without the focus is not in the background.
+    bool isInBackground() const { return _inBackground; }
     /// Called once per turn of the loop, before its display refresh, also while the director skips
     /// its frames (in the background); may be empty.
     void setTurnHandler(std::function<void()> handler) { _onTurn = std::move(handler); }
@@ -82,6 +86,7 @@ private:
     GaleEAGLView* _view = nullptr; // retained while the loop lives
     GLViewImpl* _glview = nullptr; // retained while the loop lives
     std::function<void()> _onActive;
+    bool _inBackground = false;
     std::function<void()> _onTurn;
 };
 
