@@ -1,7 +1,5 @@
 #include "core/Log.h"
 
-#include "core/Services.h"
-
 #include <atomic>
 #include <cstdio>
 #include <utility>
@@ -205,14 +203,8 @@ void RepeatedLog::log(const char* format, ...) {
 
 namespace detail {
 void setLogSink(LogSink* sink) {
-    // Read from any thread through the atomic; listed as a borrowed service so that the end of the
-    // run finds it gone.
+    // Read from any thread through the atomic.
     g_sink.store(sink, std::memory_order_release);
-    if (sink) {
-        Services::enter("LogSink", [] { setLogSink(nullptr); });
-    } else {
-        Services::leave("LogSink");
-    }
 }
 void setLogObserver(std::function<void(std::string_view)> observer) { logObserver() = std::move(observer); }
 } // namespace detail

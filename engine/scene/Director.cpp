@@ -59,6 +59,17 @@ public:
 private:
     Director* _director; // not retained: the director owns the console, which owns this
 };
+
+// The console as the log's sink (null: none). Listed as a borrowed service so that the end of the run
+// finds it gone.
+void installLogSink(LogSink* sink) {
+    detail::setLogSink(sink);
+    if (sink) {
+        Services::enter("LogSink", [] { installLogSink(nullptr); });
+    } else {
+        Services::leave("LogSink");
+    }
+}
 } // namespace
 
 // ---- Singleton and set-up ----
@@ -143,7 +154,7 @@ bool Director::init() {
     // The console's commands drive this director through the host (without one they do nothing).
     std::unique_ptr<Console::Host> consoleHost(new (std::nothrow) DirectorConsoleHost(this));
     _console = new (std::nothrow) Console(std::move(consoleHost));
-    detail::setLogSink(_console);
+    installLogSink(_console);
     return true;
 }
 
@@ -244,7 +255,7 @@ Director::~Director() {
     _visitState = nullptr;
     if (_console) {
         // Lines logged from now on reach no console and create no director.
-        detail::setLogSink(nullptr);
+        installLogSink(nullptr);
         _console->release();
         _console = nullptr;
     }
