@@ -3,6 +3,7 @@
 #include "app/linux/OverRunningScene.h"
 
 #include "core/AffineTransform.h"
+#include "core/ConvertUTF.h"
 #include "platform/linux/GaleEAGLView.h"
 #include "scene/Director.h"
 #include "scene/EventDispatcher.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
 
 using namespace gale;
@@ -96,26 +98,22 @@ std::string cutAt(const std::string& text, const std::vector<std::size_t>& start
     return text.substr(0, end) + kEllipsis;
 }
 
-// The text with each control character and line or paragraph separator (C0, DEL, C1, U+2028,
-// U+2029) as a space, so that a name from the file stays on its row's one line.
+// The text with each control character and line or paragraph separator as a space, so that a name
+// from the file stays on its row's one line.
 std::string onOneLine(const std::string& text) {
     std::string out;
     out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0u;
-        const auto third = i + 2 < text.size() ? static_cast<unsigned char>(text[i + 2]) : 0u;
-        if (c < 0x20 || c == 0x7F) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t code = 0;
+        const int size = decodeUTF8Sequence(bytes + i, bytes + text.size(), code);
+        const std::size_t taken = size > 0 ? static_cast<std::size_t>(size) : 1;
+        if (size > 0 && isControlOrLineSeparator(code)) {
             out += ' ';
-        } else if (c == 0xC2 && next >= 0x80 && next <= 0x9F) {
-            out += ' ';
-            i += 1;
-        } else if (c == 0xE2 && next == 0x80 && (third == 0xA8 || third == 0xA9)) {
-            out += ' ';
-            i += 2;
         } else {
-            out += static_cast<char>(c);
+            out.append(text, i, taken);
         }
+        i += taken;
     }
     return out;
 }
@@ -452,15 +450,16 @@ void LeaderboardLayer::fillRow(std::size_t index) {
 
 void LeaderboardLayer::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags) {
     LayerColor::visit(renderer, parentTransform, parentFlags);
-    _rowsDrawn = isVisible() ? wholeRows() : std::pair<std::size_t, std::size_t>{0, 0};
+    _drawnAt = isVisible() && _list != nullptr ? _list->getInnerContainer()->getPositionY()
+                                               : std::numeric_limits<float>::quiet_NaN();
 }
 
-std::pair<std::size_t, std::size_t> LeaderboardLayer::wholeRows() const {
-    if (_list == nullptr) {
+std::pair<std::size_t, std::size_t> LeaderboardLayer::rowsShown() const {
+    if (_list == nullptr || std::isnan(_drawnAt)) {
         return {0, 0};
     }
     const float view = _list->getContentSize().height;
-    const float innerTop = _list->getInnerContainer()->getPositionY() + _list->getInnerContainerSize().height;
+    const float innerTop = _drawnAt + _list->getInnerContainerSize().height;
     // A row cut by less than half a pixel is drawn as a whole one.
     const GLView* glview = Director::getInstance()->getOpenGLView();
     const float slack = glview != nullptr && glview->getScaleY() > 0 ? 0.5f / glview->getScaleY() : 0.5f;

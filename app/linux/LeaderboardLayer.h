@@ -61,7 +61,7 @@ public:
     void onEnter() override;
     /// Fills the rows that scroll into view and moves the scroll bar.
     void update(float dt) override;
-    /// Draws the view and notes which rows it drew whole (rowsShown).
+    /// Draws the view and notes where its list stood (rowsShown).
     void visit(gale::Renderer* renderer, const gale::Mat4& parentTransform, std::uint32_t parentFlags) override;
 
     /// The list of rows; null when there are no scores. Borrowed: a child of the view.
@@ -71,7 +71,7 @@ public:
     /// The ranks (from 1) of the first and last rows the last drawn frame showed whole (to half a
     /// pixel): what a picture of that frame holds, whatever has moved since. {0, 0} when none, or
     /// before the view is first drawn.
-    std::pair<std::size_t, std::size_t> rowsShown() const { return _rowsDrawn; }
+    std::pair<std::size_t, std::size_t> rowsShown() const;
     /// The row of the local player's best score (from 0), or rowCount() when there is none.
     std::size_t ownRow() const { return _ownRow; }
     /// What a player would see amiss as the view is laid out now: a text off the screen, a row's text
@@ -87,8 +87,6 @@ private:
     void fillRows();
     void fillRow(std::size_t index);
     void showRowWhole(std::size_t index);
-    /// The ranks of the first and last rows whole in the list's view at its position now.
-    std::pair<std::size_t, std::size_t> wholeRows() const;
     bool onCloseButton(const gale::Vec2& location) const;
 
     std::vector<gale::bridge::LeaderboardEntry> _entries;
@@ -100,7 +98,7 @@ private:
     std::vector<gale::ui::Widget*> _rows;     // the list's items, in rank order
     gale::LayerColor* _scrollThumb = nullptr; // null when every row fits
     float _filledAt = std::numeric_limits<float>::quiet_NaN(); // the list's scroll position at the last fill
-    // The rows shown whole by the last frame that drew the view.
-    std::pair<std::size_t, std::size_t> _rowsDrawn{0, 0};
+    // The list's scroll position when the last frame drew the view; NaN before that, or when it was hidden.
+    float _drawnAt = std::numeric_limits<float>::quiet_NaN();
     bool _leaving = false; // its scene is cleaning it up: nothing to remove
 };

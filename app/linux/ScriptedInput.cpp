@@ -135,7 +135,7 @@ void ScriptedInput::update() {
     while (!_timedOut && _needsWindow.empty() && _next < _actions.size() && _actions[_next].frame <= _frame - _base) {
         const Action& action = _actions[_next];
         if (action.verb == "await") {
-            _awaitState = stateLine(_inBackground && _inBackground());
+            _awaitState = stateLine(inBackground());
             if (_awaitState.rfind("screen=" + action.arg1 + " ", 0) != 0) {
                 if (_frame - _base - action.frame >= kAwaitTurns) {
                     // A screen that never comes would otherwise hold the run to its end (or for ever).
@@ -242,7 +242,7 @@ void ScriptedInput::perform(const Action& action) {
             _capture(_out + "/" + action.arg1 + ".png");
         }
     } else if (action.verb == "state") {
-        std::printf("script: frame %ld: %s\n", _frame, stateLine(_inBackground && _inBackground()).c_str());
+        std::printf("script: frame %ld: %s\n", _frame, stateLine(inBackground()).c_str());
         std::fflush(stdout);
     }
 }

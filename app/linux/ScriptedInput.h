@@ -65,6 +65,7 @@ public:
     static std::string stateLine(bool inBackground);
 
 private:
+    bool inBackground() const { return _inBackground && _inBackground(); }
     // A drag under way: the mouse is held and moves one step a turn.
     struct Drag {
         float x1 = 0, y1 = 0, x2 = 0, y2 = 0; // design units
@@ -88,6 +89,6 @@ private:
     SDL_Window* _window;
     std::string _out;
     std::function<void(const std::string&)> _capture;
-    std::function<bool()> _inBackground;
+    std::function<bool()> _inBackground; // may be empty: never in the background
     std::optional<Drag> _drag;
 };

@@ -200,6 +200,18 @@ ConversionResult ConvertUTF16toUTF8(const char16_t** sourceStart, const char16_t
     return result;
 }
 
+int decodeUTF8Sequence(const std::uint8_t* source, const std::uint8_t* sourceEnd, char32_t& codePoint) {
+    if (source == nullptr || source >= sourceEnd) {
+        return 0;
+    }
+    const Decoded d = decodeUTF8(source, sourceEnd);
+    if (d.result != ConversionResult::ok) {
+        return 0;
+    }
+    codePoint = d.codePoint;
+    return d.length;
+}
+
 bool isLegalUTF8(const std::uint8_t* source, int length) {
     if (!source || length < 1 || length > 4) {
         return false;

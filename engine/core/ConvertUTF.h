@@ -1,6 +1,7 @@
 // ConvertUTF - strict conversion between UTF-8, UTF-16 and UTF-32 following the Unicode Standard's
 // definition of well-formed sequences: UTF-8 of one to four bytes with lead bytes 0xC2-0xF4, no
-// overlong forms, no encoded surrogates, nothing above U+10FFFF; UTF-16 with paired surrogates.
+// overlong forms, no encoded surrogates, nothing above U+10FFFF; UTF-16 with paired surrogates. Also
+// the one-sequence decoder and the class of characters that break a line, for text shown on one line.
 // Stateless; depends on nothing but the C++ library.
 #pragma once
 
@@ -31,6 +32,17 @@ ConversionResult ConvertUTF16toUTF8(const char16_t** sourceStart, const char16_t
                                     std::uint8_t* targetEnd, ConversionFlags flags);
 ConversionResult ConvertUTF8toUTF32(const std::uint8_t** sourceStart, const std::uint8_t* sourceEnd,
                                     char32_t** targetStart, char32_t* targetEnd, ConversionFlags flags);
+
+/// Decodes the one UTF-8 sequence that starts at `source` (before `sourceEnd`): its length in bytes
+/// (1 to 4) with its code point in `codePoint`, or 0 when it is ill-formed or cut short by `sourceEnd`.
+int decodeUTF8Sequence(const std::uint8_t* source, const std::uint8_t* sourceEnd, char32_t& codePoint);
+
+/// True for a character that ends a line or steers a terminal rather than shows: the C0 controls, DEL,
+/// the C1 controls (U+0085 is a line break to some readers) and the line and paragraph separators
+/// U+2028 and U+2029.
+constexpr bool isControlOrLineSeparator(char32_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
+}
 
 /// True when the `length` bytes at `source` are exactly one well-formed UTF-8 sequence.
 bool isLegalUTF8(const std::uint8_t* source, int length);

@@ -1,5 +1,7 @@
 #include "core/Log.h"
 
+#include "core/ConvertUTF.h"
+
 #include <atomic>
 #include <cstdio>
 #include <utility>
@@ -13,52 +15,22 @@ std::function<void(std::string_view)>& logObserver() {
 }
 std::atomic<LogSink*> g_sink{nullptr};
 
-// One character of a text: its bytes, and whether a line shows it escaped.
+// One character of a text: its bytes, its code point, and whether a line shows it escaped.
 struct Unit {
     std::size_t size;
+    char32_t code; // the byte itself for one that starts no well-formed sequence
     bool escaped;
 };
 
-// The character at `text[i]`: a byte below 0x80, a whole UTF-8 sequence, or a byte that starts none
-// (a stray continuation, a cut or overlong sequence, a surrogate), which is escaped on its own.
+// The character at `text[i]`: a whole well-formed UTF-8 sequence, or a byte that starts none (a stray
+// continuation, a cut or overlong sequence, a surrogate), which is escaped on its own.
 Unit unitAt(const unsigned char* text, std::size_t length, std::size_t i) {
-    const unsigned char lead = text[i];
-    if (lead < 0x80) {
-        return {1, lead < 0x20 || lead == 0x7f};
-    }
-    // The sequence's length, its lead's bits and the least code point it may carry (no overlong form).
-    std::size_t size = 0;
     char32_t code = 0;
-    char32_t least = 0;
-    if ((lead & 0xe0) == 0xc0) {
-        size = 2;
-        code = lead & 0x1f;
-        least = 0x80;
-    } else if ((lead & 0xf0) == 0xe0) {
-        size = 3;
-        code = lead & 0x0f;
-        least = 0x800;
-    } else if ((lead & 0xf8) == 0xf0) {
-        size = 4;
-        code = lead & 0x07;
-        least = 0x10000;
-    } else {
-        return {1, true};
+    const int size = decodeUTF8Sequence(text + i, text + length, code);
+    if (size == 0) {
+        return {1, text[i], true};
     }
-    if (size > length - i) {
-        return {1, true};
-    }
-    for (std::size_t k = 1; k < size; ++k) {
-        if ((text[i + k] & 0xc0) != 0x80) {
-            return {1, true};
-        }
-        code = (code << 6) | (text[i + k] & 0x3f);
-    }
-    if (code < least || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) {
-        return {1, true};
-    }
-    // The C1 controls (U+0085 is a line break to some readers) and the line and paragraph separators.
-    return {size, code <= 0x9f || code == 0x2028 || code == 0x2029};
+    return {static_cast<std::size_t>(size), code, isControlOrLineSeparator(code)};
 }
 
 // Appends `text` escaped to `out`, up to `limit` bytes in all; an escape or a character that does
@@ -78,10 +50,8 @@ void appendEscaped(std::string& out, const unsigned char* text, std::size_t leng
             } else if (unit.size == 1) {
                 size = static_cast<std::size_t>(std::snprintf(shown, sizeof shown, "\\x%02x", c));
             } else { // two or three bytes: U+0080 to U+009F, U+2028, U+2029
-                const unsigned code = unit.size == 2 ? ((c & 0x1fu) << 6) | (text[i + 1] & 0x3fu)
-                                                     : ((c & 0x0fu) << 12) | ((text[i + 1] & 0x3fu) << 6) |
-                                                           (text[i + 2] & 0x3fu);
-                size = static_cast<std::size_t>(std::snprintf(shown, sizeof shown, "\\u%04x", code));
+                size = static_cast<std::size_t>(
+                    std::snprintf(shown, sizeof shown, "\\u%04x", static_cast<unsigned>(unit.code)));
             }
             bytes = shown;
         }
@@ -130,7 +100,7 @@ void _log(const char* format, va_list args) {
     std::size_t size = static_cast<std::size_t>(length);
     bool clean = true;
     for (std::size_t i = 0; clean && i < size;) {
-        const Unit unit = bytes[i] >= 0x20 && bytes[i] < 0x7f ? Unit{1, false} : unitAt(bytes, size, i);
+        const Unit unit = bytes[i] >= 0x20 && bytes[i] < 0x7f ? Unit{1, bytes[i], false} : unitAt(bytes, size, i);
         clean = !unit.escaped;
         i += unit.size;
     }
