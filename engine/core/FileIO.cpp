@@ -176,7 +176,12 @@ bool readSmallFile(const std::string& path, std::size_t maxBytes, std::string& o
     return false;
 }
 
-std::string setFileAside(const std::string& path) {
+namespace {
+
+// Gives the file at path the first free name of "<path>.bad", "<path>.bad.1", ... through `place`,
+// which makes the name and fails with errno EEXIST when it is taken. Answers the name, or empty.
+template <class Place>
+std::string placeAside(const std::string& path, Place place) {
     constexpr int kMaxKept = 100;
     for (int i = 0; i < kMaxKept; ++i) {
         std::string kept = path + ".bad";
@@ -184,15 +189,7 @@ std::string setFileAside(const std::string& path) {
             kept += '.';
             kept += std::to_string(i);
         }
-        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, kept.c_str(), RENAME_NOREPLACE) == 0) {
-            return kept;
-        }
-        if (errno == EEXIST) {
-            continue;
-        }
-        // A file system without the no-replace rename: a hard link refuses an existing name too.
-        if (errno == EINVAL && ::link(path.c_str(), kept.c_str()) == 0) {
-            ::unlink(path.c_str());
+        if (place(kept)) {
             return kept;
         }
         if (errno != EEXIST) {
@@ -200,6 +197,57 @@ std::string setFileAside(const std::string& path) {
         }
     }
     return {};
+}
+
+// Copies the file at `from` to the new file `to`, which must not exist yet (EEXIST when it does).
+bool copyToNewFile(const std::string& from, const std::string& to) {
+    std::string contents;
+    if (!readWholeFile(from, contents)) {
+        errno = ENOENT;
+        return false;
+    }
+    const int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return false;
+    }
+    const bool written = writeAll(fd, contents) && ::fsync(fd) == 0;
+    const int savedErrno = errno;
+    ::close(fd);
+    if (!written) {
+        ::unlink(to.c_str());
+        errno = savedErrno == EEXIST ? EIO : savedErrno; // a failed write is no taken name
+    }
+    return written;
+}
+
+} // namespace
+
+std::string setFileAside(const std::string& path) {
+    return placeAside(path, [&path](const std::string& kept) {
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, kept.c_str(), RENAME_NOREPLACE) == 0) {
+            return true;
+        }
+        // A file system without the no-replace rename: a hard link refuses an existing name too.
+        if (errno == EINVAL && ::link(path.c_str(), kept.c_str()) == 0) {
+            ::unlink(path.c_str());
+            return true;
+        }
+        return false;
+    });
+}
+
+std::string keepCopyAside(const std::string& path) {
+    return placeAside(path, [&path](const std::string& kept) {
+        // A hard link is a copy that costs nothing: the file at path is replaced by a rename later,
+        // which leaves the linked one as it is. Where links are not to be had, the bytes are copied.
+        if (::link(path.c_str(), kept.c_str()) == 0) {
+            return true;
+        }
+        if (errno == EPERM || errno == EXDEV || errno == EMLINK || errno == EOPNOTSUPP) {
+            return copyToNewFile(path, kept);
+        }
+        return false;
+    });
 }
 
 unsigned char* readRegularFile(const std::string& path, std::size_t spare, std::int64_t* size) {

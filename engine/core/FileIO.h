@@ -27,6 +27,10 @@ bool readSmallFile(const std::string& path, std::size_t maxBytes, std::string& o
 /// Renames path to "<path>.bad", or "<path>.bad.1" and on when that is taken, never over an existing
 /// file (an earlier one stays for inspection). Answers the new name, or empty when it stays in place.
 std::string setFileAside(const std::string& path);
+/// Keeps a copy of the file at path under the first free name of the same series, leaving path in
+/// place, never over an existing file (at most 100 are kept). Answers the copy's name, or empty when
+/// none could be made.
+std::string keepCopyAside(const std::string& path);
 
 /// Reads a whole regular file into a malloc'd buffer (the caller frees it with std::free) with `spare`
 /// uninitialised bytes after the content, and its length in *size. Null with *size 0 when the file is

@@ -3,11 +3,13 @@
 // is not a board (of the wrong type, oversized) read as an empty board, moved aside and replaced.
 #include "bridge/Leaderboard.h"
 
+#include "core/ConvertUTF.h"
 #include "core/Log.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -81,51 +83,88 @@ TEST(LeaderboardTest, ABrokenFileIsAnEmptyBoardMovedAsideAndTheNextScoreIsWritte
     }
 }
 
-// One entry that cannot be read is skipped with one log line per read; the others are shown, and all
-// of them are kept when the next score is written, the damaged file copied aside as it was.
+// Damage anywhere in the list costs only the damaged entries: every whole entry before and after it is
+// shown, one log line per read counts what was skipped, and all of them are kept when the next score is
+// written, the damaged file copied aside as it was.
 TEST(LeaderboardTest, AnEntryThatCannotBeReadCostsNoOther) {
     struct Case {
         const char* name;
-        std::string bad; // the entry between the first good one and the second
+        std::string text;
+        std::vector<std::int64_t> scores;
+        std::string logged; // a part of the log line
     };
+    const std::string bad = "1 entry that cannot be read skipped (the first at index 1)";
+    const std::string stray = "text that belongs to no entry passed over";
+    // The list with `middle` between the first good entry and the others, one entry a line.
+    const auto around = [](const std::string& middle) {
+        return "[\n" + kFirst + ",\n" + middle + ",\n" + kSecond + ",\n" + kThird + "\n]\n";
+    };
+    const std::string openBracket = R"({"board":"zvk.weekly","score":5,"player":"x","extra":[1,2,"time":1})";
+    const std::string openBrace = R"({"board":"zvk.weekly","score":5,"player":"x","extra":{"a":1,"time":1})";
+    const std::string openQuote = R"({"board":"zvk.weekly","score":5,"player":"x,"time":1})";
     const Case kCases[] = {
-        {"score past 64 bits", R"({"board":"zvk.weekly","score":9223372036854775808,"player":"x","time":1})"},
-        {"fractional score", R"({"board":"zvk.weekly","score":2.5,"player":"x","time":1})"},
-        {"player not a text", R"({"board":"zvk.weekly","score":5,"player":7,"time":1})"},
-        {"lone surrogate", R"({"board":"zvk.weekly","score":5,"player":"\ud800x","time":1})"},
-        {"no time", R"({"board":"zvk.weekly","score":5,"player":"x"})"},
-        {"not an object", "5"},
-        {"empty", ""},
-        {"two without a comma", kFirst + " " + kFirst},
-        {"nested past the depth limit", std::string(40, '[') + std::string(40, ']')},
-        {"closed twice", R"x({"board":"zvk.weekly","score":5,"player":"x","time":1}})x"},
+        // Whole values that are no entry.
+        {"score past 64 bits", around(R"({"board":"zvk.weekly","score":9223372036854775808,"player":"x","time":1})"),
+         {1, 2, 3}, bad},
+        {"fractional score", around(R"({"board":"zvk.weekly","score":2.5,"player":"x","time":1})"), {1, 2, 3}, bad},
+        {"player not a text", around(R"({"board":"zvk.weekly","score":5,"player":7,"time":1})"), {1, 2, 3}, bad},
+        {"lone surrogate", around(R"({"board":"zvk.weekly","score":5,"player":"\ud800x","time":1})"), {1, 2, 3}, bad},
+        {"name not UTF-8", around("{\"board\":\"zvk.weekly\",\"score\":5,\"player\":\"\xff\xfe\xc0 x\",\"time\":1}"),
+         {1, 2, 3}, bad},
+        {"no time", around(R"({"board":"zvk.weekly","score":5,"player":"x"})"), {1, 2, 3}, bad},
+        {"not an object", around("5"), {1, 2, 3}, bad},
+        {"nested past the depth limit", around(std::string(40, '[') + std::string(40, ']')), {1, 2, 3}, bad},
+        // The list stops being JSON inside an entry.
+        {"bracket left open", around(openBracket), {1, 2, 3}, bad},
+        {"brace left open", around(openBrace), {1, 2, 3}, bad},
+        {"quote left open", around(openQuote), {1, 2, 3}, bad},
+        {"a bracket left open on one line", "[" + kFirst + "," + openBracket + "," + kSecond + "," + kThird + "]",
+         {1, 2, 3}, bad},
+        {"the first entry", "[\n" + openBrace + ",\n" + kFirst + ",\n" + kSecond + ",\n" + kThird + "\n]\n",
+         {1, 2, 3}, "1 entry that cannot be read skipped (the first at index 0)"},
+        {"the last entry", "[\n" + kFirst + ",\n" + kSecond + ",\n" + kThird + ",\n" + openQuote + "\n]\n", {1, 2, 3},
+         "1 entry that cannot be read skipped (the first at index 3)"},
+        {"two in a row", around(openBracket + ",\n" + openQuote), {1, 2, 3},
+         "2 entries that cannot be read skipped (the first at index 1)"},
+        {"entries over several lines",
+         "[\n  " + kFirst + ",\n  {\n    \"board\": \"zvk.weekly\",\n    \"extra\": [\n  },\n  {\n    \"board\": "
+         "\"zvk.weekly\", \"score\": 4,\n    \"player\": \"p\", \"time\": 1\n  }\n]\n",
+         {1, 4}, bad},
+        // The list's own punctuation is wrong: no entry is lost.
+        {"two without a comma", "[\n" + kFirst + "\n" + kFirst + ",\n" + kSecond + ",\n" + kThird + "\n]\n",
+         {1, 1, 2, 3}, stray},
+        {"an empty element", around(""), {1, 2, 3}, stray},
+        {"closed twice", around(R"x({"board":"zvk.weekly","score":5,"player":"x","time":1}})x"), {1, 5, 2, 3}, stray},
+        {"a bracket too many", "[" + kFirst + "],\n" + kSecond + ",\n" + kThird + "]", {1, 2, 3}, stray},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         gale::test::TempDir data;
         const std::string path = data.file("leaderboard.json");
-        const std::string text = "[" + kFirst + ",\n" + c.bad + ",\n" + kSecond + "," + kThird + "]\n";
-        writeText(path, text);
+        writeText(path, c.text);
         Leaderboard board(path);
         {
             LogLines log;
             const std::vector<LeaderboardEntry> shown = board.entries();
-            EXPECT_EQ(scoresOf(shown), (std::vector<std::int64_t>{1, 2, 3}));
-            ASSERT_EQ(shown.size(), 3u);
-            EXPECT_EQ(shown[1].player, kSecondName);
-            EXPECT_EQ(shown[2].player, "李雷");
+            EXPECT_EQ(scoresOf(shown), c.scores);
+            ASSERT_GE(shown.size(), 2u);
             ASSERT_EQ(log.lines.size(), 1u);
-            EXPECT_NE(log.lines[0].find("1 entry that cannot be read skipped (the first at index 1)"),
-                      std::string::npos)
-                << log.lines[0];
+            EXPECT_NE(log.lines[0].find(c.logged), std::string::npos) << log.lines[0];
+            EXPECT_EQ(log.lines[0].find("cut short"), std::string::npos) << log.lines[0]; // each list is closed
         }
         {
             LogLines log;
             ASSERT_TRUE(board.report({"zvk.weekly", 12, "p", 1700000000}));
             EXPECT_EQ(log.lines.size(), 1u);
         }
-        EXPECT_EQ(scoresOf(board.entries()), (std::vector<std::int64_t>{1, 2, 3, 12}));
-        EXPECT_EQ(gale::test::readFile(path + ".bad"), text); // kept aside as it was
+        std::vector<std::int64_t> after = c.scores;
+        after.push_back(12);
+        const std::vector<LeaderboardEntry> kept = board.entries();
+        EXPECT_EQ(scoresOf(kept), after);
+        for (const LeaderboardEntry& entry : kept) {
+            EXPECT_EQ(entry.player, entry.score == 2 ? kSecondName : entry.score == 3 ? "李雷" : entry.player);
+        }
+        EXPECT_EQ(gale::test::readFile(path + ".bad"), c.text); // kept aside as it was
     }
 }
 
@@ -161,6 +200,42 @@ TEST(LeaderboardTest, AFileCutShortKeepsItsWholeEntries) {
         EXPECT_EQ(scoresOf(board.entries()), after);
         EXPECT_EQ(gale::test::readFile(path + ".bad"), c.text);
     }
+}
+
+// Each damaged file kept aside takes a name of its own: a later damage never overwrites an earlier one.
+TEST(LeaderboardTest, AFileKeptAsideIsNeverOverwritten) {
+    gale::test::TempDir data;
+    const std::string path = data.file("leaderboard.json");
+    Leaderboard board(path);
+    const std::string texts[] = {"[" + kFirst + ",{\"board\":[", "not a board", "[" + kFirst + "," + kFirst + "}]"};
+    for (const std::string& text : texts) {
+        writeText(path, text);
+        ASSERT_TRUE(board.report({"zvk.weekly", 12, "p", 1700000000}));
+    }
+    EXPECT_EQ(gale::test::readFile(path + ".bad"), texts[0]);
+    EXPECT_EQ(gale::test::readFile(path + ".bad.1"), texts[1]);
+    EXPECT_EQ(gale::test::readFile(path + ".bad.2"), texts[2]);
+    EXPECT_EQ(scoresOf(board.entries()), (std::vector<std::int64_t>{1, 1, 12}));
+}
+
+// The file is written one entry a line and always as UTF-8 JSON: a new name whose bytes are not UTF-8
+// is mended, so the file reads back whole (also for a strict reader) and damage stays on its line.
+TEST(LeaderboardTest, TheFileIsWrittenOneEntryALineInUTF8) {
+    gale::test::TempDir data;
+    const std::string path = data.file("leaderboard.json");
+    Leaderboard board(path);
+    ASSERT_TRUE(board.report({"zvk.weekly", 1, "line\nbreak \"quoted\" 李雷", 1700000000}));
+    ASSERT_TRUE(board.report({"zvk.weekly", 2, "bad \xff\xc0 bytes", 1700000000}));
+    const std::string text = gale::test::readFile(path);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4) << text; // "[", two entries, "]"
+    const auto* start = reinterpret_cast<const std::uint8_t*>(text.data());
+    EXPECT_TRUE(gale::isLegalUTF8String(&start, start + text.size())) << text;
+    LogLines log;
+    const std::vector<LeaderboardEntry> read = board.entries();
+    EXPECT_TRUE(log.lines.empty());
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0].player, "line\nbreak \"quoted\" 李雷");
+    EXPECT_EQ(read[1].player, "bad \xEF\xBF\xBD\xEF\xBF\xBD bytes");
 }
 
 TEST(LeaderboardTest, ScoresKeepTheNewestUpToTheCapAndTodayListsTheBestFirst) {

@@ -1,9 +1,12 @@
 // The leaderboard file: the input is read as a board; a board that reads is written back with one more
-// score and must read back as every entry it held (up to the cap) with that score last, while a file
-// that does not read leaves an empty board.
+// score and must read back as every entry it held (up to the cap) with that score last, from a file
+// that is UTF-8 and has no damage at all, while a file that does not read leaves an empty board.
 #include "bridge/Leaderboard.h"
 
 #include "FuzzSupport.h"
+
+#include "core/ConvertUTF.h"
+#include "core/FileIO.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -42,7 +45,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (entries.size() > Leaderboard::kMaxEntries) {
         entries.erase(entries.begin());
     }
-    const std::vector<gale::bridge::LeaderboardEntry> after = board.entries();
+    std::string written;
+    std::vector<gale::bridge::LeaderboardEntry> after;
+    if (!gale::readWholeFile(board.path(), written) || !Leaderboard::parse(written, after, &damage) || damage.any()) {
+        std::abort();
+    }
+    const auto* cursor = reinterpret_cast<const std::uint8_t*>(written.data());
+    if (!gale::isLegalUTF8String(&cursor, cursor + written.size())) {
+        std::abort();
+    }
     if (after.size() != entries.size()) {
         std::abort();
     }
