@@ -83,9 +83,9 @@ private:
         }
         switch (_text[pos]) {
         case '{':
-            return depth < kMaxDepth && object(pos, depth + 1);
+            return depth < kMaxDepth && container(pos, depth + 1, '}');
         case '[':
-            return depth < kMaxDepth && array(pos, depth + 1);
+            return depth < kMaxDepth && container(pos, depth + 1, ']');
         case '"':
             return string(pos);
         case 't':
@@ -99,52 +99,32 @@ private:
         }
     }
 
-    bool object(std::size_t& pos, int depth) const {
-        ++pos; // '{'
+    // An object's members or an array's elements, up to `close`: '}' for an object, whose members
+    // each stand behind a key, ']' for an array.
+    bool container(std::size_t& pos, int depth, char close) const {
+        ++pos; // '{' or '['
         skipSpace(pos);
-        if (at(pos, '}')) {
+        if (at(pos, close)) {
             ++pos;
             return true;
         }
         for (;;) {
-            if (!at(pos, '"') || !string(pos)) {
-                return false;
-            }
-            skipSpace(pos);
-            if (!at(pos, ':')) {
-                return false;
-            }
-            ++pos;
-            skipSpace(pos);
-            if (!value(pos, depth)) {
-                return false;
-            }
-            skipSpace(pos);
-            if (at(pos, '}')) {
+            if (close == '}') {
+                if (!at(pos, '"') || !string(pos)) {
+                    return false;
+                }
+                skipSpace(pos);
+                if (!at(pos, ':')) {
+                    return false;
+                }
                 ++pos;
-                return true;
+                skipSpace(pos);
             }
-            if (!at(pos, ',')) {
-                return false;
-            }
-            ++pos;
-            skipSpace(pos);
-        }
-    }
-
-    bool array(std::size_t& pos, int depth) const {
-        ++pos; // '['
-        skipSpace(pos);
-        if (at(pos, ']')) {
-            ++pos;
-            return true;
-        }
-        for (;;) {
             if (!value(pos, depth)) {
                 return false;
             }
             skipSpace(pos);
-            if (at(pos, ']')) {
+            if (at(pos, close)) {
                 ++pos;
                 return true;
             }
@@ -244,7 +224,8 @@ public:
         std::vector<std::string_view> elements; // the whole values, in order
         std::vector<std::size_t> lost;          // for each element, the entries lost before it
         std::size_t lostAtEnd = 0;              // entries lost after the last element
-        bool stray = false; // text between or after the entries that belongs to none: a comma or bracket too many or missing
+        // Text between or after the entries that belongs to none: a comma or bracket too many or missing.
+        bool stray = false;
         bool closed = false; // the list's closing bracket was found
     };
 
@@ -335,8 +316,8 @@ private:
     }
 
     // The next entry start after `from` from which a whole value follows, else the bracket that ends
-    // the text, else the end of the text. The entry starts passed on the way are entries lost, with the one at `from` when
-    // `atElement` (whatever stands there was meant as an entry).
+    // the text, else the end of the text. The entry starts passed on the way are entries lost, with the
+    // one at `from` when `atElement` (whatever stands there was meant as an entry).
     std::size_t resync(std::size_t from, bool atElement, std::size_t& lost) const {
         lost += atElement ? 1 : 0;
         for (std::size_t pos = from + (atElement ? 1 : 0); pos < _text.size(); ++pos) {
