@@ -75,6 +75,7 @@ bool ScriptedInput::parse(const std::string& text, std::vector<Action>& out, std
         std::istringstream words(line);
         std::string frame;
         Action action;
+        action.line = number;
         if (!(words >> frame) || frame[0] == '#') {
             continue;
         }
@@ -120,8 +121,7 @@ bool ScriptedInput::needsWindow(const Action& action) {
     return action.verb != "shot" && action.verb != "state" && action.verb != "await";
 }
 
-ScriptedInput::ScriptedInput(std::vector<Action> actions, SDL_Window* window, std::string out,
-                             std::function<void(const std::string& path)> capture,
+ScriptedInput::ScriptedInput(std::vector<Action> actions, SDL_Window* window, std::string out, Capture capture,
                              std::function<bool()> inBackground)
     : _actions(std::move(actions)), _window(window), _out(std::move(out)), _capture(std::move(capture)),
       _inBackground(std::move(inBackground)) {}
@@ -154,9 +154,19 @@ void ScriptedInput::update() {
 }
 
 std::string ScriptedInput::failure() const {
-    if (!_needsWindow.empty()) {
-        return _needsWindow;
+    std::string why = _needsWindow.empty() ? awaitFailure() : _needsWindow;
+    for (const std::shared_ptr<Shot>& shot : _shots) {
+        if (shot->state == Shot::State::WRITTEN) {
+            continue;
+        }
+        why += why.empty() ? "" : "; ";
+        why += "shot " + escapeLogText(shot->name) + " (line " + std::to_string(shot->line) + "): ";
+        why += shot->state == Shot::State::FAILED ? "its picture could not be written" : "no frame was drawn after it";
     }
+    return why;
+}
+
+std::string ScriptedInput::awaitFailure() const {
     if (_next >= _actions.size() || _actions[_next].verb != "await" || _actions[_next].frame > _frame - _base) {
         return {};
     }
@@ -238,8 +248,12 @@ void ScriptedInput::perform(const Action& action) {
         event.type = SDL_QUIT;
         sdl->pushEvent(&event);
     } else if (action.verb == "shot") {
+        auto shot = std::make_shared<Shot>(Shot{action.arg1, action.line, Shot::State::WAITING});
+        _shots.push_back(shot);
         if (_capture) {
-            _capture(_out + "/" + action.arg1 + ".png");
+            _capture(_out + "/" + action.arg1 + ".png", [shot](bool written) {
+                shot->state = written ? Shot::State::WRITTEN : Shot::State::FAILED;
+            });
         }
     } else if (action.verb == "state") {
         std::printf("script: frame %ld: %s\n", _frame, stateLine(inBackground()).c_str());

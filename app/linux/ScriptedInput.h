@@ -9,7 +9,10 @@
 //                          TURNS turns, 1 by default, and released there)
 //   FRAME wheel LINES      (the mouse wheel turned by LINES notches, not 0; positive scrolls up)
 //   FRAME minimise | restore | focus | close
-//   FRAME shot NAME        (the next frame as OUT/NAME.png)
+//   FRAME shot NAME        (the next frame drawn as OUT/NAME.png; while minimised, the first frame
+//                          after the restore, which every shot asked meanwhile gets; a shot that
+//                          cannot be written, or that no frame is drawn after before the run ends,
+//                          fails the script naming its line)
 //   FRAME state            (prints "script: frame F: screen=S playing=P paused=P settings=S exit=E
 //                          leaderboard=L" on one line; while the leaderboard view is up, then
 //                          " rows=F-L/N": the ranks of the rows its last drawn frame showed whole,
@@ -23,6 +26,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +37,7 @@ class ScriptedInput {
 public:
     struct Action {
         long frame = 0;
+        int line = 0; // in the script, from 1
         std::string verb;
         std::string arg1;
         std::string arg2;
@@ -45,10 +50,14 @@ public:
     /// or a window event (shot, state and await run headless too).
     static bool needsWindow(const Action& action);
 
-    /// `window` is borrowed; `capture` writes the next frame to a path; `inBackground` says whether the
-    /// program is in the background (empty: never).
-    ScriptedInput(std::vector<Action> actions, SDL_Window* window, std::string out,
-                  std::function<void(const std::string& path)> capture, std::function<bool()> inBackground = {});
+    /// Told whether a shot's picture was written; may be called after the script has gone.
+    using ShotDone = std::function<void(bool written)>;
+    /// Writes the next frame drawn to a path, then calls the ShotDone (or never, when no frame comes).
+    using Capture = std::function<void(const std::string& path, ShotDone done)>;
+
+    /// `window` is borrowed; `inBackground` says whether the program is in the background (empty: never).
+    ScriptedInput(std::vector<Action> actions, SDL_Window* window, std::string out, Capture capture,
+                  std::function<bool()> inBackground = {});
     ~ScriptedInput();
     ScriptedInput(const ScriptedInput&) = delete;
     ScriptedInput& operator=(const ScriptedInput&) = delete;
@@ -58,8 +67,10 @@ public:
 
     /// One turn of the frame loop: performs the actions due at this turn.
     void update();
-    /// Empty while the script holds; else why it failed: an await that timed out, one still waiting
-    /// (the run ended before its screen came), or an action that needs a window in a headless run.
+    /// Asked once the run has ended: empty when the script held; else why it failed, each reason
+    /// after the last: an await that timed out, one still waiting (the run ended before its screen
+    /// came), or an action that needs a window in a headless run; then each shot whose picture could
+    /// not be written or never came (no frame was drawn after it), naming its line.
     std::string failure() const;
     /// The state line of the live game, and whether the program is in the background.
     static std::string stateLine(bool inBackground);
@@ -73,7 +84,18 @@ private:
         int step = 0; // steps moved so far
     };
 
+    // A shot asked for. Shared with the capture's callback, which the view may hold (or call) after
+    // the script has gone.
+    struct Shot {
+        enum class State { WAITING, WRITTEN, FAILED };
+        std::string name;
+        int line = 0;
+        State state = State::WAITING;
+    };
+
     void perform(const Action& action);
+    /// Why a pending await failed; empty when none did.
+    std::string awaitFailure() const;
     /// Moves a drag under way one step, releasing it at its last.
     void stepDrag();
     /// Pushes a mouse button or motion event at a design point.
@@ -88,7 +110,8 @@ private:
     std::string _needsWindow; // set when a headless run met an action that needs a window
     SDL_Window* _window;
     std::string _out;
-    std::function<void(const std::string&)> _capture;
+    Capture _capture; // may be empty: no shot is ever written
     std::function<bool()> _inBackground; // may be empty: never in the background
     std::optional<Drag> _drag;
+    std::vector<std::shared_ptr<Shot>> _shots; // in the order asked
 };

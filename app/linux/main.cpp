@@ -249,7 +249,9 @@ int main(int argc, char** argv) {
         }
         script = std::make_unique<ScriptedInput>(
             std::move(actions), view->window(), options.out,
-            [view](const std::string& path) { view->captureNextFrame(path); },
+            [view](const std::string& path, ScriptedInput::ShotDone done) {
+                view->captureNextFrame(path, std::move(done));
+            },
             [&loop] { return loop.isInBackground(); });
         loop.setTurnHandler([&script] { script->update(); });
     }

@@ -1,5 +1,5 @@
-// The offscreen view: frame buffers complete at the window size, a cleared colour read back, the
-// GL view's formats and sizes.
+// The offscreen view: frame buffers complete at the window size, a cleared colour read back, captures
+// taken at the swap, the GL view's formats and sizes.
 #include "platform/linux/GaleEAGLView.h"
 
 #include "core/Ref.h"
@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 namespace gale {
 namespace {
@@ -112,6 +114,42 @@ TEST_F(GaleEAGLViewTest, CaptureAtTheSwapReportsWhetherThePictureWasWritten) {
     _view->captureNextFrame(good);
     _view->swapBuffers();
     EXPECT_TRUE(_view->lastCaptureSucceeded()); // each capture reports its own outcome
+}
+
+// Pictures asked for before one frame (as while a window is minimised) all get that frame, each
+// told its own outcome; a path asked twice is written once and tells both callers.
+TEST_F(GaleEAGLViewTest, EveryCaptureAskedBeforeAFrameIsTakenFromItAndReportsItsOwnOutcome) {
+    _view->layoutSubviews();
+    test::TempDir dir;
+    const std::string first = dir.file("first.png");
+    const std::string second = dir.file("second.png");
+    std::vector<std::string> outcomes;
+    const auto note = [&outcomes](const char* name) {
+        return [&outcomes, name](bool written) {
+            outcomes.push_back(std::string(name) + (written ? " written" : " failed"));
+        };
+    };
+    _view->captureNextFrame(first, note("first"));
+    _view->captureNextFrame(dir.file("missing/folder/frame.png"), note("unwritable"));
+    _view->captureNextFrame(second, note("second"));
+    _view->captureNextFrame(first, note("first again"));
+    _view->swapBuffers();
+    EXPECT_FALSE(_view->hasPendingCapture());
+    EXPECT_FALSE(_view->lastCaptureSucceeded()); // one of them failed
+    const std::vector<std::string> expected = {"first written", "first again written", "unwritable failed",
+                                               "second written"};
+    EXPECT_EQ(outcomes, expected);
+    std::ifstream in(second, std::ios::binary);
+    const std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+
+    // Dropped captures are neither written nor reported.
+    outcomes.clear();
+    _view->captureNextFrame(dir.file("dropped.png"), note("dropped"));
+    _view->dropPendingCaptures();
+    _view->swapBuffers();
+    EXPECT_TRUE(outcomes.empty());
+    EXPECT_FALSE(std::ifstream(dir.file("dropped.png")).good());
 }
 
 TEST_F(GaleEAGLViewTest, GLViewTakesTheViewsPixelSizeAndForgetsAViewThatGoes) {

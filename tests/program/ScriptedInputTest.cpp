@@ -1,11 +1,13 @@
 // Script lines: a tap, a drag and a wheel turn read with their numbers, and a line that does not read
 // (a missing or extra number, a word, an infinity or a hex float for a number, no turns, no notches)
-// fails the script naming it.
+// fails the script naming it; so does a shot whose picture was not written.
 #include "app/linux/ScriptedInput.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -71,6 +73,33 @@ TEST(ScriptedInputTest, ABadLineIsNamedOnOneLine) {
     std::string error;
     EXPECT_FALSE(ScriptedInput::parse("5 tap 400 300\rFORGED-LINE\x1b[2J\n", actions, error));
     EXPECT_EQ(error, "line 1: 5 tap 400 300\\rFORGED-LINE\\x1b[2J");
+}
+
+// A shot the view could not write, and one no frame was drawn after before the run ended, fail the
+// script naming their lines; written shots do not. The view may call back after the script has gone.
+TEST(ScriptedInputTest, AShotNotWrittenFailsTheScriptNamingItsLine) {
+    std::vector<ScriptedInput::Action> actions;
+    std::string error;
+    ASSERT_TRUE(ScriptedInput::parse("# shots\n0 shot title\n0 shot full-disk\n\n1 shot minimised\n1 shot late\n",
+                                     actions, error))
+        << error;
+    std::vector<std::pair<std::string, ScriptedInput::ShotDone>> asked;
+    auto script = std::make_unique<ScriptedInput>(
+        std::move(actions), nullptr, "out",
+        [&asked](const std::string& path, ScriptedInput::ShotDone done) { asked.emplace_back(path, std::move(done)); });
+    script->update();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].first, "out/title.png");
+    asked[0].second(true);
+    asked[1].second(false);
+    script->update();
+    ASSERT_EQ(asked.size(), 4u);
+    asked[3].second(true);
+    EXPECT_EQ(script->failure(), "shot full-disk (line 3): its picture could not be written; "
+                                 "shot minimised (line 5): no frame was drawn after it");
+
+    script.reset();
+    asked[2].second(true); // a frame after the script has gone touches nothing of it
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 # The program in a real window under Xvfb, driven by scripted input through SDL's event queue:
 #   lifecycle: in a run (started by the built-in player) a pushed minimise sends the program to the
 #              background (its state says so) and pauses the run with the settings panel; a restore
-#              brings it back and the frames with it (the shot asked for while minimised is written),
+#              brings it back and the frames with it (both shots asked for while minimised are written),
 #              Escape twice opens and closes the exit dialog over it and leaves the run paused, and a
 #              pushed close ends the program with 0;
 #   title:     on the title a minimise pauses nothing, Escape opens and closes the exit dialog, close

@@ -252,6 +252,9 @@ FrameLoop::Result FrameLoop::turn(Application& app) {
     bool lastFrameAsked = false; // the next frame is the last one
     bool endAsked = false;       // the director has been asked to end: the next frame purges it
     bool captured = true;
+    // The screenshot is asked for until a swap takes it (a layout's draw may take it early).
+    bool screenshotWaiting = false;
+    bool screenshotWritten = false;
     std::optional<EndSignals> signals;
     if (!windowed) {
         signals.emplace();
@@ -279,8 +282,12 @@ FrameLoop::Result FrameLoop::turn(Application& app) {
             lastFrameAsked = true;
         }
         view.layoutIfNeeded();
-        if (lastFrameAsked && !endAsked && capture && !view.hasPendingCapture()) {
-            view.captureNextFrame(settings.screenshot);
+        if (lastFrameAsked && !endAsked && capture && !screenshotWaiting) {
+            screenshotWaiting = true;
+            view.captureNextFrame(settings.screenshot, [&screenshotWaiting, &screenshotWritten](bool written) {
+                screenshotWaiting = false;
+                screenshotWritten = written;
+            });
         }
         const GaleDirectorCaller::Tick tick = GaleDirectorCaller::tick();
         if (tick == GaleDirectorCaller::Tick::NO_LINK) {
@@ -295,18 +302,18 @@ FrameLoop::Result FrameLoop::turn(Application& app) {
         }
         if (lastFrameAsked) {
             if (capture) {
-                if (view.hasPendingCapture()) {
-                    // The frame presented nothing: what it drew is still in the frame buffer.
-                    view.captureNextFrame({});
-                    captured = view.captureNow(settings.screenshot);
-                } else {
-                    captured = view.lastCaptureSucceeded();
-                }
+                // When the frame presented nothing, what it drew is still in the frame buffer.
+                captured = screenshotWaiting ? view.captureNow(settings.screenshot) : screenshotWritten;
             }
+            // No frame is drawn after the last: the other pictures still waiting get none, and their
+            // callers (a script's shots) learn it as a picture never taken.
+            view.dropPendingCaptures();
             Director::getInstance()->end();
             endAsked = true;
         }
     }
+    // Also when the director ended on its own: no callback may outlive this loop's locals.
+    view.dropPendingCaptures();
     return captured ? Result::ENDED : Result::CAPTURE_FAILED;
 }
 

@@ -5,7 +5,9 @@
 // hidden window is the background, shown again the foreground; a lost focus only resigns active),
 // lays the view out when its window changed, and ticks the display link. A frame budget, a closed
 // window or (headless) SIGINT or SIGTERM makes the next frame the last one: it is captured when a
-// screenshot is asked for, then the director is ended and the frame after purges it.
+// screenshot is asked for (a frame that presented nothing leaves its frame buffer, which is written),
+// then the director is ended and the frame after purges it. Other captures still waiting at the end
+// are dropped unwritten, their callbacks never called.
 // The launch comes in pieces, so the program's controller can run them among its own steps.
 #pragma once
 

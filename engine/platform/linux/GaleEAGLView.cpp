@@ -229,10 +229,29 @@ void GaleEAGLView::layoutIfNeeded() {
 
 bool GaleEAGLView::makeContextCurrent() { return _renderer && _renderer->makeCurrent(); }
 
+void GaleEAGLView::captureNextFrame(const std::string& path, CaptureDone done) {
+    auto same = std::find_if(_captures.begin(), _captures.end(),
+                             [&path](const PendingCapture& capture) { return capture.path == path; });
+    if (same == _captures.end()) {
+        same = _captures.insert(_captures.end(), PendingCapture{path, {}});
+    }
+    if (done) {
+        same->done.push_back(std::move(done));
+    }
+}
+
 void GaleEAGLView::swapBuffers() {
-    if (!_capturePath.empty()) {
-        const std::string path = std::exchange(_capturePath, std::string());
-        _lastCaptureSucceeded = captureNow(path);
+    if (!_captures.empty()) {
+        // Taken out first: a callback may ask for the next frame's pictures.
+        const std::vector<PendingCapture> captures = std::exchange(_captures, {});
+        _lastCaptureSucceeded = true;
+        for (const PendingCapture& capture : captures) {
+            const bool written = captureNow(capture.path);
+            _lastCaptureSucceeded = _lastCaptureSucceeded && written;
+            for (const CaptureDone& done : capture.done) {
+                done(written);
+            }
+        }
     }
     if (_discardFramebufferSupported && _depthFormat != 0) {
         // The depth of a finished frame is never read again. A window's own frame buffer names its

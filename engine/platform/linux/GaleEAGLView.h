@@ -109,7 +109,7 @@ public:
     void layoutIfNeeded();
     /// Makes the view's context current. False (logged) when refused.
     bool makeContextCurrent();
-    /// Presents the finished frame; a capture asked for is taken first.
+    /// Presents the finished frame; the captures asked for are taken first.
     void swapBuffers();
 
     /// What a capture writes, by the path's extension in any case: ".png" a PNG, ".jpg" and ".jpeg" a
@@ -117,11 +117,19 @@ public:
     enum class CaptureType { NONE, PNG, JPEG };
     static CaptureType captureTypeFor(const std::string& path);
 
-    /// The next presented frame is written to `path` (a PNG or JPEG, as captureTypeFor says).
-    void captureNextFrame(const std::string& path) { _capturePath = path; }
+    /// Told whether a capture's picture was written, once the swap that takes it has tried.
+    using CaptureDone = std::function<void(bool written)>;
+    /// The next presented frame is written to `path` (a PNG or JPEG, as captureTypeFor says), then
+    /// `done` (may be empty) is told the outcome. Every capture asked for before that frame gets it, so
+    /// pictures asked for while no frame is drawn (a minimised window) all show the first frame after;
+    /// a path already waiting is written once, and each of its callbacks is told.
+    void captureNextFrame(const std::string& path, CaptureDone done = nullptr);
     /// True while a capture waits for a frame.
-    bool hasPendingCapture() const { return !_capturePath.empty(); }
-    /// False when the last capture taken at a swap could not be written (true before any).
+    bool hasPendingCapture() const { return !_captures.empty(); }
+    /// Forgets the captures waiting without writing them; their callbacks are never called. The
+    /// callbacks go with them, so nothing they hold is used after.
+    void dropPendingCaptures() { _captures.clear(); }
+    /// False when a capture taken at the last swap that took any could not be written (true before any).
     bool lastCaptureSucceeded() const { return _lastCaptureSucceeded; }
     /// Writes the frame buffer as it is now to `path`, replacing only a regular file. False (logged)
     /// on failure, an unknown extension among them.
@@ -206,7 +214,12 @@ private:
     float _contentScaleFactor = 1.0f; // pixels per point
     SDL_Window* _window = nullptr;    // owned; null offscreen
     VideoHold _video;                 // this view's start of SDL's video; empty offscreen
-    std::string _capturePath;         // empty: no capture asked for
+    // A picture asked for, waiting for the next presented frame; each path once.
+    struct PendingCapture {
+        std::string path;
+        std::vector<CaptureDone> done; // each caller's, none empty
+    };
+    std::vector<PendingCapture> _captures; // in the order asked
     bool _lastCaptureSucceeded = true;
     GLView* _glview = nullptr; // borrowed; cleared by the GL view
     std::function<void()> _whenViewGoes; // the GL view's, told when this view goes

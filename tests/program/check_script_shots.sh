@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# A script's shots at the end of a windowed run with --screenshot:
+#   last-frame: a shot asked on the turn the window closes shares the last frame with the screenshot,
+#               and both are written (exit 0);
+#   minimised:  a shot asked while minimised, then a close: no frame is drawn after it, so the script
+#               fails naming its line (exit 1), and the screenshot is still written from the frame
+#               buffer.
+# Usage: check_script_shots.sh <tarrowind> <output folder>
+set -euo pipefail
+xvfb="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/run_in_xvfb.sh"
+program=$1
+out=$2
+rm -rf "$out"
+mkdir -p "$out"
+
+run() { # name, wanted status, script text
+    local name=$1 want=$2
+    mkdir -p "$out/$name/data"
+    printf '%b' "$3" >"$out/$name.script"
+    local status=0
+    timeout 240 "$xvfb" "$program" --window 270x480 --data-dir "$out/$name/data" --out "$out/$name" \
+        --screenshot "$out/$name/final.png" --script "$out/$name.script" >"$out/$name.log" 2>&1 || status=$?
+    if [ "$status" -ne "$want" ]; then
+        echo "$name: exit status $status (want $want)" >&2
+        tail -20 "$out/$name.log" >&2
+        exit 1
+    fi
+    test -s "$out/$name/final.png" || { echo "$name: no final.png" >&2; exit 1; }
+}
+
+run last-frame 0 '0 state\n30 shot last\n30 close\n'
+test -s "$out/last-frame/last.png" || { echo "last-frame: no last.png" >&2; exit 1; }
+
+run minimised 1 '10 minimise\n20 shot minimised\n30 close\n'
+grep -q "failed: shot minimised (line 2): no frame was drawn after it" "$out/minimised.log" ||
+    { echo "minimised: the failure does not name the shot's line:" >&2; tail -20 "$out/minimised.log" >&2; exit 1; }
+test ! -e "$out/minimised/minimised.png" || { echo "minimised: minimised.png written without a frame" >&2; exit 1; }
