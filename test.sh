@@ -41,7 +41,8 @@ ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 300
 # ThreadSanitizer pass over the tests that use threads (suites named *ThreadTest): the task pool and
 # the scheduler in core, the texture cache's loader thread in the renderer, audio's buffer loader,
 # music streaming thread and manager initialiser, the bridge's course download and network
-# connection. Only their executable is built.
+# connection, the course's drop log shared by the download's check and the run start. Only their
+# executable is built.
 phase "building the thread tests"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGALE_TSAN=ON -DGALE_BUILD_TESTS=ON \
     -DGALE_WARNINGS_AS_ERRORS=ON

@@ -196,9 +196,9 @@ bool readCourseEntry(std::string_view archive, const std::string& name, std::str
     return true;
 }
 
-bool isUsableCourseArchive(std::string_view archive) {
+bool isUsableCourseArchive(std::string_view archive, std::shared_ptr<CourseDropReports> reports) {
     // One parser for all entries: an entry the same as one before logs its dropped patterns no more.
-    CoursePatterns patterns;
+    CoursePatterns patterns(std::move(reports));
     for (const char* name : kEntryNames) {
         std::string text;
         if (!readCourseEntry(archive, name, text) || !patterns.parse(text) || !patterns.isUsable()) {

@@ -5,8 +5,11 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
+
+class CourseDropReports;
 
 /// Largest entry, uncompressed, that is read; a larger one counts as unreadable.
 constexpr std::size_t kMaxCourseEntrySize = 1024 * 1024;
@@ -29,6 +32,7 @@ bool readCourseEntry(std::string_view archive, const std::string& name, std::str
 
 /// True when all eight entries read and each parses into patterns with which every draw succeeds
 /// (the check a downloaded archive must pass before it replaces the stored one). Patterns the parse
-/// drops, those too dense to play among them, do not count; an entry that repeats an earlier one's
-/// text logs its drops no more.
-bool isUsableCourseArchive(std::string_view archive);
+/// drops, those too dense to play among them, do not count; a list whose drops `reports` has seen
+/// (an earlier entry's, or the course's when the manager's are handed in) logs them no more. Without
+/// `reports` the check remembers the lists it logged on its own.
+bool isUsableCourseArchive(std::string_view archive, std::shared_ptr<CourseDropReports> reports = nullptr);

@@ -155,12 +155,15 @@ std::optional<Fault> readPattern(const Json::Value& element, PatternConfig& out)
     return std::nullopt;
 }
 
-/// Logs a list's dropped patterns: the first few in full, then a count for each reason.
+/// Logs a list's dropped patterns: the first few in full, then a count for each reason. The list is
+/// claimed at its first drop, so a list without drops takes no place among the reports.
 class DropLog {
 public:
-    explicit DropLog(bool quiet) : _quiet(quiet) {}
+    DropLog(CourseDropReports& reports, std::string_view text) : _reports(reports), _text(text) {}
     void add(Json::ArrayIndex index, const Fault& fault) {
-        ++_total;
+        if (_total++ == 0) {
+            _quiet = !_reports.claim(_text);
+        }
         if (_quiet) {
             return;
         }
@@ -182,10 +185,11 @@ public:
             }
         }
     }
-    std::size_t total() const { return _total; }
 
 private:
-    bool _quiet;
+    CourseDropReports& _reports;
+    std::string_view _text;
+    bool _quiet = false;
     int _shown = 0;
     std::size_t _total = 0;
     std::array<std::size_t, static_cast<std::size_t>(Drop::Count)> _rest{};
@@ -195,6 +199,19 @@ private:
 constexpr std::size_t kReportedTextsKept = 16;
 
 } // namespace
+
+bool CourseDropReports::claim(std::string_view text) {
+    const std::size_t hash = std::hash<std::string_view>{}(text);
+    const std::lock_guard<std::mutex> lock(_mutex);
+    if (std::find(_texts.begin(), _texts.end(), hash) != _texts.end()) {
+        return false;
+    }
+    if (_texts.size() == kReportedTextsKept) {
+        _texts.erase(_texts.begin());
+    }
+    _texts.push_back(hash);
+    return true;
+}
 
 bool CoursePatterns::parse(std::string_view text) {
     clear();
@@ -216,9 +233,10 @@ bool CoursePatterns::parse(std::string_view text) {
         gale::log("MapManager: the course text is not a list of patterns");
         return false;
     }
-    const std::size_t textHash = std::hash<std::string_view>{}(text);
-    const bool reported = std::find(_reportedTexts.begin(), _reportedTexts.end(), textHash) != _reportedTexts.end();
-    DropLog drops(reported);
+    if (!_reports) {
+        _reports = std::make_shared<CourseDropReports>();
+    }
+    DropLog drops(*_reports, text);
     for (Json::ArrayIndex i = 0; i < root.size(); ++i) {
         PatternConfig pattern;
         if (std::optional<Fault> fault = readPattern(root[i], pattern)) {
@@ -237,12 +255,6 @@ bool CoursePatterns::parse(std::string_view text) {
         level.patterns.push_back(std::move(pattern));
     }
     drops.finish();
-    if (drops.total() > 0 && !reported) {
-        if (_reportedTexts.size() == kReportedTextsKept) {
-            _reportedTexts.erase(_reportedTexts.begin());
-        }
-        _reportedTexts.push_back(textHash);
-    }
     return true;
 }
 

@@ -5,8 +5,11 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class GameRandom;
@@ -62,16 +65,35 @@ constexpr int kMaxObjectsPerStretch = 8;
 /// How many dropped patterns of one list are logged one a line; the rest are counted by reason.
 constexpr int kDropsLoggedInFull = 3;
 
+/// The lists whose dropped patterns were logged in this launch, shared by the readers of the course
+/// (the download's check on the transfer's thread, the run start on the main thread) so that a list's
+/// drops are logged once, by whichever reads it first. Safe to use from any thread.
+class CourseDropReports {
+public:
+    /// True for the first caller to claim the text, who then logs its drops; false once it was claimed.
+    /// Only the 16 texts claimed last are remembered: an older one is claimed afresh.
+    bool claim(std::string_view text);
+
+private:
+    std::mutex _mutex;
+    std::vector<std::size_t> _texts; // hashes, oldest first; guarded by _mutex
+};
+
 /// The patterns of one entry, by level. Empty until parsed.
 class CoursePatterns {
 public:
+    /// Remembers the lists it logged in its own CourseDropReports, made at the first parse.
+    CoursePatterns() = default;
+    /// Shares `reports` with the other readers of the course; with a null one, as above.
+    explicit CoursePatterns(std::shared_ptr<CourseDropReports> reports) : _reports(std::move(reports)) {}
+
     /// Replaces the levels with the patterns of a JSON array. A pattern that is not an object with
     /// finite numbers offset, tail and gaps >= 0, an integer weight >= 0, lvl in 0..kMaxPatternLevel, a
     /// non-empty "objects" whose "t" are integers 0-7 and whose "l" are bools, and objects no denser than
     /// kMaxObjectsPerStretch per kDensityStretch units (above) is dropped. The first kDropsLoggedInFull
-    /// drops of a list are logged a line each and the rest in one line per reason with their count; a
-    /// text whose drops this instance has already logged logs them no more. False (no levels) when the
-    /// text is not a JSON array.
+    /// drops of a list are logged a line each and the rest in one line per reason with their count,
+    /// unless its CourseDropReports has seen the text's drops already. False (no levels) when the text
+    /// is not a JSON array.
     bool parse(std::string_view text);
 
     /// True when there is at least one level and every level from 0 to the highest has a total weight
@@ -92,7 +114,7 @@ public:
 private:
     std::vector<LevelConfig> _levels;
     int _levelCursor = 0;
-    // Hashes of the texts whose dropped patterns were logged (the newest few), so that the same stored
-    // list read at every run start logs them once.
-    std::vector<std::size_t> _reportedTexts;
+    // Shared with the course's other readers, so the same list read by the download's check and at every
+    // run start logs its drops once; null until the first parse when none was handed in.
+    std::shared_ptr<CourseDropReports> _reports;
 };

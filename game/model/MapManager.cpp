@@ -20,7 +20,8 @@ bool isRegularFile(const std::string& path) {
 
 } // namespace
 
-MapManager::MapManager(Setup setup) : _setup(std::move(setup)) {
+MapManager::MapManager(Setup setup)
+    : _setup(std::move(setup)), _dropReports(std::make_shared<CourseDropReports>()), _patterns(_dropReports) {
     // A download's atomic write killed midway leaves its temporary file. The write runs on the main
     // thread, as this does, and none was started for this manager: none is under way.
     if (!_setup.writablePath.empty()) {
@@ -121,8 +122,11 @@ bool MapManager::checkForUpdate() {
                 self->onDownloaded(build);
             }
         },
-        // Runs on the transfer's thread: it touches nothing but the body.
-        [](const std::string& body) { return body.size() <= kMaxCourseArchiveSize && isUsableCourseArchive(body); },
+        // Runs on the transfer's thread: it touches nothing but the body and the thread-safe drop reports,
+        // held by value since the transfer may outlive the manager.
+        [reports = _dropReports](const std::string& body) {
+            return body.size() <= kMaxCourseArchiveSize && isUsableCourseArchive(body, reports);
+        },
         kMaxCourseArchiveSize,
         [self = this](int build) {
             if (MapManager::getInstance() == self && self->_setup.settings) {

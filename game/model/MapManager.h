@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 
 class GameClock;
@@ -65,7 +66,9 @@ public:
     /// Asks the course server for a newer archive; false (no request) when no server is set or there
     /// is no download function. Only an archive the reader would take (within its size and entry
     /// bounds, its eight entries usable) replaces the stored one; the check runs with the transfer,
-    /// off the main thread. The build is stored only while this manager is still the installed one.
+    /// off the main thread, and shares the manager's memory of logged drops, so a list's drops are
+    /// logged once in a launch, by the check or a run start, whichever reads it first. The build is
+    /// stored only while this manager is still the installed one.
     bool checkForUpdate();
     /// The update URL for the stored build (default 1), or for the last refused build when that is
     /// newer, so that a refused archive is not fetched again; empty when no server is set.
@@ -83,5 +86,7 @@ private:
     void discardDownloadedMaps();
 
     Setup _setup;
-    CoursePatterns _patterns;
+    // Shared with _patterns and with the download's check, which may outlive the manager.
+    std::shared_ptr<CourseDropReports> _dropReports;
+    CoursePatterns _patterns; // after _dropReports, which it is made with
 };

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -176,6 +177,38 @@ TEST(CoursePatternsTest, ManyDroppedPatternsAreLoggedInAFewLinesOnce) {
     CoursePatterns fresh;
     ASSERT_TRUE(fresh.parse(list));
     EXPECT_EQ(lines.size(), 5u);
+    gale::detail::setLogObserver({});
+}
+
+// Readers sharing one CourseDropReports (the download's check and the run start) log a list's drops
+// once between them. Only lists with drops take one of the 16 places: clean lists read meanwhile leave
+// it remembered, 16 other lists with drops push it out.
+TEST(CoursePatternsTest, ReadersSharingReportsLogAListsDropsOnce) {
+    const auto list = [](int tail, bool dropping) {
+        return "[" + pattern(R"("lvl":0,"weight":1,"offset":0,"tail":)" + std::to_string(500 + tail)) +
+               (dropping ? "," + pattern(R"("lvl":0,"weight":1,"offset":0,"tail":0)") : std::string()) + "]";
+    };
+    std::size_t lines = 0;
+    gale::detail::setLogObserver([&lines](std::string_view) { ++lines; });
+    const auto linesOf = [&lines](CoursePatterns& reader, const std::string& text) {
+        lines = 0;
+        EXPECT_TRUE(reader.parse(text));
+        return lines;
+    };
+    const auto reports = std::make_shared<CourseDropReports>();
+    CoursePatterns check(reports);
+    CoursePatterns run(reports);
+    const std::string first = list(0, true);
+    EXPECT_EQ(linesOf(check, first), 1u);
+    EXPECT_EQ(linesOf(run, first), 0u);
+    for (int i = 1; i <= 20; ++i) {
+        EXPECT_EQ(linesOf(run, list(i, false)), 0u);
+    }
+    EXPECT_EQ(linesOf(check, first), 0u);
+    for (int i = 1; i <= 16; ++i) {
+        EXPECT_EQ(linesOf(run, list(i, true)), 1u);
+    }
+    EXPECT_EQ(linesOf(check, first), 1u);
     gale::detail::setLogObserver({});
 }
 

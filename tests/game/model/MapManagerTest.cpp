@@ -270,11 +270,13 @@ TEST_F(MapManagerTest, AnArchivePilingObjectsOnOneSpotIsRefusedAndAStoredOneDisc
         logLines.clear();
         EXPECT_FALSE(downloads[0].accept(archive));
         EXPECT_NE(logLines.find(c.dropped), std::string::npos) << logLines;
-        // Taken by an earlier build and stored: the next load drops it and reads the packaged course.
+        // Taken by an earlier build and stored: the next launch's load drops it and reads the packaged
+        // course.
         gale::test::writeFile(writablePath, archive);
         settings.build = 12;
         logLines.clear();
-        EXPECT_EQ(firstDrawn(*MapManager::getInstance(), false), "all");
+        MapManager nextLaunch(setup());
+        EXPECT_EQ(firstDrawn(nextLaunch, false), "all");
         EXPECT_NE(logLines.find(c.dropped), std::string::npos) << logLines;
         EXPECT_FALSE(std::filesystem::exists(writablePath));
         EXPECT_EQ(settings.build, 0);
@@ -323,7 +325,7 @@ std::size_t countOf(const std::string& text, const std::string& part) {
 }
 
 // Every entry a usable list beside thousands of patterns of no length: the download's check logs the
-// drops in a few lines, the stored archive's first load too, and its later loads not again.
+// drops in a few lines, and the stored archive's loads in the same launch not again.
 TEST_F(MapManagerTest, AStoredListWithManyDroppedPatternsIsLoggedInAFewLinesOnce) {
     std::string text = "[";
     for (int i = 0; i < 2000; ++i) {
@@ -345,7 +347,7 @@ TEST_F(MapManagerTest, AStoredListWithManyDroppedPatternsIsLoggedInAFewLinesOnce
         SCOPED_TRACE(run);
         logLines.clear();
         EXPECT_EQ(firstDrawn(*MapManager::getInstance(), run == 1), "good");
-        EXPECT_EQ(countOf(logLines, " dropped"), run == 0 ? 4u : 0u) << logLines;
+        EXPECT_EQ(countOf(logLines, " dropped"), 0u) << logLines;
     }
     EXPECT_TRUE(std::filesystem::exists(writablePath));
     EXPECT_EQ(settings.build, 12);
