@@ -180,8 +180,7 @@ namespace {
 
 // Gives the file at path the first free name of "<path>.bad", "<path>.bad.1", ... through `place`,
 // which makes the name and fails with errno EEXIST when it is taken. Answers the name, or empty.
-template <class Place>
-std::string placeAside(const std::string& path, Place place) {
+template <class Place> std::string placeAside(const std::string& path, Place place) {
     constexpr int kMaxKept = 100;
     for (int i = 0; i < kMaxKept; ++i) {
         std::string kept = path + ".bad";
