@@ -53,6 +53,12 @@ bool isJsonSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
+void skipJsonSpace(std::string_view text, std::size_t& pos) {
+    while (pos < text.size() && isJsonSpace(text[pos])) {
+        ++pos;
+    }
+}
+
 // An entry is one level deep; a value nested deeper is no entry and is not followed further.
 constexpr int kMaxDepth = 16;
 
@@ -71,11 +77,7 @@ public:
 private:
     bool at(std::size_t pos, char c) const { return pos < _text.size() && _text[pos] == c; }
 
-    void skipSpace(std::size_t& pos) const {
-        while (pos < _text.size() && isJsonSpace(_text[pos])) {
-            ++pos;
-        }
-    }
+    void skipSpace(std::size_t& pos) const { skipJsonSpace(_text, pos); }
 
     bool value(std::size_t& pos, int depth) const {
         if (pos >= _text.size()) {
@@ -291,11 +293,7 @@ public:
     }
 
 private:
-    void skipSpace(std::size_t& pos) const {
-        while (pos < _text.size() && isJsonSpace(_text[pos])) {
-            ++pos;
-        }
-    }
+    void skipSpace(std::size_t& pos) const { skipJsonSpace(_text, pos); }
 
     // Whether an entry may start at pos: a '{' after a comma, a '}' or a line break. (One after '[' is
     // taken to be nested in an entry: the list's own first entry is where the walk begins.)
@@ -483,12 +481,14 @@ std::vector<LeaderboardEntry> Leaderboard::load() {
 
 bool Leaderboard::report(const LeaderboardEntry& entry) {
     std::vector<LeaderboardEntry> all = load();
+    // The entries read are UTF-8 already; the new one is mended, so the file stays UTF-8.
     all.push_back(entry);
+    all.back().board = mendedUTF8(entry.board);
+    all.back().player = mendedUTF8(entry.player);
     if (all.size() > kMaxEntries) {
         all.erase(all.begin(), all.end() - kMaxEntries);
     }
-    // One entry a line, so that damage to one stays on its line; the texts UTF-8 whatever they came as
-    // (those read are; the new one is mended).
+    // One entry a line, so that damage to one stays on its line.
     Json::StreamWriterBuilder builder;
     builder["indentation"] = "";
     builder["emitUTF8"] = true;
@@ -498,9 +498,9 @@ bool Leaderboard::report(const LeaderboardEntry& entry) {
     for (std::size_t i = 0; i < all.size(); ++i) {
         const LeaderboardEntry& e = all[i];
         Json::Value item(Json::objectValue);
-        item["board"] = mendedUTF8(e.board);
+        item["board"] = e.board;
         item["score"] = Json::Int64(e.score);
-        item["player"] = mendedUTF8(e.player);
+        item["player"] = e.player;
         item["time"] = Json::Int64(e.time);
         writer->write(item, &file);
         file << (i + 1 < all.size() ? ",\n" : "\n");

@@ -161,7 +161,8 @@ class DropLog {
 public:
     DropLog(CourseDropReports& reports, std::string_view text) : _reports(reports), _text(text) {}
     void add(Json::ArrayIndex index, const Fault& fault) {
-        if (_total++ == 0) {
+        if (!_claimed) {
+            _claimed = true;
             _quiet = !_reports.claim(_text);
         }
         if (_quiet) {
@@ -189,9 +190,9 @@ public:
 private:
     CourseDropReports& _reports;
     std::string_view _text;
-    bool _quiet = false;
+    bool _claimed = false; // the list was claimed at its first drop
+    bool _quiet = false;   // another reader logged it
     int _shown = 0;
-    std::size_t _total = 0;
     std::array<std::size_t, static_cast<std::size_t>(Drop::Count)> _rest{};
 };
 
