@@ -4,36 +4,21 @@
 #include "bridge/Leaderboard.h"
 
 #include "core/ConvertUTF.h"
-#include "core/Log.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 using gale::bridge::Leaderboard;
 using gale::bridge::LeaderboardEntry;
+using gale::test::LogLines;
 
 namespace {
-
-void writeText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
-// The log lines written while it lives.
-class LogLines {
-public:
-    LogLines() {
-        gale::detail::setLogObserver([this](std::string_view line) { lines.emplace_back(line); });
-    }
-    ~LogLines() { gale::detail::setLogObserver({}); }
-    LogLines(const LogLines&) = delete;
-    LogLines& operator=(const LogLines&) = delete;
-    std::vector<std::string> lines;
-};
 
 std::string entryText(std::int64_t score, const std::string& player) {
     return R"({"board":"zvk.weekly","score":)" + std::to_string(score) + R"(,"player":")" + player +
@@ -73,7 +58,7 @@ TEST(LeaderboardTest, ABrokenFileIsAnEmptyBoardMovedAsideAndTheNextScoreIsWritte
         SCOPED_TRACE(c.name);
         gale::test::TempDir data;
         const std::string path = data.file("leaderboard.json");
-        writeText(path, c.text);
+        gale::test::writeFile(path, c.text);
         Leaderboard board(path);
         EXPECT_TRUE(board.entries().empty());
         ASSERT_TRUE(board.report({"zvk.weekly", 12, "p", 1700000000}));
@@ -141,21 +126,21 @@ TEST(LeaderboardTest, AnEntryThatCannotBeReadCostsNoOther) {
         SCOPED_TRACE(c.name);
         gale::test::TempDir data;
         const std::string path = data.file("leaderboard.json");
-        writeText(path, c.text);
+        gale::test::writeFile(path, c.text);
         Leaderboard board(path);
         {
             LogLines log;
             const std::vector<LeaderboardEntry> shown = board.entries();
             EXPECT_EQ(scoresOf(shown), c.scores);
             ASSERT_GE(shown.size(), 2u);
-            ASSERT_EQ(log.lines.size(), 1u);
-            EXPECT_NE(log.lines[0].find(c.logged), std::string::npos) << log.lines[0];
-            EXPECT_EQ(log.lines[0].find("cut short"), std::string::npos) << log.lines[0]; // each list is closed
+            ASSERT_EQ(log.lines().size(), 1u);
+            EXPECT_NE(log.lines()[0].find(c.logged), std::string::npos) << log.lines()[0];
+            EXPECT_EQ(log.lines()[0].find("cut short"), std::string::npos) << log.lines()[0]; // each list is closed
         }
         {
             LogLines log;
             ASSERT_TRUE(board.report({"zvk.weekly", 12, "p", 1700000000}));
-            EXPECT_EQ(log.lines.size(), 1u);
+            EXPECT_EQ(log.lines().size(), 1u);
         }
         std::vector<std::int64_t> after = c.scores;
         after.push_back(12);
@@ -189,11 +174,11 @@ TEST(LeaderboardTest, AFileCutShortKeepsItsWholeEntries) {
         SCOPED_TRACE(c.name);
         gale::test::TempDir data;
         const std::string path = data.file("leaderboard.json");
-        writeText(path, c.text);
+        gale::test::writeFile(path, c.text);
         Leaderboard board(path);
         LogLines log;
         EXPECT_EQ(scoresOf(board.entries()), c.scores);
-        EXPECT_EQ(log.lines.size(), 1u);
+        EXPECT_EQ(log.lines().size(), 1u);
         ASSERT_TRUE(board.report({"zvk.weekly", 12, "p", 1700000000}));
         std::vector<std::int64_t> after = c.scores;
         after.push_back(12);
@@ -209,7 +194,7 @@ TEST(LeaderboardTest, AFileKeptAsideIsNeverOverwritten) {
     Leaderboard board(path);
     const std::string texts[] = {"[" + kFirst + ",{\"board\":[", "not a board", "[" + kFirst + "," + kFirst + "}]"};
     for (const std::string& text : texts) {
-        writeText(path, text);
+        gale::test::writeFile(path, text);
         ASSERT_TRUE(board.report({"zvk.weekly", 12, "p", 1700000000}));
     }
     EXPECT_EQ(gale::test::readFile(path + ".bad"), texts[0]);
@@ -232,7 +217,7 @@ TEST(LeaderboardTest, TheFileIsWrittenOneEntryALineInUTF8) {
     EXPECT_TRUE(gale::isLegalUTF8String(&start, start + text.size())) << text;
     LogLines log;
     const std::vector<LeaderboardEntry> read = board.entries();
-    EXPECT_TRUE(log.lines.empty());
+    EXPECT_TRUE(log.lines().empty());
     ASSERT_EQ(read.size(), 2u);
     EXPECT_EQ(read[0].player, "line\nbreak \"quoted\" 李雷");
     EXPECT_EQ(read[1].player, "bad \xEF\xBF\xBD\xEF\xBF\xBD bytes");
@@ -248,7 +233,7 @@ TEST(LeaderboardTest, ScoresKeepTheNewestUpToTheCapAndTodayListsTheBestFirst) {
         text += (i ? "," : "") + std::string(R"({"board":"zvk.weekly","score":)") + std::to_string(i) +
                 R"(,"player":"p","time":)" + std::to_string(noon - 3 * 86400) + "}";
     }
-    writeText(board.path(), text + "]");
+    gale::test::writeFile(board.path(), text + "]");
     ASSERT_TRUE(board.report({"zvk.weekly", 5, "p", noon}));
     ASSERT_TRUE(board.report({"other", 99, "p", noon}));
     ASSERT_TRUE(board.report({"zvk.weekly", 50, "p", noon}));

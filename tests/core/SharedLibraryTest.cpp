@@ -1,6 +1,6 @@
 #include "core/SharedLibrary.h"
 
-#include "core/Log.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -42,18 +42,7 @@ struct MissingSymbol {
     GALE_SHARED_LIBRARY_TABLE(MISSING_SYMBOL_FUNCTIONS)
 };
 
-// Collects the log lines written while it lives.
-class LogLines {
-public:
-    LogLines() {
-        detail::setLogObserver([this](std::string_view line) { _lines.emplace_back(line); });
-    }
-    ~LogLines() { detail::setLogObserver({}); }
-    const std::vector<std::string>& lines() const { return _lines; }
-
-private:
-    std::vector<std::string> _lines;
-};
+using test::LogLines;
 
 TEST(SharedLibraryTest, ResolvesEveryFunctionOnceAndTheyWork) {
     LogLines log;

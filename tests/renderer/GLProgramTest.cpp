@@ -2,7 +2,7 @@
 
 #include "support/GLRecorder.h"
 #include "support/RendererGLTest.h"
-#include "core/Log.h"
+#include "support/TestSupport.h"
 #include "core/Mat4.h"
 #include "renderer/RenderPass.h"
 
@@ -32,24 +32,7 @@ varying vec4 v_color;
 void main() { gl_FragColor = v_color * u_color[1] + u_color[0] * GE_alpha_value; }
 )";
 
-class LogLines {
-public:
-    LogLines() {
-        detail::setLogObserver([this](std::string_view line) { _lines.emplace_back(line); });
-    }
-    ~LogLines() { detail::setLogObserver({}); }
-    bool contains(const std::string& text) const {
-        for (const std::string& line : _lines) {
-            if (line.find(text) != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-private:
-    std::vector<std::string> _lines;
-};
+using test::LogLines;
 
 using GLProgramTest = RendererGLTest;
 

@@ -5,7 +5,7 @@
 
 #include "Stubs.h"
 
-#include "core/Log.h"
+#include "support/TestSupport.h"
 #include "renderer/Renderer.h"
 #include "scene/Scene.h"
 #include "skeleton/SkeletonAnimation.h"
@@ -23,20 +23,7 @@
 
 namespace skel::test {
 
-/// Keeps every log line while it lives.
-class LogLines {
-public:
-    LogLines() {
-        gale::detail::setLogObserver([this](std::string_view line) { _lines.emplace_back(line); });
-    }
-    ~LogLines() { gale::detail::setLogObserver({}); }
-    LogLines(const LogLines&) = delete;
-    LogLines& operator=(const LogLines&) = delete;
-    const std::vector<std::string>& lines() const { return _lines; }
-
-private:
-    std::vector<std::string> _lines;
-};
+using gale::test::LogLines;
 
 class SkeletonNodeTest : public gale::test::GLTest {
 protected:
