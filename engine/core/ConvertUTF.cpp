@@ -234,6 +234,30 @@ bool isLegalUTF8String(const std::uint8_t** source, const std::uint8_t* sourceEn
     return true;
 }
 
+bool isUTF8(std::string_view text) {
+    const auto* start = reinterpret_cast<const std::uint8_t*>(text.data());
+    return isLegalUTF8String(&start, start + text.size());
+}
+
+std::string mendedUTF8(std::string_view text) {
+    const auto* p = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto* end = p + text.size();
+    std::string out;
+    out.reserve(text.size());
+    while (p < end) {
+        char32_t codePoint = 0;
+        const int length = decodeUTF8Sequence(p, end, codePoint);
+        if (length > 0) {
+            out.append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(length));
+            p += length;
+        } else {
+            out += "\xEF\xBF\xBD"; // U+FFFD
+            ++p;
+        }
+    }
+    return out;
+}
+
 bool ConvertUTF8toWide(unsigned wideCharWidth, const std::string& source, char*& resultPtr,
                        const std::uint8_t*& errorPtr) {
     const auto* begin = reinterpret_cast<const std::uint8_t*>(source.data());

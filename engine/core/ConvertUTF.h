@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace gale {
 
@@ -50,6 +51,14 @@ bool isLegalUTF8(const std::uint8_t* source, int length);
 /// True when [*source, sourceEnd) is well-formed UTF-8. On false, *source stands at the first
 /// ill-formed or truncated sequence; on true, at sourceEnd.
 bool isLegalUTF8String(const std::uint8_t** source, const std::uint8_t* sourceEnd);
+
+/// True when the text is well-formed UTF-8.
+bool isUTF8(std::string_view text);
+/// The text made well-formed UTF-8 a byte at a time: each byte that starts no well-formed sequence (a
+/// stray continuation byte; the lead byte of a cut, overlong or surrogate sequence; 0xC0, 0xC1, 0xF5 to
+/// 0xFF) becomes one U+FFFD, and the bytes after it are read afresh. Well-formed text comes back as it
+/// is. The one policy for text that must be stored or shown as UTF-8.
+std::string mendedUTF8(std::string_view text);
 
 /// Converts UTF-8 into code units of `wideCharWidth` bytes: 1 validates and copies, 2 gives UTF-16,
 /// 4 gives UTF-32; any other width does nothing and returns true. `resultPtr` must point to room for

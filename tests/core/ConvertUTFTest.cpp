@@ -223,3 +223,29 @@ TEST(ConvertUTFTest, WideConversionWidths) {
 
 } // namespace
 } // namespace gale
+
+// One policy for text stored or shown as UTF-8: a U+FFFD for each byte that starts no well-formed
+// sequence, the bytes after it read afresh; well-formed text unchanged.
+TEST(ConvertUTFTest, MendingReplacesEachByteThatStartsNoSequence) {
+    using gale::isUTF8;
+    using gale::mendedUTF8;
+    const std::string fffd = "\xEF\xBF\xBD";
+    const struct {
+        std::string text;
+        std::string mended;
+    } cases[] = {
+        {"", ""},
+        {"plain \xE4\xB8\xAD \xF0\x9F\x98\x80", "plain \xE4\xB8\xAD \xF0\x9F\x98\x80"},
+        {"bad\xFF\xFE\xC0Name", "bad" + fffd + fffd + fffd + "Name"},
+        {"\xE4\xB8", fffd + fffd},                     // cut short: each byte on its own
+        {"\xED\xA0\x80", fffd + fffd + fffd},          // an encoded surrogate
+        {"\x80\xE4\xB8\xAD", fffd + "\xE4\xB8\xAD"},   // a stray continuation before a whole sequence
+        {"\xC0\x80", fffd + fffd},                     // overlong
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(mendedUTF8(c.text), c.mended);
+        EXPECT_TRUE(isUTF8(mendedUTF8(c.text)));
+        EXPECT_EQ(isUTF8(c.text), c.text == c.mended);
+    }
+}

@@ -1,5 +1,6 @@
 #include "platform/linux/TextBitmap.h"
 
+#include "core/ConvertUTF.h"
 #include "core/Log.h"
 #include "core/Services.h"
 #include "core/SharedLibrary.h"
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -84,43 +86,16 @@ using ObjectSetPtr = std::unique_ptr<FcObjectSet, ObjectSetDeleter>;
 using GlyphPtr = std::unique_ptr<FT_GlyphRec_, GlyphDeleter>;
 using StrokerPtr = std::unique_ptr<FT_StrokerRec_, StrokerDeleter>;
 
-// Invalid or truncated sequences, overlong forms, surrogates and values past U+10FFFF each become
-// one U+FFFD for their first byte.
+// Each byte that starts no well-formed sequence becomes one U+FFFD, as core's mendedUTF8 has it.
 std::u32string decodeUtf8(const char* text) {
     std::u32string out;
-    const auto* p = reinterpret_cast<const unsigned char*>(text);
-    while (*p) {
-        const unsigned char lead = *p;
-        int extra = 0;
+    const auto* p = reinterpret_cast<const std::uint8_t*>(text);
+    const auto* end = p + std::strlen(text);
+    while (p < end) {
         char32_t c = 0;
-        char32_t minimum = 0;
-        if (lead < 0x80) {
-            c = lead;
-        } else if ((lead & 0xE0) == 0xC0) {
-            extra = 1, c = lead & 0x1F, minimum = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            extra = 2, c = lead & 0x0F, minimum = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            extra = 3, c = lead & 0x07, minimum = 0x10000;
-        } else {
-            out.push_back(kReplacement);
-            ++p;
-            continue;
-        }
-        int i = 1;
-        for (; i <= extra; ++i) {
-            if ((p[i] & 0xC0) != 0x80) {
-                break;
-            }
-            c = (c << 6) | (p[i] & 0x3F);
-        }
-        if (i <= extra || c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-            out.push_back(kReplacement);
-            ++p;
-            continue;
-        }
-        out.push_back(c);
-        p += extra + 1;
+        const int length = decodeUTF8Sequence(p, end, c);
+        out.push_back(length > 0 ? c : kReplacement);
+        p += length > 0 ? length : 1;
     }
     return out;
 }
