@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <vector>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -178,22 +180,114 @@ bool readSmallFile(const std::string& path, std::size_t maxBytes, std::string& o
 
 namespace {
 
-// Gives the file at path the first free name of "<path>.bad", "<path>.bad.1", ... through `place`,
-// which makes the name and fails with errno EEXIST when it is taken. Answers the name, or empty.
-template <class Place> std::string placeAside(const std::string& path, Place place) {
-    constexpr int kMaxKept = 100;
-    for (int i = 0; i < kMaxKept; ++i) {
-        std::string kept = path + ".bad";
-        if (i > 0) {
-            kept += '.';
-            kept += std::to_string(i);
+constexpr int kMaxKeptAside = 100;
+
+std::string asideName(const std::string& path, int i) {
+    std::string kept = path + ".bad";
+    if (i > 0) {
+        kept += '.';
+        kept += std::to_string(i);
+    }
+    return kept;
+}
+
+// Whether the regular files a and b (with their stat) hold the same bytes.
+bool sameBytes(const std::string& a, const struct stat& infoA, const std::string& b, const struct stat& infoB) {
+    if (infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino) {
+        return true;
+    }
+    if (infoA.st_size != infoB.st_size) {
+        return false;
+    }
+    const int fdA = ::open(a.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fdB = fdA < 0 ? -1 : ::open(b.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    bool same = fdB >= 0;
+    char chunkA[16384];
+    char chunkB[sizeof chunkA];
+    while (same) {
+        const ssize_t gotA = ::read(fdA, chunkA, sizeof chunkA);
+        if (gotA <= 0) {
+            same = gotA == 0 && ::read(fdB, chunkB, 1) == 0;
+            break;
         }
-        if (place(kept)) {
-            return kept;
+        std::size_t gotB = 0;
+        while (gotB < static_cast<std::size_t>(gotA)) {
+            const ssize_t got = ::read(fdB, chunkB + gotB, static_cast<std::size_t>(gotA) - gotB);
+            if (got <= 0) {
+                break;
+            }
+            gotB += static_cast<std::size_t>(got);
+        }
+        same = gotB == static_cast<std::size_t>(gotA) && std::memcmp(chunkA, chunkB, gotB) == 0;
+    }
+    if (fdA >= 0) {
+        ::close(fdA);
+    }
+    if (fdB >= 0) {
+        ::close(fdB);
+    }
+    return same;
+}
+
+bool earlier(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec != b.tv_sec ? a.tv_sec < b.tv_sec : a.tv_nsec < b.tv_nsec;
+}
+
+// The series "<path>.bad", "<path>.bad.1", ... "<path>.bad.99" as it stands, for the file at path.
+struct AsideSeries {
+    std::string same;   // a name already holding the file's bytes, or empty
+    std::string oldest; // the regular file of the series set aside first (by its status change), or empty
+    std::vector<std::string> free; // names not taken, in order
+};
+
+AsideSeries lookAtSeries(const std::string& path) {
+    AsideSeries series;
+    struct stat self {};
+    const bool known = ::stat(path.c_str(), &self) == 0 && S_ISREG(self.st_mode);
+    struct timespec oldestTime {};
+    for (int i = 0; i < kMaxKeptAside; ++i) {
+        std::string kept = asideName(path, i);
+        struct stat info {};
+        if (::lstat(kept.c_str(), &info) != 0) {
+            if (errno == ENOENT) {
+                series.free.push_back(std::move(kept));
+            }
+            continue;
+        }
+        if (!S_ISREG(info.st_mode)) {
+            continue;
+        }
+        if (known && series.same.empty() && sameBytes(path, self, kept, info)) {
+            series.same = kept;
+        }
+        if (series.oldest.empty() || earlier(info.st_ctim, oldestTime)) {
+            series.oldest = kept;
+            oldestTime = info.st_ctim;
+        }
+    }
+    return series;
+}
+
+// Gives the file at path a name of the series through `place`, which makes a free name and fails with
+// errno EEXIST when it is taken: a file whose bytes the series holds already takes no new name (`kept`
+// is called with that name), and when every name is taken the oldest makes room through `replace`.
+// Answers the name, or empty.
+template <class Kept, class Place, class Replace>
+std::string placeAside(const std::string& path, Kept kept, Place place, Replace replace) {
+    const AsideSeries series = lookAtSeries(path);
+    if (!series.same.empty()) {
+        return kept(series.same) ? series.same : std::string();
+    }
+    for (const std::string& name : series.free) {
+        if (place(name)) {
+            return name;
         }
         if (errno != EEXIST) {
             return {};
         }
+    }
+    if (series.free.empty() && !series.oldest.empty() && replace(series.oldest)) {
+        return series.oldest;
     }
     return {};
 }
@@ -222,31 +316,38 @@ bool copyToNewFile(const std::string& from, const std::string& to) {
 } // namespace
 
 std::string setFileAside(const std::string& path) {
-    return placeAside(path, [&path](const std::string& kept) {
-        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, kept.c_str(), RENAME_NOREPLACE) == 0) {
-            return true;
-        }
-        // A file system without the no-replace rename: a hard link refuses an existing name too.
-        if (errno == EINVAL && ::link(path.c_str(), kept.c_str()) == 0) {
-            ::unlink(path.c_str());
-            return true;
-        }
-        return false;
-    });
+    return placeAside(
+        path, [&path](const std::string&) { return ::unlink(path.c_str()) == 0; },
+        [&path](const std::string& kept) {
+            if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, kept.c_str(), RENAME_NOREPLACE) == 0) {
+                return true;
+            }
+            // A file system without the no-replace rename: a hard link refuses an existing name too.
+            if (errno == EINVAL && ::link(path.c_str(), kept.c_str()) == 0) {
+                ::unlink(path.c_str());
+                return true;
+            }
+            return false;
+        },
+        [&path](const std::string& oldest) { return ::rename(path.c_str(), oldest.c_str()) == 0; });
 }
 
 std::string keepCopyAside(const std::string& path) {
-    return placeAside(path, [&path](const std::string& kept) {
-        // A hard link is a copy that costs nothing: the file at path is replaced by a rename later,
-        // which leaves the linked one as it is. Where links are not to be had, the bytes are copied.
-        if (::link(path.c_str(), kept.c_str()) == 0) {
-            return true;
-        }
-        if (errno == EPERM || errno == EXDEV || errno == EMLINK || errno == EOPNOTSUPP) {
-            return copyToNewFile(path, kept);
-        }
-        return false;
-    });
+    return placeAside(
+        path, [](const std::string&) { return true; },
+        [&path](const std::string& kept) {
+            if (::link(path.c_str(), kept.c_str()) == 0) {
+                return true;
+            }
+            if (errno == EPERM || errno == EXDEV || errno == EMLINK || errno == EOPNOTSUPP) {
+                return copyToNewFile(path, kept);
+            }
+            return false;
+        },
+        [&path](const std::string& oldest) {
+            std::string contents;
+            return readWholeFile(path, contents) && writeFileAtomically(oldest, contents);
+        });
 }
 
 unsigned char* readRegularFile(const std::string& path, std::size_t spare, std::int64_t* size) {

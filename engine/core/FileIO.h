@@ -24,12 +24,17 @@ bool readWholeFile(const std::string& path, std::string& out);
 /// missing file. For the small files read at launch, where a huge one can only be damage.
 bool readSmallFile(const std::string& path, std::size_t maxBytes, std::string& out);
 
-/// Renames path to "<path>.bad", or "<path>.bad.1" and on when that is taken, never over an existing
-/// file (an earlier one stays for inspection). Answers the new name, or empty when it stays in place.
+/// Renames path to the first free name of "<path>.bad", "<path>.bad.1", ... "<path>.bad.99", never
+/// over an existing file (an earlier one stays for inspection). A file whose bytes one of those names
+/// holds already is removed instead, and when all hundred are taken the one set aside first (by its
+/// status change time) makes room. Answers the name that holds the file now, or empty when it stays in
+/// place.
 std::string setFileAside(const std::string& path);
-/// Keeps a copy of the file at path under the first free name of the same series, leaving path in
-/// place, never over an existing file (at most 100 are kept). Answers the copy's name, or empty when
-/// none could be made.
+/// Keeps the bytes of the file at path under a name of the same series, leaving path in place, as
+/// setFileAside names it (no new name for bytes kept already; at the bound the oldest makes room).
+/// The copy is a hard link where the file system has them: it stays the file as it was only while path
+/// is replaced by a rename (as writeFileAtomically does), never written in place. Elsewhere, and when
+/// the oldest makes room, the bytes are copied. Answers the copy's name, or empty when none was made.
 std::string keepCopyAside(const std::string& path);
 
 /// Reads a whole regular file into a malloc'd buffer (the caller frees it with std::free) with `spare`
