@@ -16,14 +16,11 @@
 #include <string_view>
 #include <utility>
 
+#include <sys/stat.h>
+
 namespace gale::bridge {
 
 namespace {
-
-bool isUTF8(const std::string& text) {
-    const auto* start = reinterpret_cast<const std::uint8_t*>(text.data());
-    return isLegalUTF8String(&start, start + text.size());
-}
 
 bool entryFrom(const Json::Value& item, LeaderboardEntry& entry) {
     if (!item.isObject() || !item["board"].isString() || !item["score"].isInt64() || !item["player"].isString() ||
@@ -53,41 +50,71 @@ bool isJsonSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-void skipJsonSpace(std::string_view text, std::size_t& pos) {
-    while (pos < text.size() && isJsonSpace(text[pos])) {
-        ++pos;
-    }
-}
-
-// An entry is one level deep; a value nested deeper is no entry and is not followed further.
-constexpr int kMaxDepth = 16;
-
-// Where the JSON value that starts at `pos` ends, or npos when no whole value starts there: RFC 8259's
-// grammar, strictly (no comments, no trailing commas), at most kMaxDepth levels deep. It only finds the
-// value's extent; the value is read by JsonCpp.
-class ValueScanner {
+// Where the flat JSON object that starts at `pos` (a '{') ends: an object whose members are all
+// strings, numbers or literals, as every entry is, in RFC 8259's grammar, strictly. An object holding
+// an object or an array is no entry, and taking none keeps a damaged entry's open bracket from
+// swallowing the lines after it. Strings cannot hold a line break, so an object that goes on past one
+// never takes in a line that starts with '{' or '['. It only finds the object's extent; the object is
+// read by JsonCpp.
+class ObjectScanner {
 public:
-    explicit ValueScanner(std::string_view text) : _text(text) {}
+    explicit ObjectScanner(std::string_view text) : _text(text) {}
 
-    std::size_t endOfValue(std::size_t pos) const {
-        std::size_t end = pos;
-        return value(end, 0) ? end : std::string_view::npos;
+    /// The end of the object at `pos`, or npos when none is whole there; `stop` is where the scan
+    /// stopped either way.
+    std::size_t endOfObject(std::size_t pos, std::size_t& stop) const {
+        const bool whole = object(pos);
+        stop = pos;
+        return whole ? pos : std::string_view::npos;
     }
 
 private:
     bool at(std::size_t pos, char c) const { return pos < _text.size() && _text[pos] == c; }
 
-    void skipSpace(std::size_t& pos) const { skipJsonSpace(_text, pos); }
+    void skipSpace(std::size_t& pos) const {
+        while (pos < _text.size() && isJsonSpace(_text[pos])) {
+            ++pos;
+        }
+    }
 
-    bool value(std::size_t& pos, int depth) const {
+    bool object(std::size_t& pos) const {
+        ++pos; // '{'
+        skipSpace(pos);
+        if (at(pos, '}')) {
+            ++pos;
+            return true;
+        }
+        for (;;) {
+            if (!at(pos, '"') || !string(pos)) {
+                return false;
+            }
+            skipSpace(pos);
+            if (!at(pos, ':')) {
+                return false;
+            }
+            ++pos;
+            skipSpace(pos);
+            if (!scalar(pos)) {
+                return false;
+            }
+            skipSpace(pos);
+            if (at(pos, '}')) {
+                ++pos;
+                return true;
+            }
+            if (!at(pos, ',')) {
+                return false;
+            }
+            ++pos;
+            skipSpace(pos);
+        }
+    }
+
+    bool scalar(std::size_t& pos) const {
         if (pos >= _text.size()) {
             return false;
         }
         switch (_text[pos]) {
-        case '{':
-            return depth < kMaxDepth && container(pos, depth + 1, '}');
-        case '[':
-            return depth < kMaxDepth && container(pos, depth + 1, ']');
         case '"':
             return string(pos);
         case 't':
@@ -101,68 +128,36 @@ private:
         }
     }
 
-    // An object's members or an array's elements, up to `close`: '}' for an object, whose members
-    // each stand behind a key, ']' for an array.
-    bool container(std::size_t& pos, int depth, char close) const {
-        ++pos; // '{' or '['
-        skipSpace(pos);
-        if (at(pos, close)) {
-            ++pos;
-            return true;
-        }
-        for (;;) {
-            if (close == '}') {
-                if (!at(pos, '"') || !string(pos)) {
-                    return false;
-                }
-                skipSpace(pos);
-                if (!at(pos, ':')) {
-                    return false;
-                }
-                ++pos;
-                skipSpace(pos);
-            }
-            if (!value(pos, depth)) {
-                return false;
-            }
-            skipSpace(pos);
-            if (at(pos, close)) {
-                ++pos;
-                return true;
-            }
-            if (!at(pos, ',')) {
-                return false;
-            }
-            ++pos;
-            skipSpace(pos);
-        }
-    }
-
     // Control characters must be escaped; the bytes of other characters are not judged here.
     bool string(std::size_t& pos) const {
         ++pos; // '"'
         while (pos < _text.size()) {
-            const char c = _text[pos++];
+            const char c = _text[pos];
             if (c == '"') {
+                ++pos;
                 return true;
             }
             if (static_cast<unsigned char>(c) < 0x20) {
                 return false;
             }
+            ++pos;
             if (c != '\\') {
                 continue;
             }
             if (pos >= _text.size()) {
                 return false;
             }
-            const char escape = _text[pos++];
+            const char escape = _text[pos];
             if (escape == 'u') {
+                ++pos;
                 for (int i = 0; i < 4; ++i, ++pos) {
                     if (pos >= _text.size() || !std::isxdigit(static_cast<unsigned char>(_text[pos]))) {
                         return false;
                     }
                 }
-            } else if (std::string_view("\"\\/bfnrt").find(escape) == std::string_view::npos) {
+            } else if (std::string_view("\"\\/bfnrt").find(escape) != std::string_view::npos) {
+                ++pos;
+            } else {
                 return false;
             }
         }
@@ -215,128 +210,40 @@ private:
     std::string_view _text;
 };
 
-// The elements of a board's list, found without reading them, so that each is read alone and one that
-// cannot be read costs no other. The list is walked as JSON; where it stops being JSON (a bracket,
-// brace or quote left open, text that belongs to no entry), the walk takes up again at the next entry
-// start: a '{' after a comma, a '}' or a line break, from which a whole value follows.
-// The entries the game writes stand one a line, so damage stays on its line.
-class ListScanner {
-public:
-    struct Result {
-        std::vector<std::string_view> elements; // the whole values, in order
-        std::vector<std::size_t> lost;          // for each element, the entries lost before it
-        std::size_t lostAtEnd = 0;              // entries lost after the last element
-        // Text between or after the entries that belongs to none: a comma or bracket too many or missing.
-        bool stray = false;
-        bool closed = false; // the list's closing bracket was found
-    };
-
-    explicit ListScanner(std::string_view text) : _text(text), _values(text) {
-        const std::size_t last = text.find_last_not_of(" \t\n\r");
-        _closingBracket = last != std::string_view::npos && text[last] == ']' ? last : std::string_view::npos;
+// How many entries a stretch of text that is no whole entry held: none when it holds no member (a ':'),
+// so that brackets, commas and stray bytes cost nothing; else as many as the member named most often
+// in it, at least one. A damaged entry counts one whatever its strings hold (a key in a string is
+// escaped), and two entries run together count two.
+std::size_t entriesIn(std::string_view stretch) {
+    if (stretch.find(':') == std::string_view::npos) {
+        return 0;
     }
-
-    // False when the text does not start as a list.
-    bool scan(Result& out) {
-        out = Result{};
-        std::size_t pos = 0;
-        skipSpace(pos);
-        if (pos == _text.size() || _text[pos] != '[') {
-            return false;
+    std::size_t most = 1;
+    for (const std::string_view key : {"\"board\"", "\"player\"", "\"score\"", "\"time\""}) {
+        std::size_t count = 0;
+        for (std::size_t at = stretch.find(key); at != std::string_view::npos; at = stretch.find(key, at + 1)) {
+            std::size_t after = at + key.size();
+            while (after < stretch.size() && isJsonSpace(stretch[after])) {
+                ++after;
+            }
+            const bool escaped = at > 0 && stretch[at - 1] == '\\';
+            count += !escaped && after < stretch.size() && stretch[after] == ':' ? 1 : 0;
         }
-        ++pos;
-        std::size_t lost = 0;
-        bool expectElement = true; // after '[' or a comma; otherwise after an element
-        for (;;) {
-            skipSpace(pos);
-            if (pos == _text.size()) {
-                break; // cut short
-            }
-            const char c = _text[pos];
-            if (c == ']') {
-                out.closed = true;
-                if (pos == _closingBracket) {
-                    out.stray = out.stray || (expectElement && !out.elements.empty()); // "[..., ]"
-                    break;
-                }
-                out.stray = true; // a bracket too many, or text after the list: entries after it are still read
-                pos = resync(pos + 1, false, lost);
-                expectElement = true;
-                continue;
-            }
-            if (c == ',') {
-                out.stray = out.stray || expectElement; // "[," or ",,"
-                ++pos;
-                expectElement = true;
-                continue;
-            }
-            if (!expectElement && c != '{') {
-                out.stray = true; // after an element, neither a comma nor the end
-                pos = resync(pos, false, lost);
-                expectElement = true;
-                continue;
-            }
-            out.stray = out.stray || !expectElement; // two elements with no comma between them
-            const std::size_t end = _values.endOfValue(pos);
-            if (end == std::string_view::npos) {
-                pos = resync(pos, true, lost); // an element that is no whole value
-                expectElement = true;
-                continue;
-            }
-            out.elements.push_back(_text.substr(pos, end - pos));
-            out.lost.push_back(std::exchange(lost, 0));
-            pos = end;
-            expectElement = false;
-        }
-        out.lostAtEnd = lost;
-        return true;
+        most = std::max(most, count);
     }
+    return most;
+}
 
-private:
-    void skipSpace(std::size_t& pos) const { skipJsonSpace(_text, pos); }
-
-    // Whether an entry may start at pos: a '{' after a comma, a '}' or a line break. (One after '[' is
-    // taken to be nested in an entry: the list's own first entry is where the walk begins.)
-    bool isEntryStart(std::size_t pos) const {
-        if (_text[pos] != '{') {
-            return false;
+// The text without white space.
+std::string withoutSpace(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        if (!isJsonSpace(c)) {
+            out += c;
         }
-        while (pos > 0) {
-            const char before = _text[--pos];
-            if (before == '\n' || before == '\r' || before == ',' || before == '}') {
-                return true;
-            }
-            if (!isJsonSpace(before)) {
-                return false;
-            }
-        }
-        return false;
     }
-
-    // The next entry start after `from` from which a whole value follows, else the bracket that ends
-    // the text, else the end of the text. The entry starts passed on the way are entries lost, with the
-    // one at `from` when `atElement` (whatever stands there was meant as an entry).
-    std::size_t resync(std::size_t from, bool atElement, std::size_t& lost) const {
-        lost += atElement ? 1 : 0;
-        for (std::size_t pos = from + (atElement ? 1 : 0); pos < _text.size(); ++pos) {
-            if (pos == _closingBracket) {
-                return pos;
-            }
-            if (!isEntryStart(pos)) {
-                continue;
-            }
-            if (_values.endOfValue(pos) != std::string_view::npos) {
-                return pos;
-            }
-            ++lost;
-        }
-        return _text.size();
-    }
-
-    std::string_view _text;
-    ValueScanner _values;
-    std::size_t _closingBracket; // the ']' that ends the text (but for white space), or npos
-};
+    return out;
+}
 
 // "2 entries that cannot be read skipped (the first at index 5); the list is cut short ...".
 std::string describe(const Leaderboard::Damage& damage) {
@@ -347,32 +254,12 @@ std::string describe(const Leaderboard::Damage& damage) {
             " that cannot be read skipped (the first at index " + std::to_string(damage.firstSkipped) + ")");
     }
     if (damage.stray) {
-        add("text that belongs to no entry passed over (a comma or bracket too many or missing)");
+        add("text that belongs to no entry passed over (a bracket, comma or other text too many or missing)");
     }
     if (damage.torn) {
         add("the list is cut short");
     }
     return text;
-}
-
-// Text that is not UTF-8 is replaced with U+FFFD a sequence at a time, so the file stays UTF-8.
-std::string mendedUTF8(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    const auto* p = reinterpret_cast<const std::uint8_t*>(text.data());
-    const auto* end = p + text.size();
-    while (p < end) {
-        char32_t codePoint = 0;
-        const int length = decodeUTF8Sequence(p, end, codePoint);
-        if (length > 0) {
-            out.append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(length));
-            p += length;
-        } else {
-            out += "\xEF\xBF\xBD";
-            ++p;
-        }
-    }
-    return out;
 }
 
 } // namespace
@@ -383,55 +270,104 @@ bool Leaderboard::parse(const std::string& text, std::vector<LeaderboardEntry>& 
     if (damage != nullptr) {
         *damage = found;
     }
+    if (text.size() > kMaxFileBytes) {
+        return false;
+    }
     std::string_view body = text;
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
     if (body.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
         body.remove_prefix(kByteOrderMark.size());
     }
-    ListScanner::Result scan;
-    if (text.size() > kMaxFileBytes || !ListScanner(body).scan(scan)) {
-        return false;
-    }
-    found.torn = !scan.closed;
-    found.stray = scan.stray;
+
     Json::CharReaderBuilder builder;
+    builder["allowComments"] = false;
     builder["collectComments"] = false;
-    builder["stackLimit"] = kMaxDepth + 1;
     builder["failIfExtra"] = true;
+    // Two damaged entries run together repeat their members: no entry.
+    builder["rejectDupKeys"] = true;
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    // Indexes count every entry of the list, those lost to damage among them.
-    std::size_t index = 0;
-    const auto skip = [&found, &index](std::size_t count) {
-        if (count == 0) {
+    const auto read = [&reader](std::string_view object, LeaderboardEntry& entry) {
+        Json::Value item;
+        std::string errors;
+        try {
+            return reader->parse(object.data(), object.data() + object.size(), &item, &errors) &&
+                   entryFrom(item, entry);
+        } catch (const std::exception&) {
+            return false;
+        }
+    };
+
+    // Every whole entry is taken wherever it stands: each '{' is tried in turn, past the entries found.
+    // What lies between them should be the list's punctuation; anything else there is damage, judged
+    // below. A scan that fails is tried again from each '{' it passed, in case damage to a quote made
+    // it read an entry as a string; past a budget of a few scans of the text, the next try starts where
+    // the last one failed, so a crafted file still reads in linear time.
+    const ObjectScanner objects(body);
+    std::vector<LeaderboardEntry> entries;
+    std::vector<std::pair<std::size_t, std::size_t>> spans; // each entry's [start, end) in body
+    std::size_t budget = 8 * body.size() + 4096;
+    for (std::size_t pos = body.find('{'); pos != std::string_view::npos; pos = body.find('{', pos)) {
+        std::size_t stop = pos;
+        const std::size_t end = objects.endOfObject(pos, stop);
+        const std::size_t cost = stop - pos;
+        budget -= std::min(budget, cost);
+        LeaderboardEntry entry;
+        if (end == std::string_view::npos) {
+            pos = budget == 0 ? std::max(stop, pos + 1) : pos + 1;
+        } else if (read(body.substr(pos, end - pos), entry)) {
+            entries.push_back(std::move(entry));
+            spans.emplace_back(pos, end);
+            pos = end;
+        } else {
+            pos = end; // a whole object that is no entry: damage, counted with the text around it
+        }
+    }
+
+    // The text between the entries: "[" before the first, "," between two, "]" after the last, with
+    // white space anywhere. A stretch that is anything else held as many entries as it has members for
+    // (entriesIn); one that held none is stray text.
+    const auto gap = [&body, &spans](std::size_t i) {
+        const std::size_t from = i == 0 ? 0 : spans[i - 1].second;
+        const std::size_t to = i == spans.size() ? body.size() : spans[i].first;
+        return body.substr(from, to - from);
+    };
+    if (entries.empty()) {
+        // A file that holds no entry at all is no board, but for the empty list.
+        if (withoutSpace(body) != "[]") {
+            return false;
+        }
+        return true;
+    }
+    std::size_t index = 0; // counts every entry of the list, those lost among them
+    const auto lose = [&found, &index](std::string_view stretch) {
+        const std::size_t lost = entriesIn(stretch);
+        if (lost == 0) {
+            found.stray = true;
             return;
         }
         found.firstSkipped = found.skipped == 0 ? index : found.firstSkipped;
-        found.skipped += count;
-        index += count;
+        found.skipped += lost;
+        index += lost;
     };
-    std::vector<LeaderboardEntry> entries;
-    entries.reserve(std::min<std::size_t>(scan.elements.size(), kMaxEntries));
-    for (std::size_t i = 0; i < scan.elements.size(); ++i) {
-        skip(scan.lost[i]);
-        const std::string_view element = scan.elements[i];
-        LeaderboardEntry entry;
-        Json::Value item;
-        std::string errors;
-        bool read = false;
-        try {
-            read = reader->parse(element.data(), element.data() + element.size(), &item, &errors) &&
-                   entryFrom(item, entry);
-        } catch (const std::exception&) { // JsonCpp throws past its nesting limit
-            read = false;
+    for (std::size_t i = 0; i <= spans.size(); ++i) {
+        const std::string_view stretch = gap(i);
+        std::string punctuation = withoutSpace(stretch);
+        if (i == spans.size()) {
+            // A list cut short has no closing bracket, maybe a comma or the start of an entry before the cut.
+            found.torn = punctuation.find(']') == std::string::npos;
+            if (found.torn && !punctuation.empty() && punctuation.back() == ',') {
+                punctuation.pop_back();
+            }
+            if (punctuation != (found.torn ? "" : "]")) {
+                lose(stretch);
+            }
+        } else {
+            if (punctuation != (i == 0 ? "[" : ",")) {
+                lose(stretch);
+            }
+            ++index;
         }
-        if (!read) {
-            skip(1);
-            continue;
-        }
-        entries.push_back(std::move(entry));
-        ++index;
     }
-    skip(scan.lostAtEnd);
     if (entries.size() > kMaxEntries) {
         entries.erase(entries.begin(), entries.end() - kMaxEntries);
     }
@@ -452,35 +388,48 @@ std::vector<LeaderboardEntry> Leaderboard::entries() const {
     return out;
 }
 
-std::vector<LeaderboardEntry> Leaderboard::load() {
-    std::vector<LeaderboardEntry> out;
+bool Leaderboard::load(std::vector<LeaderboardEntry>& out) {
+    out.clear();
     std::string text;
     if (!readSmallFile(_path, kMaxFileBytes, text)) {
-        return out;
+        // Missing, or too large and moved aside. One still in place could not be read or moved aside.
+        struct stat info {};
+        if (::lstat(_path.c_str(), &info) == 0) {
+            log("Leaderboard: %s cannot be read or kept aside; it stays as it is", _path.c_str());
+            return false;
+        }
+        return true;
     }
-    // A file kept aside takes a name no earlier one has, so every damaged file stays for inspection.
+    // The file as it was is replaced only once a copy of it stays in the folder.
     Damage damage;
     if (!parse(text, out, &damage)) {
         const std::string aside = setFileAside(_path);
-        if (!aside.empty()) {
-            log("Leaderboard: %s is not a leaderboard; moved aside to %s", _path.c_str(), aside.c_str());
-        } else {
-            log("Leaderboard: %s is not a leaderboard and cannot be moved aside", _path.c_str());
+        if (aside.empty()) {
+            log("Leaderboard: %s holds no entry that can be read and cannot be moved aside; it stays as it is",
+                _path.c_str());
+            return false;
         }
-        return out;
+        log("Leaderboard: %s holds no entry that can be read; moved aside to %s", _path.c_str(), aside.c_str());
+        return true;
     }
     if (damage.any()) {
-        // The rewrite keeps what can be read; the file as it was stays for whoever wants the rest.
         const std::string aside = keepCopyAside(_path);
-        log("Leaderboard: %s: %s; %s%s", _path.c_str(), describe(damage).c_str(),
-            aside.empty() ? "the file as it was cannot be kept aside" : "the file as it was is kept as ",
+        if (aside.empty()) {
+            log("Leaderboard: %s: %s; the file as it was cannot be kept aside, so it stays as it is", _path.c_str(),
+                describe(damage).c_str());
+            return false;
+        }
+        log("Leaderboard: %s: %s; the file as it was is kept as %s", _path.c_str(), describe(damage).c_str(),
             aside.c_str());
     }
-    return out;
+    return true;
 }
 
 bool Leaderboard::report(const LeaderboardEntry& entry) {
-    std::vector<LeaderboardEntry> all = load();
+    std::vector<LeaderboardEntry> all;
+    if (!load(all)) {
+        return false;
+    }
     // The entries read are UTF-8 already; the new one is mended, so the file stays UTF-8.
     all.push_back(entry);
     all.back().board = mendedUTF8(entry.board);

@@ -1,11 +1,12 @@
 // Leaderboard - the local stand-in for the device's leaderboard service: the reported scores kept in
 // "<writable>/leaderboard.json", newest last, at most kMaxEntries, rewritten atomically one entry a
-// line. An entry that cannot be read costs only itself, wherever the damage is (a bracket, brace or
-// quote left open, a comma missing, text that is not UTF-8): the others are read and kept when the
-// next score is written, the damaged file then copied aside first. A file that is not a board at all
-// (not a JSON array, or over kMaxFileBytes) counts as an empty board and is moved aside, so the next
-// score is still written. A file kept aside takes the first free name of "<path>.bad", "<path>.bad.1",
-// ...: none overwrites an earlier one. Main thread only.
+// line. Every whole entry is read wherever it stands in the file, whatever stands around it (an entry
+// left open, a bracket or comma too many or missing, stray bytes, a damaged opening): damage costs
+// only the entries it damages, and the rest are kept when the next score is written. The file as it
+// was is replaced only once its bytes stay in the folder: a damaged one is copied aside first, one
+// holding no entry at all (or over kMaxFileBytes) is moved aside and counts as an empty board. Files
+// kept aside take names of the series "<path>.bad", "<path>.bad.1", ... (gale::keepCopyAside). Main
+// thread only.
 #pragma once
 
 #include <cstddef>
@@ -34,13 +35,14 @@ public:
     struct Damage {
         std::size_t skipped = 0;      // entries that cannot be read
         std::size_t firstSkipped = 0; // the index (from 0) in the file's list of the first of them
-        bool stray = false;           // text that belongs to no entry: a comma or bracket too many or missing
+        bool stray = false;           // text that belongs to no entry: a bracket, comma or bytes too many or missing
         bool torn = false;            // the list is cut short
         bool any() const { return skipped != 0 || stray || torn; }
     };
 
     /// Appends a score to the entries that can be read and rewrites the file; false when it cannot be
-    /// written (logged). Text of the new entry that is not UTF-8 is written as U+FFFD.
+    /// written, or when the file on disk cannot be kept aside and so stays as it is (logged). Text of
+    /// the new entry that is not UTF-8 is mended as gale::mendedUTF8 does.
     bool report(const LeaderboardEntry& entry);
     /// The entries on disk that can be read, oldest first; empty when the file is missing or not a
     /// board. What was skipped is logged in one line.
@@ -49,21 +51,23 @@ public:
     std::vector<LeaderboardEntry> today(const std::string& board, std::int64_t now) const;
 
     /// Reads a board's text: a JSON array of entries, each an object with a text "board", an integer
-    /// "score", a text "player" and an integer "time", the texts UTF-8. Each element is read alone, so
-    /// one that is not such an entry (a number past 64 bits, a lone surrogate) is skipped and counted in
-    /// `damage`. Where the list stops being JSON (a bracket, brace or quote left open) the reading takes
-    /// up again at the next entry start, a '{' after a comma, a '}' or a line break, so the whole
-    /// entries after the damage are read too; a comma missing between two entries costs neither. A list
-    /// cut short keeps its whole elements before the cut. False, with `out` empty, when the text is not
-    /// an array or is larger than kMaxFileBytes. Entries beyond the newest kMaxEntries are dropped.
+    /// "score", a text "player" and an integer "time", the texts UTF-8. Every whole object of strings,
+    /// numbers and literals that is such an entry is taken, wherever it stands; the text between them
+    /// should be the list's punctuation. Text there that holds members (an entry damaged, or an object
+    /// that is no entry) is counted in `damage` as the entries it held; other text there (a bracket,
+    /// comma or bytes too many or missing) costs nothing and is noted as stray; a missing closing
+    /// bracket is noted as the list cut short. False, with `out` empty, when the text holds no entry
+    /// (but for the empty list) or is larger than kMaxFileBytes. Entries beyond the newest kMaxEntries
+    /// are dropped.
     static bool parse(const std::string& text, std::vector<LeaderboardEntry>& out, Damage* damage = nullptr);
 
     const std::string& path() const { return _path; }
 
 private:
-    /// The entries on disk that can be read. A file that is not a board is moved aside; a damaged one
-    /// is copied aside (each logged).
-    std::vector<LeaderboardEntry> load();
+    /// The entries on disk that can be read, in `out`. A file that is not a board is moved aside; a
+    /// damaged one is copied aside (each logged). False when the file must stay as it is: it cannot
+    /// be read or kept aside.
+    bool load(std::vector<LeaderboardEntry>& out);
 
     std::string _path;
 };

@@ -53,6 +53,8 @@ TEST(LeaderboardTest, ABrokenFileIsAnEmptyBoardMovedAsideAndTheNextScoreIsWritte
         {"oversized", "[" + std::string(Leaderboard::kMaxFileBytes, ' ') + "]"},
         {"binary", std::string("\0\xff\x01[", 4)},
         {"nested past the depth limit", std::string(17, '[') + "]"},
+        {"an opening bracket alone", "["},
+        {"one damaged entry alone", "[\n" + std::string(R"({"board":"zvk.weekly","score":3,"player":"p",)") + "\n]\n"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -78,7 +80,8 @@ TEST(LeaderboardTest, AnEntryThatCannotBeReadCostsNoOther) {
         std::vector<std::int64_t> scores;
         std::string logged; // a part of the log line
     };
-    const std::string bad = "1 entry that cannot be read skipped (the first at index 1)";
+    const std::string bad = ": 1 entry that cannot be read skipped (the first at index 1)";
+    const std::string twoBad = ": 2 entries that cannot be read skipped (the first at index 1)";
     const std::string stray = "text that belongs to no entry passed over";
     // The list with `middle` between the first good entry and the others, one entry a line.
     const auto around = [](const std::string& middle) {
@@ -87,8 +90,12 @@ TEST(LeaderboardTest, AnEntryThatCannotBeReadCostsNoOther) {
     const std::string openBracket = R"({"board":"zvk.weekly","score":5,"player":"x","extra":[1,2,"time":1})";
     const std::string openBrace = R"({"board":"zvk.weekly","score":5,"player":"x","extra":{"a":1,"time":1})";
     const std::string openQuote = R"({"board":"zvk.weekly","score":5,"player":"x,"time":1})";
+    // An entry that ends in an array left open, and a later one that starts with its close: together
+    // they would read as one value holding the entries between them.
+    const std::string opensArray = R"({"board":"zvk.weekly","player":"a","score":5,{"x":[0,)";
+    const std::string closesArray = R"(0]}oard":"zvk.weekly","player":"d","score":6,"time":1})";
     const Case kCases[] = {
-        // Whole values that are no entry.
+        // Whole objects that are no entry.
         {"score past 64 bits", around(R"({"board":"zvk.weekly","score":9223372036854775808,"player":"x","time":1})"),
          {1, 2, 3}, bad},
         {"fractional score", around(R"({"board":"zvk.weekly","score":2.5,"player":"x","time":1})"), {1, 2, 3}, bad},
@@ -97,8 +104,6 @@ TEST(LeaderboardTest, AnEntryThatCannotBeReadCostsNoOther) {
         {"name not UTF-8", around("{\"board\":\"zvk.weekly\",\"score\":5,\"player\":\"\xff\xfe\xc0 x\",\"time\":1}"),
          {1, 2, 3}, bad},
         {"no time", around(R"({"board":"zvk.weekly","score":5,"player":"x"})"), {1, 2, 3}, bad},
-        {"not an object", around("5"), {1, 2, 3}, bad},
-        {"nested past the depth limit", around(std::string(40, '[') + std::string(40, ']')), {1, 2, 3}, bad},
         // The list stops being JSON inside an entry.
         {"bracket left open", around(openBracket), {1, 2, 3}, bad},
         {"brace left open", around(openBrace), {1, 2, 3}, bad},
@@ -106,21 +111,40 @@ TEST(LeaderboardTest, AnEntryThatCannotBeReadCostsNoOther) {
         {"a bracket left open on one line", "[" + kFirst + "," + openBracket + "," + kSecond + "," + kThird + "]",
          {1, 2, 3}, bad},
         {"the first entry", "[\n" + openBrace + ",\n" + kFirst + ",\n" + kSecond + ",\n" + kThird + "\n]\n",
-         {1, 2, 3}, "1 entry that cannot be read skipped (the first at index 0)"},
+         {1, 2, 3}, ": 1 entry that cannot be read skipped (the first at index 0)"},
         {"the last entry", "[\n" + kFirst + ",\n" + kSecond + ",\n" + kThird + ",\n" + openQuote + "\n]\n", {1, 2, 3},
-         "1 entry that cannot be read skipped (the first at index 3)"},
-        {"two in a row", around(openBracket + ",\n" + openQuote), {1, 2, 3},
-         "2 entries that cannot be read skipped (the first at index 1)"},
+         ": 1 entry that cannot be read skipped (the first at index 3)"},
+        {"a name holding ',{' again and again",
+         around(R"({"board":"zvk.weekly","player":",{,{,{,{,{","score":5,"time":1,)"), {1, 2, 3}, bad},
+        {"two in a row", around(openBracket + ",\n" + openQuote), {1, 2, 3}, twoBad},
+        {"two with whole entries between", "[\n" + kFirst + ",\n" + opensArray + "\n" + kSecond + ",\n" + kThird +
+         ",\n" + closesArray + ",\n" + kFirst + "\n]\n", {1, 2, 3, 1},
+         ": 2 entries that cannot be read skipped (the first at index 1)"},
+        {"two neighbours run together", around(R"({"board":"zvk.weekly","player":"b","score":5,"time":2   ,)"
+                                               "\n" R"(  "player":"c","score":6,"time":3})"),
+         {1, 2, 3}, twoBad},
         {"entries over several lines",
          "[\n  " + kFirst + ",\n  {\n    \"board\": \"zvk.weekly\",\n    \"extra\": [\n  },\n  {\n    \"board\": "
          "\"zvk.weekly\", \"score\": 4,\n    \"player\": \"p\", \"time\": 1\n  }\n]\n",
          {1, 4}, bad},
-        // The list's own punctuation is wrong: no entry is lost.
+        // The list's own punctuation is wrong, or other text stands where an entry is expected: no
+        // entry is lost.
         {"two without a comma", "[\n" + kFirst + "\n" + kFirst + ",\n" + kSecond + ",\n" + kThird + "\n]\n",
          {1, 1, 2, 3}, stray},
         {"an empty element", around(""), {1, 2, 3}, stray},
+        {"not an object", around("5"), {1, 2, 3}, stray},
+        {"nested past the depth limit", around(std::string(40, '[') + std::string(40, ']')), {1, 2, 3}, stray},
         {"closed twice", around(R"x({"board":"zvk.weekly","score":5,"player":"x","time":1}})x"), {1, 5, 2, 3}, stray},
         {"a bracket too many", "[" + kFirst + "],\n" + kSecond + ",\n" + kThird + "]", {1, 2, 3}, stray},
+        {"a bracket too many before an entry", "[\n" + kFirst + ",\n[" + kSecond + ",\n" + kThird + "\n]\n",
+         {1, 2, 3}, stray},
+        {"a line that opens an array", around("[0"), {1, 2, 3}, stray},
+        {"the list nested twice", "[[\n" + kFirst + ",\n" + kSecond + ",\n" + kThird + "\n]]\n", {1, 2, 3}, stray},
+        {"a byte before the list", "x[\n" + kFirst + ",\n" + kSecond + ",\n" + kThird + "\n]\n", {1, 2, 3}, stray},
+        {"no opening bracket", kFirst + ",\n" + kSecond + ",\n" + kThird + "\n]\n", {1, 2, 3}, stray},
+        {"a lone quote on one line", "[" + kFirst + ",\"," + kSecond + "," + kThird + "]", {1, 2, 3}, stray},
+        {"a comma become a bracket on one line", "[" + kFirst + "," + kSecond + "]" + kThird + "," + kFirst + "]",
+         {1, 2, 3, 1}, stray},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -135,6 +159,8 @@ TEST(LeaderboardTest, AnEntryThatCannotBeReadCostsNoOther) {
             ASSERT_GE(shown.size(), 2u);
             ASSERT_EQ(log.lines().size(), 1u);
             EXPECT_NE(log.lines()[0].find(c.logged), std::string::npos) << log.lines()[0];
+            // Punctuation is named only where some is wrong.
+            EXPECT_EQ(log.lines()[0].find(stray) != std::string::npos, c.logged == stray) << log.lines()[0];
             EXPECT_EQ(log.lines()[0].find("cut short"), std::string::npos) << log.lines()[0]; // each list is closed
         }
         {
@@ -167,7 +193,6 @@ TEST(LeaderboardTest, AFileCutShortKeepsItsWholeEntries) {
         {"in a name", whole.substr(0, whole.find(kSecond) + 40), {1}},
         {"after a comma", whole.substr(0, whole.find(kThird)), {1, 2}},
         {"before the closing bracket", whole.substr(0, whole.size() - 1), {1, 2, 3}},
-        {"after the opening bracket", "[", {}},
         {"followed by other text", whole + "]", {1, 2, 3}},
     };
     for (const Case& c : kCases) {
@@ -203,6 +228,37 @@ TEST(LeaderboardTest, AFileKeptAsideIsNeverOverwritten) {
     EXPECT_EQ(scoresOf(board.entries()), (std::vector<std::int64_t>{1, 1, 12}));
 }
 
+// A damaged file's bytes stay in the folder whatever was kept aside before: bytes kept already take no
+// new name, and with every name of the series taken the copy set aside first makes room.
+TEST(LeaderboardTest, ADamagedFilesBytesStayInTheFolderAtTheBound) {
+    gale::test::TempDir data;
+    const std::string path = data.file("leaderboard.json");
+    const auto aside = [&path](int i) { return path + ".bad" + (i == 0 ? "" : "." + std::to_string(i)); };
+    constexpr int kKept = 100;
+    for (int i = 0; i < kKept; ++i) {
+        gale::test::writeFile(aside(i), "kept " + std::to_string(i));
+    }
+    const auto copiesHolding = [&](const std::string& prefix) {
+        int count = 0;
+        for (int i = 0; i < kKept; ++i) {
+            count += gale::test::readFile(aside(i)).rfind(prefix, 0) == 0 ? 1 : 0;
+        }
+        return count;
+    };
+    Leaderboard board(path);
+    const std::string damaged = "[\n" + kFirst + ",\n{\"board\":[\n]\n";
+    const std::string texts[] = {damaged, "not a board", damaged};
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        gale::test::writeFile(path, text);
+        ASSERT_TRUE(board.report({"zvk.weekly", 12, "p", 1700000000}));
+        EXPECT_EQ(copiesHolding(text), 1);
+    }
+    EXPECT_EQ(copiesHolding("kept "), kKept - 2); // the third was kept already
+    EXPECT_FALSE(std::filesystem::exists(aside(kKept)));
+    EXPECT_EQ(scoresOf(board.entries()), (std::vector<std::int64_t>{1, 12}));
+}
+
 // The file is written one entry a line and always as UTF-8 JSON: a new name whose bytes are not UTF-8
 // is mended, so the file reads back whole (also for a strict reader) and damage stays on its line.
 TEST(LeaderboardTest, TheFileIsWrittenOneEntryALineInUTF8) {
@@ -213,8 +269,7 @@ TEST(LeaderboardTest, TheFileIsWrittenOneEntryALineInUTF8) {
     ASSERT_TRUE(board.report({"zvk.weekly", 2, "bad \xff\xc0 bytes", 1700000000}));
     const std::string text = gale::test::readFile(path);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4) << text; // "[", two entries, "]"
-    const auto* start = reinterpret_cast<const std::uint8_t*>(text.data());
-    EXPECT_TRUE(gale::isLegalUTF8String(&start, start + text.size())) << text;
+    EXPECT_TRUE(gale::isUTF8(text)) << text;
     LogLines log;
     const std::vector<LeaderboardEntry> read = board.entries();
     EXPECT_TRUE(log.lines().empty());

@@ -1,6 +1,8 @@
 // The leaderboard file: the input is read as a board; a board that reads is written back with one more
 // score and must read back as every entry it held (up to the cap) with that score last, from a file
 // that is UTF-8 and has no damage at all, while a file that does not read leaves an empty board.
+// The input also stands in for one line of a board as the game writes it, one entry a line: whatever
+// bytes that line holds, every other entry is read, in order.
 #include "bridge/Leaderboard.h"
 
 #include "FuzzSupport.h"
@@ -11,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,11 +23,66 @@ bool same(const gale::bridge::LeaderboardEntry& a, const gale::bridge::Leaderboa
     return a.board == b.board && a.score == b.score && a.player == b.player && a.time == b.time;
 }
 
+// A board as the game writes it, with names holding what ends strings, entries and lists.
+const gale::bridge::LeaderboardEntry kBoard[] = {
+    {"zvk.weekly", 1, "ada", 1700000000},
+    {"zvk.weekly", 2, "a \"],[{\\ b", 1700000001},
+    {"zvk.weekly", 3, "\xE6\x9D\x8E\xE9\x9B\xB7", 1700000002},
+    {"other", 4, ",{\"board\":1}", 1700000003},
+    {"zvk.weekly", 5, "", -1},
+};
+
+// The board with entry `damaged`'s line replaced by `line`: every other entry must still be read.
+void checkOneLineDamaged(const std::string& line) {
+    static const std::vector<std::string> lines = [] {
+        gale::fuzz::clearScratchFolder();
+        gale::bridge::Leaderboard board(gale::fuzz::scratchFolder() + "board.json");
+        for (const auto& entry : kBoard) {
+            board.report(entry);
+        }
+        std::string text;
+        gale::readWholeFile(board.path(), text);
+        std::vector<std::string> split;
+        for (std::size_t start = 0; start < text.size();) {
+            const std::size_t end = text.find('\n', start);
+            split.push_back(text.substr(start, end - start + 1));
+            start = end + 1;
+        }
+        return split;
+    }();
+    constexpr std::size_t kEntries = std::size(kBoard);
+    if (lines.size() != kEntries + 2) { // "[", the entries, "]"
+        std::abort();
+    }
+    const std::size_t damaged = line.size() % kEntries;
+    std::string text;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        text += i == damaged + 1 ? line + "\n" : lines[i];
+    }
+    std::vector<gale::bridge::LeaderboardEntry> read;
+    if (text.size() > gale::bridge::Leaderboard::kMaxFileBytes) {
+        return;
+    }
+    if (!gale::bridge::Leaderboard::parse(text, read)) {
+        std::abort();
+    }
+    std::size_t next = 0; // the others, in order, among what was read
+    for (const auto& entry : read) {
+        next += next == damaged ? 1 : 0;
+        next += next < kEntries && same(entry, kBoard[next]) ? 1 : 0;
+    }
+    next += next == damaged ? 1 : 0;
+    if (next != kEntries) {
+        std::abort();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using gale::bridge::Leaderboard;
     const std::string text(reinterpret_cast<const char*>(data), size);
+    checkOneLineDamaged(text);
     std::vector<gale::bridge::LeaderboardEntry> entries;
     Leaderboard::Damage damage;
     const bool read = Leaderboard::parse(text, entries, &damage);
@@ -50,8 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!gale::readWholeFile(board.path(), written) || !Leaderboard::parse(written, after, &damage) || damage.any()) {
         std::abort();
     }
-    const auto* cursor = reinterpret_cast<const std::uint8_t*>(written.data());
-    if (!gale::isLegalUTF8String(&cursor, cursor + written.size())) {
+    if (!gale::isUTF8(written)) {
         std::abort();
     }
     if (after.size() != entries.size()) {
