@@ -206,9 +206,11 @@ bool LeaderboardLayer::initWithEntries(const Words& words, const std::vector<bri
         return false;
     }
     _entries = entries;
+    // The board keeps names mended to UTF-8, so the local player's is compared as it was stored.
+    const std::string own = mendedUTF8(localPlayer);
     _ownRow = static_cast<std::size_t>(
         std::find_if(_entries.begin(), _entries.end(),
-                     [&](const bridge::LeaderboardEntry& entry) { return entry.player == localPlayer; }) -
+                     [&](const bridge::LeaderboardEntry& entry) { return entry.player == own; }) -
         _entries.begin());
     const Vec2 origin = director->getVisibleOrigin();
     const Size visible = director->getVisibleSize();

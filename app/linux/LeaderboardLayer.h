@@ -40,7 +40,8 @@ public:
     };
 
     /// Adds a new view over the running scene: `words` in the title, headings and button, `entries`
-    /// (the day's, best first) in the rows, the first of `localPlayer`'s marked and in view.
+    /// (the day's, best first) in the rows, the first of `localPlayer`'s marked and in view (the name
+    /// is matched as the board stores it, mended to UTF-8).
     /// `finished` is called once when the player closes the view or when it leaves with its scene;
     /// its owner then dismisses it. Null when there is no running scene.
     static LeaderboardLayer* show(const Words& words, const std::vector<gale::bridge::LeaderboardEntry>& entries,

@@ -139,7 +139,7 @@ void RootViewController::showLeadboard() {
     // The leaderboards view, today's scores: listed in the log, and shown over the running scene.
     bridge::Leaderboard board(_services.leaderboardPath());
     const std::vector<bridge::LeaderboardEntry> today = board.today(kLeaderboard, _services.now());
-    log("Leaderboard %s, today: %zu scores", kLeaderboard, today.size());
+    log("Leaderboard %s, today: %zu score%s", kLeaderboard, today.size(), today.size() == 1 ? "" : "s");
     for (std::size_t i = 0; i < today.size() && i < 10; ++i) {
         log("  %zu. %s %lld", i + 1, today[i].player.c_str(), static_cast<long long>(today[i].score));
     }

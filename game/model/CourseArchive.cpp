@@ -201,7 +201,7 @@ bool isUsableCourseArchive(std::string_view archive, std::shared_ptr<CourseDropR
     CoursePatterns patterns(std::move(reports));
     for (const char* name : kEntryNames) {
         std::string text;
-        if (!readCourseEntry(archive, name, text) || !patterns.parse(text) || !patterns.isUsable()) {
+        if (!readCourseEntry(archive, name, text) || !patterns.parse(text, name) || !patterns.isUsable()) {
             gale::log("MapManager: the course archive is not usable (entry %s)", name);
             return false;
         }

@@ -155,11 +155,13 @@ std::optional<Fault> readPattern(const Json::Value& element, PatternConfig& out)
     return std::nullopt;
 }
 
-/// Logs a list's dropped patterns: the first few in full, then a count for each reason. The list is
-/// claimed at its first drop, so a list without drops takes no place among the reports.
+/// Logs a list's dropped patterns: the first few in full, then a count for each reason, each line
+/// naming the list (the lists of an archive often drop alike). The list is claimed at its first drop,
+/// so a list without drops takes no place among the reports.
 class DropLog {
 public:
-    DropLog(CourseDropReports& reports, std::string_view text) : _reports(reports), _text(text) {}
+    DropLog(CourseDropReports& reports, std::string_view text, std::string_view listName)
+        : _reports(reports), _text(text), _list(listName.empty() ? std::string() : std::string(listName) + ": ") {}
     void add(Json::ArrayIndex index, const Fault& fault) {
         if (!_claimed) {
             _claimed = true;
@@ -170,7 +172,7 @@ public:
         }
         if (_shown < kDropsLoggedInFull) {
             ++_shown;
-            gale::log("MapManager: pattern %u dropped: %s", index, fault.why.c_str());
+            gale::log("MapManager: %spattern %u dropped: %s", _list.c_str(), index, fault.why.c_str());
             return;
         }
         ++_rest[static_cast<std::size_t>(fault.drop)];
@@ -181,8 +183,8 @@ public:
         }
         for (std::size_t drop = 0; drop < _rest.size(); ++drop) {
             if (_rest[drop] > 0) {
-                gale::log("MapManager: %zu more pattern%s dropped: %s", _rest[drop], _rest[drop] == 1 ? "" : "s",
-                          kDropReasons[drop]);
+                gale::log("MapManager: %s%zu more pattern%s dropped: %s", _list.c_str(), _rest[drop],
+                          _rest[drop] == 1 ? "" : "s", kDropReasons[drop]);
             }
         }
     }
@@ -190,6 +192,7 @@ public:
 private:
     CourseDropReports& _reports;
     std::string_view _text;
+    std::string _list;     // "<name>: " before each line, or empty
     bool _claimed = false; // the list was claimed at its first drop
     bool _quiet = false;   // another reader logged it
     int _shown = 0;
@@ -214,7 +217,7 @@ bool CourseDropReports::claim(std::string_view text) {
     return true;
 }
 
-bool CoursePatterns::parse(std::string_view text) {
+bool CoursePatterns::parse(std::string_view text, std::string_view listName) {
     clear();
     Json::Value root;
     try {
@@ -237,7 +240,7 @@ bool CoursePatterns::parse(std::string_view text) {
     if (!_reports) {
         _reports = std::make_shared<CourseDropReports>();
     }
-    DropLog drops(*_reports, text);
+    DropLog drops(*_reports, text, listName);
     for (Json::ArrayIndex i = 0; i < root.size(); ++i) {
         PatternConfig pattern;
         if (std::optional<Fault> fault = readPattern(root[i], pattern)) {

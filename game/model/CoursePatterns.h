@@ -92,9 +92,10 @@ public:
     /// non-empty "objects" whose "t" are integers 0-7 and whose "l" are bools, and objects no denser than
     /// kMaxObjectsPerStretch per kDensityStretch units (above) is dropped. The first kDropsLoggedInFull
     /// drops of a list are logged a line each and the rest in one line per reason with their count,
-    /// unless its CourseDropReports has seen the text's drops already. False (no levels) when the text
-    /// is not a JSON array.
-    bool parse(std::string_view text);
+    /// unless its CourseDropReports has seen the text's drops already; each line names the list by
+    /// `listName` (its entry in the archive, e.g. "d3.json"), or none without one. False (no levels)
+    /// when the text is not a JSON array.
+    bool parse(std::string_view text, std::string_view listName = {});
 
     /// True when there is at least one level and every level from 0 to the highest has a total weight
     /// above 0, so every draw finds a pattern.

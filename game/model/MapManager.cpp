@@ -63,7 +63,7 @@ bool MapManager::readEntryAt(const std::string& path, const std::string& name, s
 bool MapManager::readEntry(const std::string& name, std::string& text) {
     // The parse belongs to the read: an entry that reads but gives no usable course counts as unreadable.
     auto readAndParse = [&](const std::string& path) {
-        if (readEntryAt(path, name, text) && _patterns.parse(text) && _patterns.isUsable()) {
+        if (readEntryAt(path, name, text) && _patterns.parse(text, name) && _patterns.isUsable()) {
             return true;
         }
         gale::log("MapManager: [%s] gives no usable course from %s", path.c_str(), name.c_str());

@@ -556,6 +556,55 @@ TEST_F(LeaderboardViewTest, EveryScoreOfTheDayCanBeScrolledTo) {
     EXPECT_EQ(board->layoutFaults(), std::vector<std::string>{});
 }
 
+// The board stores each name mended to UTF-8, so the local player's row is found by its name mended
+// alike, whatever bytes the login name holds: well-formed, bytes that start no sequence, a sequence cut
+// short at its end, an encoded surrogate. Each opens marked and in view.
+TEST_F(LeaderboardViewTest, FindsTheLocalPlayersRowByTheNameAsStored) {
+    start(540, 960);
+    struct Case {
+        const char* name;
+        std::size_t rank;
+    };
+    const Case cases[] = {
+        {"Ann", 5},
+        {"bad\xFF\xFE\xC0Name", 29},
+        {"cut\xE2\x82", 40},
+        {"\xED\xA0\x80surrogate", 17},
+    };
+    std::map<int, std::string> names;
+    for (const Case& c : cases) {
+        names[static_cast<int>(c.rank)] = c.name;
+    }
+    seed(44, names);
+    const std::vector<gale::bridge::LeaderboardEntry> today =
+        gale::bridge::Leaderboard(data.file("leaderboard.json")).today("zvk.weekly", _now);
+    ASSERT_EQ(today.size(), 44u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rank);
+        LeaderboardLayer* board = LeaderboardLayer::show({}, today, c.name, nullptr);
+        ASSERT_NE(board, nullptr);
+        driver.step();
+        EXPECT_EQ(board->ownRow(), c.rank - 1);
+        EXPECT_LE(board->rowsShown().first, c.rank);
+        EXPECT_GE(board->rowsShown().second, c.rank);
+        board->dismiss();
+        driver.step();
+    }
+}
+
+// The log counts the day's scores in words: "1 score", otherwise "scores".
+TEST_F(LeaderboardViewTest, TheLogCountsTheScoresInWords) {
+    start(540, 960);
+    for (const char* line : {"Leaderboard zvk.weekly, today: 0 scores\n", "Leaderboard zvk.weekly, today: 1 score\n",
+                             "Leaderboard zvk.weekly, today: 2 scores\n"}) {
+        gale::test::LogLines log;
+        controller->showLeadboard();
+        EXPECT_TRUE(log.contains(line)) << ::testing::PrintToString(log.lines());
+        controller->gameCenterViewControllerDidFinish();
+        controller->reportScore(10);
+    }
+}
+
 // A long board costs a few screens of text: rows get their labels as they come near the list's view
 // and lose them far from it.
 TEST_F(LeaderboardViewTest, OnlyRowsNearTheViewHoldTheirText) {

@@ -9,6 +9,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -107,6 +108,23 @@ TEST(CourseArchiveTest, AnArchiveListingTooManyEntriesIsRefusedWhole) {
         EXPECT_EQ(readCourseEntry(archive, "all.json", out), total <= kMaxCourseArchiveEntries);
         EXPECT_EQ(isUsableCourseArchive(archive), total <= kMaxCourseArchiveEntries);
     }
+}
+
+// Eight lists that each drop the same pattern log alike but for the list each line names.
+TEST(CourseArchiveTest, EachDroppedPatternsLineNamesItsList) {
+    const std::string noLength = R"({"lvl":0,"weight":1,"offset":0,"tail":0,"objects":[{"t":7,"offset":0,"l":true}]})";
+    gametest::ZipEntries entries = gametest::usableEntries();
+    std::vector<std::string> expected;
+    for (auto& [name, text] : entries) {
+        text.insert(text.size() - 1, "," + noLength);
+        expected.push_back("MapManager: " + name +
+                           ": pattern 2 dropped: it is 0 units long for 1 object (at least 62.5)\n");
+    }
+    std::vector<std::string> lines;
+    gale::detail::setLogObserver([&lines](std::string_view line) { lines.emplace_back(line); });
+    EXPECT_TRUE(isUsableCourseArchive(gametest::makeZip(entries)));
+    gale::detail::setLogObserver({});
+    EXPECT_EQ(lines, expected);
 }
 
 // Both play as written: no pattern of theirs is too short or too dense to be kept.

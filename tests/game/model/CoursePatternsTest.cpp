@@ -141,8 +141,9 @@ TEST(CoursePatternsTest, APatternTooDenseToPlayIsDropped) {
     gale::detail::setLogObserver({});
 }
 
-// A list of thousands of bad patterns logs the first few and a count for each reason, and the same
-// text parsed again by the same reader (the stored archive at the next run start) logs them no more.
+// A list of thousands of bad patterns logs the first few and a count for each reason, each line naming
+// the list, and the same text parsed again by the same reader (the stored archive at the next run
+// start) logs them no more, whatever it is named then.
 TEST(CoursePatternsTest, ManyDroppedPatternsAreLoggedInAFewLinesOnce) {
     const std::string zeroLength = pattern(R"("lvl":0,"weight":1,"offset":0,"tail":0)");
     const std::string badWeight = pattern(R"("lvl":0,"weight":-1,"offset":0,"tail":500)");
@@ -157,16 +158,16 @@ TEST(CoursePatternsTest, ManyDroppedPatternsAreLoggedInAFewLinesOnce) {
     std::vector<std::string> lines;
     gale::detail::setLogObserver([&lines](std::string_view line) { lines.emplace_back(line); });
     CoursePatterns patterns;
-    ASSERT_TRUE(patterns.parse(list));
+    ASSERT_TRUE(patterns.parse(list, "d3.json"));
     EXPECT_EQ(lines, (std::vector<std::string>{
-                         "MapManager: pattern 1 dropped: it is 0 units long for 1 object (at least 62.5)\n",
-                         "MapManager: pattern 2 dropped: it is 0 units long for 1 object (at least 62.5)\n",
-                         "MapManager: pattern 3 dropped: it is 0 units long for 1 object (at least 62.5)\n",
-                         "MapManager: 7 more patterns dropped: weight is not a whole number >= 0\n",
-                         "MapManager: 4997 more patterns dropped: too short for its objects\n",
+                         "MapManager: d3.json: pattern 1 dropped: it is 0 units long for 1 object (at least 62.5)\n",
+                         "MapManager: d3.json: pattern 2 dropped: it is 0 units long for 1 object (at least 62.5)\n",
+                         "MapManager: d3.json: pattern 3 dropped: it is 0 units long for 1 object (at least 62.5)\n",
+                         "MapManager: d3.json: 7 more patterns dropped: weight is not a whole number >= 0\n",
+                         "MapManager: d3.json: 4997 more patterns dropped: too short for its objects\n",
                      }));
     lines.clear();
-    ASSERT_TRUE(patterns.parse(list));
+    ASSERT_TRUE(patterns.parse(list, "d4.json"));
     EXPECT_TRUE(patterns.isUsable());
     EXPECT_EQ(patterns.levels()[0].patterns.size(), 1u);
     EXPECT_TRUE(lines.empty()) << lines.front();

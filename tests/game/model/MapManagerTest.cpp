@@ -257,8 +257,10 @@ TEST_F(MapManagerTest, AnArchivePilingObjectsOnOneSpotIsRefusedAndAStoredOneDisc
         const char* dropped;
     };
     const Case cases[] = {
-        {"0 long", piled(0), "MapManager: pattern 0 dropped: it is 0 units long for 400 objects (at least 25000)\n"},
-        {"25000 long", piled(25000), "MapManager: pattern 0 dropped: 400 objects within 500 units (at most 8)\n"},
+        {"0 long", piled(0),
+         "MapManager: all.json: pattern 0 dropped: it is 0 units long for 400 objects (at least 25000)\n"},
+        {"25000 long", piled(25000),
+         "MapManager: all.json: pattern 0 dropped: 400 objects within 500 units (at most 8)\n"},
     };
     settings.server = "http://127.0.0.1:1";
     gale::Service<MapManager>::install("MapManager", new MapManager(setup()));
@@ -339,7 +341,8 @@ TEST_F(MapManagerTest, AStoredListWithManyDroppedPatternsIsLoggedInAFewLinesOnce
     ASSERT_EQ(downloads.size(), 1u);
     EXPECT_TRUE(downloads[0].accept(archive));
     EXPECT_EQ(countOf(logLines, " dropped"), 4u) << logLines; // three in full and the count of the rest
-    EXPECT_NE(logLines.find("MapManager: 1997 more patterns dropped: too short for its objects\n"), std::string::npos)
+    EXPECT_NE(logLines.find("MapManager: all.json: 1997 more patterns dropped: too short for its objects\n"),
+              std::string::npos)
         << logLines;
     gale::test::writeFile(writablePath, archive);
     settings.build = 12;
