@@ -155,6 +155,8 @@ void ScriptedInput::update() {
 
 std::string ScriptedInput::failure() const {
     std::string why = _needsWindow.empty() ? awaitFailure() : _needsWindow;
+    // An await or a line that needs a window stopped the script: the lines after it are not named.
+    const bool stopped = !why.empty();
     for (const std::shared_ptr<Shot>& shot : _shots) {
         if (shot->state == Shot::State::WRITTEN) {
             continue;
@@ -163,11 +165,25 @@ std::string ScriptedInput::failure() const {
         why += "shot " + escapeLogText(shot->name) + " (line " + std::to_string(shot->line) + "): ";
         why += shot->state == Shot::State::FAILED ? "its picture could not be written" : "no frame was drawn after it";
     }
+    // The run ended before this line's turn: neither it nor any line after it was done.
+    if (!stopped && _next < _actions.size()) {
+        const Action& action = _actions[_next];
+        why += why.empty() ? "" : "; ";
+        why += action.verb;
+        for (const std::string* word : {&action.arg1, &action.arg2}) {
+            why += word->empty() ? "" : " " + escapeLogText(*word);
+        }
+        why += " (line " + std::to_string(action.line) + "): the run ended before its turn";
+    }
     return why;
 }
 
+bool ScriptedInput::turnCame(const Action& action) const {
+    return action.frame <= _frame - 1 - _base; // the last turn updated is _frame - 1
+}
+
 std::string ScriptedInput::awaitFailure() const {
-    if (_next >= _actions.size() || _actions[_next].verb != "await" || _actions[_next].frame > _frame - _base) {
+    if (_next >= _actions.size() || _actions[_next].verb != "await" || !turnCame(_actions[_next])) {
         return {};
     }
     const std::string& screen = _actions[_next].arg1;

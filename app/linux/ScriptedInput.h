@@ -20,7 +20,8 @@
 //   FRAME await SCREEN     (waits until the screen is title, run, gameover or tutorial; one that has
 //                          not come within kAwaitTurns turns, or by the end of the run, fails the script)
 // Frames count turns from the start, or from the last await once it was met; within a stretch they
-// do not go back.
+// do not go back. A line whose turn comes after the run's last is never done: it fails the script
+// naming its line.
 // Blank lines and lines starting with '#' are skipped. Main thread only.
 #pragma once
 
@@ -70,7 +71,8 @@ public:
     /// Asked once the run has ended: empty when the script held; else why it failed, each reason
     /// after the last: an await that timed out, one still waiting (the run ended before its screen
     /// came), or an action that needs a window in a headless run; then each shot whose picture could
-    /// not be written or never came (no frame was drawn after it), naming its line.
+    /// not be written or never came (no frame was drawn after it), naming its line; then, when none
+    /// of the first three stopped the script, the first line whose turn the run ended before.
     std::string failure() const;
     /// The state line of the live game, and whether the program is in the background.
     static std::string stateLine(bool inBackground);
@@ -96,6 +98,8 @@ private:
     void perform(const Action& action);
     /// Why a pending await failed; empty when none did.
     std::string awaitFailure() const;
+    /// True when the action's turn was among the turns updated so far.
+    bool turnCame(const Action& action) const;
     /// Moves a drag under way one step, releasing it at its last.
     void stepDrag();
     /// Pushes a mouse button or motion event at a design point.

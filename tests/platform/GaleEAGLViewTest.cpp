@@ -8,6 +8,7 @@
 #include "platform/linux/GaleDirectorCaller.h"
 #include "platform/linux/GaleES2Renderer.h"
 #include "support/GLTestContext.h"
+#include "support/GaleEAGLViewTestHook.h"
 #include "support/TestSupport.h"
 
 #include <GLES2/gl2.h>
@@ -48,7 +49,7 @@ protected:
 };
 
 TEST_F(GaleEAGLViewTest, FrameBufferIsCompleteAtTheWindowSizeAndReadsBackItsClearColour) {
-    GaleES2Renderer* renderer = _view->renderer();
+    GaleES2Renderer* renderer = test::GaleEAGLViewTestHook::renderer(*_view);
     ASSERT_TRUE(renderer->isOffscreen());
     EXPECT_NE(renderer->defaultFrameBuffer(), 0u);
     EXPECT_TRUE(renderer->resizeFromLayer(_view->getWidth(), _view->getHeight()));
@@ -66,7 +67,6 @@ TEST_F(GaleEAGLViewTest, FrameBufferIsCompleteAtTheWindowSizeAndReadsBackItsClea
     EXPECT_EQ(static_cast<unsigned>(stencilName), depth);
 
     _view->layoutSubviews();
-    EXPECT_FLOAT_EQ(_view->surfaceSize().width, 540.0f);
     glClearColor(1.0f, 0.5f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     int width = 0;
@@ -83,16 +83,17 @@ TEST_F(GaleEAGLViewTest, FrameBufferIsCompleteAtTheWindowSizeAndReadsBackItsClea
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-// A capture taken at the swap reports its outcome: a PNG of the surface's size, or a failure that the
-// program can see (it must not end as if the picture had been written).
+// A capture taken at the swap reports its outcome once: a PNG of the surface's size, or a failure that
+// the program can see (it must not end as if the picture had been written).
 TEST_F(GaleEAGLViewTest, CaptureAtTheSwapReportsWhetherThePictureWasWritten) {
     _view->layoutSubviews();
     test::TempDir dir;
     const std::string good = dir.file("frame.png");
-    _view->captureNextFrame(good);
+    std::vector<bool> outcomes;
+    const auto note = [&outcomes](bool written) { outcomes.push_back(written); };
+    _view->captureNextFrame(good, note);
     _view->swapBuffers();
-    EXPECT_FALSE(_view->hasPendingCapture());
-    EXPECT_TRUE(_view->lastCaptureSucceeded());
+    EXPECT_EQ(outcomes, std::vector<bool>{true});
     std::ifstream in(good, std::ios::binary);
     const std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_GT(png.size(), 24u);
@@ -106,14 +107,14 @@ TEST_F(GaleEAGLViewTest, CaptureAtTheSwapReportsWhetherThePictureWasWritten) {
     EXPECT_EQ(be32(16), 540u);
     EXPECT_EQ(be32(20), 960u);
 
-    _view->captureNextFrame(dir.file("missing/folder/frame.png"));
+    _view->captureNextFrame(dir.file("missing/folder/frame.png"), note);
     _view->swapBuffers();
-    EXPECT_FALSE(_view->hasPendingCapture());
-    EXPECT_FALSE(_view->lastCaptureSucceeded());
+    _view->swapBuffers(); // taken by the swap before: nothing waits for this one
+    EXPECT_EQ(outcomes, (std::vector<bool>{true, false}));
 
-    _view->captureNextFrame(good);
+    _view->captureNextFrame(good, note);
     _view->swapBuffers();
-    EXPECT_TRUE(_view->lastCaptureSucceeded()); // each capture reports its own outcome
+    EXPECT_EQ(outcomes, (std::vector<bool>{true, false, true})); // each capture reports its own outcome
 }
 
 // Pictures asked for before one frame (as while a window is minimised) all get that frame, each
@@ -134,8 +135,7 @@ TEST_F(GaleEAGLViewTest, EveryCaptureAskedBeforeAFrameIsTakenFromItAndReportsIts
     _view->captureNextFrame(second, note("second"));
     _view->captureNextFrame(first, note("first again"));
     _view->swapBuffers();
-    EXPECT_FALSE(_view->hasPendingCapture());
-    EXPECT_FALSE(_view->lastCaptureSucceeded()); // one of them failed
+    _view->swapBuffers(); // all were taken by the swap before
     const std::vector<std::string> expected = {"first written", "first again written", "unwritable failed",
                                                "second written"};
     EXPECT_EQ(outcomes, expected);

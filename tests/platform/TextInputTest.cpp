@@ -9,6 +9,7 @@
 #include "scene/IMEDispatcher.h"
 #include "support/FakeGLView.h"
 #include "support/GLTestContext.h"
+#include "support/GaleEAGLViewTestHook.h"
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
@@ -147,7 +148,6 @@ TEST_F(TextInputTest, TypedBytesReachTheAttachedReceiverOnlyWhileFirstResponder)
     EXPECT_TRUE(_receiver.log.empty());
 
     ASSERT_TRUE(_view->becomeFirstResponder());
-    EXPECT_TRUE(_view->isKeyboardShown());
     EXPECT_EQ(_receiver.notices, (std::vector<std::string>{"will show", "did show"}));
     // No on-screen keyboard: a keyboard of no height at the bottom, no animation.
     EXPECT_EQ(_receiver.last.end, Rect(0, 0, 160, 0));
@@ -161,7 +161,6 @@ TEST_F(TextInputTest, TypedBytesReachTheAttachedReceiverOnlyWhileFirstResponder)
     EXPECT_EQ(_receiver.log, (std::vector<std::string>{"h\xC3\xA9", "\xE4\xBD\xA0", "<backspace>"}));
 
     ASSERT_TRUE(_view->resignFirstResponder());
-    EXPECT_FALSE(_view->isKeyboardShown());
     EXPECT_EQ(_receiver.notices, (std::vector<std::string>{"will show", "did show", "will hide", "did hide"}));
     pushText(SDL_TEXTINPUT, "late");
     pump();
@@ -172,16 +171,15 @@ TEST_F(TextInputTest, MarkedTextCommitsOnceAndTypedTextDropsIt) {
     _view->becomeFirstResponder();
     pushText(SDL_TEXTEDITING, "ni");
     pump();
-    EXPECT_EQ(_view->markedText(), "ni");
-    EXPECT_TRUE(_receiver.log.empty());
-    _view->unmarkText();
-    _view->unmarkText(); // nothing marked: nothing sent
+    EXPECT_TRUE(_receiver.log.empty()); // composing types nothing
+    test::GaleEAGLViewTestHook::unmarkText(*_view);
+    test::GaleEAGLViewTestHook::unmarkText(*_view); // nothing marked: nothing sent
     EXPECT_EQ(_receiver.log, (std::vector<std::string>{"ni"}));
 
     pushText(SDL_TEXTEDITING, "ha");
     pushText(SDL_TEXTINPUT, "\xE5\x93\x88"); // the input method's choice replaces its composition
     pump();
-    EXPECT_TRUE(_view->markedText().empty());
+    test::GaleEAGLViewTestHook::unmarkText(*_view); // the composition went: nothing to commit
     EXPECT_EQ(_receiver.log, (std::vector<std::string>{"ni", "\xE5\x93\x88"}));
 }
 
@@ -193,7 +191,7 @@ TEST_F(TextInputTest, ATouchBeganWhileTheKeyboardIsUpEndsTheEditFirstAndIsStillD
     Field later("later", _glview);
     editing.editing = later.editing = true;
     _glview->setIMEKeyboardState(true);
-    ASSERT_TRUE(_view->isKeyboardShown());
+    ASSERT_EQ(_receiver.notices.back(), "did show");
 
     const intptr_t one[] = {1};
     const intptr_t two[] = {2};
@@ -203,7 +201,7 @@ TEST_F(TextInputTest, ATouchBeganWhileTheKeyboardIsUpEndsTheEditFirstAndIsStillD
     EXPECT_TRUE(editing.editing);
     _view->touchesBegan(1, one, xs, ys);
     EXPECT_EQ(_glview->log, (std::vector<std::string>{"moved 1", "resign editing", "began 1"}));
-    EXPECT_FALSE(_view->isKeyboardShown());
+    EXPECT_EQ(_receiver.notices.back(), "did hide"); // the field gave the keyboard up
     EXPECT_TRUE(later.editing);
 
     _view->touchesBegan(1, two, xs, ys); // the keyboard is down: nothing to end
@@ -232,19 +230,18 @@ TEST_F(TextInputTest, ViewPointsAndRectsBecomeSurfacePixels) {
         {"empty bounds", Rect(5, 5, 0, 0), Size(640, 960), Vec2(10, 20), Vec2(0, 0), Rect(10, 20, 30, 40),
          Rect(0, 0, 0, 0)},
     };
+    using Hook = test::GaleEAGLViewTestHook;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(GaleEAGLView::convertPointFromViewToSurface(c.point, c.bounds, c.surface), c.expectedPoint);
-        EXPECT_EQ(GaleEAGLView::convertRectFromViewToSurface(c.rect, c.bounds, c.surface), c.expectedRect);
+        EXPECT_EQ(Hook::convertPointFromViewToSurface(c.point, c.bounds, c.surface), c.expectedPoint);
+        EXPECT_EQ(Hook::convertRectFromViewToSurface(c.rect, c.bounds, c.surface), c.expectedRect);
     }
 
-    // The view's own: its bounds and the surface as laid out.
-    _view->setBoundsOrigin(Vec2(40, -60));
+    // The view's own: its bounds and its surface as last laid out (none before the first layout).
+    EXPECT_EQ(Hook::convertPointFromViewToSurface(*_view, Vec2(50, 60)), Vec2(0, 0));
     _view->layoutSubviews();
-    ASSERT_EQ(_view->surfaceSize(), Size(320, 480));
-    EXPECT_EQ(_view->bounds(), Rect(40, -60, 320, 480));
-    EXPECT_EQ(_view->convertPointFromViewToSurface(Vec2(50, 60)), Vec2(10, 120));
-    EXPECT_EQ(_view->convertRectFromViewToSurface(Rect(50, 60, 30, 40)), Rect(10, 120, 30, 40));
+    EXPECT_EQ(Hook::convertPointFromViewToSurface(*_view, Vec2(50, 60)), Vec2(50, 60));
+    EXPECT_EQ(Hook::convertRectFromViewToSurface(*_view, Rect(50, 60, 30, 40)), Rect(50, 60, 30, 40));
 }
 
 TEST(KeyboardRect, PortraitFramesBecomeDesignUnits) {

@@ -1,6 +1,7 @@
 // Script lines: a tap, a drag and a wheel turn read with their numbers, and a line that does not read
 // (a missing or extra number, a word, an infinity or a hex float for a number, no turns, no notches)
-// fails the script naming it; so does a shot whose picture was not written.
+// fails the script naming it; so does a shot whose picture was not written, and a line the run ended
+// before.
 #include "app/linux/ScriptedInput.h"
 
 #include <gtest/gtest.h>
@@ -100,6 +101,45 @@ TEST(ScriptedInputTest, AShotNotWrittenFailsTheScriptNamingItsLine) {
 
     script.reset();
     asked[2].second(true); // a frame after the script has gone touches nothing of it
+}
+
+// A line whose turn comes after the run's last turn is never done: the first such line fails the
+// script naming it, after the shots that failed. (An await looked at, whose screen needs a game, is
+// checked by the program's runs.)
+TEST(ScriptedInputTest, ALineTheRunNeverReachedFailsTheScriptNamingItsLine) {
+    struct Case {
+        const char* name;
+        const char* script;
+        int turns; // turns of the run
+        const char* failure;
+    };
+    const Case cases[] = {
+        {"shot", "3 shot early\n20 shot never\n", 10, "shot never (line 2): the run ended before its turn"},
+        {"await", "3 shot early\n# later\n10 await run\n25 shot after\n", 10,
+         "await run (line 3): the run ended before its turn"},
+        {"key", "3 shot early\n10 key left down\n", 10, "key left down (line 2): the run ended before its turn"},
+        {"the last turn's line is done", "3 shot early\n9 shot last\n", 10, ""},
+        {"no turn at all", "0 shot first\n", 0, "shot first (line 1): the run ended before its turn"},
+        {"after a shot no frame came after", "3 shot early\n9 shot late\n20 shot never\n", 10,
+         "shot late (line 2): no frame was drawn after it; shot never (line 3): the run ended before its turn"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<ScriptedInput::Action> actions;
+        std::string error;
+        ASSERT_TRUE(ScriptedInput::parse(c.script, actions, error)) << error;
+        // Every shot is written at once but `late`, which no frame comes after.
+        ScriptedInput script(std::move(actions), nullptr, "out",
+                             [](const std::string& path, const ScriptedInput::ShotDone& done) {
+                                 if (path != "out/late.png") {
+                                     done(true);
+                                 }
+                             });
+        for (int turn = 0; turn < c.turns; ++turn) {
+            script.update();
+        }
+        EXPECT_EQ(script.failure(), c.failure);
+    }
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 # A script's await that never comes: on a fresh folder (the tutorial first) keys' "await title" is never
 # met, so the run ends with a message and status 1, in a window at the frame limit, and headless
 # without one after the await's bound. Headless, a script's window event (a close) fails it at once,
-# instead of a run that would never end; only a script with such a line is warned of at the start.
+# instead of a run that would never end; only a script with such a line is warned of at the start, and
+# one whose turn the frame budget ends the run before fails the script naming its line.
 # Usage: check_script_awaits.sh <tarrowind> <scripts folder> <output folder>
 set -euo pipefail
 xvfb="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/run_in_xvfb.sh"
@@ -44,7 +45,8 @@ if [ "$status" -ne 1 ] || ! grep -q "script .* failed: close at turn 5 needs a w
 fi
 
 # Headless, a script of state lines and awaits runs as in a window: no warning that it needs one. A
-# script with a key line is warned of at the start, once.
+# script with a key line is warned of at the start, once; the run ends before the key's turn, which
+# fails the script naming it.
 printf '0 state\n0 await tutorial\n2 state\n' >"$out/headless-only.script"
 printf '0 state\n100000 key space down\n' >"$out/headless-key.script"
 for name in headless-only headless-key; do
@@ -56,9 +58,11 @@ for name in headless-only headless-key; do
     states=$(grep -c "^script: frame " "$out/$name.log" || true)
     want=0
     [ "$name" = headless-key ] && want=1
-    if [ "$status" -ne 0 ] || [ "$warnings" -ne "$want" ] || [ "$states" -lt 1 ]; then
-        echo "$name: status $status, $warnings warnings, $states state lines (want 0, $want, at least 1):" >&2
+    if [ "$status" -ne "$want" ] || [ "$warnings" -ne "$want" ] || [ "$states" -lt 1 ]; then
+        echo "$name: status $status, $warnings warnings, $states state lines (want $want, $want, at least 1):" >&2
         tail -20 "$out/$name.log" >&2
         exit 1
     fi
 done
+grep -q "failed: key space down (line 2): the run ended before its turn$" "$out/headless-key.log" ||
+    { echo "headless-key: the failure does not name the key's line:" >&2; tail -20 "$out/headless-key.log" >&2; exit 1; }

@@ -3,7 +3,8 @@
 # the focus as it is shown. The first, in a run, loses the focus to the second: the run pauses with the
 # settings panel up and the window goes on drawing: the shots its script asks for every 30 turns are
 # still written after the second copy has shown its title and closed, and its state lines say it is
-# not in the background. Skipped (77) without Xvfb.
+# not in the background. The check then ends it before its script's end, which fails the script (status
+# 1) naming the first line the run never reached, and nothing else. Skipped (77) without Xvfb.
 # Usage: check_two_windows.sh <tarrowind> <output folder>
 set -euo pipefail
 xvfb="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/run_in_xvfb.sh"
@@ -74,7 +75,11 @@ fail() {
     done
     exit 1
 }
-! grep -q "exit status\|still running" "$out/first.log" "$out/second.log" || fail "a copy ended with a failure"
+! grep -q "exit status\|still running" "$out/second.log" || fail "the second copy ended with a failure"
+! grep -q "still running" "$out/first.log" || fail "the first copy did not end"
+grep -q "^first: exit status 1$" "$out/first.log" &&
+    grep -Eq "failed: (shot [0-9]+|state) \(line [0-9]+\): the run ended before its turn$" "$out/first.log" ||
+    fail "the first copy's script did not fail by the line its run never reached alone"
 grep -q "^script: frame [0-9]*: screen=title" "$out/second.log" || fail "the second copy showed no title"
 before=$(cat "$out/shots-before")
 after=$(cat "$out/shots-after")

@@ -15,6 +15,7 @@
 #include <array>
 #include <csignal>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -252,9 +253,13 @@ FrameLoop::Result FrameLoop::turn(Application& app) {
     bool lastFrameAsked = false; // the next frame is the last one
     bool endAsked = false;       // the director has been asked to end: the next frame purges it
     bool captured = true;
-    // The screenshot is asked for until a swap takes it (a layout's draw may take it early).
-    bool screenshotWaiting = false;
-    bool screenshotWritten = false;
+    // The screenshot is asked for until a swap takes it (a layout's draw may take it early). Its state
+    // is shared with the callback, which the view holds and may call after this function has returned.
+    struct Screenshot {
+        bool waiting = false;
+        bool written = false;
+    };
+    const auto screenshot = std::make_shared<Screenshot>();
     std::optional<EndSignals> signals;
     if (!windowed) {
         signals.emplace();
@@ -282,11 +287,11 @@ FrameLoop::Result FrameLoop::turn(Application& app) {
             lastFrameAsked = true;
         }
         view.layoutIfNeeded();
-        if (lastFrameAsked && !endAsked && capture && !screenshotWaiting) {
-            screenshotWaiting = true;
-            view.captureNextFrame(settings.screenshot, [&screenshotWaiting, &screenshotWritten](bool written) {
-                screenshotWaiting = false;
-                screenshotWritten = written;
+        if (lastFrameAsked && !endAsked && capture && !screenshot->waiting) {
+            screenshot->waiting = true;
+            view.captureNextFrame(settings.screenshot, [screenshot](bool written) {
+                screenshot->waiting = false;
+                screenshot->written = written;
             });
         }
         const GaleDirectorCaller::Tick tick = GaleDirectorCaller::tick();
@@ -303,7 +308,7 @@ FrameLoop::Result FrameLoop::turn(Application& app) {
         if (lastFrameAsked) {
             if (capture) {
                 // When the frame presented nothing, what it drew is still in the frame buffer.
-                captured = screenshotWaiting ? view.captureNow(settings.screenshot) : screenshotWritten;
+                captured = screenshot->waiting ? view.captureNow(settings.screenshot) : screenshot->written;
             }
             // No frame is drawn after the last: the other pictures still waiting get none, and their
             // callers (a script's shots) learn it as a picture never taken.
@@ -312,7 +317,7 @@ FrameLoop::Result FrameLoop::turn(Application& app) {
             endAsked = true;
         }
     }
-    // Also when the director ended on its own: no callback may outlive this loop's locals.
+    // Also when the director ended on its own: no frame comes for the captures still waiting.
     view.dropPendingCaptures();
     return captured ? Result::ENDED : Result::CAPTURE_FAILED;
 }

@@ -244,10 +244,8 @@ void GaleEAGLView::swapBuffers() {
     if (!_captures.empty()) {
         // Taken out first: a callback may ask for the next frame's pictures.
         const std::vector<PendingCapture> captures = std::exchange(_captures, {});
-        _lastCaptureSucceeded = true;
         for (const PendingCapture& capture : captures) {
             const bool written = captureNow(capture.path);
-            _lastCaptureSucceeded = _lastCaptureSucceeded && written;
             for (const CaptureDone& done : capture.done) {
                 done(written);
             }

@@ -25,6 +25,9 @@ namespace gale {
 class GaleES2Renderer;
 class EventDispatcher;
 class GLView;
+namespace test {
+class GaleEAGLViewTestHook;
+}
 
 /// The drawable colour formats.
 inline constexpr const char* kEAGLColorFormatRGBA8 = "EAGLColorFormatRGBA8";
@@ -77,28 +80,11 @@ public:
     /// Width (height) of the bounds in whole points times the content scale, truncated: pixels.
     int getWidth() const;
     int getHeight() const;
-    /// The surface size in pixels as last laid out.
-    const Size& surfaceSize() const { return _size; }
     float contentScaleFactor() const { return _contentScaleFactor; }
     const Rect& frame() const { return _frame; }
-    /// The view's own coordinates: the frame's size at the bounds origin ((0, 0) unless set).
-    Rect bounds() const { return Rect(_boundsOrigin.x, _boundsOrigin.y, _frame.size.width, _frame.size.height); }
-    void setBoundsOrigin(const Vec2& origin) { _boundsOrigin = origin; }
-    /// A point of the bounds in surface pixels: its offset from the bounds origin scaled by the surface
-    /// size over the bounds size. An axis whose bounds extent is not positive maps to 0.
-    Vec2 convertPointFromViewToSurface(const Vec2& point) const {
-        return convertPointFromViewToSurface(point, bounds(), _size);
-    }
-    /// The origin as a point; width and height scaled as above.
-    Rect convertRectFromViewToSurface(const Rect& rect) const {
-        return convertRectFromViewToSurface(rect, bounds(), _size);
-    }
-    static Vec2 convertPointFromViewToSurface(const Vec2& point, const Rect& bounds, const Size& surfaceSize);
-    static Rect convertRectFromViewToSurface(const Rect& rect, const Rect& bounds, const Size& surfaceSize);
     const std::string& pixelFormat() const { return _pixelformat; }
     unsigned depthFormat() const { return _depthFormat; }
     bool isMultiSampling() const { return _multiSampling; }
-    GaleES2Renderer* renderer() const { return _renderer.get(); }
     /// The SDL window, or null offscreen.
     SDL_Window* window() const { return _window; }
 
@@ -124,13 +110,9 @@ public:
     /// pictures asked for while no frame is drawn (a minimised window) all show the first frame after;
     /// a path already waiting is written once, and each of its callbacks is told.
     void captureNextFrame(const std::string& path, CaptureDone done = nullptr);
-    /// True while a capture waits for a frame.
-    bool hasPendingCapture() const { return !_captures.empty(); }
     /// Forgets the captures waiting without writing them; their callbacks are never called. The
     /// callbacks go with them, so nothing they hold is used after.
     void dropPendingCaptures() { _captures.clear(); }
-    /// False when a capture taken at the last swap that took any could not be written (true before any).
-    bool lastCaptureSucceeded() const { return _lastCaptureSucceeded; }
     /// Writes the frame buffer as it is now to `path`, replacing only a regular file. False (logged)
     /// on failure, an unknown extension among them.
     bool captureNow(const std::string& path);
@@ -157,8 +139,6 @@ public:
     bool becomeFirstResponder();
     bool resignFirstResponder();
     bool isFirstResponder() const { return _firstResponder; }
-    /// True between the did-show and the did-hide notice.
-    bool isKeyboardShown() const { return _isKeyboardShown; }
     /// Ends text-field editing: the first text field on the view (registered with the text-input
     /// relay) that is first responder resigns; the walk stops there.
     void handleTouchesAfterKeyboardShow();
@@ -170,9 +150,6 @@ public:
     void deleteBackward();
     /// The input method's provisional text; empty drops it.
     void setMarkedText(const std::string& text) { _markedText = text; }
-    const std::string& markedText() const { return _markedText; }
-    /// Commits the marked text as typed text (nothing when there is none), then drops it.
-    void unmarkText();
 
     /// A keyboard frame in portrait view points (origin top left) turned into the GL view's design
     /// units (origin bottom left): flipped in the view of `viewSize` points, scaled by the content
@@ -190,9 +167,28 @@ public:
     GLView* getGLView() const { return _glview; }
 
 private:
+    // Tests reach what no caller in the program uses: the renderer's frame buffers, the conversions to
+    // surface pixels and the commit of marked text.
+    friend class test::GaleEAGLViewTestHook;
+
     GaleEAGLView();
     ~GaleEAGLView() override;
     bool setupSurface();
+    /// The view's own coordinates: the frame's size at (0, 0).
+    Rect bounds() const { return Rect(0, 0, _frame.size.width, _frame.size.height); }
+    /// A point of the bounds in surface pixels: its offset from the bounds origin scaled by the surface
+    /// size over the bounds size. An axis whose bounds extent is not positive maps to 0.
+    Vec2 convertPointFromViewToSurface(const Vec2& point) const {
+        return convertPointFromViewToSurface(point, bounds(), _size);
+    }
+    /// The origin as a point; width and height scaled as above.
+    Rect convertRectFromViewToSurface(const Rect& rect) const {
+        return convertRectFromViewToSurface(rect, bounds(), _size);
+    }
+    static Vec2 convertPointFromViewToSurface(const Vec2& point, const Rect& bounds, const Size& surfaceSize);
+    static Rect convertRectFromViewToSurface(const Rect& rect, const Rect& bounds, const Size& surfaceSize);
+    /// Commits the marked text as typed text (nothing when there is none), then drops it.
+    void unmarkText();
     void dispatchBackKey(bool pressed);
     void dispatchWheel(float lines);
     void postKeyboardNotices(bool show);
@@ -210,7 +206,6 @@ private:
     std::string _markedText;       // the input method's provisional text; empty: none
     bool _needsLayout = false;
     Rect _frame;                      // points
-    Vec2 _boundsOrigin;               // points
     float _contentScaleFactor = 1.0f; // pixels per point
     SDL_Window* _window = nullptr;    // owned; null offscreen
     VideoHold _video;                 // this view's start of SDL's video; empty offscreen
@@ -220,7 +215,6 @@ private:
         std::vector<CaptureDone> done; // each caller's, none empty
     };
     std::vector<PendingCapture> _captures; // in the order asked
-    bool _lastCaptureSucceeded = true;
     GLView* _glview = nullptr; // borrowed; cleared by the GL view
     std::function<void()> _whenViewGoes; // the GL view's, told when this view goes
     bool _onScreen = false;    // the screen holds a reference
