@@ -10,8 +10,6 @@
 // ends its stage at its end. Main thread only.
 #pragma once
 
-#include "core/Ref.h"
-
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -20,6 +18,10 @@
 #include <vector>
 
 namespace gale {
+
+// A service that is a Ref is let go with `release`; its type, complete where the slot is used, brings
+// Ref's definition, so this header needs only the name.
+class Ref;
 
 class Services {
 public:
