@@ -306,7 +306,22 @@ def corpora():
                       "backup": b"\x02" + b'{"coins":5,"lastGift":4102444800}'},
         "leaderboard": {"board.json": b'[{"board":"zvk.weekly","score":12,"player":"p","time":1700000000}]\n',
                         "wrong_type": b'{"board":"zvk.weekly"}', "cut": b'[{"board":"zvk.weekly","sc',
-                        "empty": b"[]", "score_text": b'[{"board":"b","score":"9","player":"p","time":1}]'},
+                        "empty": b"[]", "score_text": b'[{"board":"b","score":"9","player":"p","time":1}]',
+                        "bad_utf8": b'[{"board":"zvk.weekly","player":"\xff\xfe\xc0bad","score":1,"time":1},'
+                                    b'{"board":"zvk.weekly","player":"ok","score":2,"time":2}]',
+                        "no_comma": b'[{"board":"zvk.weekly","player":"ada","score":1,"time":1}\n'
+                                    b'{"board":"zvk.weekly","player":"bob","score":2,"time":2},,'
+                                    b'{"board":"zvk.weekly","player":"c","score":3,"time":3}}]',
+                        "open_bracket": b'[\n{"board":"zvk.weekly","player":"ada","score":1,"time":1700000000},\n'
+                                        b'{"board":"zvk.weekly","player":"bob","score":5,"extra":[1,2,"time":1},\n'
+                                        b'{"board":"zvk.weekly","player":"eve\\n","score":2,"time":1700000000}\n]\n',
+                        "array_between": b'[\n{"board":"w","player":"a","score":1,{"x":[0,\n'
+                                         b'{"board":"w","player":"b","score":2,"time":2},\n'
+                                         b'0]}oard":"w","player":"d","score":4,"time":4},\n'
+                                         b'{"board":"w","player":"e","score":5,"time":5}\n]\n',
+                        "run_together": b'x[[\n{"board":"w","player":"b","score":2,"time":2   ,\n'
+                                        b'  "player":"c","score":3,"time":3},\n"{"board":"w","player":"d",'
+                                        b'"score":4,"time":4}]{"board":"w","player":",{,{","score":5,"time":5}]]'},
         "settings": {"store": b"\x00" + plist("<dict><key>sound</key><true/><key>best</key><integer>7</integer>"
                                               "<key>coins</key><integer>2</integer></dict>"),
                      "legacy": b"\x01" + b'<?xml version="1.0" encoding="UTF-8"?>\n<userDefaultRoot>'
