@@ -10,7 +10,6 @@
 #include <cctype>
 #include <cstdio>
 #include <ctime>
-#include <exception>
 #include <memory>
 #include <sstream>
 #include <string_view>
@@ -286,15 +285,11 @@ bool Leaderboard::parse(const std::string& text, std::vector<LeaderboardEntry>& 
     // Two damaged entries run together repeat their members: no entry.
     builder["rejectDupKeys"] = true;
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    // The objects handed in are one level deep (ObjectScanner), far within JsonCpp's nesting limit.
     const auto read = [&reader](std::string_view object, LeaderboardEntry& entry) {
         Json::Value item;
         std::string errors;
-        try {
-            return reader->parse(object.data(), object.data() + object.size(), &item, &errors) &&
-                   entryFrom(item, entry);
-        } catch (const std::exception&) {
-            return false;
-        }
+        return reader->parse(object.data(), object.data() + object.size(), &item, &errors) && entryFrom(item, entry);
     };
 
     // Every whole entry is taken wherever it stands: each '{' is tried in turn, past the entries found.
@@ -333,10 +328,7 @@ bool Leaderboard::parse(const std::string& text, std::vector<LeaderboardEntry>& 
     };
     if (entries.empty()) {
         // A file that holds no entry at all is no board, but for the empty list.
-        if (withoutSpace(body) != "[]") {
-            return false;
-        }
-        return true;
+        return withoutSpace(body) == "[]";
     }
     std::size_t index = 0; // counts every entry of the list, those lost among them
     const auto lose = [&found, &index](std::string_view stretch) {
@@ -431,9 +423,7 @@ bool Leaderboard::report(const LeaderboardEntry& entry) {
         return false;
     }
     // The entries read are UTF-8 already; the new one is mended, so the file stays UTF-8.
-    all.push_back(entry);
-    all.back().board = mendedUTF8(entry.board);
-    all.back().player = mendedUTF8(entry.player);
+    all.push_back({mendedUTF8(entry.board), entry.score, mendedUTF8(entry.player), entry.time});
     if (all.size() > kMaxEntries) {
         all.erase(all.begin(), all.end() - kMaxEntries);
     }
