@@ -1,7 +1,7 @@
 // bare_egl_frame - the floor of the start-up benchmark: a program that makes a headless GLES2 context
 // (EGL on the surfaceless platform, a 540 x 960 frame buffer object) and presents one cleared frame,
 // then prints the monotonic time (ns) at which the frame was done, with its CPU time (us) and page
-// faults so far. Nothing of the engine is linked.
+// faults so far, and ends without tearing the context down. Nothing of the engine is linked.
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <GLES2/gl2.h>
@@ -61,10 +61,9 @@ int main() {
     glClear(GL_COLOR_BUFFER_BIT);
     glFinish();
     startup::printPresented();
-    glDeleteRenderbuffers(1, &colour);
-    glDeleteFramebuffers(1, &framebuffer);
-    eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    eglDestroyContext(display, context);
-    eglTerminate(display);
+    // The display, its context and the frame buffer stay to the process's end, as the engine keeps its
+    // own headless display (so the floor ends as the measured program does). eglTerminate would unload
+    // the GL driver, and a block the driver keeps in its own data would then read as leaked to a leak
+    // check run at exit.
     return 0;
 }

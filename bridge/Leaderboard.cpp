@@ -209,12 +209,27 @@ private:
     std::string_view _text;
 };
 
-// How many entries a stretch of text that is no whole entry held: none when it holds no member (a ':'),
-// so that brackets, commas and stray bytes cost nothing; else as many as the member named most often
-// in it, at least one. A damaged entry counts one whatever its strings hold (a key in a string is
-// escaped), and two entries run together count two.
+// Whether a stretch of text holds a member: a quoted name then ':'. A ':' after other text (a word, an
+// entry's closing brace) is none.
+bool holdsMember(std::string_view stretch) {
+    for (std::size_t at = stretch.find(':'); at != std::string_view::npos; at = stretch.find(':', at + 1)) {
+        std::size_t before = at;
+        while (before > 0 && isJsonSpace(stretch[before - 1])) {
+            --before;
+        }
+        if (before > 0 && stretch[before - 1] == '"' && (before < 2 || stretch[before - 2] != '\\')) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// About how many entries a stretch of text that is no whole entry held, where the layout does not tell:
+// none when it holds no member, so that brackets, commas and stray bytes cost nothing; else as many as
+// the key named most often in it, at least one. A damaged entry counts one while its strings keep their
+// escapes, and two entries run together count two; a name whose escapes were damaged can count more.
 std::size_t entriesIn(std::string_view stretch) {
-    if (stretch.find(':') == std::string_view::npos) {
+    if (!holdsMember(stretch)) {
         return 0;
     }
     std::size_t most = 1;
@@ -244,13 +259,56 @@ std::string withoutSpace(std::string_view text) {
     return out;
 }
 
+// Whether the text is laid out as report writes it, one entry a line: its first line is "[" alone, and
+// each whole entry (from `spans`, in order) stands within one line with no other whole entry on it.
+// Only then does every line of the list stand for one entry.
+bool oneEntryALine(std::string_view body, const std::vector<std::pair<std::size_t, std::size_t>>& spans) {
+    const std::size_t firstBreak = body.find('\n');
+    if (firstBreak == std::string_view::npos || withoutSpace(body.substr(0, firstBreak)) != "[") {
+        return false;
+    }
+    std::size_t previousEnd = firstBreak;
+    for (const auto& [start, end] : spans) {
+        if (body.substr(previousEnd, start - previousEnd).find('\n') == std::string_view::npos ||
+            body.substr(start, end - start).find('\n') != std::string_view::npos) {
+            return false;
+        }
+        previousEnd = end;
+    }
+    return true;
+}
+
+// In a file one entry a line, how many entries the text between two whole entries (or before the first,
+// `first`, or after the last, `last`) lost: one for each line of its own that holds other text than the
+// list's punctuation. Its first line goes on from the entry before it and its last line into the entry
+// after it, unless the file's first or last line. `rest` gets the other text, without white space.
+std::size_t linesLost(std::string_view stretch, bool first, bool last, std::string& rest) {
+    std::size_t lost = 0;
+    for (std::size_t from = 0, line = 0;; ++line) {
+        const std::size_t end = stretch.find('\n', from);
+        const std::string text =
+            withoutSpace(stretch.substr(from, end == std::string_view::npos ? std::string_view::npos : end - from));
+        const bool ownLine = (line != 0 || first) && (end != std::string_view::npos || last);
+        if (ownLine && text.find_first_not_of("[],") != std::string::npos) {
+            ++lost;
+        } else {
+            rest += text;
+        }
+        if (end == std::string_view::npos) {
+            return lost;
+        }
+        from = end + 1;
+    }
+}
+
 // "2 entries that cannot be read skipped (the first at index 5); the list is cut short ...".
 std::string describe(const Leaderboard::Damage& damage) {
     std::string text;
     const auto add = [&text](const std::string& part) { text += (text.empty() ? "" : "; ") + part; };
     if (damage.skipped != 0) {
-        add(std::to_string(damage.skipped) + (damage.skipped == 1 ? " entry" : " entries") +
-            " that cannot be read skipped (the first at index " + std::to_string(damage.firstSkipped) + ")");
+        add((damage.estimated ? "about " : "") + std::to_string(damage.skipped) +
+            (damage.skipped == 1 ? " entry" : " entries") + " that cannot be read skipped (the first at index " +
+            std::to_string(damage.firstSkipped) + ")");
     }
     if (damage.stray) {
         add("text that belongs to no entry passed over (a bracket, comma or other text too many or missing)");
@@ -319,8 +377,11 @@ bool Leaderboard::parse(const std::string& text, std::vector<LeaderboardEntry>& 
     }
 
     // The text between the entries: "[" before the first, "," between two, "]" after the last, with
-    // white space anywhere. A stretch that is anything else held as many entries as it has members for
-    // (entriesIn); one that held none is stray text.
+    // white space anywhere. In a file one entry a line, as report writes it (oneEntryALine), each line
+    // there that holds neither a whole entry nor only the list's punctuation stood for one entry, lost;
+    // other text beside a whole entry, or past the list's closing bracket, is stray. Elsewhere the lines
+    // tell nothing: a stretch that is not the punctuation held about as many entries as its members tell
+    // (entriesIn), and one that held none is stray text.
     const auto gap = [&body, &spans](std::size_t i) {
         const std::size_t from = i == 0 ? 0 : spans[i - 1].second;
         const std::size_t to = i == spans.size() ? body.size() : spans[i].first;
@@ -330,35 +391,50 @@ bool Leaderboard::parse(const std::string& text, std::vector<LeaderboardEntry>& 
         // A file that holds no entry at all is no board, but for the empty list.
         return withoutSpace(body) == "[]";
     }
+    const bool byLine = oneEntryALine(body, spans);
+    found.estimated = !byLine;
     std::size_t index = 0; // counts every entry of the list, those lost among them
-    const auto lose = [&found, &index](std::string_view stretch) {
-        const std::size_t lost = entriesIn(stretch);
-        if (lost == 0) {
-            found.stray = true;
-            return;
-        }
-        found.firstSkipped = found.skipped == 0 ? index : found.firstSkipped;
+    const auto lose = [&found, &index](std::size_t lost) {
+        found.firstSkipped = found.skipped == 0 && lost != 0 ? index : found.firstSkipped;
         found.skipped += lost;
         index += lost;
     };
     for (std::size_t i = 0; i <= spans.size(); ++i) {
-        const std::string_view stretch = gap(i);
-        std::string punctuation = withoutSpace(stretch);
-        if (i == spans.size()) {
+        const bool last = i == spans.size();
+        std::string_view stretch = gap(i);
+        std::string_view past; // past the list's closing bracket
+        if (last) {
             // A list cut short has no closing bracket, maybe a comma or the start of an entry before the cut.
-            found.torn = punctuation.find(']') == std::string::npos;
-            if (found.torn && !punctuation.empty() && punctuation.back() == ',') {
-                punctuation.pop_back();
+            const std::size_t close = stretch.rfind(']');
+            found.torn = close == std::string_view::npos;
+            if (byLine && !found.torn) {
+                past = stretch.substr(close + 1);
+                stretch = stretch.substr(0, close + 1);
             }
-            if (punctuation != (found.torn ? "" : "]")) {
-                lose(stretch);
+        }
+        const std::string expected = i == 0 ? "[" : !last ? "," : found.torn ? "" : "]";
+        std::string punctuation;
+        std::size_t lost = 0;
+        if (byLine) {
+            lost = linesLost(stretch, i == 0, last, punctuation);
+            // A lost last entry took its comma with it, or left it on the line before.
+            if (last && lost != 0 && !punctuation.empty() && punctuation.front() == ',') {
+                punctuation.erase(0, 1);
             }
         } else {
-            if (punctuation != (i == 0 ? "[" : ",")) {
-                lose(stretch);
-            }
-            ++index;
+            punctuation = withoutSpace(stretch);
         }
+        if (last && found.torn && !punctuation.empty() && punctuation.back() == ',') {
+            punctuation.pop_back();
+        }
+        if (byLine) {
+            found.stray = found.stray || punctuation != expected || !withoutSpace(past).empty();
+        } else if (punctuation != expected) {
+            lost = entriesIn(stretch);
+            found.stray = found.stray || lost == 0;
+        }
+        lose(lost);
+        index += last ? 0 : 1;
     }
     if (entries.size() > kMaxEntries) {
         entries.erase(entries.begin(), entries.end() - kMaxEntries);
@@ -395,24 +471,27 @@ bool Leaderboard::load(std::vector<LeaderboardEntry>& out) {
     // The file as it was is replaced only once a copy of it stays in the folder.
     Damage damage;
     if (!parse(text, out, &damage)) {
-        const std::string aside = setFileAside(_path);
+        bool madeRoom = false;
+        const std::string aside = setFileAside(_path, &madeRoom);
         if (aside.empty()) {
             log("Leaderboard: %s holds no entry that can be read and cannot be moved aside; it stays as it is",
                 _path.c_str());
             return false;
         }
-        log("Leaderboard: %s holds no entry that can be read; moved aside to %s", _path.c_str(), aside.c_str());
+        log("Leaderboard: %s holds no entry that can be read; moved aside to %s%s", _path.c_str(), aside.c_str(),
+            madeRoom ? kAsideMadeRoomNote : "");
         return true;
     }
     if (damage.any()) {
-        const std::string aside = keepCopyAside(_path);
+        bool madeRoom = false;
+        const std::string aside = keepCopyAside(_path, &madeRoom);
         if (aside.empty()) {
             log("Leaderboard: %s: %s; the file as it was cannot be kept aside, so it stays as it is", _path.c_str(),
                 describe(damage).c_str());
             return false;
         }
-        log("Leaderboard: %s: %s; the file as it was is kept as %s", _path.c_str(), describe(damage).c_str(),
-            aside.c_str());
+        log("Leaderboard: %s: %s; the file as it was is kept as %s%s", _path.c_str(), describe(damage).c_str(),
+            aside.c_str(), madeRoom ? kAsideMadeRoomNote : "");
     }
     return true;
 }

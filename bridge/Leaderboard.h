@@ -35,6 +35,7 @@ public:
     struct Damage {
         std::size_t skipped = 0;      // entries that cannot be read
         std::size_t firstSkipped = 0; // the index (from 0) in the file's list of the first of them
+        bool estimated = false;       // the file is not one entry a line: skipped and firstSkipped are guesses
         bool stray = false;           // text that belongs to no entry: a bracket, comma or bytes too many or missing
         bool torn = false;            // the list is cut short
         bool any() const { return skipped != 0 || stray || torn; }
@@ -45,7 +46,8 @@ public:
     /// the new entry that is not UTF-8 is mended as gale::mendedUTF8 does.
     bool report(const LeaderboardEntry& entry);
     /// The entries on disk that can be read, oldest first; empty when the file is missing or not a
-    /// board. What was skipped is logged in one line.
+    /// board. What was skipped is logged in one line, the count said to be "about" so many where the
+    /// layout does not tell (see parse).
     std::vector<LeaderboardEntry> entries() const;
     /// The entries of one board with a time on the same local day as `now`, best first.
     std::vector<LeaderboardEntry> today(const std::string& board, std::int64_t now) const;
@@ -53,12 +55,17 @@ public:
     /// Reads a board's text: a JSON array of entries, each an object with a text "board", an integer
     /// "score", a text "player" and an integer "time", the texts UTF-8. Every whole object of strings,
     /// numbers and literals that is such an entry is taken, wherever it stands; the text between them
-    /// should be the list's punctuation. Text there that holds members (an entry damaged, or an object
-    /// that is no entry) is counted in `damage` as the entries it held; other text there (a bracket,
-    /// comma or bytes too many or missing) costs nothing and is noted as stray; a missing closing
-    /// bracket is noted as the list cut short. False, with `out` empty, when the text holds no entry
-    /// (but for the empty list) or is larger than kMaxFileBytes. Entries beyond the newest kMaxEntries
-    /// are dropped.
+    /// should be the list's punctuation. What other text there lost is counted in `damage` by the
+    /// file's layout. One entry a line, as report writes it (the first line is "[" alone and every whole
+    /// entry stands within a line with no other whole entry on it): each line holding neither a whole
+    /// entry nor only brackets and commas is one entry lost, at the index it held in the list; text
+    /// beside a whole entry on its line, or past the list's closing bracket (the last ']'), costs
+    /// nothing and is noted as stray. Any other layout tells no lines apart (`estimated`): text that
+    /// holds members (a quoted name then ':') counts about as many entries as the key it names most
+    /// often, and other text (a bracket, comma or bytes too many or missing) is stray. A missing
+    /// closing bracket is noted as the list cut short. False, with `out` empty, when the text holds no
+    /// entry (but for the empty list) or is larger than kMaxFileBytes. Entries beyond the newest
+    /// kMaxEntries are dropped.
     static bool parse(const std::string& text, std::vector<LeaderboardEntry>& out, Damage* damage = nullptr);
 
     const std::string& path() const { return _path; }

@@ -47,9 +47,14 @@ function(gale_add_test_suite name)
     add_executable(${name}_tests ${sources})
     target_link_libraries(${name}_tests PRIVATE ${ARG_LIBS} GTest::gtest_main GTest::gmock)
     gale_set_target_options(${name}_tests)
+    # GALE_TEST_GL_DRIVERS_PATH, where the caller sets it, is where Mesa looks for its drivers first.
+    set(drivers "")
+    if(GALE_TEST_GL_DRIVERS_PATH)
+        set(drivers ENVIRONMENT_MODIFICATION "LIBGL_DRIVERS_PATH=set:${GALE_TEST_GL_DRIVERS_PATH}")
+    endif()
     gtest_discover_tests(${name}_tests
         WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-        PROPERTIES ENVIRONMENT "GALE_FIXTURES=${CMAKE_CURRENT_SOURCE_DIR}/fixtures"
+        PROPERTIES ENVIRONMENT "GALE_FIXTURES=${CMAKE_CURRENT_SOURCE_DIR}/fixtures" ${drivers}
         DISCOVERY_TIMEOUT 60)
 endfunction()
 

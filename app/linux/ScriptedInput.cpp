@@ -121,6 +121,17 @@ bool ScriptedInput::needsWindow(const Action& action) {
     return action.verb != "shot" && action.verb != "state" && action.verb != "await";
 }
 
+std::string ScriptedInput::headlessRefusal(const std::vector<Action>& actions) {
+    for (const Action& action : actions) {
+        if (needsWindow(action)) {
+            // The verb read, so it is one of the script's words: no control characters to escape.
+            return "line " + std::to_string(action.line) + ": \"" + action.verb +
+                   "\" needs a window; this run is headless";
+        }
+    }
+    return {};
+}
+
 ScriptedInput::ScriptedInput(std::vector<Action> actions, SDL_Window* window, std::string out, Capture capture,
                              std::function<bool()> inBackground)
     : _actions(std::move(actions)), _window(window), _out(std::move(out)), _capture(std::move(capture)),
@@ -132,7 +143,7 @@ void ScriptedInput::update() {
     if (_drag) {
         stepDrag(); // a drag begun at an earlier turn
     }
-    while (!_timedOut && _needsWindow.empty() && _next < _actions.size() && _actions[_next].frame <= _frame - _base) {
+    while (!_timedOut && _next < _actions.size() && _actions[_next].frame <= _frame - _base) {
         const Action& action = _actions[_next];
         if (action.verb == "await") {
             _awaitState = stateLine(inBackground());
@@ -154,8 +165,8 @@ void ScriptedInput::update() {
 }
 
 std::string ScriptedInput::failure() const {
-    std::string why = _needsWindow.empty() ? awaitFailure() : _needsWindow;
-    // An await or a line that needs a window stopped the script: the lines after it are not named.
+    std::string why = awaitFailure();
+    // An await stopped the script: the lines after it are not named.
     const bool stopped = !why.empty();
     for (const std::shared_ptr<Shot>& shot : _shots) {
         if (shot->state == Shot::State::WRITTEN) {
@@ -164,6 +175,11 @@ std::string ScriptedInput::failure() const {
         why += why.empty() ? "" : "; ";
         why += "shot " + escapeLogText(shot->name) + " (line " + std::to_string(shot->line) + "): ";
         why += shot->state == Shot::State::FAILED ? "its picture could not be written" : "no frame was drawn after it";
+    }
+    // The mouse is still down: whatever the drag was to do on its release was never done.
+    if (_drag) {
+        why += why.empty() ? "" : "; ";
+        why += "drag (line " + std::to_string(_drag->line) + "): the run ended before its release";
     }
     // The run ended before this line's turn: neither it nor any line after it was done.
     if (!stopped && _next < _actions.size()) {
@@ -216,13 +232,8 @@ std::string ScriptedInput::stateLine(bool inBackground) {
 }
 
 void ScriptedInput::perform(const Action& action) {
-    // Only a window's run reads SDL's queue; headless, the events have nowhere to go, and a script
-    // that counts on them (a close, say) would never end: it fails and the run ends.
-    if (needsWindow(action) && _window == nullptr) {
-        _needsWindow = action.verb + " at turn " + std::to_string(_frame) + " needs a window; this run is headless";
-        Director::getInstance()->end();
-        return;
-    }
+    // Only a window's run reads SDL's queue: without a window the events are not pushed (the program
+    // runs no such line headless; a test's script may).
     const SDLFunctions* sdl = _window != nullptr ? sdlFunctions() : nullptr; // loaded: it made the window
     SDL_Event event{};
     const Uint32 windowId = sdl != nullptr ? sdl->getWindowID(_window) : 0;
@@ -231,15 +242,14 @@ void ScriptedInput::perform(const Action& action) {
         event.key.windowID = windowId;
         event.key.state = action.arg2 == "down" ? SDL_PRESSED : SDL_RELEASED;
         event.key.keysym.sym = keyNamed(action.arg1);
-        event.key.keysym.scancode = sdl->getScancodeFromKey(event.key.keysym.sym);
-        sdl->pushEvent(&event);
+        event.key.keysym.scancode =
+            sdl != nullptr ? sdl->getScancodeFromKey(event.key.keysym.sym) : SDL_SCANCODE_UNKNOWN;
     } else if (action.verb == "minimise" || action.verb == "restore" || action.verb == "focus") {
         event.type = SDL_WINDOWEVENT;
         event.window.windowID = windowId;
         event.window.event = action.verb == "minimise"  ? SDL_WINDOWEVENT_MINIMIZED
                              : action.verb == "restore" ? SDL_WINDOWEVENT_RESTORED
                                                         : SDL_WINDOWEVENT_FOCUS_GAINED;
-        sdl->pushEvent(&event);
     } else if (action.verb == "tap") {
         pushMouse(SDL_MOUSEBUTTONDOWN, action.numbers[0], action.numbers[1]);
         pushMouse(SDL_MOUSEBUTTONUP, action.numbers[0], action.numbers[1]);
@@ -249,7 +259,7 @@ void ScriptedInput::perform(const Action& action) {
             stepDrag();
         }
         const std::vector<float>& n = action.numbers;
-        _drag = Drag{n[0], n[1], n[2], n[3], n.size() > 4 ? static_cast<int>(n[4]) : 1, 0};
+        _drag = Drag{n[0], n[1], n[2], n[3], n.size() > 4 ? static_cast<int>(n[4]) : 1, 0, action.line};
         pushMouse(SDL_MOUSEBUTTONDOWN, n[0], n[1]);
         stepDrag();
     } else if (action.verb == "wheel") {
@@ -259,10 +269,8 @@ void ScriptedInput::perform(const Action& action) {
         event.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
         event.wheel.preciseY = action.numbers[0];
         event.wheel.y = static_cast<Sint32>(std::lround(action.numbers[0]));
-        sdl->pushEvent(&event);
     } else if (action.verb == "close") {
         event.type = SDL_QUIT;
-        sdl->pushEvent(&event);
     } else if (action.verb == "shot") {
         auto shot = std::make_shared<Shot>(Shot{action.arg1, action.line, Shot::State::WAITING});
         _shots.push_back(shot);
@@ -274,6 +282,9 @@ void ScriptedInput::perform(const Action& action) {
     } else if (action.verb == "state") {
         std::printf("script: frame %ld: %s\n", _frame, stateLine(inBackground()).c_str());
         std::fflush(stdout);
+    }
+    if (event.type != 0 && sdl != nullptr) {
+        sdl->pushEvent(&event); // a key, wheel or window event
     }
 }
 
@@ -291,8 +302,11 @@ void ScriptedInput::stepDrag() {
 }
 
 void ScriptedInput::pushMouse(std::uint32_t type, float designX, float designY) {
+    if (_window == nullptr) {
+        return;
+    }
     GLView* glview = Director::getInstance()->getOpenGLView();
-    if (glview == nullptr || _window == nullptr) {
+    if (glview == nullptr) {
         return;
     }
     const SDLFunctions* sdl = sdlFunctions(); // loaded: it made the window

@@ -1,12 +1,14 @@
-// ScriptedInput - replays a script of desktop input into a windowed run (headless, only shot, state and
-// await can run: any other action fails the script), turn by turn of the frame loop (frames go
-// on being counted while a minimised run draws none), through SDL's
-// own event queue, so the keys and window events take the path a person's do. One line per action:
+// ScriptedInput - replays a script of desktop input into a windowed run, turn by turn of the frame
+// loop (frames go on being counted while a minimised run draws none), through SDL's own event queue,
+// so the keys and window events take the path a person's do. Headless, only shot, state and await
+// can run: the program refuses a headless run of a script holding any other line before its launch
+// (headlessRefusal). One line per action:
 //   FRAME key left|right|a|d|space|escape down|up
 //   FRAME tap X Y          (a mouse click at design point X, Y)
 //   FRAME drag X1 Y1 X2 Y2 [TURNS]
 //                          (the mouse pressed at design point X1, Y1, moved in a line to X2, Y2 over
-//                          TURNS turns, 1 by default, and released there)
+//                          TURNS turns, 1 by default, and released there at the drag's turn + TURNS - 1;
+//                          a drag still held when the run ends fails the script naming its line)
 //   FRAME wheel LINES      (the mouse wheel turned by LINES notches, not 0; positive scrolls up)
 //   FRAME minimise | restore | focus | close
 //   FRAME shot NAME        (the next frame drawn as OUT/NAME.png; while minimised, the first frame
@@ -19,9 +21,9 @@
 //                          of N; last " background=B": 1 while the window is minimised or hidden)
 //   FRAME await SCREEN     (waits until the screen is title, run, gameover or tutorial; one that has
 //                          not come within kAwaitTurns turns, or by the end of the run, fails the script)
-// Frames count turns from the start, or from the last await once it was met; within a stretch they
-// do not go back. A line whose turn comes after the run's last is never done: it fails the script
-// naming its line.
+// Frames count turns from the start (turn 0), or from the last await once it was met; within a
+// stretch they do not go back. A line whose turn comes after the run's last is never done: it fails
+// the script naming its line.
 // Blank lines and lines starting with '#' are skipped. Main thread only.
 #pragma once
 
@@ -50,6 +52,9 @@ public:
     /// True for an action that goes through a window's event queue: a key, a tap, a drag, the wheel
     /// or a window event (shot, state and await run headless too).
     static bool needsWindow(const Action& action);
+    /// Why a headless run cannot play the script: its first line that needs a window, named
+    /// ("line 3: \"tap\" needs a window; this run is headless"); empty when there is none.
+    static std::string headlessRefusal(const std::vector<Action>& actions);
 
     /// Told whether a shot's picture was written; may be called after the script has gone.
     using ShotDone = std::function<void(bool written)>;
@@ -57,6 +62,8 @@ public:
     using Capture = std::function<void(const std::string& path, ShotDone done)>;
 
     /// `window` is borrowed; `inBackground` says whether the program is in the background (empty: never).
+    /// Without a window (a test's), the lines that need one push nothing; a drag is still followed
+    /// turn by turn to its release.
     ScriptedInput(std::vector<Action> actions, SDL_Window* window, std::string out, Capture capture,
                   std::function<bool()> inBackground = {});
     ~ScriptedInput();
@@ -69,10 +76,10 @@ public:
     /// One turn of the frame loop: performs the actions due at this turn.
     void update();
     /// Asked once the run has ended: empty when the script held; else why it failed, each reason
-    /// after the last: an await that timed out, one still waiting (the run ended before its screen
-    /// came), or an action that needs a window in a headless run; then each shot whose picture could
-    /// not be written or never came (no frame was drawn after it), naming its line; then, when none
-    /// of the first three stopped the script, the first line whose turn the run ended before.
+    /// after the last: an await that timed out, or one still waiting (the run ended before its screen
+    /// came); then each shot whose picture could not be written or never came (no frame was drawn
+    /// after it), naming its line; then a drag still held (the run ended before its release), naming
+    /// its line; then, when no await stopped the script, the first line whose turn the run ended before.
     std::string failure() const;
     /// The state line of the live game, and whether the program is in the background.
     static std::string stateLine(bool inBackground);
@@ -84,6 +91,7 @@ private:
         float x1 = 0, y1 = 0, x2 = 0, y2 = 0; // design units
         int turns = 1;
         int step = 0; // steps moved so far
+        int line = 0; // in the script
     };
 
     // A shot asked for. Shared with the capture's callback, which the view may hold (or call) after
@@ -111,7 +119,6 @@ private:
     long _base = 0; // the turn at which the last await was met
     bool _timedOut = false;
     std::string _awaitState; // the state line last seen by a pending await
-    std::string _needsWindow; // set when a headless run met an action that needs a window
     SDL_Window* _window;
     std::string _out;
     Capture _capture; // may be empty: no shot is ever written

@@ -2,7 +2,8 @@
 // headless surface, window size, resource and writable folders, a frame budget, a screenshot of the
 // last frame and the built-in player. It checks them, launches through the application controller and
 // turns the platform's frame loop until the director has ended (exit 0). A launch without a GL surface
-// or whose hook fails ends with 1; bad options, or a data folder another copy holds, end it with 2.
+// or whose hook fails ends with 1; bad options, a script that needs a window on a headless run, or a
+// data folder another copy holds, end it with 2.
 #include "app/linux/AppController.h"
 #include "app/linux/AppDelegate.h"
 #include "app/linux/DesktopLaunch.h"
@@ -14,6 +15,7 @@
 #include "platform/linux/FileUtilsApple.h"
 #include "platform/linux/FrameLoop.h"
 #include "platform/linux/GaleEAGLView.h"
+#include "platform/linux/VideoHold.h"
 #include "platform/views/PlatformViews.h"
 #include "scene/Director.h"
 
@@ -21,7 +23,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -152,6 +153,36 @@ int main(int argc, char** argv) {
         }
         FileUtilsApple::setResourceRoot(options.resources);
     }
+    // The script is read, and refused when a headless run cannot play it, before the data folder is
+    // made, locked or read: a script that cannot run touches nothing. A display named where no server
+    // answers is found here too; the connection to one that answers is held through the launch, so
+    // the window is made on it (an X server whose last client leaves resets).
+    std::vector<ScriptedInput::Action> actions;
+    std::string headlessRefusal; // why the script cannot run headless; empty when it can
+    VideoHold display;
+    if (!options.script.empty()) {
+        std::string text;
+        std::string error;
+        if (!readWholeFile(options.script, text) || !ScriptedInput::parse(text, actions, error)) {
+            std::fprintf(stderr, "tarrowind: --script %s: %s\n", options.script.c_str(),
+                         error.empty() ? "cannot be read" : error.c_str());
+            return 2;
+        }
+        headlessRefusal = ScriptedInput::headlessRefusal(actions);
+        if (!headlessRefusal.empty()) {
+            std::string why;
+            if (!FrameLoop::offscreenAsked(options.run)) {
+                display = GaleEAGLView::connectWindowSystem(why);
+                if (!display) {
+                    std::fprintf(stderr, "tarrowind: no window (%s)\n", why.c_str());
+                }
+            }
+            if (!display) {
+                std::fprintf(stderr, "tarrowind: --script %s: %s\n", options.script.c_str(), headlessRefusal.c_str());
+                return 2;
+            }
+        }
+    }
     if (!options.dataDir.empty()) {
         FileUtilsApple::setDataDirectory(options.dataDir);
         // The folder is made when missing; one that cannot be made would lose every saved setting.
@@ -187,16 +218,6 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    std::vector<ScriptedInput::Action> actions;
-    if (!options.script.empty()) {
-        std::string text;
-        std::string error;
-        if (!readWholeFile(options.script, text) || !ScriptedInput::parse(text, actions, error)) {
-            std::fprintf(stderr, "tarrowind: --script %s: %s\n", options.script.c_str(),
-                         error.empty() ? "cannot be read" : error.c_str());
-            return 2;
-        }
-    }
     if (options.autoplay || !options.script.empty()) {
         std::error_code error;
         std::filesystem::create_directories(options.out, error);
@@ -210,11 +231,25 @@ int main(int argc, char** argv) {
     AppDelegate app;
     FrameLoop loop(options.run);
     DesktopLaunch platform(loop);
+    // A window that does not open on a display that answers leaves the run offscreen, which the launch
+    // learns only once it has made the surface: a script that needs a window is refused there, before
+    // the game's launch.
+    bool refused = false;
+    if (!headlessRefusal.empty()) {
+        platform.setSurfaceCheck([&options, &headlessRefusal, &refused](bool windowed) {
+            if (!windowed) {
+                std::fprintf(stderr, "tarrowind: --script %s: %s\n", options.script.c_str(), headlessRefusal.c_str());
+                refused = true;
+            }
+            return windowed;
+        });
+    }
     AppController controller(app, platform, *AppDelegate::installDeviceServices());
     loop.setActiveHandler([&controller] { controller.applicationDidBecomeActive(); });
     if (!controller.didFinishLaunching()) {
-        return 1; // the reason is logged where it was found
+        return refused ? 2 : 1; // the reason is logged where it was found
     }
+    display.release(); // the window holds its own
     if (!loop.isWindowed()) {
         controller.applicationDidBecomeActive(); // a window reports its focus; headless is active at once
     }
@@ -223,8 +258,8 @@ int main(int argc, char** argv) {
         GaleEAGLView* view = loop.surface();
         const std::string out = options.out;
         player = std::make_unique<AutoPlayer>(*Director::getInstance()->getOpenGLView(),
-                                              [view, out](const std::string& name) {
-                                                  view->captureNextFrame(out + "/" + name + ".png");
+                                              [view, out](const std::string& name, AutoPlayer::CaptureDone done) {
+                                                  view->captureNextFrame(out + "/" + name + ".png", std::move(done));
                                               });
         player->start();
         // Under the frame-allocation probe (bench/FrameAllocProbe.cpp, preloaded), each turn tells it
@@ -238,15 +273,8 @@ int main(int argc, char** argv) {
     }
     std::unique_ptr<ScriptedInput> script;
     if (!options.script.empty()) {
+        // Headless, the script holds only shots, state lines and awaits: the others were refused above.
         GaleEAGLView* view = loop.surface();
-        // A key, tap or window line fails a headless run when it comes; shots, state lines and
-        // awaits run headless as they do in a window.
-        if (view->window() == nullptr &&
-            std::any_of(actions.begin(), actions.end(), [](const ScriptedInput::Action& action) {
-                return ScriptedInput::needsWindow(action);
-            })) {
-            std::fprintf(stderr, "tarrowind: --script needs a window; this run is headless\n");
-        }
         script = std::make_unique<ScriptedInput>(
             std::move(actions), view->window(), options.out,
             [view](const std::string& path, ScriptedInput::ShotDone done) {
@@ -257,9 +285,8 @@ int main(int argc, char** argv) {
     }
     const FrameLoop::Result result = loop.turn(app);
     if (player) {
-        std::printf("tarrowind: autoplay: %d runs, %d game overs (electrocuted %d, fell %d), screenshots in %s\n",
-                    player->runsStarted(), player->gameOvers(), player->electrocuted(), player->fell(),
-                    options.out.c_str());
+        // The counts as the last frame left them: a game over or score the run's end cut short is named.
+        std::printf("tarrowind: autoplay: %s, screenshots in %s\n", player->summary().c_str(), options.out.c_str());
         player.reset();
     }
     const std::string scriptFailure = script ? script->failure() : std::string();

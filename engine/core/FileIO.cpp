@@ -51,22 +51,46 @@ TemporaryName temporaryNameFor(const std::string& path) {
 }
 
 constexpr std::size_t kTemporarySuffixLength = 6; // mkostemp's XXXXXX
+constexpr int kMaxKeptAside = 100;                // "<path>.bad", "<path>.bad.1", ... "<path>.bad.99"
 
-// Whether a folder entry is a temporary file name of an atomic write: the prefix ".<name>.tmp." and six
-// letters or digits; with an empty prefix, that of a write of any name.
-bool isTemporaryName(std::string_view entry, std::string_view prefix) {
+// The name whose atomic write left a folder entry, when the entry is such a temporary file (".<name>.tmp."
+// and six letters or digits); empty when it is not.
+std::string_view writtenName(std::string_view entry) {
     constexpr std::string_view kMark = ".tmp.";
-    if (entry.size() <= kTemporarySuffixLength) {
-        return false;
+    if (entry.size() <= 1 + kMark.size() + kTemporarySuffixLength || entry.front() != '.') {
+        return {};
     }
     const std::string_view head = entry.substr(0, entry.size() - kTemporarySuffixLength);
-    const bool headMatches = prefix.empty()
-                                 ? head.size() > kMark.size() + 1 && head.front() == '.' && head.ends_with(kMark)
-                                 : head == prefix;
     const std::string_view tail = entry.substr(head.size());
-    return headMatches && std::all_of(tail.begin(), tail.end(), [](char c) {
-               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-           });
+    const bool letters = std::all_of(tail.begin(), tail.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    });
+    return letters && head.ends_with(kMark) ? head.substr(1, head.size() - 1 - kMark.size()) : std::string_view();
+}
+
+// Whether written is the file name or a name of its series kept aside: "<name>.bad", "<name>.bad.1", ...
+// "<name>.bad.99" (see asideName).
+bool isNameOrAside(std::string_view written, std::string_view name) {
+    constexpr std::string_view kBad = ".bad";
+    if (!written.starts_with(name)) {
+        return false;
+    }
+    std::string_view rest = written.substr(name.size());
+    if (rest.empty() || rest == kBad) {
+        return true;
+    }
+    if (!rest.starts_with(kBad) || rest.size() < kBad.size() + 2 || rest[kBad.size()] != '.' ||
+        rest[kBad.size() + 1] == '0') {
+        return false;
+    }
+    int number = 0;
+    for (const char c : rest.substr(kBad.size() + 1)) {
+        if (c < '0' || c > '9' || number >= kMaxKeptAside) {
+            return false;
+        }
+        number = number * 10 + (c - '0');
+    }
+    return number < kMaxKeptAside;
 }
 
 // How removeTemporaryFiles opens the folder it sweeps.
@@ -75,10 +99,11 @@ enum class FolderLink {
     REFUSE, // a folder the program owns whole: a link there leads out of the program's files
 };
 
-// Removes the regular files in folder (empty for the working folder) whose names are temporary names
-// for the prefix (see isTemporaryName); how many. The folder is opened once and every entry is looked
-// at and removed through that descriptor: the folder checked is the folder swept.
-int removeTemporaryFiles(std::string folder, std::string_view prefix, FolderLink link) {
+// Removes the regular files in folder (empty for the working folder) that are temporary files of the
+// atomic writes of the file name and its series kept aside, or with an empty name of a write of any
+// name; how many. The folder is opened once and every entry is looked at and removed through that
+// descriptor: the folder checked is the folder swept.
+int removeTemporaryFiles(std::string folder, std::string_view name, FolderLink link) {
     // A trailing slash would have the open follow a link at the last name whatever its flags say.
     while (folder.size() > 1 && folder.back() == '/') {
         folder.pop_back();
@@ -99,7 +124,8 @@ int removeTemporaryFiles(std::string folder, std::string_view prefix, FolderLink
     }
     int removed = 0;
     while (const dirent* entry = ::readdir(dir)) {
-        if (!isTemporaryName(entry->d_name, prefix)) {
+        const std::string_view written = writtenName(entry->d_name);
+        if (written.empty() || (!name.empty() && !isNameOrAside(written, name))) {
             continue;
         }
         struct stat info {};
@@ -171,16 +197,15 @@ bool readSmallFile(const std::string& path, std::size_t maxBytes, std::string& o
         return true;
     }
     if (tooLarge) {
-        const std::string kept = setFileAside(path);
-        log("FILE: [%s] larger than %zu bytes, not read; %s%s", path.c_str(), maxBytes,
-            kept.empty() ? "it cannot be moved aside" : "kept as ", kept.c_str());
+        bool madeRoom = false;
+        const std::string kept = setFileAside(path, &madeRoom);
+        log("FILE: [%s] larger than %zu bytes, not read; %s%s%s", path.c_str(), maxBytes,
+            kept.empty() ? "it cannot be moved aside" : "kept as ", kept.c_str(), madeRoom ? kAsideMadeRoomNote : "");
     }
     return false;
 }
 
 namespace {
-
-constexpr int kMaxKeptAside = 100;
 
 std::string asideName(const std::string& path, int i) {
     std::string kept = path + ".bad";
@@ -270,10 +295,13 @@ AsideSeries lookAtSeries(const std::string& path) {
 
 // Gives the file at path a name of the series through `place`, which makes a free name and fails with
 // errno EEXIST when it is taken: a file whose bytes the series holds already takes no new name (`kept`
-// is called with that name), and when every name is taken the oldest makes room through `replace`.
-// Answers the name, or empty.
+// is called with that name), and when every name is taken the oldest makes room through `replace`
+// (*madeRoom, when given, then says so). Answers the name, or empty.
 template <class Kept, class Place, class Replace>
-std::string placeAside(const std::string& path, Kept kept, Place place, Replace replace) {
+std::string placeAside(const std::string& path, bool* madeRoom, Kept kept, Place place, Replace replace) {
+    if (madeRoom != nullptr) {
+        *madeRoom = false;
+    }
     const AsideSeries series = lookAtSeries(path);
     if (!series.same.empty()) {
         return kept(series.same) ? series.same : std::string();
@@ -287,6 +315,9 @@ std::string placeAside(const std::string& path, Kept kept, Place place, Replace 
         }
     }
     if (series.free.empty() && !series.oldest.empty() && replace(series.oldest)) {
+        if (madeRoom != nullptr) {
+            *madeRoom = true;
+        }
         return series.oldest;
     }
     return {};
@@ -315,9 +346,9 @@ bool copyToNewFile(const std::string& from, const std::string& to) {
 
 } // namespace
 
-std::string setFileAside(const std::string& path) {
+std::string setFileAside(const std::string& path, bool* madeRoom) {
     return placeAside(
-        path, [&path](const std::string&) { return ::unlink(path.c_str()) == 0; },
+        path, madeRoom, [&path](const std::string&) { return ::unlink(path.c_str()) == 0; },
         [&path](const std::string& kept) {
             if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, kept.c_str(), RENAME_NOREPLACE) == 0) {
                 return true;
@@ -332,9 +363,9 @@ std::string setFileAside(const std::string& path) {
         [&path](const std::string& oldest) { return ::rename(path.c_str(), oldest.c_str()) == 0; });
 }
 
-std::string keepCopyAside(const std::string& path) {
+std::string keepCopyAside(const std::string& path, bool* madeRoom) {
     return placeAside(
-        path, [](const std::string&) { return true; },
+        path, madeRoom, [](const std::string&) { return true; },
         [&path](const std::string& kept) {
             if (::link(path.c_str(), kept.c_str()) == 0) {
                 return true;
@@ -481,11 +512,13 @@ bool writeFileAndBackup(BackedUpNames& names, std::string_view contents) {
 }
 
 int removeStaleTemporaryFiles(const std::string& path) {
-    const TemporaryName tempName = temporaryNameFor(path);
-    if (tempName.prefix == "..tmp.") {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string_view name = std::string_view(path).substr(folder.size());
+    if (name.empty()) {
         return 0; // path names a folder, not a file
     }
-    return removeTemporaryFiles(tempName.folder, tempName.prefix, FolderLink::FOLLOW);
+    return removeTemporaryFiles(folder, name, FolderLink::FOLLOW);
 }
 
 int removeStaleTemporaryFilesIn(const std::string& folder) {

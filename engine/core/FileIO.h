@@ -28,14 +28,17 @@ bool readSmallFile(const std::string& path, std::size_t maxBytes, std::string& o
 /// over an existing file (an earlier one stays for inspection). A file whose bytes one of those names
 /// holds already is removed instead, and when all hundred are taken the one set aside first (by its
 /// status change time) makes room. Answers the name that holds the file now, or empty when it stays in
-/// place.
-std::string setFileAside(const std::string& path);
+/// place; *madeRoom (when given) says whether that name's earlier copy was replaced, for the log line.
+std::string setFileAside(const std::string& path, bool* madeRoom = nullptr);
 /// Keeps the bytes of the file at path under a name of the same series, leaving path in place, as
 /// setFileAside names it (no new name for bytes kept already; at the bound the oldest makes room).
 /// The copy is a hard link where the file system has them: it stays the file as it was only while path
 /// is replaced by a rename (as writeFileAtomically does), never written in place. Elsewhere, and when
-/// the oldest makes room, the bytes are copied. Answers the copy's name, or empty when none was made.
-std::string keepCopyAside(const std::string& path);
+/// the oldest makes room, the bytes are copied (an atomic write of that name). Answers the copy's name, or
+/// empty when none was made, and *madeRoom as setFileAside does.
+std::string keepCopyAside(const std::string& path, bool* madeRoom = nullptr);
+/// What a log line adds after that name when *madeRoom: the bytes the name held before are gone.
+inline constexpr const char* kAsideMadeRoomNote = ", replacing the oldest copy kept aside, which that name held";
 
 /// Reads a whole regular file into a malloc'd buffer (the caller frees it with std::free) with `spare`
 /// uninitialised bytes after the content, and its length in *size. Null with *size 0 when the file is
@@ -76,8 +79,9 @@ BackedUpNames backedUpNames(const std::string& path);
 bool writeFileAndBackup(BackedUpNames& names, std::string_view contents);
 
 /// Removes the temporary files a write of path leaves beside it when the process dies mid-write
-/// (".<name>.tmp." and six letters or digits; regular files only, nothing else in the folder). Call it
-/// only while no write of path is under way. Answers how many were removed.
+/// (".<name>.tmp." and six letters or digits; regular files only, nothing else in the folder), and those
+/// of the copies of it kept aside (".<name>.bad.tmp.", ".<name>.bad.1.tmp." ... ".<name>.bad.99.tmp.",
+/// written at the bound). Call it only while no write of path is under way. Answers how many were removed.
 int removeStaleTemporaryFiles(const std::string& path);
 /// The same for every file in a folder the program owns whole (its own numbered files): removes the
 /// temporary files of any name's write there (".<any name>.tmp." and six letters or digits; regular

@@ -17,6 +17,7 @@
 #include "scene/Scene.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 using namespace gale;
@@ -29,6 +30,10 @@ enum TouchPhase { kBegin, kEnd };
 constexpr std::intptr_t kLeftFinger = 0x4170;
 constexpr std::intptr_t kRightFinger = 0x4171;
 constexpr std::intptr_t kButtonFinger = 0x4172;
+
+// watch() comes after every other update of the frame: the game's own, which writes a score and shows
+// the game over.
+constexpr int kWatchPriority = INT_MAX;
 
 float visibleBottom() { return LayoutUtil::visibleTop() - LayoutUtil::visibleHeight(); }
 
@@ -70,7 +75,9 @@ void AutoPlayer::start() {
     if (_scheduled) {
         return;
     }
-    Director::getInstance()->getScheduler()->schedulePerFrame([this](float dt) { update(dt); }, this, 0, false);
+    Scheduler* scheduler = Director::getInstance()->getScheduler();
+    scheduler->schedulePerFrame([this](float dt) { update(dt); }, this, 0, false);
+    scheduler->schedulePerFrame([this](float) { watch(); }, &_counts, kWatchPriority, false);
     _scheduled = true;
 }
 
@@ -82,6 +89,7 @@ void AutoPlayer::stop() {
     // The director may already have ended, and its scheduler with it.
     if (Services::isLive("Director")) {
         Director::getInstance()->getScheduler()->unscheduleUpdate(this);
+        Director::getInstance()->getScheduler()->unscheduleUpdate(&_counts);
     }
 }
 
@@ -114,15 +122,68 @@ AutoPlayer::Phase AutoPlayer::phaseOf(const Game& game) const {
     return strell != nullptr && strell->getState() != Strell::STOPPED ? Phase::GAME_OVER : Phase::TITLE;
 }
 
-void AutoPlayer::enter(Phase phase, const Game& game) {
-    hold(0);
-    if (phase == Phase::GAME_OVER && _phase == Phase::PLAYING) {
-        ++_gameOvers;
-        const Strell* strell = game.getStrell();
-        if (strell != nullptr && strell->getState() == Strell::ELECTROCUTED) {
-            ++_electrocuted;
-        }
+void AutoPlayer::watch() {
+    const Game* game = Game::current();
+    const Strell* strell = game != nullptr ? game->getStrell() : nullptr;
+    if (strell == nullptr) {
+        return;
     }
+    // The game writes a run's score as the figure falls or is electrocuted, and shows its game over
+    // when the fall or the shock has played, a second or two later. A tutorial's runs write none.
+    const int state = strell->getState();
+    const bool lost = state == Strell::ELECTROCUTED || state == Strell::FALLING || state == Strell::GONE;
+    switch (phaseOf(*game)) {
+    case Phase::PLAYING:
+        if (!lost) {
+            _runLive = true;
+            _runLost = false;
+        } else if (_runLive) {
+            _runLive = false;
+            _runLost = true;
+            ++_counts.scores;
+        }
+        break;
+    case Phase::GAME_OVER:
+        if (_runLive || _runLost) {
+            if (_runLive) {
+                ++_counts.scores; // lost and over between two looks
+            }
+            ++_counts.gameOvers;
+            _counts.electrocuted += state == Strell::ELECTROCUTED ? 1 : 0;
+        }
+        _runLive = false;
+        _runLost = false;
+        break;
+    default:
+        _runLive = false;
+        _runLost = false;
+        break;
+    }
+}
+
+std::string AutoPlayer::summary() const {
+    std::string text = std::to_string(_runs) + " runs, " + std::to_string(_counts.gameOvers) +
+                       " game overs (electrocuted " + std::to_string(_counts.electrocuted) + ", fell " +
+                       std::to_string(fell()) + ")";
+    const int unwritten = _capture ? _counts.gameOvers - _pictures->written - _pictures->failed : 0;
+    if (unwritten == 1) {
+        text += ", the last cut short by the run's end before its picture";
+    } else if (unwritten > 1) {
+        text += ", the last " + std::to_string(unwritten) + " cut short by the run's end before their pictures";
+    }
+    const int pending = _counts.scores - _counts.gameOvers;
+    if (pending > 0) {
+        text += " and " + std::to_string(pending) + " more score written, its game over cut short by the run's end";
+    }
+    if (_pictures->failed > 0) {
+        text += ", " + std::to_string(_pictures->failed) + " game-over picture" + (_pictures->failed == 1 ? "" : "s") +
+                " not written";
+    }
+    return text;
+}
+
+void AutoPlayer::enter(Phase phase) {
+    hold(0);
     if (phase == Phase::PLAYING) {
         ++_runs;
     }
@@ -147,7 +208,7 @@ void AutoPlayer::update(float dt) {
     if (game != _game || phase != _phase) {
         // A new game of the same phase (a replayed run) starts the phase again too.
         _game = game;
-        enter(phase, *game);
+        enter(phase);
     }
     _time += dt;
     ++_frames;
@@ -174,7 +235,7 @@ void AutoPlayer::update(float dt) {
         }
         if (!_titleShot) {
             if (_capture) {
-                _capture("title");
+                _capture("title", {});
             }
             _titleShot = true;
             break; // the picture is of this turn's frame: Play waits for the next turn
@@ -190,7 +251,7 @@ void AutoPlayer::update(float dt) {
     case Phase::PLAYING:
         if (!_shot && _time >= kRunShotTime && _runs == 1) {
             if (_capture) {
-                _capture("run");
+                _capture("run", {});
                 _shotFrame = _frames;
             }
             _shot = true;
@@ -199,8 +260,12 @@ void AutoPlayer::update(float dt) {
         break;
     case Phase::GAME_OVER:
         if (!_shot && _time >= kSettleTime) {
-            if (_capture) {
-                _capture("gameover-" + std::to_string(_gameOvers));
+            // The picture of the game over watch() counted last, once.
+            if (_capture && _gameOverShots < _counts.gameOvers) {
+                _gameOverShots = _counts.gameOvers;
+                _capture("gameover-" + std::to_string(_gameOverShots), [pictures = _pictures](bool written) {
+                    ++(written ? pictures->written : pictures->failed);
+                });
             }
             _shot = true;
         }

@@ -4,6 +4,7 @@
 #include "bridge/Leaderboard.h"
 
 #include "core/ConvertUTF.h"
+#include "core/FileIO.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -71,8 +72,9 @@ TEST(LeaderboardTest, ABrokenFileIsAnEmptyBoardMovedAsideAndTheNextScoreIsWritte
 }
 
 // Damage anywhere in the list costs only the damaged entries: every whole entry before and after it is
-// shown, one log line per read counts what was skipped, and all of them are kept when the next score is
-// written, the damaged file copied aside as it was.
+// shown, one log line per read counts what was skipped (exactly, with the index the first held, where
+// the file is one entry a line; "about" so many where it is not), and all of them are kept when the
+// next score is written, the damaged file copied aside as it was.
 TEST(LeaderboardTest, AnEntryThatCannotBeReadCostsNoOther) {
     struct Case {
         const char* name;
@@ -82,10 +84,15 @@ TEST(LeaderboardTest, AnEntryThatCannotBeReadCostsNoOther) {
     };
     const std::string bad = ": 1 entry that cannot be read skipped (the first at index 1)";
     const std::string twoBad = ": 2 entries that cannot be read skipped (the first at index 1)";
+    const std::string aboutBad = ": about 1 entry that cannot be read skipped (the first at index 1)";
     const std::string stray = "text that belongs to no entry passed over";
     // The list with `middle` between the first good entry and the others, one entry a line.
     const auto around = [](const std::string& middle) {
         return "[\n" + kFirst + ",\n" + middle + ",\n" + kSecond + ",\n" + kThird + "\n]\n";
+    };
+    // The same with the line of an entry between them, comma and all, become `line`.
+    const auto replacing = [](const std::string& line) {
+        return "[\n" + kFirst + ",\n" + line + "\n" + kSecond + ",\n" + kThird + "\n]\n";
     };
     const std::string openBracket = R"({"board":"zvk.weekly","score":5,"player":"x","extra":[1,2,"time":1})";
     const std::string openBrace = R"({"board":"zvk.weekly","score":5,"player":"x","extra":{"a":1,"time":1})";
@@ -108,8 +115,6 @@ TEST(LeaderboardTest, AnEntryThatCannotBeReadCostsNoOther) {
         {"bracket left open", around(openBracket), {1, 2, 3}, bad},
         {"brace left open", around(openBrace), {1, 2, 3}, bad},
         {"quote left open", around(openQuote), {1, 2, 3}, bad},
-        {"a bracket left open on one line", "[" + kFirst + "," + openBracket + "," + kSecond + "," + kThird + "]",
-         {1, 2, 3}, bad},
         {"the first entry", "[\n" + openBrace + ",\n" + kFirst + ",\n" + kSecond + ",\n" + kThird + "\n]\n",
          {1, 2, 3}, ": 1 entry that cannot be read skipped (the first at index 0)"},
         {"the last entry", "[\n" + kFirst + ",\n" + kSecond + ",\n" + kThird + ",\n" + openQuote + "\n]\n", {1, 2, 3},
@@ -123,22 +128,45 @@ TEST(LeaderboardTest, AnEntryThatCannotBeReadCostsNoOther) {
         {"two neighbours run together", around(R"({"board":"zvk.weekly","player":"b","score":5,"time":2   ,)"
                                                "\n" R"(  "player":"c","score":6,"time":3})"),
          {1, 2, 3}, twoBad},
+        // One entry a line, a line that holds no whole entry and more than the list's punctuation held
+        // one entry, whatever remains of it: a value, a bracket, the keys of another, or none.
+        {"a line become 0", replacing("0"), {1, 2, 3}, bad},
+        {"a line become '[0,'", replacing("[0,"), {1, 2, 3}, bad},
+        {"a line become a quote", replacing("\""), {1, 2, 3}, bad},
+        {"not an object", around("5"), {1, 2, 3}, bad},
+        {"a line that opens an array", around("[0"), {1, 2, 3}, bad},
+        {"a lost line, then an entry damaged", "[\n" + kFirst + ",\n0\n" + kSecond + ",\n" + openQuote + ",\n" +
+         kThird + "\n]\n", {1, 2, 3}, twoBad},
+        {"two neighbours whose remains name each key once",
+         around(R"({"board":"zvk.weekly","score":5,"player":"b",)" "\n" R"("c","time":3})"), {1, 2, 3}, twoBad},
+        {"a name whose escapes were damaged",
+         around(R"({"board":"zvk.weekly","score":5,"player":"a "board": "score": b","time":1})"), {1, 2, 3}, bad},
+        // Not one entry a line: the lines tell nothing, and the count is a guess from the members left.
+        {"a bracket left open on one line", "[" + kFirst + "," + openBracket + "," + kSecond + "," + kThird + "]",
+         {1, 2, 3}, aboutBad},
+        {"two neighbours on one line", "[" + kFirst + R"(,{"board":"zvk.weekly","score":5,,"player":"x","time":1},)" +
+         kSecond + "," + kThird + "]", {1, 2, 3}, aboutBad},
         {"entries over several lines",
          "[\n  " + kFirst + ",\n  {\n    \"board\": \"zvk.weekly\",\n    \"extra\": [\n  },\n  {\n    \"board\": "
          "\"zvk.weekly\", \"score\": 4,\n    \"player\": \"p\", \"time\": 1\n  }\n]\n",
-         {1, 4}, bad},
+         {1, 4}, aboutBad},
         // The list's own punctuation is wrong, or other text stands where an entry is expected: no
         // entry is lost.
         {"two without a comma", "[\n" + kFirst + "\n" + kFirst + ",\n" + kSecond + ",\n" + kThird + "\n]\n",
          {1, 1, 2, 3}, stray},
         {"an empty element", around(""), {1, 2, 3}, stray},
-        {"not an object", around("5"), {1, 2, 3}, stray},
+        {"a colon for a comma", "[\n" + kFirst + ":\n" + kSecond + ",\n" + kThird + "\n]\n", {1, 2, 3}, stray},
+        {"a colon for a comma on one line", "[" + kFirst + ":" + kSecond + "," + kThird + "]", {1, 2, 3}, stray},
+        {"a word beside an entry", around(kFirst + " note: x"), {1, 1, 2, 3}, stray},
+        {"a note after the list", "[\n" + kFirst + ",\n" + kSecond + ",\n" + kThird + "\n]\nnote: x\n", {1, 2, 3},
+         stray},
+        {"a note after the list on one line", "[" + kFirst + "," + kSecond + "," + kThird + "] note: x", {1, 2, 3},
+         stray},
         {"nested past the depth limit", around(std::string(40, '[') + std::string(40, ']')), {1, 2, 3}, stray},
         {"closed twice", around(R"x({"board":"zvk.weekly","score":5,"player":"x","time":1}})x"), {1, 5, 2, 3}, stray},
         {"a bracket too many", "[" + kFirst + "],\n" + kSecond + ",\n" + kThird + "]", {1, 2, 3}, stray},
         {"a bracket too many before an entry", "[\n" + kFirst + ",\n[" + kSecond + ",\n" + kThird + "\n]\n",
          {1, 2, 3}, stray},
-        {"a line that opens an array", around("[0"), {1, 2, 3}, stray},
         {"the list nested twice", "[[\n" + kFirst + ",\n" + kSecond + ",\n" + kThird + "\n]]\n", {1, 2, 3}, stray},
         {"a byte before the list", "x[\n" + kFirst + ",\n" + kSecond + ",\n" + kThird + "\n]\n", {1, 2, 3}, stray},
         {"no opening bracket", kFirst + ",\n" + kSecond + ",\n" + kThird + "\n]\n", {1, 2, 3}, stray},
@@ -247,16 +275,59 @@ TEST(LeaderboardTest, ADamagedFilesBytesStayInTheFolderAtTheBound) {
     };
     Leaderboard board(path);
     const std::string damaged = "[\n" + kFirst + ",\n{\"board\":[\n]\n";
-    const std::string texts[] = {damaged, "not a board", damaged};
-    for (const std::string& text : texts) {
-        SCOPED_TRACE(text);
-        gale::test::writeFile(path, text);
+    // The log line names the copy, and says when the bytes that name held before made room.
+    const struct {
+        std::string text;
+        std::string keptAs; // the log's words before the name
+        bool madeRoom;
+    } cases[] = {{damaged, "kept as ", true}, {"not a board", "moved aside to ", true}, {damaged, "kept as ", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        gale::test::writeFile(path, c.text);
+        LogLines log;
         ASSERT_TRUE(board.report({"zvk.weekly", 12, "p", 1700000000}));
-        EXPECT_EQ(copiesHolding(text), 1);
+        ASSERT_EQ(copiesHolding(c.text), 1);
+        int held = 0;
+        while (gale::test::readFile(aside(held)) != c.text) {
+            ++held;
+        }
+        EXPECT_TRUE(log.contains(c.keptAs + aside(held) + (c.madeRoom ? gale::kAsideMadeRoomNote : "")));
+        EXPECT_EQ(log.contains(gale::kAsideMadeRoomNote), c.madeRoom);
     }
     EXPECT_EQ(copiesHolding("kept "), kKept - 2); // the third was kept already
     EXPECT_FALSE(std::filesystem::exists(aside(kKept)));
     EXPECT_EQ(scoresOf(board.entries()), (std::vector<std::int64_t>{1, 12}));
+}
+
+// A file that cannot be kept aside (every name of the series is a folder, so neither a copy nor a move
+// can be made) is never replaced: the report is refused and logged, and the file's bytes stay as they were.
+TEST(LeaderboardTest, AFileThatCannotBeKeptAsideStaysAsItIs) {
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case kCases[] = {
+        {"damaged, to be copied aside", "[\n" + kFirst + ",\n{\"board\":[\n]\n"},
+        {"not a board, to be moved aside", "not a board"},
+        {"oversized, to be moved aside", "[" + std::string(Leaderboard::kMaxFileBytes, ' ') + "]"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        gale::test::TempDir data;
+        const std::string path = data.file("leaderboard.json");
+        std::filesystem::create_directory(path + ".bad");
+        for (int i = 1; i < 100; ++i) {
+            std::filesystem::create_directory(path + ".bad." + std::to_string(i));
+        }
+        gale::test::writeFile(path, c.text);
+        Leaderboard board(path);
+        LogLines log;
+        EXPECT_FALSE(board.report({"zvk.weekly", 12, "p", 1700000000}));
+        EXPECT_TRUE(log.contains("Leaderboard: " + path));
+        EXPECT_TRUE(log.contains("stays as it is"));
+        EXPECT_EQ(gale::test::readFile(path), c.text);
+        EXPECT_FALSE(std::filesystem::exists(path + ".bad.100"));
+    }
 }
 
 // The file is written one entry a line and always as UTF-8 JSON: a new name whose bytes are not UTF-8

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace gale {
 namespace {
@@ -98,23 +99,27 @@ TEST(FileIOTest, TheSweepStaysInsideTheFolderItIsGiven) {
         int removed;
     };
     const Case cases[] = {
-        {"owned folder", true, "data/shares", 1},
-        {"owned folder with a slash", true, "data/shares/", 1},
+        {"owned folder", true, "data/shares", 3},
+        {"owned folder with a slash", true, "data/shares/", 3},
         {"link in an owned folder's place", true, "data/linked", 0},
         {"link with a slash", true, "data/linked/", 0},
         {"link with two slashes", true, "data/linked//", 0},
         {"link to nothing", true, "data/dangling", 0},
         {"missing folder", true, "data/missing", 0},
-        {"a file's folder", false, "data/shares/", 1},
-        {"a file's folder through a link", false, "data/linked/", 1},
+        {"a file's folder", false, "data/shares/", 3},
+        {"a file's folder through a link", false, "data/linked/", 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         test::TempDir dir;
         const fs::path data = dir.path() / "data";
         const fs::path elsewhere = dir.path() / "elsewhere";
+        // The file's own write and two of its copies kept aside (written atomically at the bound).
+        const char* const temporaries[] = {".x.json.tmp.AbC123", ".x.json.bad.tmp.Bd0000", ".x.json.bad.99.tmp.Bd0099"};
         for (const fs::path& folder : {data / "shares", elsewhere}) {
-            test::writeFile(folder / ".x.json.tmp.AbC123", "temporary");
+            for (const char* temporary : temporaries) {
+                test::writeFile(folder / temporary, "temporary");
+            }
             test::writeFile(folder / "x.json", "kept");
         }
         fs::create_directory_symlink(elsewhere, data / "linked");
@@ -127,13 +132,86 @@ TEST(FileIOTest, TheSweepStaysInsideTheFolderItIsGiven) {
                   c.removed);
         const bool reachesElsewhere = std::string_view(c.folder).starts_with("data/linked");
         const bool reachesShares = std::string_view(c.folder).starts_with("data/shares");
-        EXPECT_EQ(fs::exists(elsewhere / ".x.json.tmp.AbC123"), !(reachesElsewhere && c.removed > 0));
-        EXPECT_EQ(fs::exists(data / "shares" / ".x.json.tmp.AbC123"), !(reachesShares && c.removed > 0));
+        for (const char* temporary : temporaries) {
+            EXPECT_EQ(fs::exists(elsewhere / temporary), !(reachesElsewhere && c.removed > 0)) << temporary;
+            EXPECT_EQ(fs::exists(data / "shares" / temporary), !(reachesShares && c.removed > 0)) << temporary;
+        }
         EXPECT_TRUE(fs::is_symlink(data / "shares" / ".y.json.tmp.L1nk00"));
         EXPECT_EQ(test::readFile(elsewhere / "x.json"), "kept");
         EXPECT_EQ(test::readFile(data / "shares" / "x.json"), "kept");
         EXPECT_TRUE(fs::is_symlink(data / "linked"));
     }
+}
+
+// With every name of the series taken, the copy set aside first makes room, and the caller learns it for
+// its log line (readSmallFile's says it). The copy written over it then goes through a temporary file that
+// a kill would leave: the file's sweep removes it, and only it.
+TEST(FileIOTest, AtTheBoundTheCallerLearnsWhichCopyMadeRoom) {
+    test::TempDir dir;
+    const std::string path = dir.file("x.json");
+    const auto aside = [&path](int i) { return path + ".bad" + (i == 0 ? "" : "." + std::to_string(i)); };
+    for (int i = 0; i < 99; ++i) {
+        test::writeFile(aside(i), "kept " + std::to_string(i));
+    }
+    const auto holding = [&aside](const std::string& bytes) {
+        std::vector<std::string> names;
+        for (int i = 0; i < 100; ++i) {
+            if (test::readFile(aside(i)) == bytes) {
+                names.push_back(aside(i));
+            }
+        }
+        return names;
+    };
+    bool madeRoom = true;
+    test::writeFile(path, "last free name");
+    EXPECT_EQ(setFileAside(path, &madeRoom), aside(99));
+    EXPECT_FALSE(madeRoom);
+
+    test::writeFile(path, "moved");
+    const std::string moved = setFileAside(path, &madeRoom);
+    EXPECT_TRUE(madeRoom);
+    EXPECT_EQ(holding("moved"), std::vector<std::string>{moved});
+    EXPECT_FALSE(fs::exists(path));
+
+    std::vector<std::string> temporaries; // the copy's temporary file, seen at the step a kill would stop
+    detail::setWriteStepObserver([&](const std::string&) {
+        for (const auto& entry : fs::directory_iterator(dir.path())) {
+            if (entry.path().filename().string().find(".tmp.") != std::string::npos) {
+                temporaries.push_back(entry.path().string());
+            }
+        }
+    });
+    test::writeFile(path, "copied");
+    const std::string copied = keepCopyAside(path, &madeRoom);
+    detail::setWriteStepObserver({});
+    EXPECT_TRUE(madeRoom);
+    EXPECT_EQ(holding("copied"), std::vector<std::string>{copied});
+    EXPECT_EQ(test::readFile(path), "copied");
+    EXPECT_EQ(keepCopyAside(path, &madeRoom), copied); // bytes kept already make no room
+    EXPECT_FALSE(madeRoom);
+
+    ASSERT_EQ(temporaries.size(), 1u);
+    const std::string lookalikes[] = {".x.json.bad.100.tmp.AbC123", ".x.json.bad.07.tmp.AbC123",
+                                      ".x.json.bad.0.tmp.AbC123",   ".x.json.badly.tmp.AbC123",
+                                      ".x.json.bad..tmp.AbC123",    ".y.json.bad.tmp.AbC123"};
+    test::writeFile(temporaries[0], "killed midway");
+    for (const std::string& name : lookalikes) {
+        test::writeFile(dir.path() / name, "not the file's");
+    }
+    EXPECT_EQ(removeStaleTemporaryFiles(path), 1);
+    EXPECT_FALSE(fs::exists(temporaries[0]));
+    for (const std::string& name : lookalikes) {
+        EXPECT_TRUE(fs::exists(dir.path() / name)) << name;
+    }
+
+    test::writeFile(path, std::string(64, 'x'));
+    test::LogLines log;
+    std::string out;
+    EXPECT_FALSE(readSmallFile(path, 16, out));
+    const std::vector<std::string> oversized = holding(std::string(64, 'x'));
+    ASSERT_EQ(oversized.size(), 1u);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("kept as " + oversized[0] + kAsideMadeRoomNote), std::string::npos) << log.lines()[0];
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 // score and must read back as every entry it held (up to the cap) with that score last, from a file
 // that is UTF-8 and has no damage at all, while a file that does not read leaves an empty board.
 // The input also stands in for one line of a board as the game writes it, one entry a line: whatever
-// bytes that line holds, every other entry is read, in order.
+// bytes that line holds, every other entry is read, in order; and where it stays one line holding at
+// most one whole entry, the count of entries lost is exact: one, at that line's index, when it holds no
+// whole entry and more than the list's punctuation, else none.
 #include "bridge/Leaderboard.h"
 
 #include "FuzzSupport.h"
@@ -63,7 +65,8 @@ void checkOneLineDamaged(const std::string& line) {
     if (text.size() > gale::bridge::Leaderboard::kMaxFileBytes) {
         return;
     }
-    if (!gale::bridge::Leaderboard::parse(text, read)) {
+    gale::bridge::Leaderboard::Damage damage;
+    if (!gale::bridge::Leaderboard::parse(text, read, &damage)) {
         std::abort();
     }
     std::size_t next = 0; // the others, in order, among what was read
@@ -73,6 +76,17 @@ void checkOneLineDamaged(const std::string& line) {
     }
     next += next == damaged ? 1 : 0;
     if (next != kEntries) {
+        std::abort();
+    }
+    // Every other line's entry was read, so the rest were whole entries on the damaged line. A line break
+    // in it makes more lines, and two entries on a line leave the layout telling nothing.
+    const std::size_t onLine = read.size() - (kEntries - 1);
+    if (line.find('\n') != std::string::npos || onLine > 1) {
+        return;
+    }
+    const bool punctuation = line.find_first_not_of("[], \t\r") == std::string::npos;
+    const std::size_t lost = onLine == 0 && !punctuation ? 1 : 0;
+    if (damage.estimated || damage.skipped != lost || damage.firstSkipped != (lost != 0 ? damaged : 0)) {
         std::abort();
     }
 }

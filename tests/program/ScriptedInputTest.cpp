@@ -1,7 +1,8 @@
 // Script lines: a tap, a drag and a wheel turn read with their numbers, and a line that does not read
 // (a missing or extra number, a word, an infinity or a hex float for a number, no turns, no notches)
-// fails the script naming it; so does a shot whose picture was not written, and a line the run ended
-// before.
+// fails the script naming it; so does a shot whose picture was not written, a line the run ended
+// before, and a drag it ended before releasing. A headless run refuses a script by its first line
+// that needs a window.
 #include "app/linux/ScriptedInput.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +69,33 @@ TEST(ScriptedInputTest, ABadTapDragOrWheelLineFailsTheScriptNamingIt) {
     }
 }
 
+// Only shots, state lines and awaits run headless: the first line of any other verb is named.
+TEST(ScriptedInputTest, AHeadlessRunRefusesAScriptByItsFirstLineThatNeedsAWindow) {
+    struct Case {
+        const char* script;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"0 state\n0 await title\n# tap later\n5 shot title\n", ""},
+        {"", ""},
+        {"0 state\n\n5 tap 400 300\n6 key left down\n", "line 3: \"tap\" needs a window; this run is headless"},
+        {"0 key space down\n", "line 1: \"key\" needs a window; this run is headless"},
+        {"0 await title\n0 drag 1 2 3 4\n", "line 2: \"drag\" needs a window; this run is headless"},
+        {"0 shot a\n1 wheel -2\n", "line 2: \"wheel\" needs a window; this run is headless"},
+        {"0 minimise\n", "line 1: \"minimise\" needs a window; this run is headless"},
+        {"0 restore\n", "line 1: \"restore\" needs a window; this run is headless"},
+        {"0 focus\n", "line 1: \"focus\" needs a window; this run is headless"},
+        {"0 state\n9 close\n", "line 2: \"close\" needs a window; this run is headless"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        std::vector<ScriptedInput::Action> actions;
+        std::string error;
+        ASSERT_TRUE(ScriptedInput::parse(c.script, actions, error)) << error;
+        EXPECT_EQ(ScriptedInput::headlessRefusal(actions), c.refusal);
+    }
+}
+
 // The line is named on one line of the message, whatever control characters it holds.
 TEST(ScriptedInputTest, ABadLineIsNamedOnOneLine) {
     std::vector<ScriptedInput::Action> actions;
@@ -104,8 +132,9 @@ TEST(ScriptedInputTest, AShotNotWrittenFailsTheScriptNamingItsLine) {
 }
 
 // A line whose turn comes after the run's last turn is never done: the first such line fails the
-// script naming it, after the shots that failed. (An await looked at, whose screen needs a game, is
-// checked by the program's runs.)
+// script naming it, after the shots that failed; so does a drag whose release comes after the last
+// turn (at its turn + TURNS - 1), the mouse left down. (An await looked at, whose screen needs a game,
+// is checked by the program's runs.)
 TEST(ScriptedInputTest, ALineTheRunNeverReachedFailsTheScriptNamingItsLine) {
     struct Case {
         const char* name;
@@ -122,6 +151,15 @@ TEST(ScriptedInputTest, ALineTheRunNeverReachedFailsTheScriptNamingItsLine) {
         {"no turn at all", "0 shot first\n", 0, "shot first (line 1): the run ended before its turn"},
         {"after a shot no frame came after", "3 shot early\n9 shot late\n20 shot never\n", 10,
          "shot late (line 2): no frame was drawn after it; shot never (line 3): the run ended before its turn"},
+        {"a drag released on the last turn", "0 shot first\n2 drag 400 300 400 900 8\n", 10, ""},
+        {"a drag of one turn on the last turn", "9 drag 400 300 400 900\n", 10, ""},
+        {"a drag released after the last turn", "0 shot first\n3 drag 400 300 400 900 8\n", 10,
+         "drag (line 2): the run ended before its release"},
+        {"a drag ended by the next drag", "3 drag 400 300 400 900 100\n5 drag 1 2 3 4\n", 10, ""},
+        {"a drag held, and a line after it", "3 drag 400 300 400 900 100\n20 shot never\n", 10,
+         "drag (line 1): the run ended before its release; shot never (line 2): the run ended before its turn"},
+        {"after a shot no frame came after, a drag held", "3 shot late\n5 drag 400 300 400 900 6\n", 10,
+         "shot late (line 1): no frame was drawn after it; drag (line 2): the run ended before its release"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

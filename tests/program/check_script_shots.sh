@@ -7,7 +7,10 @@
 #               buffer;
 #   never-shot, never-await: a shot and an await whose turn comes after the run's last frame (the
 #               frame budget ends it first) are never done: the script fails naming the line (exit 1),
-#               the shot asked before it is written, and so is the screenshot.
+#               the shot asked before it is written, and so is the screenshot;
+#   drag-released, drag-held: a drag of 6 turns from turn 4 is released on turn 9, the last of a run
+#               of 10 frames (exit 0); one from turn 5 would be released after it, so the mouse is
+#               still held when the run ends and the script fails naming the drag's line (exit 1).
 # Usage: check_script_shots.sh <tarrowind> <output folder>
 set -euo pipefail
 xvfb="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/run_in_xvfb.sh"
@@ -49,3 +52,8 @@ for line in "shot never" "await run"; do
     test -s "$out/$name/early.png" || { echo "$name: no early.png" >&2; exit 1; }
 done
 test ! -e "$out/never-shot/never.png" || { echo "never-shot: never.png written" >&2; exit 1; }
+
+run drag-released 0 '3 shot early\n4 drag 400 300 400 900 6\n' --frames 10
+run drag-held 1 '3 shot early\n5 drag 400 300 400 900 6\n' --frames 10
+grep -q "failed: drag (line 2): the run ended before its release\$" "$out/drag-held.log" ||
+    { echo "drag-held: the failure does not name the drag's line:" >&2; tail -20 "$out/drag-held.log" >&2; exit 1; }

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # A launch removes the temporary files that atomic writes killed midway left beside the files the
 # program writes (".<name>.tmp." and six letters or digits): the save and settings files, the
-# notifications, the leaderboard, the downloaded course, the shared snapshot, the --screenshot picture,
-# and any in shares/ and outbox/, which the program owns whole. Nothing else goes: the real files,
-# names that only look alike, a folder or a link under such a name, and the temporary file of a name
-# the program does not write (the legacy settings file "UserDefault.xml" is only read and removed) all
-# stay.
+# notifications, the leaderboard and its copies kept aside (".bad", ".bad.1" ... ".bad.99", written
+# atomically once all hundred names are taken), the downloaded course, the shared snapshot, the
+# --screenshot picture, and any in shares/ and outbox/, which the program owns whole. Nothing else goes:
+# the real files, names that only look alike, a folder or a link under such a name, and the temporary
+# file of a name the program does not write (the legacy settings file "UserDefault.xml" is only read and
+# removed) all stay.
 # Usage: check_stale_temporary_files.sh <tarrowind> <output folder>
 set -euo pipefail
 program=$1
@@ -18,6 +19,7 @@ mkdir -p "$data/shares" "$data/outbox" "$shots"
 stale=(
     "$data/.secure.tmp.AbC123" "$data/.secure.bak.tmp.x9Y8z7" "$data/.defaults.plist.tmp.Q1w2E3"
     "$data/.notifications.json.tmp.ZZZZZZ" "$data/.leaderboard.json.tmp.000000" "$data/.maps.dat.tmp.aB3dE5"
+    "$data/.leaderboard.json.bad.tmp.Bd0000" "$data/.leaderboard.json.bad.37.tmp.Bd0037"
     "$data/.zvk.jpg.tmp.k9K9k9" "$data/shares/.1700000000-42-1.json.tmp.Ab12Cd"
     "$data/shares/.message-1700000000.jpg.tmp.Zx81Qp" "$data/outbox/.1700000000-42-1.eml.tmp.Mm0Nn1"
     "$shots/.last.png.tmp.Sc4eEn"
@@ -28,6 +30,7 @@ kept=(
     "$data/.notifications.json.tmp.AbC-12" "$data/notifications.json.tmp.AbC123" "$data/.other.json.tmp.AbC123"
     "$data/shares/.x.json.tmp.AbC12" "$data/shares/.x.json.tmp.Ab_123" "$data/shares/x.json.tmp.AbC123"
     "$data/shares/..tmp.AbC123" "$shots/.other.png.tmp.AbC123" "$data/.UserDefault.xml.tmp.AbC123"
+    "$data/.leaderboard.json.bad.100.tmp.AbC123" "$data/.leaderboard.json.bad.07.tmp.AbC123"
 )
 for file in "${stale[@]}" "${kept[@]}"; do
     printf 'x' >"$file"

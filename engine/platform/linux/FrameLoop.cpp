@@ -144,12 +144,12 @@ bool pumpWindowEvents(GaleEAGLView& view, Lifecycle& lifecycle, const std::funct
 FrameLoop::FrameLoop(Settings settings) : _settings(std::move(settings)) {
     // A run that will draw offscreen has its GL context made on a worker thread meanwhile: the
     // driver's start takes most of the wait for the surface, and the launch's first steps need no GL.
-    if (offscreenAsked()) {
+    if (offscreenAsked(_settings)) {
         HeadlessGLContext::prepare();
     }
 }
 
-bool FrameLoop::offscreenAsked() const { return _settings.headless || !displayPresent(); }
+bool FrameLoop::offscreenAsked(const Settings& settings) { return settings.headless || !displayPresent(); }
 
 FrameLoop::~FrameLoop() {
     if (_glview != nullptr && Services::isLive("Director")) {
@@ -178,7 +178,7 @@ void FrameLoop::convertContextAttrs(Application& app) {
 void FrameLoop::chooseWindow() {
     const Rect bounds(0, 0, static_cast<float>(_settings.width), static_cast<float>(_settings.height));
     GaleEAGLView::setMainScreenBounds(bounds);
-    _headless = offscreenAsked();
+    _headless = offscreenAsked(_settings);
     std::string why;
     if (!_headless) {
         _display = GaleEAGLView::connectWindowSystem(why);

@@ -71,17 +71,19 @@ public:
     /// Called once per turn of the loop, before its display refresh, also while the director skips
     /// its frames (in the background); may be empty.
     void setTurnHandler(std::function<void()> handler) { _onTurn = std::move(handler); }
+    /// True once the surface is made when it is a window; false headless, asked or fallen back to.
     bool isWindowed() const { return !_headless; }
     GaleEAGLView* surface() const { return _view; }
+
+    /// True when the run will be offscreen by the settings or for want of a display, known before the
+    /// launch; a window that cannot be opened at the launch falls back to offscreen as well.
+    static bool offscreenAsked(const Settings& settings);
 
     /// The whole launch and loop for `app`. When a window cannot be opened the run goes on
     /// offscreen (logged).
     static Result run(Application& app, const Settings& settings);
 
 private:
-    /// Offscreen by the settings or for want of a display (chooseWindow may still fall back to it).
-    bool offscreenAsked() const;
-
     Settings _settings;
     bool _headless = false;
     VideoHold _display;            // from chooseWindow's probe until the window holds its own

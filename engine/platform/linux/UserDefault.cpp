@@ -33,11 +33,12 @@ bool parseSettings(const std::string& text, Value& root) {
 
 // Keeps a damaged file for inspection instead of overwriting it at the next flush.
 void keepDamagedFile(const std::string& path) {
-    const std::string kept = setFileAside(path);
+    bool madeRoom = false;
+    const std::string kept = setFileAside(path, &madeRoom);
     if (kept.empty()) {
         log("USERDEFAULT: [%s] damaged and cannot be moved aside", path.c_str());
     } else {
-        log("USERDEFAULT: [%s] damaged, kept as %s", path.c_str(), kept.c_str());
+        log("USERDEFAULT: [%s] damaged, kept as %s%s", path.c_str(), kept.c_str(), madeRoom ? kAsideMadeRoomNote : "");
     }
 }
 
