@@ -160,12 +160,14 @@ int main(int argc, char** argv) {
     std::vector<ScriptedInput::Action> actions;
     std::string headlessRefusal; // why the script cannot run headless; empty when it can
     VideoHold display;
+    const auto refuseScript = [&options](const std::string& why) {
+        std::fprintf(stderr, "tarrowind: --script %s: %s\n", options.script.c_str(), why.c_str());
+    };
     if (!options.script.empty()) {
         std::string text;
         std::string error;
         if (!readWholeFile(options.script, text) || !ScriptedInput::parse(text, actions, error)) {
-            std::fprintf(stderr, "tarrowind: --script %s: %s\n", options.script.c_str(),
-                         error.empty() ? "cannot be read" : error.c_str());
+            refuseScript(error.empty() ? "cannot be read" : error);
             return 2;
         }
         headlessRefusal = ScriptedInput::headlessRefusal(actions);
@@ -178,7 +180,7 @@ int main(int argc, char** argv) {
                 }
             }
             if (!display) {
-                std::fprintf(stderr, "tarrowind: --script %s: %s\n", options.script.c_str(), headlessRefusal.c_str());
+                refuseScript(headlessRefusal);
                 return 2;
             }
         }
@@ -236,9 +238,9 @@ int main(int argc, char** argv) {
     // the game's launch.
     bool refused = false;
     if (!headlessRefusal.empty()) {
-        platform.setSurfaceCheck([&options, &headlessRefusal, &refused](bool windowed) {
+        platform.setSurfaceCheck([&refuseScript, &headlessRefusal, &refused](bool windowed) {
             if (!windowed) {
-                std::fprintf(stderr, "tarrowind: --script %s: %s\n", options.script.c_str(), headlessRefusal.c_str());
+                refuseScript(headlessRefusal);
                 refused = true;
             }
             return windowed;

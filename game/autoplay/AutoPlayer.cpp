@@ -135,28 +135,24 @@ void AutoPlayer::watch() {
     switch (phaseOf(*game)) {
     case Phase::PLAYING:
         if (!lost) {
-            _runLive = true;
-            _runLost = false;
-        } else if (_runLive) {
-            _runLive = false;
-            _runLost = true;
+            _runSeen = RunSeen::LIVE;
+        } else if (_runSeen == RunSeen::LIVE) {
+            _runSeen = RunSeen::LOST;
             ++_counts.scores;
         }
         break;
     case Phase::GAME_OVER:
-        if (_runLive || _runLost) {
-            if (_runLive) {
+        if (_runSeen != RunSeen::NONE) {
+            if (_runSeen == RunSeen::LIVE) {
                 ++_counts.scores; // lost and over between two looks
             }
             ++_counts.gameOvers;
             _counts.electrocuted += state == Strell::ELECTROCUTED ? 1 : 0;
         }
-        _runLive = false;
-        _runLost = false;
+        _runSeen = RunSeen::NONE;
         break;
     default:
-        _runLive = false;
-        _runLost = false;
+        _runSeen = RunSeen::NONE;
         break;
     }
 }

@@ -113,8 +113,9 @@ private:
         int gameOvers = 0;
         int electrocuted = 0;
     } _counts;
-    bool _runLive = false; // watch() saw the run in play, its score not yet written
-    bool _runLost = false; // watch() saw the score written, not yet the game over
+    // What watch() saw of the run last: none (no run), in play (its score not yet written), or lost
+    // (the score written, not yet the game over).
+    enum class RunSeen { NONE, LIVE, LOST } _runSeen = RunSeen::NONE;
     struct Pictures {
         int written = 0;
         int failed = 0;
